@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs what qz needs to build and test on Debian 12, then configures and
+# builds in build/.  Sourced by run.sh and test.sh.
+set -euo pipefail
+
+QZ_PACKAGES=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
+             libbenchmark-dev tmux ngspice clang libclang-rt-14-dev)
+
+qz_missing_packages() {
+    local missing=()
+    for p in "${QZ_PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    echo "${missing[@]:-}"
+}
+
+qz_install() {
+    local missing
+    missing=$(qz_missing_packages)
+    [ -z "$missing" ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "qz needs these Debian packages; install them with:" >&2
+        echo "  sudo apt-get update && sudo apt-get install -y $missing" >&2
+        exit 1
+    fi
+    echo "Installing: $missing"
+    DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
+}
+
+qz_build() {
+    local dir=${1:-build}
+    shift || true
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir" -j"$(nproc)"
+}

@@ -1,0 +1,29 @@
+// The transfer H = V(output) / V(input) at one frequency, as the ratio of two
+// cofactors of the nodal admittance matrix, and the group delay of a point
+// from its neighbours in a sweep.
+#pragma once
+
+#include <cstdint>
+
+#include "circuit/network_model.h"
+
+// Sentinels for degenerate points.
+constexpr double AMPLITUDE_INFINITE = 9.999E10;  // the input cofactor vanishes
+constexpr double LEVEL_INFINITE = 999.99;
+constexpr double LEVEL_ZERO = -999.99;           // the output cofactor vanishes, or the point failed
+
+struct ResponsePoint {
+    double frequency = 0;   // Hz
+    double amplitude = 0;   // plain ratio
+    double level = 0;       // dB
+    double phase = 0;       // degrees, -180.005 < phase < 180.005
+    double groupDelay = 0;  // seconds, never negative
+};
+
+// frequency, amplitude, level and phase at f; n is the usable node count
+// (at least 2), both nodes in 1..n.  Overwrites the model's work matrices.
+ResponsePoint ResponseAt(NetworkModel& model, double f, int16_t n, int16_t inputNode, int16_t outputNode);
+
+// Group delay of the middle one of three consecutive sweep points, from the
+// outer frequencies and the three phases (degrees).
+double GroupDelay(double f1, double phase1, double phase2, double f3, double phase3);

@@ -1,0 +1,49 @@
+// The frequency sweep, as a pull loop shared by the interactive plot, the
+// value listing and the batch commands.
+//
+// A sweep of N points computes N + 1 frequencies (the last one step beyond
+// the stop frequency, never shown), accumulated by repeated addition (linear)
+// or multiplication (logarithmic).  Output runs one point behind, because a
+// point's group delay is a central difference that needs the next point:
+//
+//   Sweep sweep;
+//   SweepBegin(sweep, parameters, n);
+//   SweepStep step;
+//   while (SweepNext(sweep, model, step)) { ... use step ... }
+#pragma once
+
+#include <cstdint>
+
+#include "analysis/response.h"
+#include "circuit/network_model.h"
+#include "params/analysis_parameters.h"
+
+struct Sweep {
+    int16_t pointCount = 0;  // N
+    int16_t usableNodes = 0;
+    int16_t inputNode = 0;
+    int16_t outputNode = 0;
+    bool linearAxis = false;
+    double step = 0;
+    double ratio = 1;
+    double frequency = 0;  // of the point to compute next
+    int16_t k = 0;         // number of the point to compute next, 1..N+1
+    ResponsePoint previousButOne{};
+    ResponsePoint previous{};
+};
+
+// What one step of the sweep produced: point k just computed (its level and
+// phase are final; its delay is not yet known), and, from k = 2 on, point
+// k - 1 complete with its delay when it has one.
+struct SweepStep {
+    int16_t k = 0;
+    ResponsePoint current{};
+    bool hasFinished = false;  // k >= 2
+    ResponsePoint finished{};  // point k - 1
+    bool finishedHasDelay = false;  // 3 <= k <= N: points 2..N-1
+};
+
+void SweepBegin(Sweep& sweep, const AnalysisParameters& parameters, int16_t usableNodes);
+
+// Computes the next point; false once all N + 1 points are done.
+bool SweepNext(Sweep& sweep, NetworkModel& model, SweepStep& step);

@@ -1,0 +1,34 @@
+// The circuit check: takes the circuit text line by line, stamps each
+// component into the network model, checks the node numbering of the whole
+// circuit and settles the default input and output node.  It stops at the
+// first fault with a message and the position of the faulty field.
+//
+// The check itself shows nothing: the caller composes "File Read Failed: "
+// + message + ". Please Edit or Re-Load" for the screen, or a
+// FILE:LINE:COLUMN line for the batch commands.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "circuit/circuit_text.h"
+#include "circuit/fixed_text.h"
+#include "circuit/network_model.h"
+#include "params/analysis_parameters.h"
+
+using MessageText = FixedText<79>;
+
+// Reads text.lines and text.lineCount into a model the caller has just
+// emptied.  On success sets highestNode and groundIsZero and applies the node
+// defaults.  On failure sets errorFlag, errorMessage and the remembered cursor
+// (text.cursorLine, text.cursorColumn) on the faulty field.
+void ParseCircuit(CircuitText& text, NetworkModel& model, AnalysisParameters& parameters, bool& errorFlag,
+                  MessageText& errorMessage);
+
+// The fields after the type field of one line, in grammar order; stops at
+// the first error.  tolerance is 0 when absent.
+void ReadComponentFields(std::string_view rest, int16_t& position, bool& errorFlag, MessageText& errorMessage,
+                         int16_t& node1, int16_t& node2, double& value, double& tolerance);
+
+void CheckNodeNumbering(const NodeFlags& nodeUsed, int16_t& highestNode, bool& groundIsZero, bool& errorFlag,
+                        MessageText& errorMessage);

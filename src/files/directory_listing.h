@@ -1,0 +1,16 @@
+// The list of matching files that each file dialog shows before it asks for
+// a name: a yellow header at the cursor and the names in a grid of 15-column
+// cells, at most 11 rows.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/console/screen.h"
+
+constexpr int16_t DIRECTORY_COLUMN_WIDTH = 15;
+constexpr int16_t DIRECTORY_ROWS = 11;
+
+// failed is true when the search itself failed (after the message was
+// acknowledged with Escape).
+void ListDirectory(Console& console, std::string_view pattern, bool& failed);

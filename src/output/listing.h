@@ -1,0 +1,42 @@
+// The value listing: one row per sweep point (frequency, amplitude, level,
+// phase, group delay) on the screen, the printer or a list file.  All three
+// go through the output stream; the row and header texts are also used by
+// the batch listing, so there is one formatter.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "analysis/response.h"
+#include "params/analysis_parameters.h"
+#include "platform/console/screen.h"
+#include "platform/dos/dos.h"
+#include "shell/console_helpers.h"
+
+constexpr int16_t LISTING_PAGE_ROWS = 21;
+
+// The header for the printer and the file, with its CR LF line ends and the
+// 9 spaces that indent the first row.
+std::string ListingHeader(const DosDateTime& when, std::string_view name);
+
+// One row: the fields, the line end (CR LF), and the 9 spaces of the next
+// row's indentation.  The delay field only when hasDelay.
+std::string ListingRow(const ResponsePoint& point, bool hasDelay, std::string_view lineEnd);
+
+// The list-file name proposed for a listing name: cut before its first ".",
+// then ".TXT".
+std::string ProposedListFileName(std::string_view listingName);
+
+struct Listing {
+    ListDestination destination = ListDestination::SCREEN;
+    std::string name;  // the listing name: the circuit file, or the list file
+    bool ioError = false;
+    int16_t ioCode = 0;
+};
+
+// False when the listing must not start (lastKey 27 or an I/O error).
+bool BeginListing(Console& console, OutputStream& stream, Listing& listing, int16_t pointCount, KeyCode& lastKey);
+void ListPoint(Console& console, OutputStream& stream, Listing& listing, int16_t r, const ResponsePoint& point,
+               bool hasDelay, KeyCode& lastKey);
+void EndListing(Console& console, OutputStream& stream, Listing& listing, KeyCode& lastKey);

@@ -1,0 +1,216 @@
+// Text-screen semantics shared by both back ends.  Everything here works on
+// the Console record alone; the terminal back end only presents the cells.
+#include "platform/console/screen.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/console/terminal.h"
+
+namespace {
+
+// A screen under test that keeps reading after its script ran out is looping;
+// past this many reads the test is stopped loudly instead of hanging.
+constexpr int32_t MAX_EXHAUSTED_READS = 10000;
+constexpr RawKey ESCAPE_KEY{27, 0};
+
+uint8_t CurrentAttr(const Console& console) {
+    return static_cast<uint8_t>((console.foreground & 0x0F) | ((console.background & 0x07) << 4));
+}
+
+void BlankCells(Console& console, int16_t row, int16_t fromColumn, int16_t toColumn) {
+    for (int16_t c = fromColumn; c <= toColumn; ++c) {
+        console.cells[row][c] = ScreenCell{' ', CurrentAttr(console)};
+    }
+}
+
+void CopyRow(Console& console, int16_t fromRow, int16_t toRow) {
+    for (int16_t c = console.windowLeft; c <= console.windowRight; ++c) {
+        console.cells[toRow][c] = console.cells[fromRow][c];
+    }
+}
+
+// Rows from `top` to the window's bottom move up by one; the bottom is blanked.
+void ScrollUpFrom(Console& console, int16_t top) {
+    for (int16_t r = top; r < console.windowBottom; ++r) CopyRow(console, r + 1, r);
+    BlankCells(console, console.windowBottom, console.windowLeft, console.windowRight);
+}
+
+RawKey ExhaustedKey(Console& console) {
+    if (++console.exhaustedReads > MAX_EXHAUSTED_READS) {
+        std::fprintf(stderr, "console: scripted keys exhausted and the screen keeps reading\n");
+        std::abort();
+    }
+    return ESCAPE_KEY;
+}
+
+}  // namespace
+
+void ConsoleInitMemory(Console& console) {
+    console = Console{};
+    console.backend = ConsoleBackend::MEMORY;
+    for (int16_t r = 1; r <= SCREEN_ROWS; ++r) BlankCells(console, r, 1, SCREEN_COLUMNS);
+}
+
+bool ConsoleOpenTerminal(Console& console) {
+    ConsoleInitMemory(console);
+    console.backend = ConsoleBackend::TERMINAL;
+    if (TerminalOpen(console)) return true;
+    console.backend = ConsoleBackend::MEMORY;
+    return false;
+}
+
+void ConsoleInitBatch(Console& console) {
+    ConsoleInitMemory(console);
+    console.backend = ConsoleBackend::BATCH;
+}
+
+void ConsoleReportError(const Console&, std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fputc('\n', stderr);
+}
+
+void ConsoleClose(Console& console) {
+    if (console.backend == ConsoleBackend::TERMINAL) TerminalClose();
+    console.backend = ConsoleBackend::MEMORY;
+}
+
+void ConsoleSetWindow(Console& console, int16_t left, int16_t top, int16_t right, int16_t bottom) {
+    if (left < 1 || top < 1 || right > SCREEN_COLUMNS || bottom > SCREEN_ROWS || left > right || top > bottom) {
+        return;  // the PC ignored an impossible window, and so do we
+    }
+    console.windowLeft = left;
+    console.windowTop = top;
+    console.windowRight = right;
+    console.windowBottom = bottom;
+    console.cursorColumn = left;
+    console.cursorRow = top;
+}
+
+void ConsoleGotoXY(Console& console, int16_t column, int16_t row) {
+    const int16_t c = static_cast<int16_t>(console.windowLeft + column - 1);
+    const int16_t r = static_cast<int16_t>(console.windowTop + row - 1);
+    if (column < 1 || row < 1 || c > console.windowRight || r > console.windowBottom) return;
+    console.cursorColumn = c;
+    console.cursorRow = r;
+}
+
+int16_t ConsoleWhereX(const Console& console) {
+    return static_cast<int16_t>(console.cursorColumn - console.windowLeft + 1);
+}
+
+int16_t ConsoleWhereY(const Console& console) {
+    return static_cast<int16_t>(console.cursorRow - console.windowTop + 1);
+}
+
+void ConsoleSetForeground(Console& console, uint8_t colour) { console.foreground = colour & 0x0F; }
+void ConsoleSetBackground(Console& console, uint8_t colour) { console.background = colour & 0x07; }
+void ConsoleSetCursorShape(Console& console, bool big) { console.cursorBig = big; }
+
+void ConsoleWriteChar(Console& console, uint8_t ch) {
+    console.cells[console.cursorRow][console.cursorColumn] = ScreenCell{ch, CurrentAttr(console)};
+    if (console.cursorColumn < console.windowRight) {
+        ++console.cursorColumn;
+    } else {
+        ConsoleNewLine(console);  // the console wraps as soon as the last column is written
+    }
+}
+
+void ConsoleWrite(Console& console, std::string_view text) {
+    for (char ch : text) ConsoleWriteChar(console, static_cast<uint8_t>(ch));
+}
+
+void ConsoleBackspace(Console& console) {
+    if (console.cursorColumn > console.windowLeft) --console.cursorColumn;
+}
+
+void ConsoleNewLine(Console& console) {
+    console.cursorColumn = console.windowLeft;
+    if (console.cursorRow < console.windowBottom) {
+        ++console.cursorRow;
+    } else {
+        ScrollUpFrom(console, console.windowTop);
+    }
+}
+
+void ConsoleClearScreen(Console& console) {
+    for (int16_t r = console.windowTop; r <= console.windowBottom; ++r) {
+        BlankCells(console, r, console.windowLeft, console.windowRight);
+    }
+    console.cursorColumn = console.windowLeft;
+    console.cursorRow = console.windowTop;
+}
+
+void ConsoleClearEol(Console& console) {
+    BlankCells(console, console.cursorRow, console.cursorColumn, console.windowRight);
+}
+
+void ConsoleInsertLine(Console& console) {
+    for (int16_t r = console.windowBottom; r > console.cursorRow; --r) CopyRow(console, r - 1, r);
+    BlankCells(console, console.cursorRow, console.windowLeft, console.windowRight);
+}
+
+void ConsoleDeleteLine(Console& console) { ScrollUpFrom(console, console.cursorRow); }
+
+void ConsolePresent(Console& console) {
+    if (console.backend == ConsoleBackend::TERMINAL) TerminalPresent(console);
+}
+
+// Keys already delivered but not yet taken wait in the console's queue, for
+// both back ends: a terminal key that a wait only peeked at stays there.
+RawKey ConsoleReadKey(Console& console) {
+    if (console.keyCount == 0) {
+        if (console.backend == ConsoleBackend::TERMINAL) {
+            TerminalPresent(console);
+            return TerminalReadKey(console);
+        }
+        return ExhaustedKey(console);
+    }
+    const RawKey key = console.keys[console.keyHead];
+    console.keyHead = static_cast<int16_t>((console.keyHead + 1) % MEMORY_KEY_CAPACITY);
+    --console.keyCount;
+    return key;
+}
+
+bool ConsoleKeyPressed(Console& console) {
+    if (console.keyCount > 0) return true;
+    if (console.backend == ConsoleBackend::TERMINAL) {
+        TerminalPresent(console);
+        return TerminalKeyPressed(console);
+    }
+    return false;
+}
+
+void ConsoleWaitKey(Console& console) {
+    if (console.keyCount > 0) return;
+    if (console.backend == ConsoleBackend::TERMINAL) {
+        TerminalPresent(console);
+        ConsoleFeedKey(console, TerminalReadKey(console));
+        return;
+    }
+    if (console.backend == ConsoleBackend::BATCH) return;  // nothing waits in batch mode
+    ConsoleFeedKey(console, ExhaustedKey(console));
+}
+
+void ConsoleFeedKey(Console& console, RawKey key) {
+    if (console.keyCount >= MEMORY_KEY_CAPACITY) return;
+    const int16_t tail = static_cast<int16_t>((console.keyHead + console.keyCount) % MEMORY_KEY_CAPACITY);
+    console.keys[tail] = key;
+    ++console.keyCount;
+}
+
+void ConsoleFeedText(Console& console, std::string_view text) {
+    for (char ch : text) ConsoleFeedKey(console, RawKey{static_cast<uint8_t>(ch), 0});
+}
+
+void ConsoleFeedExtended(Console& console, uint8_t scan) { ConsoleFeedKey(console, RawKey{0, scan}); }
+
+std::string ConsoleRowText(const Console& console, int16_t row) {
+    std::string text;
+    for (int16_t c = 1; c <= SCREEN_COLUMNS; ++c) text.push_back(static_cast<char>(console.cells[row][c].ch));
+    return text;
+}
+
+ScreenCell ConsoleCellAt(const Console& console, int16_t column, int16_t row) {
+    return console.cells[row][column];
+}

@@ -1,0 +1,111 @@
+// The 80 x 25 text screen model that every screen of qz writes into.
+//
+// The model keeps the semantics of the PC text console: cells holding a
+// code page 437 character and a colour attribute, a cursor, a text window
+// that confines writing, clearing and scrolling, and row insert/delete.
+// Coordinates passed to the Console operations are relative to the current
+// window and counted from 1, as on the original console; the cells array and
+// the cursor fields are absolute (row 1..25, column 1..80).
+//
+// A back end only presents the cells and delivers keys.  The in-memory back
+// end takes scripted keys and lets tests read the cells back; the terminal
+// back end (terminal.h) drives a real terminal through ncurses.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+constexpr int16_t SCREEN_COLUMNS = 80;
+constexpr int16_t SCREEN_ROWS = 25;
+constexpr int16_t MEMORY_KEY_CAPACITY = 4096;
+
+// Attribute byte layout of the PC: foreground in bits 0-3, background in 4-6.
+struct ScreenCell {
+    uint8_t ch = ' ';
+    uint8_t attr = 0x0F;
+};
+
+// One key as the PC keyboard delivers it: a character (ch != 0), or an
+// extended key, which arrives as a zero character followed by its scan code.
+struct RawKey {
+    uint8_t ch = 0;
+    uint8_t scan = 0;
+};
+
+// BATCH is the in-memory back end of the batch commands: nothing is shown,
+// and an error message that a screen would show on row 25 goes to standard
+// error as one line instead of waiting for a key (see ShowError).
+enum class ConsoleBackend : uint8_t { MEMORY, TERMINAL, BATCH };
+
+struct Console {
+    std::array<std::array<ScreenCell, SCREEN_COLUMNS + 1>, SCREEN_ROWS + 1> cells{};  // [row][column], from 1
+    int16_t cursorColumn = 1;  // absolute
+    int16_t cursorRow = 1;     // absolute
+    int16_t windowLeft = 1;
+    int16_t windowTop = 1;
+    int16_t windowRight = SCREEN_COLUMNS;
+    int16_t windowBottom = SCREEN_ROWS;
+    uint8_t foreground = 15;
+    uint8_t background = 0;
+    bool cursorBig = false;
+    ConsoleBackend backend = ConsoleBackend::MEMORY;
+
+    // Keys delivered but not yet taken: the scripted keys of the in-memory
+    // back end, or terminal keys that a wait only peeked at.
+    std::array<RawKey, MEMORY_KEY_CAPACITY> keys{};
+    int16_t keyHead = 0;
+    int16_t keyCount = 0;
+    // Reads made after the script ran out; each is answered with Escape so
+    // that a screen under test unwinds instead of hanging (see screen.cpp).
+    int32_t exhaustedReads = 0;
+};
+
+// Life cycle.
+void ConsoleInitMemory(Console& console);   // blank screen, white on black, memory back end
+bool ConsoleOpenTerminal(Console& console);  // false when no terminal could be opened
+void ConsoleInitBatch(Console& console);
+void ConsoleClose(Console& console);         // restores the terminal; harmless for memory
+
+// Window and cursor (window-relative coordinates, from 1).
+void ConsoleSetWindow(Console& console, int16_t left, int16_t top, int16_t right, int16_t bottom);
+void ConsoleGotoXY(Console& console, int16_t column, int16_t row);
+int16_t ConsoleWhereX(const Console& console);
+int16_t ConsoleWhereY(const Console& console);
+void ConsoleSetForeground(Console& console, uint8_t colour);  // 0..15
+void ConsoleSetBackground(Console& console, uint8_t colour);  // 0..7
+void ConsoleSetCursorShape(Console& console, bool big);
+
+// Writing.  ConsoleWrite stores every byte as its glyph, control codes
+// included; only the two explicit operations below move the cursor the way
+// a backspace or a line break does.  Writing past the window's right edge
+// wraps, and a line break on the window's last row scrolls the window.
+void ConsoleWrite(Console& console, std::string_view text);
+void ConsoleWriteChar(Console& console, uint8_t ch);
+void ConsoleBackspace(Console& console);  // one column left, never past the window's left edge
+void ConsoleNewLine(Console& console);    // to the window's left edge on the next row
+
+// Clearing and rows, all within the window and in the current colours.
+void ConsoleClearScreen(Console& console);  // whole window; cursor to (1, 1)
+void ConsoleClearEol(Console& console);     // cursor to window's right edge
+void ConsoleInsertLine(Console& console);   // rows from the cursor's move down; last row lost
+void ConsoleDeleteLine(Console& console);   // rows below the cursor's move up; blank last row
+
+// Batch back end: an error message as one line on standard error.
+void ConsoleReportError(const Console& console, std::string_view text);
+
+// Keys.  ConsoleReadKey waits for and takes one key; ConsoleKeyPressed tells
+// whether one is waiting without taking it; ConsoleWaitKey waits for one
+// without taking it.  The screen is presented before any wait.
+RawKey ConsoleReadKey(Console& console);
+bool ConsoleKeyPressed(Console& console);
+void ConsoleWaitKey(Console& console);
+void ConsolePresent(Console& console);
+
+// In-memory back end: scripting and reading back.
+void ConsoleFeedKey(Console& console, RawKey key);
+void ConsoleFeedText(Console& console, std::string_view text);  // one character key per byte
+void ConsoleFeedExtended(Console& console, uint8_t scan);
+std::string ConsoleRowText(const Console& console, int16_t row);  // 80 characters of an absolute row
+ScreenCell ConsoleCellAt(const Console& console, int16_t column, int16_t row);  // absolute

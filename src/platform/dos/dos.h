@@ -1,0 +1,121 @@
+// The host's stand-ins for the DOS services qz was written against: the
+// directory search with its DOS codes, text files with I/O result codes, the
+// standard output text stream that a listing points at the console, a list
+// file or the printer, and the date and time.
+//
+// Codes follow the DOS and file-layer tables (files/error_texts.h gives their
+// words): 0 is success everywhere.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/console/screen.h"
+
+// DOS codes of the directory search.
+constexpr int16_t DOS_OK = 0;
+constexpr int16_t DOS_FILE_NOT_FOUND = 2;
+constexpr int16_t DOS_PATH_NOT_FOUND = 3;
+constexpr int16_t DOS_TOO_MANY_FILES = 4;
+constexpr int16_t DOS_ACCESS_DENIED = 5;
+constexpr int16_t DOS_NOT_ENOUGH_MEMORY = 8;
+constexpr int16_t DOS_NO_MORE_FILES = 18;
+
+// I/O result codes.  Failures the host reports for open, create and close
+// arrive as the DOS numbers above (2, 3, 4, 5, ...); these are the file
+// layer's own and the device errors.
+constexpr int16_t IO_OK = 0;
+constexpr int16_t IO_DISK_READ_ERROR = 100;
+constexpr int16_t IO_DISK_WRITE_ERROR = 101;  // a full disc
+constexpr int16_t IO_FILE_NOT_ASSIGNED = 102;
+constexpr int16_t IO_FILE_NOT_OPEN = 103;
+constexpr int16_t IO_NOT_OPEN_FOR_INPUT = 104;
+constexpr int16_t IO_NOT_OPEN_FOR_OUTPUT = 105;
+constexpr int16_t IO_DRIVE_NOT_READY = 152;
+constexpr int16_t IO_DEVICE_WRITE_FAULT = 160;
+
+// ---- Directory search ----------------------------------------------------
+
+// The matches of one search, found at DosFindFirst and handed out in name
+// order.  The pattern's last component may hold "*" and "?"; names match
+// without regard to case, and each keeps its own spelling.  Only regular
+// files that are not hidden (no leading ".") are found.
+struct DirectorySearch {
+    std::vector<std::string> names;
+    std::size_t next = 0;
+};
+
+// DOS_OK with the first name; DOS_NO_MORE_FILES when nothing matches; an
+// error code (3 missing directory, 5 access refused, 4 too many open files,
+// ...) when the directory cannot be read.  A pattern with a directory part
+// searches that directory; the names returned carry no directory part.
+int16_t DosFindFirst(std::string_view pattern, DirectorySearch& search, std::string& name);
+int16_t DosFindNext(DirectorySearch& search, std::string& name);
+
+// Where a matched name lives: the pattern's directory part (if any) before
+// the name found.
+std::string DosPathInSearch(std::string_view pattern, std::string_view name);
+
+// ---- Files ---------------------------------------------------------------
+
+struct DosFile {
+    std::FILE* handle = nullptr;
+};
+
+int16_t DosOpenRead(DosFile& file, std::string_view name);
+int16_t DosReadByte(DosFile& file, int& byte);  // byte is -1 at the end of the file
+int16_t DosCreate(DosFile& file, std::string_view name);  // create or truncate
+int16_t DosWrite(DosFile& file, std::string_view bytes);
+int16_t DosClose(DosFile& file);  // flushes; harmless on a closed file
+
+// ---- Date and time -------------------------------------------------------
+
+struct DosDateTime {
+    int16_t year = 0;
+    int16_t month = 0;
+    int16_t day = 0;
+    int16_t hour = 0;
+    int16_t minute = 0;
+};
+
+DosDateTime DosGetDateTime();  // the local clock
+
+// ---- The standard output text stream ------------------------------------
+
+enum class StreamTarget : uint8_t { CONSOLE, FILE, PRINTER };
+
+// Like the text stream of the original: an I/O result that stays set (and
+// makes later writes do nothing) until StreamIoResult reads it.  Line ends
+// are CR LF on a file or the printer and a line break on the console.
+struct OutputStream {
+    StreamTarget target = StreamTarget::CONSOLE;
+    std::string assignedName;  // the file assigned, for StreamRewrite
+    DosFile file{};
+    int printerPid = -1;  // the spooler process while the printer is open
+    int printerFd = -1;   // its standard input
+    int16_t ioResult = IO_OK;
+};
+
+void StreamInit(OutputStream& stream);  // on the console
+int16_t StreamIoResult(OutputStream& stream);  // returns the pending code and clears it
+
+void StreamWrite(OutputStream& stream, Console& console, std::string_view text);
+void StreamWriteLineEnd(OutputStream& stream, Console& console);
+
+// File: assign a name (no disc access yet), then create or truncate it.
+void StreamAssignFile(OutputStream& stream, std::string_view name);
+void StreamRewrite(OutputStream& stream);
+
+// Printer: the listing is piped into the system's print spooler, the `lp`
+// command found on PATH, started without a shell and with no user text on
+// its command line.  A spooler that cannot start, that stops reading, or that
+// exits with failure gives a nonzero I/O result.
+void StreamOpenPrinter(OutputStream& stream);
+
+// Closes a file or the printer (waiting for the spooler); the result, if not
+// 0, is left pending.  The stream is then on nothing until reassigned.
+void StreamClose(OutputStream& stream);
+void StreamAssignConsole(OutputStream& stream);

@@ -1,0 +1,106 @@
+#include "shell/console_helpers.h"
+
+#include <string>
+
+namespace {
+
+constexpr std::size_t MESSAGE_CAPACITY = 79;
+
+// Right-aligned in a field of (length div 2) + 40 that begins at column 1, so
+// the text is centred on column 40/41 and never reaches column 80.
+void WriteCentred(Console& console, std::string_view text) {
+    const std::string_view cut = text.substr(0, MESSAGE_CAPACITY);
+    const std::size_t width = cut.size() / 2 + 40;
+    ConsoleWrite(console, std::string(width - cut.size(), ' '));
+    ConsoleWrite(console, cut);
+}
+
+void WriteMessageRow(Console& console, std::string_view text, uint8_t colour) {
+    ConsoleGotoXY(console, 1, 25);
+    ConsoleClearEol(console);
+    ConsoleSetForeground(console, colour);
+    WriteCentred(console, text);
+    ConsoleSetForeground(console, COLOUR_WHITE);
+}
+
+bool IsSelfCode(uint8_t ch) {
+    return ch == 13 || ch == 25 || ch == 8 || ch == 7 || ch == 9 || ch == 27;
+}
+
+}  // namespace
+
+void ShowTitle(Console& console, std::string_view text) {
+    ConsoleClearScreen(console);
+    ConsoleGotoXY(console, 1, 1);
+    ConsoleClearEol(console);
+    ConsoleSetForeground(console, COLOUR_YELLOW);
+    WriteCentred(console, text);
+    ConsoleSetForeground(console, COLOUR_WHITE);
+    ConsoleGotoXY(console, 1, 2);
+}
+
+void ShowNote(Console& console, std::string_view text) {
+    const int16_t column = ConsoleWhereX(console);
+    const int16_t row = ConsoleWhereY(console);
+    WriteMessageRow(console, text, COLOUR_YELLOW);
+    ConsoleGotoXY(console, column, row);
+}
+
+void ShowError(Console& console, std::string_view text) {
+    if (console.backend == ConsoleBackend::BATCH) {
+        ConsoleReportError(console, text.substr(0, MESSAGE_CAPACITY));
+        return;
+    }
+    const int16_t column = ConsoleWhereX(console);
+    const int16_t row = ConsoleWhereY(console);
+    WriteMessageRow(console, text, COLOUR_LIGHT_RED);
+    ConsoleGotoXY(console, column, row);
+    ConsoleWaitKey(console);
+    ConsoleGotoXY(console, 1, 25);
+    ConsoleClearEol(console);
+    ConsoleGotoXY(console, column, row);
+}
+
+void CursorBack(Console& console, int16_t n) {
+    for (int16_t i = 0; i < n; ++i) ConsoleBackspace(console);
+}
+
+void BlankAhead(Console& console, int16_t n) {
+    if (n <= 0) return;
+    ConsoleWrite(console, std::string(static_cast<std::size_t>(n), ' '));
+    CursorBack(console, n);
+}
+
+void EraseBack(Console& console, int16_t back, int16_t blank) {
+    CursorBack(console, back);
+    BlankAhead(console, blank);
+}
+
+void ReadKeyCode(Console& console, KeyCode& code) {
+    const RawKey key = ConsoleReadKey(console);
+    if (key.ch == 0) {
+        code = key.scan;
+    } else if (IsSelfCode(key.ch)) {
+        code = key.ch;
+    } else {
+        code = KEY_NONE;
+    }
+}
+
+void ReadKeyChar(Console& console, char& ch, KeyCode& code) {
+    do {
+        const RawKey key = ConsoleReadKey(console);
+        if (key.ch == 0) {
+            code = key.scan;
+        } else if (IsSelfCode(key.ch)) {
+            code = key.ch;
+        } else if (key.ch >= 32) {
+            code = KEY_NONE;
+            ch = static_cast<char>(key.ch);
+        } else {
+            code = KEY_SKIPPED;
+        }
+    } while (code >= KEY_SKIPPED);
+}
+
+void SetCursorShape(Console& console, bool big) { ConsoleSetCursorShape(console, big); }

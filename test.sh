@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs the whole test suite: the unit
+# and screen tests, the comparison with ngspice, the end-to-end terminal
+# tests, and a bounded fuzz run of the circuit check.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/setup.sh
+qz_install
+qz_build build -DQZ_WERROR=ON
+ctest --test-dir build --output-on-failure -j"$(nproc)"
+if [ -x fuzz/run.sh ]; then
+    fuzz/run.sh
+fi
