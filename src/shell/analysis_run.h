@@ -1,0 +1,17 @@
+// What "A)nalyse" does once the circuit has passed its check: refuse a
+// circuit with fewer than two usable nodes, prepare the plot or the listing,
+// sweep the frequencies, watch for Escape, and finish the output.
+#pragma once
+
+#include <string>
+
+#include "circuit/network_model.h"
+#include "params/analysis_parameters.h"
+#include "platform/console/screen.h"
+#include "platform/dos/dos.h"
+#include "shell/console_helpers.h"
+
+// lastKey is the outcome: 27 sends the user straight back to the menu; any
+// other key means a plot or a screen listing is on display.
+void RunAnalysis(Console& console, OutputStream& stream, const std::string& fileName, NetworkModel& model,
+                 AnalysisParameters& parameters, KeyCode& lastKey, bool& graphicsOpen);

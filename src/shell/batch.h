@@ -1,0 +1,9 @@
+// The batch commands: load a circuit file, check it and sweep it with the
+// same code as the interactive program, and write the response to standard
+// output (--csv as CSV, --list in the list-file format).  Messages go to
+// standard error; nothing waits for a key.
+#pragma once
+
+// argv[1] is "--csv" or "--list".  Returns the exit code: 0 success, 1 a
+// circuit or file that fails, 2 a bad option or value.
+int RunBatchCommand(int argc, char** argv);

@@ -1,0 +1,37 @@
+// The program's body: the long-lived records, the main menu and its command
+// loop, and the menu's one-letter answer protocol.
+#pragma once
+
+#include <string>
+
+#include "circuit/circuit_parser.h"
+#include "circuit/circuit_text.h"
+#include "circuit/network_model.h"
+#include "params/analysis_parameters.h"
+#include "platform/console/screen.h"
+#include "platform/dos/dos.h"
+#include "shell/console_helpers.h"
+
+constexpr KeyCode FIRST_PASS_KEY = 255;  // lastKey before the first command
+
+// Everything that lives for the whole run, owned by main.
+struct ShellState {
+    CircuitText text;
+    NetworkModel model;
+    AnalysisParameters parameters;
+    OutputStream stream;
+    std::string fileName;  // up to 79 characters; empty means none
+    KeyCode lastKey = FIRST_PASS_KEY;
+    bool graphicsOpen = false;
+    bool insertMode = true;
+    bool errorFlag = false;
+    MessageText errorMessage;
+    bool hasArgument = false;  // a circuit file was named on the command line
+    std::string argument;
+};
+
+// Start values of every record (program start).
+void InitShellState(ShellState& state);
+
+// Runs until "X"; the caller then ends the program with exit code 0.
+void MainMenu(Console& console, ShellState& state);
