@@ -1,0 +1,56 @@
+// The analysis parameters: start values, the usable node count and the rule
+// that picks the input and output node for a freshly checked circuit.
+#include "params/analysis_parameters.h"
+
+void InitAnalysisParameters(AnalysisParameters& parameters) {
+    parameters.inputNode = 0;
+    parameters.outputNode = 0;
+    parameters.plotMode = true;
+    parameters.levelRange = 100;
+    parameters.levelReference = 0;
+    parameters.delayRange = 1E-6;
+    parameters.listDestination = ListDestination::SCREEN;
+    parameters.linearAxis = false;
+    parameters.startFrequency = 1;
+    parameters.stopFrequency = 1E9;
+    parameters.pointCount = 91;
+}
+
+// A circuit that uses no node at all has no last node to serve as ground;
+// it has no usable node either, so the count never goes below 0.
+int16_t UsableNodeCount(int16_t highestNode, bool groundIsZero) {
+    if (groundIsZero) {
+        return highestNode;
+    }
+    return highestNode > 0 ? static_cast<int16_t>(highestNode - 1) : 0;
+}
+
+// A circuit without a usable node never reaches the parameter screen, so
+// its check leaves the choice alone: storing node 0 as the output would
+// otherwise survive into the next circuit, since 0 is never above n.
+void ApplyNodeDefaults(AnalysisParameters& parameters, int16_t highestNode, bool groundIsZero) {
+    const int16_t n = UsableNodeCount(highestNode, groundIsZero);
+    if (n < 1) {
+        return;
+    }
+    if (parameters.inputNode == 0) {
+        parameters.inputNode = 1;
+        parameters.outputNode = n;
+    } else if (parameters.outputNode > n) {
+        parameters.outputNode = n;
+    }
+}
+
+void ForgetNodeChoice(AnalysisParameters& parameters) {
+    parameters.inputNode = 0;
+    parameters.outputNode = 0;
+}
+
+// The reference is stored as the level at the top edge; with a negative
+// range the axis runs upside down and its maximum is at the bottom edge.
+int16_t MaxLevel(const AnalysisParameters& parameters) {
+    if (parameters.levelRange > 0) {
+        return parameters.levelReference;
+    }
+    return static_cast<int16_t>(parameters.levelReference - parameters.levelRange);
+}
