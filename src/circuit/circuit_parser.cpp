@@ -1,0 +1,332 @@
+// The circuit check.  Lines are read one after the other; each component is
+// stamped as soon as its line (or line pair) has been read without fault,
+// and the first fault stops the check with a message and the position just
+// after the faulty field, where the editor will open.
+#include "circuit/circuit_parser.h"
+
+#include "circuit/engineering_value.h"
+
+namespace {
+
+constexpr double MIN_VALUE_MAGNITUDE = 1E-18;
+constexpr double MAX_VALUE_MAGNITUDE = 1E18;
+// Effective lengths are given in metres; signals travel at the speed of light.
+constexpr long double SPEED_OF_LIGHT = 3E8L;
+
+// Where one field's conversion leaves the check: the message of its fault
+// (empty when none) and whether the conversion itself succeeded, which
+// decides between "Invalid ..." and "... Out of Range".
+struct FieldOutcome {
+    std::string_view message;
+    bool conversionSucceeded = false;
+};
+
+FieldOutcome ReadNode(std::string_view& rest, int16_t& position, std::string_view missing,
+                      std::string_view invalid, int16_t& node) {
+    std::string_view field;
+    NextField(rest, field, position);
+    if (field.empty()) {
+        return {missing, false};
+    }
+    int32_t number = 0;
+    if (!ConvertPlainInteger(field, number)) {
+        return {invalid, false};
+    }
+    if (number < 0 || number > MAX_NODES) {
+        return {invalid, true};
+    }
+    node = static_cast<int16_t>(number);
+    return {{}, true};
+}
+
+FieldOutcome ReadValue(std::string_view& rest, int16_t& position, double& value) {
+    std::string_view field;
+    NextField(rest, field, position);
+    if (field.empty()) {
+        return {"Missing Value", false};
+    }
+    double number = 0;
+    int16_t code = VALUE_OK;
+    ReadEngineeringValue(field, number, code);
+    if (code != VALUE_OK) {
+        return {"Invalid Value", false};
+    }
+    const double magnitude = number < 0 ? -number : number;
+    if (!(magnitude >= MIN_VALUE_MAGNITUDE && magnitude <= MAX_VALUE_MAGNITUDE)) {
+        return {"Invalid Value", true};
+    }
+    value = number;
+    return {{}, true};
+}
+
+// An empty candidate, or one that begins with a parameter letter, is
+// passed over together with the field after it, unchecked.
+FieldOutcome ReadTolerance(std::string_view& rest, int16_t& position, double& tolerance) {
+    std::string_view candidate;
+    NextField(rest, candidate, position);
+    if (candidate.empty() || candidate.front() == 'R' || candidate.front() == 'L' || candidate.front() == 'C' ||
+        candidate.front() == 'Q') {
+        NextField(rest, candidate, position);
+        NextField(rest, candidate, position);
+    }
+    tolerance = 0;
+    if (candidate.empty()) {
+        return {{}, true};
+    }
+    double number = 0;
+    if (ConvertPlainNumber(candidate, number) != 0) {
+        return {"Invalid Tolerance", false};
+    }
+    tolerance = number;
+    return {{}, true};
+}
+
+// "Invalid Node1" becomes "Node1 Out of Range": characters 9 to 13 of the
+// text name the field.  Only a well-formed number that lies outside its
+// range is out of range; a malformed field stays invalid.
+void SetFieldMessage(const FieldOutcome& outcome, MessageText& errorMessage) {
+    constexpr std::string_view INVALID = "Invalid";
+    const std::string_view message = outcome.message;
+    if (message.starts_with(INVALID) && outcome.conversionSucceeded && message.size() >= 13) {
+        AssignText(errorMessage, message.substr(8, 5));
+        AppendText(errorMessage, " Out of Range");
+    } else {
+        AssignText(errorMessage, message);
+    }
+}
+
+void Fail(std::string_view message, bool& errorFlag, MessageText& errorMessage) {
+    errorFlag = true;
+    AssignText(errorMessage, message);
+}
+
+// Takes the second line of a two-line component; false when there is none
+// or its type field does not begin with `letter`.
+bool FetchSecondLine(const CircuitText& text, char letter, int16_t& lineIndex, int16_t& position,
+                     std::string_view& rest) {
+    bool endOfText = false;
+    std::string_view typeField;
+    FetchNextLine(text, text.lineCount, lineIndex, position, endOfText, rest, typeField);
+    return !endOfText && !typeField.empty() && typeField.front() == letter;
+}
+
+enum class SourceKind : uint8_t { VOLTAGE, CURRENT };
+
+// The voltage source is stamped in its Norton form: a current (A / Ro) times
+// the control voltage with Ro in parallel; the current source puts gm times
+// the control voltage into the output with Ro in parallel.
+void ParseControlledSource(SourceKind kind, const CircuitText& text, std::string_view rest, int16_t& lineIndex,
+                           int16_t& position, NetworkModel& model, bool& errorFlag, MessageText& errorMessage) {
+    int16_t controlPlus = 0;
+    int16_t controlMinus = 0;
+    double gain = 0;
+    double tolerance = 0;
+    ReadComponentFields(rest, position, errorFlag, errorMessage, controlPlus, controlMinus, gain, tolerance);
+    if (errorFlag) {
+        return;
+    }
+    std::string_view second;
+    if (!FetchSecondLine(text, 'R', lineIndex, position, second)) {
+        Fail("Wrong Component Type", errorFlag, errorMessage);
+        return;
+    }
+    int16_t outputPlus = 0;
+    int16_t outputMinus = 0;
+    double outputResistance = 0;
+    ReadComponentFields(second, position, errorFlag, errorMessage, outputPlus, outputMinus, outputResistance,
+                        tolerance);
+    if (errorFlag) {
+        return;
+    }
+    const long double outputConductance = 1.0L / outputResistance;
+    const long double transconductance =
+        kind == SourceKind::VOLTAGE ? outputConductance * gain : static_cast<long double>(gain);
+    StampTwoTerminal(outputPlus, outputMinus, model.nodeUsed, static_cast<double>(outputConductance),
+                     model.conductance);
+    StampControlledSource(controlPlus, controlMinus, outputPlus, outputMinus, model.nodeUsed,
+                          static_cast<double>(transconductance), model.conductance);
+}
+
+enum class TwoTerminalKind : uint8_t { RESISTOR, CAPACITOR, INDUCTOR };
+
+void ParseTwoTerminal(TwoTerminalKind kind, std::string_view rest, int16_t& position, NetworkModel& model,
+                      bool& errorFlag, MessageText& errorMessage) {
+    int16_t node1 = 0;
+    int16_t node2 = 0;
+    double value = 0;
+    double tolerance = 0;
+    ReadComponentFields(rest, position, errorFlag, errorMessage, node1, node2, value, tolerance);
+    if (errorFlag) {
+        return;
+    }
+    const double reciprocal = static_cast<double>(1.0L / value);
+    switch (kind) {
+        case TwoTerminalKind::RESISTOR:
+            StampTwoTerminal(node1, node2, model.nodeUsed, reciprocal, model.conductance);
+            break;
+        case TwoTerminalKind::CAPACITOR:
+            StampTwoTerminal(node1, node2, model.nodeUsed, value, model.capacitance);
+            break;
+        case TwoTerminalKind::INDUCTOR:
+            StampTwoTerminal(node1, node2, model.nodeUsed, reciprocal, model.inverseInductance);
+            break;
+    }
+}
+
+}  // namespace
+
+void ReadComponentFields(std::string_view rest, int16_t& position, bool& errorFlag, MessageText& errorMessage,
+                         int16_t& node1, int16_t& node2, double& value, double& tolerance) {
+    tolerance = 0;
+    FieldOutcome outcome = ReadNode(rest, position, "Missing Node1", "Invalid Node1", node1);
+    if (outcome.message.empty()) {
+        outcome = ReadNode(rest, position, "Missing Node2", "Invalid Node2", node2);
+    }
+    if (outcome.message.empty()) {
+        outcome = ReadValue(rest, position, value);
+    }
+    if (outcome.message.empty()) {
+        outcome = ReadTolerance(rest, position, tolerance);
+    }
+    if (!outcome.message.empty()) {
+        errorFlag = true;
+        SetFieldMessage(outcome, errorMessage);
+    }
+}
+
+void ParseResistor(std::string_view rest, int16_t& position, NetworkModel& model, bool& errorFlag,
+                   MessageText& errorMessage) {
+    ParseTwoTerminal(TwoTerminalKind::RESISTOR, rest, position, model, errorFlag, errorMessage);
+}
+
+void ParseCapacitor(std::string_view rest, int16_t& position, NetworkModel& model, bool& errorFlag,
+                    MessageText& errorMessage) {
+    ParseTwoTerminal(TwoTerminalKind::CAPACITOR, rest, position, model, errorFlag, errorMessage);
+}
+
+void ParseInductor(std::string_view rest, int16_t& position, NetworkModel& model, bool& errorFlag,
+                   MessageText& errorMessage) {
+    ParseTwoTerminal(TwoTerminalKind::INDUCTOR, rest, position, model, errorFlag, errorMessage);
+}
+
+void ParseVoltageSource(const CircuitText& text, std::string_view rest, int16_t& lineIndex, int16_t& position,
+                        NetworkModel& model, bool& errorFlag, MessageText& errorMessage) {
+    ParseControlledSource(SourceKind::VOLTAGE, text, rest, lineIndex, position, model, errorFlag, errorMessage);
+}
+
+void ParseCurrentSource(const CircuitText& text, std::string_view rest, int16_t& lineIndex, int16_t& position,
+                        NetworkModel& model, bool& errorFlag, MessageText& errorMessage) {
+    ParseControlledSource(SourceKind::CURRENT, text, rest, lineIndex, position, model, errorFlag, errorMessage);
+}
+
+// Lines and stubs are not stamped here: the analysis turns each record into
+// susceptances at every frequency.  A stub's output nodes must be valid
+// numbers but join nothing, so they are not marked used.
+void ParseLineOrStub(const CircuitText& text, std::string_view typeField, std::string_view rest,
+                     int16_t& lineIndex, int16_t& position, NetworkModel& model, bool& errorFlag,
+                     MessageText& errorMessage) {
+    if (model.lineRecordCount >= MAX_LINE_RECORDS) {
+        Fail("Too Many Lines or Stubs", errorFlag, errorMessage);
+        return;
+    }
+    LineRecord record;
+    double length = 0;
+    double tolerance = 0;
+    ReadComponentFields(rest, position, errorFlag, errorMessage, record.inCentre, record.inShield, length,
+                        tolerance);
+    if (errorFlag) {
+        return;
+    }
+    std::string_view second;
+    if (!FetchSecondLine(text, typeField.front(), lineIndex, position, second)) {
+        Fail("Wrong Component Type", errorFlag, errorMessage);
+        return;
+    }
+    ReadComponentFields(second, position, errorFlag, errorMessage, record.outCentre, record.outShield,
+                        record.impedance, tolerance);
+    if (errorFlag) {
+        return;
+    }
+    switch (typeField.front()) {
+        case 'T': record.kind = LINE_KIND_LINE; break;
+        case 'O': record.kind = LINE_KIND_OPEN_STUB; break;
+        default: record.kind = LINE_KIND_SHORTED_STUB; break;
+    }
+    record.delay = static_cast<double>(length / SPEED_OF_LIGHT);
+    model.lineRecordCount = static_cast<int16_t>(model.lineRecordCount + 1);
+    model.lineRecords[model.lineRecordCount] = record;
+    model.nodeUsed[record.inCentre] = true;
+    model.nodeUsed[record.inShield] = true;
+    if (record.kind == LINE_KIND_LINE) {
+        model.nodeUsed[record.outCentre] = true;
+        model.nodeUsed[record.outShield] = true;
+    }
+}
+
+// Ground is node 0 when a component uses it, the highest node otherwise;
+// either way the nodes 1 to the highest must all be in use.
+void CheckNodeNumbering(const NodeFlags& nodeUsed, int16_t& highestNode, bool& groundIsZero, bool& errorFlag,
+                        MessageText& errorMessage) {
+    groundIsZero = nodeUsed[0];
+    for (int16_t node = MAX_NODES; node >= 1; --node) {
+        if (nodeUsed[node]) {
+            highestNode = node;
+            break;
+        }
+    }
+    int missing = 0;
+    for (int16_t node = 1; node <= highestNode; ++node) {
+        if (!nodeUsed[node]) {
+            ++missing;
+        }
+    }
+    if (missing == 0) {
+        return;
+    }
+    errorFlag = true;
+    const char count[2] = {missing >= 10 ? static_cast<char>('0' + missing / 10) : ' ',
+                           static_cast<char>('0' + missing % 10)};
+    AssignText(errorMessage, std::string_view(count, 2));
+    AppendText(errorMessage, missing == 1 ? " Node Missing" : " Nodes Missing");
+}
+
+// A flat dispatcher over the component kind, by the type field's first
+// character (upper case only).
+void ParseCircuit(CircuitText& text, NetworkModel& model, AnalysisParameters& parameters, bool& errorFlag,
+                  MessageText& errorMessage) {
+    errorFlag = false;
+    errorMessage.length = 0;
+    int16_t lineIndex = 0;
+    int16_t position = 1;
+    while (lineIndex < text.lineCount && lineIndex < MAX_LINES && !errorFlag) {
+        bool endOfText = false;
+        std::string_view rest;
+        std::string_view typeField;
+        FetchNextLine(text, text.lineCount, lineIndex, position, endOfText, rest, typeField);
+        if (typeField.empty()) {
+            continue;
+        }
+        switch (typeField.front()) {
+            case 'R': ParseResistor(rest, position, model, errorFlag, errorMessage); break;
+            case 'L': ParseInductor(rest, position, model, errorFlag, errorMessage); break;
+            case 'C': ParseCapacitor(rest, position, model, errorFlag, errorMessage); break;
+            case 'V': ParseVoltageSource(text, rest, lineIndex, position, model, errorFlag, errorMessage); break;
+            case 'I': ParseCurrentSource(text, rest, lineIndex, position, model, errorFlag, errorMessage); break;
+            case 'T':
+            case 'O':
+            case 'S':
+                ParseLineOrStub(text, typeField, rest, lineIndex, position, model, errorFlag, errorMessage);
+                break;
+            default: Fail("Unknown Component Type", errorFlag, errorMessage); break;
+        }
+    }
+    if (!errorFlag) {
+        CheckNodeNumbering(model.nodeUsed, model.highestNode, model.groundIsZero, errorFlag, errorMessage);
+    }
+    if (!errorFlag) {
+        ApplyNodeDefaults(parameters, model.highestNode, model.groundIsZero);
+        return;
+    }
+    text.cursorLine = lineIndex;
+    text.cursorColumn = position;
+}

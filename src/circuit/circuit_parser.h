@@ -22,6 +22,10 @@ using MessageText = FixedText<79>;
 // emptied.  On success sets highestNode and groundIsZero and applies the node
 // defaults.  On failure sets errorFlag, errorMessage and the remembered cursor
 // (text.cursorLine, text.cursorColumn) on the faulty field.
+//
+// A 17th transmission line or stub does not fit the model's table: the
+// check refuses it with "Too Many Lines or Stubs", the cursor just after the
+// type field of its first line.
 void ParseCircuit(CircuitText& text, NetworkModel& model, AnalysisParameters& parameters, bool& errorFlag,
                   MessageText& errorMessage);
 
@@ -32,3 +36,26 @@ void ReadComponentFields(std::string_view rest, int16_t& position, bool& errorFl
 
 void CheckNodeNumbering(const NodeFlags& nodeUsed, int16_t& highestNode, bool& groundIsZero, bool& errorFlag,
                         MessageText& errorMessage);
+
+// One component each, read from `rest` (the line after its type field) and
+// stamped into the model when it has no fault.
+void ParseResistor(std::string_view rest, int16_t& position, NetworkModel& model, bool& errorFlag,
+                   MessageText& errorMessage);
+void ParseCapacitor(std::string_view rest, int16_t& position, NetworkModel& model, bool& errorFlag,
+                    MessageText& errorMessage);
+void ParseInductor(std::string_view rest, int16_t& position, NetworkModel& model, bool& errorFlag,
+                   MessageText& errorMessage);
+
+// A controlled source and the output-resistance line that must follow it at
+// once; the second line is taken from `text`, which advances lineIndex and
+// restarts position.
+void ParseVoltageSource(const CircuitText& text, std::string_view rest, int16_t& lineIndex, int16_t& position,
+                        NetworkModel& model, bool& errorFlag, MessageText& errorMessage);
+void ParseCurrentSource(const CircuitText& text, std::string_view rest, int16_t& lineIndex, int16_t& position,
+                        NetworkModel& model, bool& errorFlag, MessageText& errorMessage);
+
+// A transmission line (T), open stub (O) or shorted stub (S) on two lines;
+// typeField is the first line's.
+void ParseLineOrStub(const CircuitText& text, std::string_view typeField, std::string_view rest,
+                     int16_t& lineIndex, int16_t& position, NetworkModel& model, bool& errorFlag,
+                     MessageText& errorMessage);

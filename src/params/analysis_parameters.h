@@ -16,7 +16,12 @@ constexpr double MIN_DELAY_RANGE = 1E-12;
 constexpr double MAX_DELAY_RANGE = 200;
 constexpr int16_t MAX_LEVEL_MAGNITUDE = 200;
 
+// The scoped enumerator FILE cannot clash with the C library's FILE type,
+// but GCC's -Wshadow still reports it once <cstdio> has been seen.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 enum class ListDestination : uint8_t { SCREEN = 1, PRINTER = 2, FILE = 3 };
+#pragma GCC diagnostic pop
 
 struct AnalysisParameters {
     int16_t inputNode = 0;   // 0: no choice made yet
