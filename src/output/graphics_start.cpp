@@ -1,0 +1,61 @@
+// Switching to graphics for a plot.  The drivers and the font are registered
+// from the program image, so nothing is read from disc and graphics start
+// with an empty driver search path.  Only the adapters and modes the plot
+// layout knows are accepted; on any failure the text screen stays, the user
+// is told why on row 25, and control returns only after Escape.
+#include "output/graphics_start.h"
+
+#include <string>
+
+#include "platform/graphics/graphics.h"
+
+namespace {
+
+// EGA in its high-resolution mode (640 x 350), VGA in 640 x 350 or 640 x 480,
+// and any Hercules monochrome card (720 x 348): the sizes the plot lays out.
+bool IsAcceptedAdapter(int16_t driver, int16_t mode) {
+    switch (driver) {
+        case DRIVER_EGA: return mode == MODE_EGA_HIGH;
+        case DRIVER_VGA: return mode == MODE_VGA_MED || mode == MODE_VGA_HIGH;
+        case DRIVER_HERCULES_MONO: return true;
+        default: return false;
+    }
+}
+
+// Empty when graphics mode is open; otherwise the text of the first failure.
+std::string OpenGraphicsMode() {
+    if (GraphicsRegisterFont(GraphicsFontImage::TRIPLEX) < 0) return "Graphics Font Error";
+    if (GraphicsRegisterDriver(GraphicsDriverImage::EGA_VGA) < 0) return "Graphics Driver Error";
+    if (GraphicsRegisterDriver(GraphicsDriverImage::HERCULES) < 0) return "Graphics Driver Error";
+    int16_t driver = DRIVER_DETECT;
+    int16_t mode = 0;
+    GraphicsDetect(driver, mode);
+    if (driver < 0) return "Graphics Init. Error";
+    if (!IsAcceptedAdapter(driver, mode)) return "Unacceptable Graphics Hardware but";
+    GraphicsInit(driver, mode, "");
+    if (driver < 0) return "Graphics Init. Error";
+    GraphicsSetBackground(0);
+    return "";
+}
+
+}  // namespace
+
+void StartGraphics(Console& console, bool& graphicsOpen, KeyCode& key) {
+    const std::string failure = OpenGraphicsMode();
+    if (failure.empty()) {
+        graphicsOpen = true;
+        return;
+    }
+    // The library clears its result code when it is read, so from the second
+    // message on the middle part is its text for success.
+    do {
+        const std::string message = failure + ": " + GraphicsErrorText(GraphicsResult()) + ". Press ESCAPE";
+        ShowError(console, message);
+        ReadKeyCode(console, key);
+    } while (key != KEY_ESCAPE);
+}
+
+void CloseGraphics(bool& graphicsOpen) {
+    GraphicsClose();
+    graphicsOpen = false;
+}

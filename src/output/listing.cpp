@@ -1,0 +1,206 @@
+// The value listing.  Every header line and row goes through the output
+// stream, which stays on the console for a screen listing and is pointed at
+// the printer spooler or the list file for the others; messages are shown
+// only once the stream is back on the console.  The texts themselves come
+// from ListingHeader and ListingRow, which the batch listing shares.
+#include "output/listing.h"
+
+#include <cstdio>
+
+#include "files/error_texts.h"
+#include "files/list_file.h"
+#include "params/engineering_format.h"
+
+namespace {
+
+constexpr std::string_view CRLF = "\r\n";
+constexpr std::string_view ROW_INDENT = "         ";  // 9 spaces before the frequency field
+constexpr std::string_view COLUMN_HEADING = "FREQ.         AMPL.       20LOG       PHASE       DELAY";
+constexpr std::string_view COLUMN_RULE = "-----         -----       -----       -----       -----";
+constexpr char FORM_FEED = '\f';
+
+// The screen window of a listing: rows 3 to 24, between the heading on row 1
+// and the note on row 25.
+constexpr int16_t WINDOW_TOP = 3;
+constexpr int16_t WINDOW_BOTTOM = 24;
+constexpr int16_t ROW_START_COLUMN = 10;
+
+// Right-aligned in width columns; a longer text is kept whole and pushes
+// what follows to the right.
+void AppendRightAligned(std::string& out, std::string_view text, std::size_t width) {
+    if (text.size() < width) out.append(width - text.size(), ' ');
+    out.append(text);
+}
+
+void AppendNumber(std::string& out, int value, std::size_t width) {
+    AppendRightAligned(out, std::to_string(value), width);
+}
+
+// Two decimals, rounded to nearest.  A negative zero is not negative: it
+// would otherwise print as "-0.00".
+std::string FixedTwoDecimals(double x) {
+    if (x == 0) x = 0;
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.2f", x);
+    return buffer;
+}
+
+std::string EngineeringWithUnit(double x, std::string_view unit) {
+    std::string text(TextView(FormatEngineering(x)));
+    text.append(unit);
+    return text;
+}
+
+// Writes text whose lines end in CR LF, giving each line end to the stream,
+// so that the console gets a line break and a file or the printer CR LF.
+void WriteLines(OutputStream& stream, Console& console, std::string_view text) {
+    std::size_t start = 0;
+    for (std::size_t end = text.find(CRLF); end != std::string_view::npos; end = text.find(CRLF, start)) {
+        StreamWrite(stream, console, text.substr(start, end - start));
+        StreamWriteLineEnd(stream, console);
+        start = end + CRLF.size();
+    }
+    StreamWrite(stream, console, text.substr(start));
+}
+
+void BeginScreenListing(Console& console, int16_t pointCount) {
+    std::string title(COLUMN_HEADING);
+    title.push_back(' ');  // 56 characters centre the heading to start in column 13
+    ShowTitle(console, title);
+    if (pointCount < 22) {
+        ShowNote(console, "Press ESCAPE to End");
+    } else {
+        ShowNote(console, "Press RETURN to Continue Listing, or ESCAPE to End");
+    }
+    ConsoleSetWindow(console, 1, WINDOW_TOP, SCREEN_COLUMNS, WINDOW_BOTTOM);
+    ConsoleGotoXY(console, ROW_START_COLUMN, 1);
+}
+
+bool BeginFileListing(Console& console, OutputStream& stream, Listing& listing, KeyCode& lastKey) {
+    std::string name = ProposedListFileName(listing.name);
+    ListFileDialog(console, stream, name, lastKey, listing.ioError);
+    if (lastKey == KEY_ESCAPE || listing.ioError) return false;
+    listing.name = name;
+    WriteLines(stream, console, ListingHeader(DosGetDateTime(), listing.name));
+    return true;
+}
+
+void BeginPrinterListing(Console& console, OutputStream& stream, const Listing& listing) {
+    ShowTitle(console, "PRINTING NETWORK RESPONSE");
+    ShowNote(console, "Press ESCAPE to End");
+    StreamOpenPrinter(stream);
+    // A spooler that cannot start leaves its result pending; the writes below
+    // then do nothing and the first row reports it.
+    WriteLines(stream, console, ListingHeader(DosGetDateTime(), listing.name));
+}
+
+void WaitAtPage(Console& console, KeyCode& lastKey) {
+    do {
+        ReadKeyCode(console, lastKey);
+    } while (lastKey != KEY_ENTER && lastKey != KEY_ESCAPE);
+}
+
+// The spooler reports most failures only when its input is closed and it
+// exits, after the last row was written, so the result of closing counts
+// too; a failure seen earlier keeps its own code.
+void EndPrinterListing(Console& console, OutputStream& stream, Listing& listing, KeyCode& lastKey) {
+    StreamWrite(stream, console, std::string_view(&FORM_FEED, 1));
+    StreamClose(stream);
+    const int16_t closeCode = StreamIoResult(stream);
+    if (closeCode != IO_OK && !listing.ioError) {
+        listing.ioError = true;
+        listing.ioCode = closeCode;
+    }
+    StreamAssignConsole(stream);
+    lastKey = KEY_ESCAPE;
+    if (!listing.ioError) return;
+    do {
+        ShowError(console, "Printer Error: " + IoErrorText(listing.ioCode) + ". Press ESCAPE");
+        ReadKeyCode(console, lastKey);
+    } while (lastKey != KEY_ESCAPE);
+}
+
+}  // namespace
+
+std::string ListingHeader(const DosDateTime& when, std::string_view name) {
+    std::string out;
+    AppendRightAligned(out, "DATE: ", 18);
+    AppendNumber(out, when.day, 2);
+    out.push_back('/');
+    AppendNumber(out, when.month, 2);
+    out.push_back('/');
+    out.append(std::to_string(when.year));
+    AppendRightAligned(out, "TIME: ", 10);
+    AppendNumber(out, when.hour, 2);
+    out.push_back(':');
+    AppendNumber(out, when.minute, 2);
+    AppendRightAligned(out, "FILE: ", 13);
+    out.append(name);
+    out.append(CRLF);
+    out.append(CRLF);
+    AppendRightAligned(out, COLUMN_HEADING, 67);
+    out.append(CRLF);
+    AppendRightAligned(out, COLUMN_RULE, 67);
+    out.append(CRLF);
+    out.append(ROW_INDENT);
+    return out;
+}
+
+std::string ListingRow(const ResponsePoint& point, bool hasDelay, std::string_view lineEnd) {
+    std::string out;
+    AppendRightAligned(out, EngineeringWithUnit(point.frequency, "Hz"), 9);
+    AppendRightAligned(out, TextView(FormatEngineering(point.amplitude)), 13);
+    AppendRightAligned(out, FixedTwoDecimals(point.level), 12);
+    AppendRightAligned(out, FixedTwoDecimals(point.phase), 12);
+    if (hasDelay) AppendRightAligned(out, EngineeringWithUnit(point.groupDelay, "S"), 13);
+    out.append(lineEnd);
+    out.append(ROW_INDENT);
+    return out;
+}
+
+std::string ProposedListFileName(std::string_view listingName) {
+    std::string name(listingName.substr(0, listingName.find('.')));
+    name.append(".TXT");
+    return name;
+}
+
+bool BeginListing(Console& console, OutputStream& stream, Listing& listing, int16_t pointCount, KeyCode& lastKey) {
+    switch (listing.destination) {
+        case ListDestination::SCREEN:
+            BeginScreenListing(console, pointCount);
+            return true;
+        case ListDestination::FILE:
+            return BeginFileListing(console, stream, listing, lastKey);
+        case ListDestination::PRINTER:
+            BeginPrinterListing(console, stream, listing);
+            return true;
+    }
+    return false;
+}
+
+void ListPoint(Console& console, OutputStream& stream, Listing& listing, int16_t r, const ResponsePoint& point,
+               bool hasDelay, KeyCode& lastKey) {
+    WriteLines(stream, console, ListingRow(point, hasDelay, CRLF));
+    listing.ioCode = StreamIoResult(stream);
+    if (listing.ioCode != IO_OK) listing.ioError = true;
+    const bool pageFull = r % LISTING_PAGE_ROWS == 0;
+    if (listing.destination == ListDestination::SCREEN && pageFull && !listing.ioError) WaitAtPage(console, lastKey);
+}
+
+void EndListing(Console& console, OutputStream& stream, Listing& listing, KeyCode& lastKey) {
+    switch (listing.destination) {
+        case ListDestination::SCREEN:
+            ConsoleSetWindow(console, 1, 1, SCREEN_COLUMNS, SCREEN_ROWS);
+            ConsoleGotoXY(console, ROW_START_COLUMN, WINDOW_BOTTOM);
+            return;
+        case ListDestination::PRINTER:
+            EndPrinterListing(console, stream, listing, lastKey);
+            return;
+        case ListDestination::FILE: {
+            bool closeFailed = false;
+            CloseListFile(console, stream, listing.name, lastKey, closeFailed);
+            lastKey = KEY_ESCAPE;
+            return;
+        }
+    }
+}

@@ -1,0 +1,119 @@
+// Graphics start-up: the failure message and its repetition until Escape,
+// and which adapters are accepted, on a stand-in library that reports the
+// adapter a test chooses.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "output/graphics_start.h"
+#include "platform/graphics/graphics.h"
+
+namespace {
+
+// Each test leaves the library as the program finds it: closed, nothing fitted.
+class GraphicsStart : public testing::Test {
+protected:
+    void TearDown() override {
+        GraphicsClose();
+        GraphicsSimulateAdapter(DRIVER_DETECT, 0);
+        GraphicsResult();
+    }
+};
+
+// Starts graphics on a batch console, which writes each message to stderr
+// as one line instead of waiting; returns those lines.
+std::string StartWithKeys(std::string_view keys, bool& graphicsOpen, KeyCode& key) {
+    static Console console;
+    ConsoleInitBatch(console);
+    ConsoleFeedText(console, keys);
+    testing::internal::CaptureStderr();
+    StartGraphics(console, graphicsOpen, key);
+    return testing::internal::GetCapturedStderr();
+}
+
+TEST_F(GraphicsStart, NoAdapterRepeatsInitErrorUntilEscape) {
+    bool graphicsOpen = false;
+    KeyCode key = KEY_ENTER;
+    const std::string errors = StartWithKeys("\rq\x1b", graphicsOpen, key);
+    // The library's result is cleared by the first read, so later messages
+    // carry its text for success.
+    EXPECT_EQ(errors,
+              "Graphics Init. Error: Graphics hardware not detected. Press ESCAPE\n"
+              "Graphics Init. Error: No error. Press ESCAPE\n"
+              "Graphics Init. Error: No error. Press ESCAPE\n");
+    EXPECT_FALSE(graphicsOpen);
+    EXPECT_EQ(key, KEY_ESCAPE);
+}
+
+TEST_F(GraphicsStart, FailureLeavesTheTextScreenWithRow25Cleared) {
+    static Console console;
+    ConsoleInitMemory(console);
+    ConsoleGotoXY(console, 5, 10);
+    ConsoleWrite(console, "circuit text");
+    ConsoleGotoXY(console, 1, 25);
+    ConsoleWrite(console, "old note");
+    ConsoleFeedText(console, "\x1b");
+    bool graphicsOpen = false;
+    KeyCode key = KEY_ENTER;
+    StartGraphics(console, graphicsOpen, key);
+    EXPECT_FALSE(graphicsOpen);
+    EXPECT_EQ(key, KEY_ESCAPE);
+    EXPECT_EQ(ConsoleRowText(console, 10).substr(4, 12), "circuit text");
+    EXPECT_EQ(ConsoleRowText(console, 25), std::string(80, ' '));
+    EXPECT_EQ(console.keyCount, 0) << "the Escape that ended the message was read";
+}
+
+TEST_F(GraphicsStart, OnlyTheAdaptersThePlotLaysOut) {
+    const struct {
+        const char* label;
+        int16_t driver;
+        int16_t mode;
+        bool accepted;
+    } cases[] = {
+        {"EGA high resolution", DRIVER_EGA, MODE_EGA_HIGH, true},
+        {"EGA low resolution", DRIVER_EGA, MODE_EGA_LOW, false},
+        {"VGA 640 x 480", DRIVER_VGA, MODE_VGA_HIGH, true},
+        {"VGA 640 x 350", DRIVER_VGA, MODE_VGA_MED, true},
+        {"VGA 640 x 200", DRIVER_VGA, MODE_VGA_LOW, false},
+        {"Hercules", DRIVER_HERCULES_MONO, MODE_HERCULES_HIGH, true},
+        {"CGA", DRIVER_CGA, 4, false},
+        {"EGA with 64 KB", DRIVER_EGA64, 1, false},
+        {"EGA monochrome", DRIVER_EGA_MONO, 3, false},
+        {"MCGA", DRIVER_MCGA, 5, false},
+        {"8514", DRIVER_IBM8514, 1, false},
+    };
+    for (const auto& c : cases) {
+        GraphicsSimulateAdapter(c.driver, c.mode);
+        bool graphicsOpen = false;
+        KeyCode key = KEY_ENTER;
+        // Return first, then Escape: a refused adapter shows its message twice.
+        const std::string errors = StartWithKeys("\r\x1b", graphicsOpen, key);
+        if (c.accepted) {
+            EXPECT_TRUE(graphicsOpen) << c.label;
+            EXPECT_TRUE(GraphicsIsOpen()) << c.label;
+            EXPECT_EQ(key, KEY_ENTER) << c.label << ": the key is left as it was";
+            EXPECT_EQ(errors, "") << c.label;
+        } else {
+            const std::string message = "Unacceptable Graphics Hardware but: No error. Press ESCAPE\n";
+            EXPECT_FALSE(graphicsOpen) << c.label;
+            EXPECT_EQ(key, KEY_ESCAPE) << c.label;
+            EXPECT_EQ(errors, message + message) << c.label;
+        }
+        CloseGraphics(graphicsOpen);
+        EXPECT_FALSE(graphicsOpen) << c.label;
+        EXPECT_FALSE(GraphicsIsOpen()) << c.label;
+    }
+}
+
+TEST_F(GraphicsStart, SecondPlotStartsAsTheFirstDid) {
+    GraphicsSimulateAdapter(DRIVER_VGA, MODE_VGA_HIGH);
+    for (int plot = 1; plot <= 2; ++plot) {
+        bool graphicsOpen = false;
+        KeyCode key = KEY_ENTER;
+        EXPECT_EQ(StartWithKeys("", graphicsOpen, key), "") << "plot " << plot;
+        EXPECT_TRUE(graphicsOpen) << "plot " << plot;
+        CloseGraphics(graphicsOpen);
+    }
+}
+
+}  // namespace

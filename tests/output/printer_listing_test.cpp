@@ -1,0 +1,111 @@
+// The printer listing through stand-in spoolers: the bytes the spooler
+// receives, and the "Printer Error: " message when the spooler is missing or
+// fails.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "files/error_texts.h"
+#include "output/listing.h"
+#include "output/stand_in_printer.h"
+
+namespace {
+
+const ResponsePoint POINTS[] = {
+    {1000, 0.5, -6.0206, 0, 0},
+    {2000, 0.25, -12.0412, -12.5, 3.3E-6},
+    {3000, 0.125, -18.0618, -25, 0},
+};
+
+struct PrinterRun {
+    Console console{};
+    OutputStream stream{};
+    Listing listing{};
+    KeyCode lastKey = KEY_ENTER;
+    int rowsWritten = 0;
+};
+
+// Lists the three points unless a row reports an I/O error, as the run does.
+void ListThreePoints(PrinterRun& run, ConsoleBackend backend, std::string_view keys) {
+    ConsoleInitMemory(run.console);
+    run.console.backend = backend;
+    ConsoleFeedText(run.console, keys);
+    StreamInit(run.stream);
+    run.listing.destination = ListDestination::PRINTER;
+    run.listing.name = "DIVIDER.CKT";
+    ASSERT_TRUE(BeginListing(run.console, run.stream, run.listing, 3, run.lastKey));
+    for (int16_t r = 1; r <= 3 && !run.listing.ioError; ++r) {
+        ListPoint(run.console, run.stream, run.listing, r, POINTS[r - 1], r == 2, run.lastKey);
+        ++run.rowsWritten;
+    }
+    EndListing(run.console, run.stream, run.listing, run.lastKey);
+}
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find("\r\n")); }
+
+TEST(PrinterListing, SpoolerReceivesHeaderRowsAndFormFeed) {
+    StandInPrinter printer(PrinterKind::RECORDING);
+    PrinterRun run;
+    const DosDateTime before = DosGetDateTime();
+    ListThreePoints(run, ConsoleBackend::MEMORY, "");
+    const DosDateTime after = DosGetDateTime();
+
+    const std::string received = printer.ReceivedBytes();
+    const std::string rows =
+        "          1.000kHz       500.0m       -6.02        0.00\r\n"
+        "          2.000kHz       250.0m      -12.04      -12.50      3.300uS\r\n"
+        "          3.000kHz       125.0m      -18.06      -25.00\r\n"
+        "         \f";
+    const std::string headingLines = std::string(12, ' ') +
+                                     "FREQ.         AMPL.       20LOG       PHASE       DELAY\r\n" +
+                                     std::string(12, ' ') +
+                                     "-----         -----       -----       -----       -----\r\n";
+    const std::size_t firstLineEnd = received.find("\r\n");
+    ASSERT_NE(firstLineEnd, std::string::npos) << received;
+    EXPECT_EQ(received.substr(firstLineEnd), "\r\n\r\n" + headingLines + "         " + rows);
+    // The date line is checked in its own test; here only that the clock was
+    // read once during the listing.
+    const std::string dateLine = FirstLine(received);
+    EXPECT_TRUE(dateLine == FirstLine(ListingHeader(before, "DIVIDER.CKT")) ||
+                dateLine == FirstLine(ListingHeader(after, "DIVIDER.CKT")))
+        << dateLine;
+
+    EXPECT_FALSE(run.listing.ioError);
+    EXPECT_EQ(run.lastKey, KEY_ESCAPE);
+    EXPECT_EQ(run.stream.target, StreamTarget::CONSOLE);
+    EXPECT_NE(ConsoleRowText(run.console, 1).find("PRINTING NETWORK RESPONSE"), std::string::npos);
+    EXPECT_NE(ConsoleRowText(run.console, 25).find("Press ESCAPE to End"), std::string::npos);
+    for (int16_t row = 2; row <= 24; ++row) {
+        EXPECT_EQ(ConsoleRowText(run.console, row), std::string(80, ' ')) << "nothing printed reaches row " << row;
+    }
+}
+
+// Return, a plain letter, then Escape: the message is shown three times.
+TEST(PrinterListing, FailureRepeatsPrinterErrorUntilEscape) {
+    const struct {
+        const char* label;
+        PrinterKind kind;
+        int rowsWritten;  // the sweep stops after the row that failed
+    } cases[] = {
+        {"no lp on PATH", PrinterKind::MISSING, 1},
+        {"lp exits with failure after reading everything", PrinterKind::FAILING, 3},
+    };
+    for (const auto& c : cases) {
+        StandInPrinter printer(c.kind);
+        PrinterRun run;
+        // The batch console writes each message to stderr instead of waiting.
+        testing::internal::CaptureStderr();
+        ListThreePoints(run, ConsoleBackend::BATCH, "\rx\x1b");
+        const std::string errors = testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(run.rowsWritten, c.rowsWritten) << c.label;
+        ASSERT_TRUE(run.listing.ioError) << c.label;
+        ASSERT_NE(run.listing.ioCode, IO_OK) << c.label;
+        const std::string message = "Printer Error: " + IoErrorText(run.listing.ioCode) + ". Press ESCAPE\n";
+        EXPECT_EQ(errors, message + message + message) << c.label;
+        EXPECT_EQ(run.lastKey, KEY_ESCAPE) << c.label;
+        EXPECT_EQ(run.stream.target, StreamTarget::CONSOLE) << c.label;
+    }
+}
+
+}  // namespace
