@@ -1,0 +1,91 @@
+// The analysis run: the node check, the output's preparation, the sweep with
+// the keyboard polled once per point, and the output's end.  The sweep is the
+// shared one (analysis/sweep.h), which already runs one point behind so that
+// each point handed on carries its group delay.
+#include "shell/analysis_run.h"
+
+#include <string>
+
+#include "analysis/sweep.h"
+#include "output/graphics_start.h"
+#include "output/listing.h"
+
+namespace {
+
+// A node the circuit no longer has: the input node is kept from an earlier
+// circuit when the circuit shrinks (only the output node is lowered to the
+// last node).  Analysing it would strike out a row the circuit does not
+// have, so the run is refused and the user chooses again.
+bool NodesInCircuit(Console& console, const AnalysisParameters& parameters, int16_t n) {
+    const struct {
+        const char* role;
+        int16_t node;
+    } nodes[] = {{"Input", parameters.inputNode}, {"Output", parameters.outputNode}};
+    for (const auto& entry : nodes) {
+        if (entry.node >= 1 && entry.node <= n) continue;
+        ShowError(console, std::string(entry.role) + " Node " + std::to_string(entry.node) +
+                               " is not in the Circuit (Nodes 1 to " + std::to_string(n) + "), try again!");
+        return false;
+    }
+    return true;
+}
+
+bool PrepareOutput(Console& console, OutputStream& stream, const AnalysisParameters& parameters,
+                   Listing& listing, KeyCode& lastKey, bool& graphicsOpen) {
+    if (parameters.plotMode) {
+        StartGraphics(console, graphicsOpen, lastKey);
+        // The plot's labels, frame and traces attach here once they exist.
+        return graphicsOpen;
+    }
+    return BeginListing(console, stream, listing, parameters.pointCount, lastKey);
+}
+
+void PollKeyboard(Console& console, KeyCode& lastKey) {
+    if (ConsoleKeyPressed(console)) ReadKeyCode(console, lastKey);
+}
+
+}  // namespace
+
+void RunAnalysis(Console& console, OutputStream& stream, const std::string& fileName, NetworkModel& model,
+                 AnalysisParameters& parameters, KeyCode& lastKey, bool& graphicsOpen) {
+    Listing listing;
+    listing.name = fileName;
+    // A result left over from earlier output must not be taken for the
+    // listing's own.
+    StreamIoResult(stream);
+
+    const int16_t n = UsableNodeCount(model.highestNode, model.groundIsZero);
+    if (n < 2) {
+        ShowError(console, "You haven't entered a circuit yet, try again!");
+        lastKey = KEY_ESCAPE;
+        return;
+    }
+
+    // The parameter screen opens here once it exists; it will start every
+    // analysis with the listing on the screen.  Until then the stored
+    // parameters are used as they are, and the run goes on as if the screen
+    // had been accepted with Return.
+    lastKey = KEY_ENTER;
+    if (!NodesInCircuit(console, parameters, n)) {
+        lastKey = KEY_ESCAPE;
+        return;
+    }
+
+    listing.destination = parameters.listDestination;
+    if (!PrepareOutput(console, stream, parameters, listing, lastKey, graphicsOpen)) return;
+
+    Sweep sweep;
+    SweepBegin(sweep, parameters, n);
+    SweepStep step;
+    do {
+        if (!SweepNext(sweep, model, step)) break;
+        if (!parameters.plotMode && step.hasFinished) {
+            ListPoint(console, stream, listing, static_cast<int16_t>(step.k - 1), step.finished,
+                      step.finishedHasDelay, lastKey);
+        }
+        // In plot mode each step is drawn here once the traces exist.
+        PollKeyboard(console, lastKey);
+    } while (lastKey != KEY_ESCAPE && !listing.ioError);
+
+    if (!parameters.plotMode) EndListing(console, stream, listing, lastKey);
+}

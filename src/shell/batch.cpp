@@ -1,0 +1,257 @@
+// The batch commands --csv and --list.  They load, check and sweep the
+// circuit with the code the interactive program uses: the file is read by
+// LoadNamedCircuit on a batch console (whose messages go to standard error),
+// checked by ParseCircuit, and swept by RunBatchSweep, which gives exactly
+// the points of the interactive sweep.  The whole output is built in memory
+// and written only after everything succeeded, so a failure leaves standard
+// output empty.
+#include "shell/batch.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
+
+#include "analysis/batch_sweep.h"
+#include "circuit/circuit_parser.h"
+#include "circuit/engineering_value.h"
+#include "files/circuit_file.h"
+#include "output/listing.h"
+#include "platform/dos/dos.h"
+
+namespace {
+
+constexpr int EXIT_OK = 0;
+constexpr int EXIT_CIRCUIT_FAILED = 1;
+constexpr int EXIT_BAD_OPTION = 2;
+constexpr std::size_t NAME_CAPACITY = 79;
+constexpr std::string_view CSV_HEADER = "frequency_hz,amplitude,level_db,phase_deg,group_delay_s\n";
+
+enum class BatchFormat : uint8_t { CSV, LIST };
+
+struct BatchOptions {
+    BatchFormat format = BatchFormat::CSV;
+    std::string file;
+    bool hasFile = false;
+    int16_t inputNode = 0;  // 0: the circuit's default
+    int16_t outputNode = 0;
+    bool hasStart = false;
+    double startFrequency = 0;
+    bool hasStop = false;
+    double stopFrequency = 0;
+    bool hasPoints = false;
+    int16_t pointCount = 0;
+    bool linearAxis = false;
+};
+
+// The records of one run; together they are too large for the stack.
+struct BatchRun {
+    Console console;
+    CircuitText text;
+    NetworkModel model;
+    AnalysisParameters parameters;
+    BatchSweepResult result;
+};
+
+int Refuse(const std::string& message) {
+    std::fprintf(stderr, "qz: %s\n", message.c_str());
+    return EXIT_BAD_OPTION;
+}
+
+bool ReadWholeInteger(std::string_view text, int& value) {
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && stop == end;
+}
+
+// 0 when the option is fine, else the exit code after its message.
+int ReadFrequencyOption(std::string_view option, std::string_view text, double& value) {
+    int16_t code = VALUE_OK;
+    ReadEngineeringValue(text, value, code);
+    if (code != VALUE_OK || text.empty()) return Refuse(std::string(option) + ": not a frequency: " + std::string(text));
+    if (value < MIN_FREQUENCY || value > MAX_FREQUENCY) return Refuse(std::string(option) + " must be 1mHz to 1THz");
+    return EXIT_OK;
+}
+
+int ReadNodeOption(std::string_view option, std::string_view text, int16_t& node) {
+    int value = 0;
+    if (!ReadWholeInteger(text, value) || value < 1 || value > MAX_NODES) {
+        return Refuse(std::string(option) + " must be a node number, 1 to " + std::to_string(MAX_NODES));
+    }
+    node = static_cast<int16_t>(value);
+    return EXIT_OK;
+}
+
+int ReadPointsOption(std::string_view text, int16_t& points) {
+    int value = 0;
+    if (!ReadWholeInteger(text, value) || value < MIN_POINTS || value > MAX_POINTS) {
+        return Refuse("--points must be " + std::to_string(MIN_POINTS) + " to " + std::to_string(MAX_POINTS));
+    }
+    points = static_cast<int16_t>(value);
+    return EXIT_OK;
+}
+
+// One option that takes a value.
+int ReadValueOption(std::string_view option, std::string_view value, BatchOptions& options) {
+    if (option == "--in") return ReadNodeOption(option, value, options.inputNode);
+    if (option == "--out") return ReadNodeOption(option, value, options.outputNode);
+    if (option == "--start") {
+        options.hasStart = true;
+        return ReadFrequencyOption(option, value, options.startFrequency);
+    }
+    if (option == "--stop") {
+        options.hasStop = true;
+        return ReadFrequencyOption(option, value, options.stopFrequency);
+    }
+    options.hasPoints = true;
+    return ReadPointsOption(value, options.pointCount);
+}
+
+bool TakesValue(std::string_view option) {
+    return option == "--in" || option == "--out" || option == "--start" || option == "--stop" ||
+           option == "--points";
+}
+
+int ReadOptions(int argc, char** argv, BatchOptions& options) {
+    const std::string_view command = argv[1];
+    options.format = command == "--list" ? BatchFormat::LIST : BatchFormat::CSV;
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--linear") {
+            options.linearAxis = true;
+        } else if (TakesValue(argument)) {
+            if (i + 1 >= argc) return Refuse(std::string(argument) + " needs a value");
+            const int status = ReadValueOption(argument, argv[++i], options);
+            if (status != EXIT_OK) return status;
+        } else if (argument.starts_with("--")) {
+            return Refuse("unknown option " + std::string(argument));
+        } else if (options.hasFile) {
+            return Refuse("only one circuit file, not also " + std::string(argument));
+        } else {
+            options.file = std::string(argument.substr(0, NAME_CAPACITY));
+            options.hasFile = true;
+        }
+    }
+    if (!options.hasFile) return Refuse(std::string(command) + " needs a circuit file");
+    return EXIT_OK;
+}
+
+void ApplySweepOptions(const BatchOptions& options, AnalysisParameters& parameters) {
+    parameters.plotMode = false;
+    if (options.hasStart) parameters.startFrequency = options.startFrequency;
+    if (options.hasStop) parameters.stopFrequency = options.stopFrequency;
+    if (options.hasPoints) parameters.pointCount = options.pointCount;
+    parameters.linearAxis = options.linearAxis;
+}
+
+// The nodes chosen on the command line replace the circuit's defaults (input
+// 1, output the last node) and must lie in the circuit.
+int ApplyNodeOptions(const BatchOptions& options, int16_t n, AnalysisParameters& parameters) {
+    if (options.inputNode != 0) parameters.inputNode = options.inputNode;
+    if (options.outputNode != 0) parameters.outputNode = options.outputNode;
+    const std::string range = " must be 1 to " + std::to_string(n) + ", the nodes of this circuit";
+    if (parameters.inputNode < 1 || parameters.inputNode > n) return Refuse("--in" + range);
+    if (parameters.outputNode < 1 || parameters.outputNode > n) return Refuse("--out" + range);
+    return EXIT_OK;
+}
+
+// The engine computes the independent points of a sweep in parallel; the
+// result is the same for any number of threads.  QZ_THREADS lets the tests
+// compare a single-threaded run with the default.
+int SweepThreads() {
+    const char* forced = std::getenv("QZ_THREADS");
+    int value = 0;
+    if (forced != nullptr && ReadWholeInteger(forced, value) && value >= 1) return value;
+    const unsigned hardware = std::thread::hardware_concurrency();
+    return hardware >= 1 ? static_cast<int>(hardware) : 1;
+}
+
+// The shortest text that reads back as the same double.
+void AppendShortest(std::string& out, double value) {
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (error == std::errc()) out.append(buffer, end);
+}
+
+void AppendCsvRow(std::string& out, const SweepStep& step) {
+    const ResponsePoint& point = step.finished;
+    AppendShortest(out, point.frequency);
+    out.push_back(',');
+    AppendShortest(out, point.amplitude);
+    out.push_back(',');
+    AppendShortest(out, point.level);
+    out.push_back(',');
+    AppendShortest(out, point.phase);
+    out.push_back(',');
+    if (step.finishedHasDelay) AppendShortest(out, point.groupDelay);
+    out.push_back('\n');
+}
+
+std::string FormatOutput(BatchFormat format, const std::string& name, const BatchSweepResult& result) {
+    std::string out = format == BatchFormat::CSV ? std::string(CSV_HEADER) : ListingHeader(DosGetDateTime(), name);
+    for (int16_t i = 0; i < result.count; ++i) {
+        const SweepStep& step = result.steps[static_cast<std::size_t>(i)];
+        if (!step.hasFinished) continue;
+        if (format == BatchFormat::CSV) {
+            AppendCsvRow(out, step);
+        } else {
+            out.append(ListingRow(step.finished, step.finishedHasDelay, "\r\n"));
+        }
+    }
+    return out;
+}
+
+// Loads and checks the circuit; 0 when it is ready for the sweep.
+int LoadCircuit(BatchRun& run, std::string& name) {
+    bool failed = false;
+    LoadNamedCircuit(run.console, name, run.text, failed);  // reports its own failure
+    if (failed) return EXIT_CIRCUIT_FAILED;
+    bool errorFlag = false;
+    MessageText message;
+    ClearNetworkModel(run.model);
+    ParseCircuit(run.text, run.model, run.parameters, errorFlag, message);
+    if (errorFlag) {
+        const std::string text(TextView(message));
+        std::fprintf(stderr, "%s:%d:%d: %s\n", name.c_str(), run.text.cursorLine, run.text.cursorColumn,
+                     text.c_str());
+        return EXIT_CIRCUIT_FAILED;
+    }
+    if (UsableNodeCount(run.model.highestNode, run.model.groundIsZero) < 2) {
+        ShowError(run.console, "You haven't entered a circuit yet, try again!");
+        return EXIT_CIRCUIT_FAILED;
+    }
+    return EXIT_OK;
+}
+
+}  // namespace
+
+int RunBatchCommand(int argc, char** argv) {
+    BatchOptions options;
+    const int optionStatus = ReadOptions(argc, argv, options);
+    if (optionStatus != EXIT_OK) return optionStatus;
+
+    const auto run = std::make_unique<BatchRun>();
+    ConsoleInitBatch(run->console);
+    InitAnalysisParameters(run->parameters);
+    std::string name = options.file;
+    const int loadStatus = LoadCircuit(*run, name);
+    if (loadStatus != EXIT_OK) return loadStatus;
+
+    const int16_t n = UsableNodeCount(run->model.highestNode, run->model.groundIsZero);
+    const int nodeStatus = ApplyNodeOptions(options, n, run->parameters);
+    if (nodeStatus != EXIT_OK) return nodeStatus;
+    ApplySweepOptions(options, run->parameters);
+
+    RunBatchSweep(run->model, run->parameters, n, SweepThreads(), run->result);
+    const std::string out = FormatOutput(options.format, name, run->result);
+    const bool written = std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0;
+    if (!written) {
+        std::fprintf(stderr, "qz: cannot write the output\n");
+        return EXIT_CIRCUIT_FAILED;
+    }
+    return EXIT_OK;
+}
