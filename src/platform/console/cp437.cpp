@@ -1,0 +1,104 @@
+// The upper half of code page 437 comes from the C library's converter
+// (glibc's "IBM437"), so it is the standard table, not a transcription.  The
+// converter treats 0 to 31 and 127 as the C0 controls, which the PC showed as
+// pictures; those 33 glyphs are this file's own table.
+#include "platform/console/cp437.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cstddef>
+
+namespace {
+
+constexpr char32_t UNKNOWN_GLYPH = U'?';
+constexpr uint8_t DEL_CODE = 0x7F;
+constexpr char32_t DEL_GLYPH = 0x2302;  // ⌂
+
+// 0 is a blank; 1 to 31: ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼.
+constexpr std::array<char32_t, 32> CONTROL_GLYPHS = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+};
+
+// iconv handles for both directions, opened on first use and kept for the
+// run; (iconv_t)-1 when the C library has no code page 437 converter.
+struct Cp437Converters {
+    iconv_t toUnicode;
+    iconv_t fromUnicode;
+};
+
+const Cp437Converters& Converters() {
+    static const Cp437Converters converters{iconv_open("UTF-32LE", "CP437"), iconv_open("CP437", "UTF-32LE")};
+    return converters;
+}
+
+bool Usable(iconv_t cd) { return cd != reinterpret_cast<iconv_t>(-1); }
+
+// One conversion of a short buffer; false unless all of the input converted.
+bool Convert(iconv_t cd, char* in, std::size_t inLength, char* out, std::size_t outLength) {
+    if (!Usable(cd)) return false;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+    std::size_t inLeft = inLength;
+    std::size_t outLeft = outLength;
+    const std::size_t result = iconv(cd, &in, &inLeft, &out, &outLeft);
+    return result != static_cast<std::size_t>(-1) && inLeft == 0 && outLeft == 0;
+}
+
+char32_t UpperHalfGlyph(uint8_t code) {
+    char in[1] = {static_cast<char>(code)};
+    unsigned char out[4] = {};
+    if (!Convert(Converters().toUnicode, in, sizeof in, reinterpret_cast<char*>(out), sizeof out)) {
+        return UNKNOWN_GLYPH;
+    }
+    return static_cast<char32_t>(out[0]) | static_cast<char32_t>(out[1]) << 8 |
+           static_cast<char32_t>(out[2]) << 16 | static_cast<char32_t>(out[3]) << 24;
+}
+
+const std::array<char32_t, 128>& UpperHalf() {
+    static const std::array<char32_t, 128> glyphs = [] {
+        std::array<char32_t, 128> table{};
+        for (std::size_t i = 0; i < table.size(); ++i) table[i] = UpperHalfGlyph(static_cast<uint8_t>(0x80 + i));
+        return table;
+    }();
+    return glyphs;
+}
+
+bool UpperHalfCode(char32_t glyph, uint8_t& code) {
+    unsigned char in[4] = {static_cast<unsigned char>(glyph), static_cast<unsigned char>(glyph >> 8),
+                           static_cast<unsigned char>(glyph >> 16), static_cast<unsigned char>(glyph >> 24)};
+    char out[1] = {};
+    if (!Convert(Converters().fromUnicode, reinterpret_cast<char*>(in), sizeof in, out, sizeof out)) return false;
+    code = static_cast<uint8_t>(out[0]);
+    return code >= 0x80;  // the lower half was settled before asking the converter
+}
+
+}  // namespace
+
+char32_t Cp437ToUnicode(uint8_t code) {
+    if (code < CONTROL_GLYPHS.size()) return CONTROL_GLYPHS[code];
+    if (code == DEL_CODE) return DEL_GLYPH;
+    if (code < 0x80) return code;
+    return UpperHalf()[code - 0x80];
+}
+
+bool UnicodeToCp437(char32_t glyph, uint8_t& code) {
+    if (glyph >= 0x20 && glyph < DEL_CODE) {
+        code = static_cast<uint8_t>(glyph);
+        return true;
+    }
+    if (glyph == DEL_GLYPH) {
+        code = DEL_CODE;
+        return true;
+    }
+    for (std::size_t i = 1; i < CONTROL_GLYPHS.size(); ++i) {
+        if (CONTROL_GLYPHS[i] == glyph) {
+            code = static_cast<uint8_t>(i);
+            return true;
+        }
+    }
+    if (glyph < 0x80) return false;  // a control character is no glyph
+    return UpperHalfCode(glyph, code);
+}

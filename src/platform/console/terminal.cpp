@@ -1,0 +1,530 @@
+// The terminal back end of the screen model, on ncurses.
+//
+// ncurses does the terminal's work: it knows each terminal's control and key
+// sequences from terminfo, sends only what changed since the last refresh,
+// and decodes the keys.  terminal_keys.cpp says which PC key each of its keys
+// stands for, and cp437.cpp which glyph each cell shows.  The 80 x 25 screen
+// stands at the top left of the terminal; a smaller terminal shows a request
+// to enlarge it instead, until it is large enough again.
+//
+// The terminal is restored on every way out: TerminalClose, exit (through
+// atexit), the terminating signals (the program then exits with 128 + the
+// signal), the crash signals (the default action follows), and Ctrl-Z
+// (restored while stopped, entered again and redrawn on resume).  A signal
+// handler may only use async-signal-safe calls, so the bytes that restore the
+// terminal are worked out at open, and the handlers only write() them and
+// tcsetattr() the modes the shell had.
+//
+// There is one terminal per process and the signal handlers must reach it, so
+// its state is this file's one record.
+#include "platform/console/terminal.h"
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <term.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+#include "platform/console/cp437.h"
+#include "platform/console/terminal_keys.h"
+
+namespace {
+
+// A lone Escape is told from the start of a key's sequence by the pause after
+// it.  Terminals send a key's sequence in one write, so a short wait is
+// enough, also over SSH, and Escape still answers at once.
+constexpr int ESCAPE_DELAY_MS = 25;
+
+constexpr const char* ENLARGE_REQUEST = "qz needs a terminal of at least 80 x 25; please enlarge the window";
+
+// DECSCUSR: 2 is a steady block, 4 a steady underline, 0 the terminal's own.
+// The steady shapes keep clear of cursor_normal, which switches blinking off.
+constexpr int CURSOR_BLOCK = 2;
+constexpr int CURSOR_UNDERLINE = 4;
+constexpr const char CURSOR_SHAPE_RESET[] = "\x1b[0 q";
+constexpr int CURSOR_SHAPE_UNKNOWN = -1;
+
+constexpr std::size_t RESTORE_CAPACITY = 512;
+
+// curses' colour numbers of the PC's colours 0 to 7; the PC counts blue as 1
+// and red as 4, curses the other way round.
+constexpr std::array<short, 8> CURSES_COLOURS = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+enum class ColourMode : uint8_t { NONE, EIGHT, SIXTEEN };
+
+constexpr std::array<int, 3> TERMINATING_SIGNALS = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::array<int, 6> CRASH_SIGNALS = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+constexpr std::size_t HANDLED_SIGNAL_COUNT = TERMINATING_SIGNALS.size() + CRASH_SIGNALS.size() + 1;
+
+struct SavedHandler {
+    int signal = 0;
+    struct sigaction action {};
+};
+
+struct TerminalState {
+    bool open = false;
+    bool atExitRegistered = false;
+    SCREEN* screen = nullptr;
+    termios shellModes{};
+    std::array<char, RESTORE_CAPACITY> restoreBytes{};
+    std::size_t restoreLength = 0;
+    std::array<char, RESTORE_CAPACITY> enterScreenBytes{};
+    std::size_t enterScreenLength = 0;
+    std::array<SavedHandler, HANDLED_SIGNAL_COUNT> savedHandlers{};
+    std::size_t savedHandlerCount = 0;
+
+    ColourMode colourMode = ColourMode::NONE;
+    std::array<std::array<short, 8>, 16> pairs{};  // [curses foreground][curses background]; 0 = none yet
+    short nextPair = 1;
+    std::array<wchar_t, 256> glyphs{};  // what each code shows as in this locale
+
+    // What the terminal shows, so that a present touches only changed cells.
+    std::array<std::array<ScreenCell, SCREEN_COLUMNS + 1>, SCREEN_ROWS + 1> shown{};
+    bool shownValid = false;
+    bool tooSmall = false;
+    bool writeCursorShape = true;
+    int cursorShape = CURSOR_SHAPE_UNKNOWN;
+};
+
+TerminalState terminal;
+volatile sig_atomic_t resumed = 0;
+
+// ---------------------------------------------------------------------------
+// Restoring from a signal handler: async-signal-safe calls only.
+
+void WriteAll(const char* bytes, std::size_t length) {
+    while (length > 0) {
+        const ssize_t written = write(STDOUT_FILENO, bytes, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;  // the terminal is gone; nothing more to do
+        bytes += written;
+        length -= static_cast<std::size_t>(written);
+    }
+}
+
+void LeaveTerminalNow() {
+    WriteAll(terminal.restoreBytes.data(), terminal.restoreLength);
+    tcsetattr(STDIN_FILENO, TCSANOW, &terminal.shellModes);
+}
+
+void OnTerminatingSignal(int signal) {
+    LeaveTerminalNow();
+    _exit(128 + signal);
+}
+
+// Installed with SA_RESETHAND, so the default action is in place again and
+// the raised signal ends the process the way it would have without us.
+void OnCrashSignal(int signal) {
+    LeaveTerminalNow();
+    raise(signal);
+}
+
+void OnSuspendSignal(int) {
+    const int savedErrno = errno;
+    LeaveTerminalNow();
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction ours {};
+    sigaction(SIGTSTP, &stop, &ours);
+    sigset_t suspend;
+    sigemptyset(&suspend);
+    sigaddset(&suspend, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &suspend, nullptr);
+    raise(SIGTSTP);  // stops here until SIGCONT
+    sigaction(SIGTSTP, &ours, nullptr);
+    resumed = 1;  // the next present enters the terminal again and redraws
+    errno = savedErrno;
+}
+
+// ---------------------------------------------------------------------------
+// Opening and closing.
+
+void InstallHandler(int signal, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    SavedHandler& saved = terminal.savedHandlers[terminal.savedHandlerCount++];
+    saved.signal = signal;
+    sigaction(signal, &action, &saved.action);
+}
+
+// Installed before newterm(), which then leaves these signals to us instead
+// of setting up its own handlers.  SIGWINCH stays with ncurses, which turns
+// it into KEY_RESIZE.  No SA_RESTART: a wait for a key returns on a signal,
+// so a resume is redrawn at once.
+void InstallSignalHandlers() {
+    terminal.savedHandlerCount = 0;
+    for (int signal : TERMINATING_SIGNALS) InstallHandler(signal, OnTerminatingSignal, 0);
+    for (int signal : CRASH_SIGNALS) InstallHandler(signal, OnCrashSignal, SA_RESETHAND);
+    struct sigaction current {};
+    sigaction(SIGTSTP, nullptr, &current);
+    if (current.sa_handler != SIG_IGN) InstallHandler(SIGTSTP, OnSuspendSignal, 0);  // SIG_IGN: no job control
+}
+
+void RemoveSignalHandlers() {
+    for (std::size_t i = 0; i < terminal.savedHandlerCount; ++i) {
+        sigaction(terminal.savedHandlers[i].signal, &terminal.savedHandlers[i].action, nullptr);
+    }
+    terminal.savedHandlerCount = 0;
+}
+
+// tputs() hands its output to a function of one character; these collect it.
+std::array<char, RESTORE_CAPACITY>* collectBytes = nullptr;
+std::size_t* collectLength = nullptr;
+
+int CollectByte(int ch) {
+    if (*collectLength < collectBytes->size()) (*collectBytes)[(*collectLength)++] = static_cast<char>(ch);
+    return ch;
+}
+
+void CollectCapability(const char* name) {
+    const char* text = tigetstr(name);
+    if (text == nullptr || text == reinterpret_cast<char*>(-1)) return;
+    tputs(text, 1, CollectByte);
+}
+
+// What endwin() sends, worked out ahead for the signal handlers: normal
+// attributes and colours, normal cursor, keypad off, the shell's screen back;
+// and the start of the program's screen for a resume.
+void BuildRestoreBytes() {
+    collectBytes = &terminal.restoreBytes;
+    collectLength = &terminal.restoreLength;
+    terminal.restoreLength = 0;
+    for (const char* name : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) CollectCapability(name);
+    if (terminal.writeCursorShape) {
+        for (const char* p = CURSOR_SHAPE_RESET; *p != '\0'; ++p) CollectByte(*p);
+    }
+    collectBytes = &terminal.enterScreenBytes;
+    collectLength = &terminal.enterScreenLength;
+    terminal.enterScreenLength = 0;
+    CollectCapability("smcup");
+}
+
+// cbreak keeps ISIG, so Ctrl-C and Ctrl-Z still act.  Flow control goes, so
+// that Ctrl-S and Ctrl-Q arrive as keys, and so does IEXTEN, whose Ctrl-V and
+// Ctrl-O would take the next key or the output away.  Linux has no delayed
+// suspend character; where there is one, Ctrl-Y must arrive as the key 25.
+void SetInputModes() {
+    cbreak();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    typeahead(-1);
+    set_escdelay(ESCAPE_DELAY_MS);
+    termios modes{};
+    if (tcgetattr(STDIN_FILENO, &modes) == 0) {
+        modes.c_iflag &= static_cast<tcflag_t>(~(IXON | IXOFF));
+        modes.c_lflag &= static_cast<tcflag_t>(~IEXTEN);
+#ifdef VDSUSP
+        modes.c_cc[VDSUSP] = _POSIX_VDISABLE;
+#endif
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
+    }
+    def_prog_mode();  // ncurses restores these modes whenever it enters the terminal again
+}
+
+void SetUpColours() {
+    terminal.colourMode = ColourMode::NONE;
+    terminal.pairs = {};
+    terminal.nextPair = 1;
+    if (!has_colors() || start_color() != OK) return;
+    terminal.colourMode = COLORS >= 16 ? ColourMode::SIXTEEN : ColourMode::EIGHT;
+}
+
+// A glyph this locale cannot encode, or one that does not fill exactly one
+// cell, shows as "?": in a locale that is not UTF-8 that is every glyph
+// beyond ASCII.
+void BuildGlyphs() {
+    for (std::size_t code = 0; code < terminal.glyphs.size(); ++code) {
+        const wchar_t glyph = static_cast<wchar_t>(Cp437ToUnicode(static_cast<uint8_t>(code)));
+        char encoded[MB_LEN_MAX];
+        std::mbstate_t state{};
+        const bool shown = std::wcrtomb(encoded, glyph, &state) != static_cast<std::size_t>(-1) && wcwidth(glyph) == 1;
+        terminal.glyphs[code] = shown ? glyph : L'?';
+    }
+}
+
+// The Linux console reads DECSCUSR differently and would misread it.
+bool TerminalTakesCursorShape() {
+    const char* name = std::getenv("TERM");
+    return name == nullptr || std::strncmp(name, "linux", 5) != 0;
+}
+
+void CloseAtExit() { TerminalClose(); }
+
+// ---------------------------------------------------------------------------
+// Presenting.
+
+short PairOf(short foreground, short background) {
+    short& pair = terminal.pairs[foreground][background];
+    if (pair == 0 && terminal.nextPair < COLOR_PAIRS && init_pair(terminal.nextPair, foreground, background) == OK) {
+        pair = terminal.nextPair++;
+    }
+    return pair;  // 0, the terminal's own colours, once the pairs run out
+}
+
+// PC attribute: foreground in bits 0-3 (8 to 15 the bright colours),
+// background in bits 4-6.  With 16 colours the bright ones are colours of
+// their own; with 8 they are the dark ones in bold, as terminals have shown
+// them since the VT100.
+void SetCellLook(uint8_t attr, attr_t& attrs, short& pair) {
+    const int foreground = attr & 0x0F;
+    const int background = (attr >> 4) & 0x07;
+    const bool bright = foreground >= 8;
+    attrs = A_NORMAL;
+    pair = 0;
+    switch (terminal.colourMode) {
+        case ColourMode::SIXTEEN:
+            pair = PairOf(static_cast<short>(CURSES_COLOURS[foreground & 7] + (bright ? 8 : 0)),
+                          CURSES_COLOURS[background]);
+            break;
+        case ColourMode::EIGHT:
+            pair = PairOf(CURSES_COLOURS[foreground & 7], CURSES_COLOURS[background]);
+            if (bright) attrs |= A_BOLD;
+            break;
+        case ColourMode::NONE:
+            if (bright) attrs |= A_BOLD;
+            if (background != 0) attrs |= A_REVERSE;
+            break;
+    }
+}
+
+void DrawCell(int16_t row, int16_t column, const ScreenCell& cell) {
+    attr_t attrs = A_NORMAL;
+    short pair = 0;
+    SetCellLook(cell.attr, attrs, pair);
+    const wchar_t text[2] = {terminal.glyphs[cell.ch], L'\0'};
+    cchar_t shown{};
+    setcchar(&shown, text, attrs, pair, nullptr);
+    // The bottom right cell of a terminal exactly 80 x 25 reports ERR because
+    // the cursor cannot move past it; the cell is written all the same.
+    mvwadd_wch(stdscr, row - 1, column - 1, &shown);
+}
+
+void DrawCells(const Console& console) {
+    for (int16_t row = 1; row <= SCREEN_ROWS; ++row) {
+        for (int16_t column = 1; column <= SCREEN_COLUMNS; ++column) {
+            const ScreenCell& cell = console.cells[row][column];
+            ScreenCell& shown = terminal.shown[row][column];
+            if (terminal.shownValid && shown.ch == cell.ch && shown.attr == cell.attr) continue;
+            DrawCell(row, column, cell);
+            shown = cell;
+        }
+    }
+    terminal.shownValid = true;
+}
+
+void WriteCursorShape(bool big) {
+    const int shape = big ? CURSOR_BLOCK : CURSOR_UNDERLINE;
+    if (!terminal.writeCursorShape || shape == terminal.cursorShape) return;
+    const char sequence[] = {'\x1b', '[', static_cast<char>('0' + shape), ' ', 'q'};
+    WriteAll(sequence, sizeof sequence);  // after doupdate(), which has flushed its own output
+    terminal.cursorShape = shape;
+}
+
+void ShowEnlargeRequest() {
+    if (!terminal.tooSmall) {
+        terminal.tooSmall = true;
+        terminal.shownValid = false;
+        curs_set(0);
+    }
+    werase(stdscr);
+    mvwaddnstr(stdscr, 0, 0, ENLARGE_REQUEST, -1);  // wraps in a narrow terminal
+    wnoutrefresh(stdscr);
+    doupdate();
+}
+
+// Back from Ctrl-Z: the handler gave the terminal back to the shell behind
+// ncurses' back.  endwin() brings ncurses' idea of the terminal in line with
+// that, and the next refresh enters the terminal again and repaints it whole.
+// endwin() leaves the program's screen, which is already gone; entering it
+// first, here, keeps that from moving the shell's cursor to where it stood
+// when the program first started.
+void EnterAgainAfterResume() {
+    resumed = 0;
+    WriteAll(terminal.enterScreenBytes.data(), terminal.enterScreenLength);
+    endwin();
+    terminal.shownValid = false;
+    terminal.cursorShape = CURSOR_SHAPE_UNKNOWN;
+}
+
+// A resize may have rearranged or cleared what the terminal shows, so the
+// next present repaints everything.
+void RedrawAfterResize(const Console& console) {
+    clearok(curscr, TRUE);
+    werase(stdscr);
+    terminal.shownValid = false;
+    TerminalPresent(console);
+}
+
+// ---------------------------------------------------------------------------
+// Keys.
+
+enum class InputResult : uint8_t { NONE, KEYS, IGNORED };
+
+TerminalInput InputOf(int status, wint_t value) {
+    TerminalInput input;
+    if (status == KEY_CODE_YES) {
+        input.functionKey = true;
+        const char* name = keyname(static_cast<int>(value));
+        input.keyName = name != nullptr ? name : "";
+    } else {
+        input.character = static_cast<char32_t>(value);
+    }
+    return input;
+}
+
+// Takes one input if one is there, without waiting for one.  An Escape with
+// another input right behind it is Alt with that input: ncurses has already
+// waited ESCAPE_DELAY_MS after the Escape and found no key's sequence.
+InputResult ReadInputNow(const Console& console, PcKeys& keys, int16_t& count) {
+    wtimeout(stdscr, 0);
+    wint_t value = 0;
+    const int status = wget_wch(stdscr, &value);
+    if (status == ERR) return InputResult::NONE;
+    if (status == KEY_CODE_YES && value == KEY_RESIZE) {
+        RedrawAfterResize(console);
+        return InputResult::IGNORED;
+    }
+    TerminalInput input = InputOf(status, value);
+    if (!input.functionKey && input.character == 27) {
+        wint_t nextValue = 0;
+        const int nextStatus = wget_wch(stdscr, &nextValue);
+        if (nextStatus == KEY_CODE_YES && nextValue == KEY_RESIZE) {
+            RedrawAfterResize(console);
+        } else if (nextStatus != ERR) {
+            input = InputOf(nextStatus, nextValue);
+            input.alt = true;
+        }
+    }
+    if (terminal.tooSmall) return InputResult::IGNORED;  // no key acts on a screen nobody can see
+    count = PcKeysFromInput(input, keys);
+    return count > 0 ? InputResult::KEYS : InputResult::IGNORED;
+}
+
+// Waits until the terminal has input or a signal arrived.  The signals that
+// need a redraw are blocked outside this wait, so none can slip in between
+// the last look at the input and the start of the wait.
+void WaitForInput(const sigset_t& waitMask) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const int ready = ppoll(&input, 1, nullptr, &waitMask);
+    if (ready > 0 && (input.revents & POLLIN) == 0) {
+        // Hung up or closed without SIGHUP: nobody is left to type a key.
+        TerminalClose();
+        std::exit(128 + SIGHUP);
+    }
+}
+
+sigset_t RedrawSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGWINCH);
+    sigaddset(&signals, SIGTSTP);
+    return signals;
+}
+
+}  // namespace
+
+bool TerminalOpen(Console& console) {
+    if (terminal.open) return true;
+    if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) return false;
+    std::setlocale(LC_ALL, "");
+    if (tcgetattr(STDIN_FILENO, &terminal.shellModes) != 0) return false;
+    InstallSignalHandlers();
+    terminal.screen = newterm(nullptr, stdout, stdin);
+    if (terminal.screen == nullptr) {
+        RemoveSignalHandlers();
+        return false;
+    }
+    set_term(terminal.screen);
+    terminal.writeCursorShape = TerminalTakesCursorShape();
+    SetInputModes();
+    SetUpColours();
+    BuildRestoreBytes();
+    BuildGlyphs();
+    terminal.shownValid = false;
+    terminal.tooSmall = false;
+    terminal.cursorShape = CURSOR_SHAPE_UNKNOWN;
+    resumed = 0;
+    terminal.open = true;
+    if (!terminal.atExitRegistered) terminal.atExitRegistered = std::atexit(CloseAtExit) == 0;
+    TerminalPresent(console);
+    return true;
+}
+
+void TerminalClose() {
+    if (!terminal.open) return;
+    terminal.open = false;
+    curs_set(1);
+    endwin();
+    if (terminal.writeCursorShape) WriteAll(CURSOR_SHAPE_RESET, sizeof CURSOR_SHAPE_RESET - 1);
+    RemoveSignalHandlers();
+    delscreen(terminal.screen);
+    terminal.screen = nullptr;
+}
+
+void TerminalPresent(const Console& console) {
+    if (!terminal.open) return;
+    if (resumed != 0) EnterAgainAfterResume();
+    if (LINES < SCREEN_ROWS || COLS < SCREEN_COLUMNS) {
+        ShowEnlargeRequest();
+        return;
+    }
+    if (terminal.tooSmall) {
+        terminal.tooSmall = false;
+        werase(stdscr);
+        curs_set(1);
+    }
+    DrawCells(console);
+    wmove(stdscr, console.cursorRow - 1, console.cursorColumn - 1);
+    wnoutrefresh(stdscr);
+    doupdate();
+    WriteCursorShape(console.cursorBig);
+}
+
+RawKey TerminalReadKey(Console& console) {
+    if (!terminal.open) return RawKey{27, 0};
+    const sigset_t redrawSignals = RedrawSignals();
+    sigset_t waitMask;
+    sigprocmask(SIG_BLOCK, &redrawSignals, &waitMask);
+    PcKeys keys{};
+    int16_t count = 0;
+    for (;;) {
+        TerminalPresent(console);
+        const InputResult result = ReadInputNow(console, keys, count);
+        if (result == InputResult::KEYS) break;
+        if (result == InputResult::NONE) WaitForInput(waitMask);
+    }
+    sigprocmask(SIG_SETMASK, &waitMask, nullptr);
+    for (int16_t i = 1; i < count; ++i) ConsoleFeedKey(console, keys[i]);
+    return keys[0];
+}
+
+bool TerminalKeyPressed(Console& console) {
+    if (!terminal.open) return false;
+    const sigset_t redrawSignals = RedrawSignals();
+    sigset_t previousMask;
+    sigprocmask(SIG_BLOCK, &redrawSignals, &previousMask);
+    PcKeys keys{};
+    int16_t count = 0;
+    InputResult result = InputResult::IGNORED;
+    while (result == InputResult::IGNORED) result = ReadInputNow(console, keys, count);
+    sigprocmask(SIG_SETMASK, &previousMask, nullptr);
+    if (result != InputResult::KEYS) return false;
+    for (int16_t i = 0; i < count; ++i) ConsoleFeedKey(console, keys[i]);
+    return true;
+}
