@@ -1,0 +1,177 @@
+// The engineering value reader and the plain conversions beneath it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string_view>
+
+#include "circuit/engineering_value.h"
+
+namespace {
+
+struct ValueCase {
+    std::string_view text;
+    int16_t code;
+    double value;  // checked only for code 0
+};
+
+TEST(EngineeringValueTest, SuffixRules) {
+    const ValueCase cases[] = {
+        {"4k7", VALUE_OK, 4E3},  // the digit after the suffix letter is ignored
+        {"1.5M", VALUE_OK, 1.5E6},
+        {"1.5m", VALUE_OK, 1.5E-3},
+        {"-5m", VALUE_OK, -0.005},
+        {"+3p", VALUE_OK, 3E-12},
+        {"10.k", VALUE_OK, 1E4},  // the point in front of the suffix is dropped
+        {"10.", VALUE_OK, 10},
+        {"1e3k", VALUE_OK, 1E6},
+        {"m", VALUE_NO_NUMBER, 0},
+        {"", VALUE_NO_NUMBER, 0},
+        {"10x", VALUE_BAD_SUFFIX, 0},
+        {"1.2.3", VALUE_BAD_SUFFIX, 0},
+        {" 5k", VALUE_OK, 5E3},
+        {"5 k", VALUE_BAD_SUFFIX, 0},
+        {".k", VALUE_OK, 0},
+        {"10kOhm", VALUE_OK, 1E4},
+        {"2.2uF", VALUE_OK, 2.2E-6},
+        {"10Ohm", VALUE_BAD_SUFFIX, 0},
+        {"1E400", VALUE_BAD_SUFFIX, 0},
+        {"1E", VALUE_BAD_SUFFIX, 0},
+        {"2e+", VALUE_BAD_SUFFIX, 0},
+        {"1E300t", VALUE_BAD_SUFFIX, 0},
+        {"1Ek", VALUE_BAD_SUFFIX, 0},
+        {"-", VALUE_BAD_SUFFIX, 0},
+        {"47", VALUE_OK, 47},
+        {"-0.33e-2", VALUE_OK, -0.0033},
+        {"3.3n", VALUE_OK, 3.3E-9},
+        {"68f", VALUE_OK, 68E-15},
+        {"6.8F", VALUE_OK, 6.8E-15},
+        {"22U", VALUE_OK, 22E-6},
+        {"15N", VALUE_OK, 15E-9},
+        {"8.2P", VALUE_OK, 8.2E-12},
+        {"2.7K", VALUE_OK, 2.7E3},
+        {"3g", VALUE_OK, 3E9},
+        {"1.2T", VALUE_OK, 1.2E12},
+        {"4t", VALUE_OK, 4E12},
+        {"1.5G", VALUE_OK, 1.5E9},
+        {"1.2.k", VALUE_OK, 1.2E3},  // the second point stands in front of the letter
+        {"5.", VALUE_OK, 5},
+        {".", VALUE_OK, 0},
+        {"1E-400", VALUE_OK, 0},  // too small for a double: 0, refused by every range check
+        {"1E300", VALUE_OK, 1E300},
+        {"1E296T", VALUE_OK, 1E308},
+    };
+    for (const ValueCase& c : cases) {
+        double value = -12345;
+        int16_t code = -1;
+        ReadEngineeringValue(c.text, value, code);
+        EXPECT_EQ(code, c.code) << "text \"" << c.text << "\"";
+        if (c.code == VALUE_OK && code == VALUE_OK) {
+            EXPECT_DOUBLE_EQ(value, c.value) << "text \"" << c.text << "\"";
+        }
+    }
+}
+
+struct PlainCase {
+    std::string_view text;
+    int16_t stop;  // 0: success
+    double value;
+};
+
+TEST(EngineeringValueTest, PlainConversionReportsWhereItStopped) {
+    const PlainCase cases[] = {
+        {"12.5", 0, 12.5},
+        {".5", 0, 0.5},
+        {"5.", 0, 5},
+        {"+5", 0, 5},
+        {"-2.5e-3", 0, -0.0025},
+        {"  7", 0, 7},
+        {"1E+2", 0, 100},
+        {"000.0625", 0, 0.0625},
+        {"5%", 2, 0},
+        {"1.2.3", 4, 0},
+        {"abc", 1, 0},
+        {"--5", 2, 0},
+        {"5 ", 2, 0},
+        {"1e3k", 4, 0},
+        {"", 1, 0},
+        {"1E", 3, 0},
+        {"2e+", 4, 0},
+        {"1E400", 6, 0},
+        {"-1E400", 7, 0},
+        {"1E-400", 0, 0},
+        {"0E999999999999", 0, 0},
+        {"0.000001E-303", 0, 1E-309},
+    };
+    for (const PlainCase& c : cases) {
+        double value = -12345;
+        const int16_t stop = ConvertPlainNumber(c.text, value);
+        EXPECT_EQ(stop, c.stop) << "text \"" << c.text << "\"";
+        EXPECT_DOUBLE_EQ(value, c.value) << "text \"" << c.text << "\"";
+    }
+}
+
+// The decimal conversion is correctly rounded: each text below is the
+// shortest form of the double it names, or a halfway case.
+TEST(EngineeringValueTest, PlainConversionRoundsCorrectly) {
+    struct Case {
+        std::string_view text;
+        double value;
+    };
+    const Case cases[] = {
+        {"0.1", 0.1},
+        {"9007199254740993", 9007199254740992.0},  // halfway: to even
+        {"9007199254740995", 9007199254740996.0},
+        {"2.2250738585072014e-308", 2.2250738585072014e-308},
+        {"1.7976931348623157e308", 1.7976931348623157e308},
+        {"4.9406564584124654e-324", 4.9406564584124654e-324},
+        {"123456789012345678901234567890", 1.2345678901234568e29},
+    };
+    for (const Case& c : cases) {
+        double value = 0;
+        ASSERT_EQ(ConvertPlainNumber(c.text, value), 0) << "text \"" << c.text << "\"";
+        EXPECT_EQ(value, c.value) << "text \"" << c.text << "\"";
+    }
+}
+
+struct IntegerCase {
+    std::string_view text;
+    bool ok;
+    int32_t value;
+};
+
+TEST(EngineeringValueTest, PlainIntegers) {
+    const IntegerCase cases[] = {
+        {"31", true, 31},
+        {"+7", true, 7},
+        {"-1", true, -1},
+        {"007", true, 7},
+        {"$1F", true, 31},
+        {"$1f", true, 31},
+        {"-$10", true, -16},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, -2147483647 - 1},
+        {"$7FFFFFFF", true, 2147483647},
+        {"2147483648", false, 0},
+        {"$80000000", false, 0},
+        {"99999999999999999999", false, 0},
+        {"2.5", false, 0},
+        {"1e3", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {"$", false, 0},
+        {"$G", false, 0},
+        {"1x", false, 0},
+        {"1k", false, 0},
+        {"0x1F", false, 0},
+    };
+    for (const IntegerCase& c : cases) {
+        int32_t value = -12345;
+        const bool ok = ConvertPlainInteger(c.text, value);
+        EXPECT_EQ(ok, c.ok) << "text \"" << c.text << "\"";
+        if (c.ok && ok) {
+            EXPECT_EQ(value, c.value) << "text \"" << c.text << "\"";
+        }
+    }
+}
+
+}  // namespace
