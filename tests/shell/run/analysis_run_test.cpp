@@ -1,0 +1,255 @@
+// The analysis run on the in-memory console: the node check, the screen
+// listing with its page pauses, the printer and the list file, and the plot's
+// failure path while no display exists.
+//
+// The run polls the keyboard once per computed point and takes a key that is
+// waiting, so a key meant for a page pause is scripted behind one filler key
+// for each poll before it: PollFillers(k) covers the polls of points 1 to k.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "output/listing.h"
+#include "output/stand_in_printer.h"
+#include "platform/graphics/graphics.h"
+#include "shell/analysis_run.h"
+#include "shell/run/run_fixtures.h"
+
+namespace {
+
+const std::string BLANK_ROW(80, ' ');
+const std::string HEADING = "FREQ.         AMPL.       20LOG       PHASE       DELAY";
+const std::string RULE = "-----         -----       -----       -----       -----";
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find("\r\n")); }
+
+std::string PollFillers(int polls) { return std::string(static_cast<std::size_t>(polls), 'x'); }
+
+struct AnalysisRun {
+    Console console;
+    OutputStream stream;
+    CheckedCircuit circuit;
+    KeyCode lastKey = 255;
+    bool graphicsOpen = false;
+};
+
+// A listing of the divider, linear from 1 kHz in 1 kHz steps: point i lies at
+// exactly i kHz.
+void PrepareDividerListing(AnalysisRun& run, int16_t points, ListDestination destination, ConsoleBackend backend) {
+    ConsoleInitMemory(run.console);
+    run.console.backend = backend;
+    StreamInit(run.stream);
+    run.lastKey = 255;
+    run.graphicsOpen = false;
+    CheckCircuit(run.circuit, DIVIDER);
+    AnalysisParameters& parameters = run.circuit.parameters;
+    parameters.plotMode = false;
+    parameters.listDestination = destination;
+    parameters.linearAxis = true;
+    parameters.startFrequency = 1E3;
+    parameters.stopFrequency = points * 1E3;
+    parameters.pointCount = points;
+}
+
+void Analyse(AnalysisRun& run, const std::string& fileName) {
+    RunAnalysis(run.console, run.stream, fileName, run.circuit.model, run.circuit.parameters, run.lastKey,
+                run.graphicsOpen);
+}
+
+// Row i of the divider's listing, from the column layout: 9 spaces, the
+// frequency in 9, amplitude in 13, level and phase in 12 each, delay in 13.
+std::string DividerRow(int i, bool hasDelay) {
+    const std::string digits = i < 10 ? std::to_string(i) + ".000" : std::to_string(i) + ".00";
+    std::string row = std::string(9, ' ') + " " + digits + "kHz" + "       500.0m       -6.02        0.00";
+    if (hasDelay) row += "      0.000 S";
+    return row;
+}
+
+std::string DividerScreenRow(int i, int points) {
+    std::string row = DividerRow(i, i > 1 && i < points);
+    row.resize(80, ' ');
+    return row;
+}
+
+struct PageCase {
+    const char* label;
+    int16_t points;
+    std::string keys;
+    KeyCode lastKey;
+    int rowsListed;
+};
+
+TEST(ScreenListing, PausesEvery21RowsForReturnOrEscape) {
+    const PageCase cases[] = {
+        {"21 points, Return at the pause after the last row", 21, PollFillers(21) + "\r", KEY_ENTER, 21},
+        {"21 points, Escape at that pause", 21, PollFillers(21) + "\x1b", KEY_ESCAPE, 21},
+        {"22 points, Return shows row 22", 22, PollFillers(21) + "\r", KEY_ENTER, 22},
+        {"42 points, pauses after rows 21 and 42", 42, PollFillers(21) + "\r" + PollFillers(21) + "\r", KEY_ENTER,
+         42},
+        {"42 points, Escape at the first pause", 42, PollFillers(21) + "\x1b", KEY_ESCAPE, 21},
+        {"Escape while the sweep runs stops after that point", 42, PollFillers(5) + "\x1b", KEY_ESCAPE, 5},
+    };
+    for (const PageCase& c : cases) {
+        static AnalysisRun run;
+        PrepareDividerListing(run, c.points, ListDestination::SCREEN, ConsoleBackend::MEMORY);
+        ConsoleFeedText(run.console, c.keys);
+        Analyse(run, "DIVIDER.CKT");
+
+        EXPECT_EQ(run.lastKey, c.lastKey) << c.label;
+        EXPECT_EQ(run.console.keyCount, 0) << c.label << ": every scripted key was read";
+        EXPECT_EQ(run.console.exhaustedReads, 0) << c.label << ": no read after the script";
+        // The window is the whole screen again, the cursor in column 10 of row 24.
+        EXPECT_EQ(run.console.windowTop, 1) << c.label;
+        EXPECT_EQ(run.console.windowBottom, 25) << c.label;
+        EXPECT_EQ(run.console.cursorColumn, 10) << c.label;
+        EXPECT_EQ(run.console.cursorRow, 24) << c.label;
+
+        EXPECT_EQ(ConsoleRowText(run.console, 1), std::string(12, ' ') + HEADING + std::string(13, ' ')) << c.label;
+        EXPECT_EQ(ConsoleCellAt(run.console, 13, 1).attr, COLOUR_YELLOW) << c.label;
+        const std::string note = c.points < 22 ? "Press ESCAPE to End"
+                                               : "Press RETURN to Continue Listing, or ESCAPE to End";
+        EXPECT_NE(ConsoleRowText(run.console, 25).find(note), std::string::npos) << c.label;
+        EXPECT_EQ(ConsoleRowText(run.console, 2), BLANK_ROW) << c.label;
+
+        // Rows beyond 21 scroll the window (rows 3 to 24) up by one each; the
+        // line after the last row holds only its indentation.
+        const int scrolled = c.rowsListed > 21 ? c.rowsListed - 21 : 0;
+        for (int16_t screenRow = 3; screenRow <= 24; ++screenRow) {
+            const int row = screenRow - 2 + scrolled;
+            const std::string expected = row <= c.rowsListed ? DividerScreenRow(row, c.points) : BLANK_ROW;
+            EXPECT_EQ(ConsoleRowText(run.console, screenRow), expected) << c.label << ", screen row " << screenRow;
+        }
+        EXPECT_EQ(ConsoleCellAt(run.console, 11, 3).attr, COLOUR_WHITE) << c.label << ": rows in white on black";
+    }
+}
+
+// Three points: a header for the printer, rows 1 and 3 without a delay, the
+// indentation of a row that never comes, and the form feed.
+const std::string PRINTED_AFTER_DATE_LINE = "\r\n\r\n" + std::string(12, ' ') + HEADING + "\r\n" +
+                                            std::string(12, ' ') + RULE + "\r\n" + DividerRow(1, false) + "\r\n" +
+                                            DividerRow(2, true) + "\r\n" + DividerRow(3, false) + "\r\n" +
+                                            std::string(9, ' ');
+
+TEST(PrinterListing, ReceivesTheListingOfTheCircuitFile) {
+    StandInPrinter printer(PrinterKind::RECORDING);
+    static AnalysisRun run;
+    PrepareDividerListing(run, 3, ListDestination::PRINTER, ConsoleBackend::MEMORY);
+    Analyse(run, "DIVIDER.CKT");
+
+    const std::string received = printer.ReceivedBytes();
+    const std::size_t dateLineEnd = received.find("\r\n");
+    ASSERT_NE(dateLineEnd, std::string::npos) << received;
+    const std::string dateLine = received.substr(0, dateLineEnd);
+    EXPECT_TRUE(dateLine.starts_with("            DATE: ")) << dateLine;
+    EXPECT_TRUE(dateLine.ends_with("       FILE: DIVIDER.CKT")) << dateLine;
+    EXPECT_EQ(received.substr(dateLineEnd), PRINTED_AFTER_DATE_LINE + "\f");
+    EXPECT_EQ(run.lastKey, KEY_ESCAPE);
+    EXPECT_EQ(run.stream.target, StreamTarget::CONSOLE);
+}
+
+// The spooler takes every row and fails only as it exits: the rows raised no
+// I/O error, yet the user is told.  Four polls (points 1 to N + 1), then
+// Return and Escape at the message.
+TEST(PrinterListing, SpoolerFailingAtTheEndIsReported) {
+    StandInPrinter printer(PrinterKind::FAILING);
+    static AnalysisRun run;
+    PrepareDividerListing(run, 3, ListDestination::PRINTER, ConsoleBackend::BATCH);
+    ConsoleFeedText(run.console, PollFillers(4) + "\r\x1b");
+    testing::internal::CaptureStderr();
+    Analyse(run, "DIVIDER.CKT");
+    const std::string errors = testing::internal::GetCapturedStderr();
+
+    const std::size_t firstEnd = errors.find('\n');
+    ASSERT_NE(firstEnd, std::string::npos) << errors;
+    const std::string message = errors.substr(0, firstEnd);
+    EXPECT_TRUE(message.starts_with("Printer Error: ")) << message;
+    EXPECT_TRUE(message.ends_with(". Press ESCAPE")) << message;
+    EXPECT_GT(message.size(), std::string("Printer Error: . Press ESCAPE").size()) << "the I/O text is given";
+    EXPECT_EQ(errors, message + "\n" + message + "\n");
+    EXPECT_EQ(run.lastKey, KEY_ESCAPE);
+    EXPECT_EQ(run.console.keyCount, 0);
+}
+
+TEST(FileListing, WrittenThroughTheDialogWithCrLfAndTheTrailingIndentation) {
+    ScratchDirectory scratch;
+    CurrentDirectory inScratch(scratch.path);
+    static AnalysisRun run;
+    PrepareDividerListing(run, 3, ListDestination::FILE, ConsoleBackend::MEMORY);
+    // The dialog offers DIVIDER.TXT; erase it and type another name.
+    ConsoleFeedText(run.console, std::string(11, '\b') + "RESULT\r");
+    const DosDateTime before = DosGetDateTime();
+    Analyse(run, "DIVIDER.CKT");
+    const DosDateTime after = DosGetDateTime();
+
+    const std::string written = ReadBytes(scratch.path / "RESULT.TXT");
+    const std::size_t dateLineEnd = written.find("\r\n");
+    ASSERT_NE(dateLineEnd, std::string::npos) << written;
+    const std::string dateLine = written.substr(0, dateLineEnd);
+    EXPECT_TRUE(dateLine == FirstLine(ListingHeader(before, "RESULT.TXT")) ||
+                dateLine == FirstLine(ListingHeader(after, "RESULT.TXT")))
+        << dateLine;
+    EXPECT_EQ(written.substr(dateLineEnd), PRINTED_AFTER_DATE_LINE) << "no form feed in a file";
+    EXPECT_EQ(run.lastKey, KEY_ESCAPE);
+    EXPECT_EQ(run.stream.target, StreamTarget::CONSOLE);
+    EXPECT_EQ(run.console.exhaustedReads, 0);
+}
+
+TEST(PlotMode, WithoutDisplayShowsTheInitErrorUntilEscape) {
+    static AnalysisRun run;
+    PrepareDividerListing(run, 3, ListDestination::SCREEN, ConsoleBackend::BATCH);
+    run.circuit.parameters.plotMode = true;
+    ConsoleFeedText(run.console, "\r\x1b");
+    testing::internal::CaptureStderr();
+    Analyse(run, "DIVIDER.CKT");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Graphics Init. Error: Graphics hardware not detected. Press ESCAPE\n"
+              "Graphics Init. Error: No error. Press ESCAPE\n");
+    EXPECT_EQ(run.lastKey, KEY_ESCAPE);
+    EXPECT_FALSE(run.graphicsOpen);
+    EXPECT_FALSE(GraphicsIsOpen());
+}
+
+TEST(NodeCheck, RefusesCircuitsWithFewerThanTwoNodes) {
+    const struct {
+        const char* label;
+        std::initializer_list<std::string_view> lines;
+    } cases[] = {
+        {"empty circuit", {}},
+        {"node 1 and ground", SINGLE_NODE},
+        {"nodes 1 and 2, ground the last node", {"R1 1 2 1k"}},
+    };
+    for (const auto& c : cases) {
+        static AnalysisRun run;
+        ConsoleInitMemory(run.console);
+        run.console.backend = ConsoleBackend::BATCH;
+        StreamInit(run.stream);
+        FillCircuitText(run.circuit.text, c.lines);
+        InitAnalysisParameters(run.circuit.parameters);
+        ClearNetworkModel(run.circuit.model);
+        bool errorFlag = false;
+        MessageText message;
+        ParseCircuit(run.circuit.text, run.circuit.model, run.circuit.parameters, errorFlag, message);
+        run.circuit.parameters.plotMode = false;
+        run.lastKey = KEY_ENTER;
+        testing::internal::CaptureStderr();
+        Analyse(run, "");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "You haven't entered a circuit yet, try again!\n")
+            << c.label;
+        EXPECT_EQ(run.lastKey, KEY_ESCAPE) << c.label;
+        EXPECT_EQ(ConsoleRowText(run.console, 1), BLANK_ROW) << c.label << ": no listing started";
+    }
+}
+
+TEST(NodeCheck, RefusesAnInputNodeTheCircuitNoLongerHas) {
+    static AnalysisRun run;
+    PrepareDividerListing(run, 3, ListDestination::SCREEN, ConsoleBackend::BATCH);
+    run.circuit.parameters.inputNode = 5;  // chosen for an earlier, larger circuit
+    testing::internal::CaptureStderr();
+    Analyse(run, "DIVIDER.CKT");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Input Node 5 is not in the Circuit (Nodes 1 to 2), try again!\n");
+    EXPECT_EQ(run.lastKey, KEY_ESCAPE);
+    EXPECT_EQ(ConsoleRowText(run.console, 1), BLANK_ROW);
+}
+
+}  // namespace

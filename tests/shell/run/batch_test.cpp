@@ -1,0 +1,264 @@
+// The batch commands, run in-process with standard output and standard error
+// captured: the CSV of an RC low-pass against its closed form, the list
+// format against the interactive list file, and every refusal with its exit
+// code and an empty standard output.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/analysis_run.h"
+#include "shell/batch.h"
+#include "shell/run/run_fixtures.h"
+
+namespace {
+
+struct BatchResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+BatchResult RunBatch(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "qz");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    BatchResult result;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    result.exitCode = RunBatchCommand(static_cast<int>(arguments.size()), argv.data());
+    result.out = testing::internal::GetCapturedStdout();
+    result.err = testing::internal::GetCapturedStderr();
+    return result;
+}
+
+std::vector<std::string> SplitLines(const std::string& text, char end) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line, end);) lines.push_back(line);
+    return lines;
+}
+
+// A whole field as a double; fails the test on anything else.
+double ReadField(const std::string& field) {
+    double value = 0;
+    const auto [stop, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+    EXPECT_TRUE(error == std::errc() && stop == field.data() + field.size()) << "field '" << field << "'";
+    return value;
+}
+
+struct CsvRow {
+    double frequency, amplitude, level, phase;
+    bool hasDelay;
+    double delay;
+};
+
+std::vector<CsvRow> ReadCsvRows(const std::string& out) {
+    std::vector<CsvRow> rows;
+    const std::vector<std::string> lines = SplitLines(out, '\n');
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> fields = SplitLines(lines[i] + ",", ',');
+        EXPECT_EQ(fields.size(), 5u) << lines[i];
+        if (fields.size() != 5) continue;
+        CsvRow row{ReadField(fields[0]), ReadField(fields[1]), ReadField(fields[2]), ReadField(fields[3]),
+                   !fields[4].empty(), 0};
+        if (row.hasDelay) row.delay = ReadField(fields[4]);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// H = 1 / (1 + j w R C).
+double RcPhaseDegrees(double f) { return -std::atan(2 * std::numbers::pi * f * RC_R * RC_C) * 180 / std::numbers::pi; }
+double RcAmplitude(double f) {
+    const double x = 2 * std::numbers::pi * f * RC_R * RC_C;
+    return 1 / std::sqrt(1 + x * x);
+}
+
+void ExpectNear(double actual, double expected, const std::string& what) {
+    EXPECT_NEAR(actual, expected, 1E-9 * std::fabs(expected) + 1E-12) << what;
+}
+
+TEST(BatchCsv, RcLowPassMatchesItsClosedForm) {
+    ScratchDirectory scratch;
+    const std::string file = scratch.WriteCircuit("RC.CKT", RC_LOWPASS);
+    const BatchResult result = RunBatch({"--csv", file, "--points", "31", "--start", "10", "--stop", "100k"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    ASSERT_TRUE(result.out.starts_with("frequency_hz,amplitude,level_db,phase_deg,group_delay_s\n")) << result.out;
+
+    const std::vector<CsvRow> rows = ReadCsvRows(result.out);
+    ASSERT_EQ(rows.size(), 31u);
+    EXPECT_EQ(rows.front().frequency, 10);
+    ExpectNear(rows.back().frequency, 100E3, "last frequency");
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const CsvRow& row = rows[i];
+        const std::string at = "point " + std::to_string(i + 1);
+        ExpectNear(row.frequency, 10 * std::pow(10.0, 4.0 * static_cast<double>(i) / 30), at + " frequency");
+        ExpectNear(row.amplitude, RcAmplitude(row.frequency), at + " amplitude");
+        ExpectNear(row.level, 20 * std::log10(RcAmplitude(row.frequency)), at + " level");
+        ExpectNear(row.phase, RcPhaseDegrees(row.frequency), at + " phase");
+        const bool inner = i > 0 && i + 1 < rows.size();
+        EXPECT_EQ(row.hasDelay, inner) << at << ": only inner points have a delay";
+        if (!inner || !row.hasDelay) continue;
+        // The delay is the central difference of the phase over the neighbours.
+        const double f1 = rows[i - 1].frequency;
+        const double f3 = rows[i + 1].frequency;
+        const double expected = (RcPhaseDegrees(f1) - RcPhaseDegrees(f3)) / (360 * (f3 - f1));
+        EXPECT_NEAR(row.delay, expected, 1E-9 * expected) << at << " delay";
+    }
+}
+
+TEST(BatchCsv, DefaultsLinearAxisAndThreadCountGiveTheExpectedSweep) {
+    ScratchDirectory scratch;
+    const std::string file = scratch.WriteCircuit("RC.CKT", RC_LOWPASS);
+
+    // 1 Hz to 1 GHz, 91 points, logarithmic.
+    const BatchResult defaults = RunBatch({"--csv", file});
+    ASSERT_EQ(defaults.exitCode, 0) << defaults.err;
+    const std::vector<CsvRow> logRows = ReadCsvRows(defaults.out);
+    ASSERT_EQ(logRows.size(), 91u);
+    EXPECT_EQ(logRows.front().frequency, 1);
+    ExpectNear(logRows[10].frequency, 10, "point 11 of ten per decade");
+    ExpectNear(logRows.back().frequency, 1E9, "last frequency");
+
+    // Steps of 1 kHz add up exactly.
+    const BatchResult linear = RunBatch({"--csv", file, "--linear", "--start", "1k", "--stop", "10k", "--points", "10"});
+    ASSERT_EQ(linear.exitCode, 0) << linear.err;
+    const std::vector<CsvRow> linearRows = ReadCsvRows(linear.out);
+    ASSERT_EQ(linearRows.size(), 10u);
+    for (std::size_t i = 0; i < linearRows.size(); ++i) {
+        EXPECT_EQ(linearRows[i].frequency, 1E3 * static_cast<double>(i + 1)) << "point " << i + 1;
+    }
+
+    // One thread or many: the same bytes.
+    const std::vector<std::string> wide = {"--csv", file, "--points", "541", "--start", "1m", "--stop", "1T"};
+    setenv("QZ_THREADS", "1", 1);
+    const BatchResult single = RunBatch(wide);
+    unsetenv("QZ_THREADS");
+    const BatchResult parallel = RunBatch(wide);
+    ASSERT_EQ(single.exitCode, 0) << single.err;
+    EXPECT_EQ(single.out, parallel.out);
+    EXPECT_EQ(SplitLines(single.out, '\n').size(), 542u);
+}
+
+TEST(BatchList, RowsAreThoseOfTheInteractiveListFile) {
+    ScratchDirectory scratch;
+    CurrentDirectory inScratch(scratch.path);
+    scratch.WriteCircuit("RC.CKT", RC_LOWPASS);
+    const BatchResult listed = RunBatch({"--list", "rc", "--points", "25", "--start", "100", "--stop", "20k"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+
+    // The same sweep listed to a file by the interactive run.
+    static Console console;
+    ConsoleInitMemory(console);
+    static OutputStream stream;
+    StreamInit(stream);
+    static CheckedCircuit circuit;
+    CheckCircuit(circuit, RC_LOWPASS);
+    circuit.parameters.plotMode = false;
+    circuit.parameters.listDestination = ListDestination::FILE;
+    circuit.parameters.pointCount = 25;
+    circuit.parameters.startFrequency = 100;
+    circuit.parameters.stopFrequency = 20E3;
+    KeyCode lastKey = KEY_ENTER;
+    bool graphicsOpen = false;
+    ConsoleFeedText(console, "\r");  // accept the offered RC.TXT
+    RunAnalysis(console, stream, "RC.CKT", circuit.model, circuit.parameters, lastKey, graphicsOpen);
+    const std::string filed = ReadBytes(scratch.path / "RC.TXT");
+
+    const std::size_t listedDateEnd = listed.out.find("\r\n");
+    const std::size_t filedDateEnd = filed.find("\r\n");
+    ASSERT_NE(listedDateEnd, std::string::npos);
+    ASSERT_NE(filedDateEnd, std::string::npos);
+    // ".CKT" was appended to the name given.
+    EXPECT_TRUE(listed.out.substr(0, listedDateEnd).ends_with("FILE: rc.CKT")) << listed.out;
+    EXPECT_TRUE(filed.substr(0, filedDateEnd).ends_with("FILE: RC.TXT")) << filed;
+    EXPECT_EQ(listed.out.substr(listedDateEnd), filed.substr(filedDateEnd));
+    EXPECT_EQ(SplitLines(listed.out, '\n').size(), 5u + 25u) << "date, blank, heading, rule, 25 rows, indentation";
+    EXPECT_TRUE(listed.out.ends_with("\r\n         "));
+}
+
+TEST(BatchRefusal, FaultyOrMissingCircuitExitsWith1) {
+    ScratchDirectory scratch;
+    const std::string faulty = scratch.WriteCircuit("FAULTY.CKT", {"R1 1 2 1k", "C1 2 0"});
+    const std::string single = scratch.WriteCircuit("SINGLE.CKT", SINGLE_NODE);
+    const struct {
+        const char* label;
+        std::string file;
+        std::string err;  // exact, or the beginning when startsWith
+        bool startsWith;
+    } cases[] = {
+        {"missing value on line 2", faulty, faulty + ":2:7: Missing Value\n", false},
+        {"one node and ground", single, "You haven't entered a circuit yet, try again!\n", false},
+        {"no such file", (scratch.path / "NONE.CKT").string(), "File Load Failed: ", true},
+    };
+    for (const auto& c : cases) {
+        for (const char* command : {"--csv", "--list"}) {
+            const BatchResult result = RunBatch({command, c.file});
+            EXPECT_EQ(result.exitCode, 1) << c.label << " " << command;
+            EXPECT_EQ(result.out, "") << c.label << " " << command;
+            if (c.startsWith) {
+                EXPECT_TRUE(result.err.starts_with(c.err)) << c.label << ": " << result.err;
+                EXPECT_EQ(SplitLines(result.err, '\n').size(), 1u) << c.label << ": one line";
+            } else {
+                EXPECT_EQ(result.err, c.err) << c.label << " " << command;
+            }
+        }
+    }
+}
+
+TEST(BatchRefusal, BadOptionsExitWith2) {
+    ScratchDirectory scratch;
+    const std::string file = scratch.WriteCircuit("RC.CKT", RC_LOWPASS);
+    const struct {
+        const char* label;
+        std::vector<std::string> arguments;
+        std::string err;
+    } cases[] = {
+        {"too few points", {"--csv", file, "--points", "2"}, "qz: --points must be 3 to 541\n"},
+        {"too many points", {"--csv", file, "--points", "542"}, "qz: --points must be 3 to 541\n"},
+        {"points not a number", {"--csv", file, "--points", "9x"}, "qz: --points must be 3 to 541\n"},
+        {"start below 1 mHz", {"--csv", file, "--start", "0.9m"}, "qz: --start must be 1mHz to 1THz\n"},
+        {"stop above 1 THz", {"--csv", file, "--stop", "1.1T"}, "qz: --stop must be 1mHz to 1THz\n"},
+        {"start not a value", {"--csv", file, "--start", "fast"}, "qz: --start: not a frequency: fast\n"},
+        {"value missing", {"--csv", file, "--stop"}, "qz: --stop needs a value\n"},
+        {"node 0", {"--csv", file, "--in", "0"}, "qz: --in must be a node number, 1 to 32\n"},
+        {"output node beyond the circuit", {"--csv", file, "--out", "3"},
+         "qz: --out must be 1 to 2, the nodes of this circuit\n"},
+        {"input node beyond the circuit", {"--list", file, "--in", "7"},
+         "qz: --in must be 1 to 2, the nodes of this circuit\n"},
+        {"unknown option", {"--csv", file, "--log"}, "qz: unknown option --log\n"},
+        {"no circuit file", {"--list", "--linear"}, "qz: --list needs a circuit file\n"},
+        {"two circuit files", {"--csv", file, file}, "qz: only one circuit file, not also " + file + "\n"},
+    };
+    for (const auto& c : cases) {
+        const BatchResult result = RunBatch(c.arguments);
+        EXPECT_EQ(result.exitCode, 2) << c.label;
+        EXPECT_EQ(result.out, "") << c.label;
+        EXPECT_EQ(result.err, c.err) << c.label;
+    }
+}
+
+TEST(BatchOptions, LimitsThemselvesAreAccepted) {
+    ScratchDirectory scratch;
+    const std::string file = scratch.WriteCircuit("RC.CKT", RC_LOWPASS);
+    const BatchResult result =
+        RunBatch({"--csv", file, "--start", "1T", "--stop", "1m", "--points", "3", "--in", "2", "--out", "1"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::vector<CsvRow> rows = ReadCsvRows(result.out);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows.front().frequency, 1E12);
+    ExpectNear(rows.back().frequency, 1E-3, "a falling sweep ends at its stop");
+    // Driving the capacitor's node and observing the source side: the
+    // resistor carries no current, so the transfer is 1.
+    for (const CsvRow& row : rows) ExpectNear(row.amplitude, 1, "amplitude from node 2 to node 1");
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+// Small circuits and a scratch directory shared by the analysis-run and
+// batch tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "circuit/circuit_parser.h"
+#include "circuit/circuit_text.h"
+#include "circuit/network_model.h"
+#include "params/analysis_parameters.h"
+
+// 1 kOhm over 1 kOhm: amplitude 0.5, level -6.02 dB, phase 0 and delay 0 at
+// every frequency, so each listed row is known by hand.
+inline const std::initializer_list<std::string_view> DIVIDER = {"R1 1 2 1k", "R2 2 0 1k"};
+// 1 kOhm and 159 nF: corner at 1 / (2 pi R C), about 1001 Hz.
+inline const std::initializer_list<std::string_view> RC_LOWPASS = {"' RC low-pass", "R1 1 2 1k", "C1 2 0 159n"};
+constexpr double RC_R = 1E3;
+constexpr double RC_C = 159E-9;
+// Node 1 and ground only.
+inline const std::initializer_list<std::string_view> SINGLE_NODE = {"R1 1 0 1k"};
+
+inline void FillCircuitText(CircuitText& text, std::initializer_list<std::string_view> lines) {
+    ClearCircuitText(text);
+    for (std::string_view line : lines) {
+        ++text.lineCount;
+        AssignText(text.lines[static_cast<std::size_t>(text.lineCount)], line);
+    }
+}
+
+// The state "A)nalyse" has after a successful check.
+struct CheckedCircuit {
+    CircuitText text;
+    NetworkModel model;
+    AnalysisParameters parameters;
+};
+
+inline void CheckCircuit(CheckedCircuit& circuit, std::initializer_list<std::string_view> lines) {
+    FillCircuitText(circuit.text, lines);
+    InitAnalysisParameters(circuit.parameters);
+    ClearNetworkModel(circuit.model);
+    bool errorFlag = false;
+    MessageText message;
+    ParseCircuit(circuit.text, circuit.model, circuit.parameters, errorFlag, message);
+    ASSERT_FALSE(errorFlag) << TextView(message);
+}
+
+// A directory of its own under the system's temporary directory, removed
+// with everything in it when the test is done.
+struct ScratchDirectory {
+    std::filesystem::path path;
+
+    ScratchDirectory() {
+        std::random_device random;
+        path = std::filesystem::temp_directory_path() / ("qz-run-" + std::to_string(random()));
+        std::filesystem::create_directories(path);
+    }
+    ~ScratchDirectory() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+    // Circuit files have CR LF line ends.
+    std::string WriteCircuit(std::string_view name, std::initializer_list<std::string_view> lines) const {
+        const std::filesystem::path file = path / name;
+        std::ofstream out(file, std::ios::binary);
+        for (std::string_view line : lines) out << line << "\r\n";
+        return file.string();
+    }
+};
+
+inline std::string ReadBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The current directory for the dialogs, which list and open files there.
+struct CurrentDirectory {
+    std::filesystem::path saved = std::filesystem::current_path();
+    explicit CurrentDirectory(const std::filesystem::path& path) { std::filesystem::current_path(path); }
+    ~CurrentDirectory() { std::filesystem::current_path(saved); }
+    CurrentDirectory(const CurrentDirectory&) = delete;
+    CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+};
