@@ -1,0 +1,511 @@
+// The converter keeps to the small part of the circuit syntax that the
+// examples and the generated circuits use: fields separated by blanks, tabs
+// or a comma, an apostrophe starting a comment, an optional leading line
+// number, decimal or "$" hexadecimal node numbers and engineering values.
+//
+// Size of the DC fixes.  The generated circuits keep every element's
+// admittance above about 1E-9 S over their sweeps (the smallest is a 1 pF
+// class capacitor at 1 Hz, 6E-12 S, only in the examples' wide sweeps), and
+// every inductive reactance above about 0.1 ohm.  A DC path inductor of 1E24 H
+// adds at most 1 / (2 pi * 1 Hz * 1E24 H) = 1.6E-25 S to a node, and a loop
+// resistance of 1E-12 ohm is 1E-11 of the smallest reactance: both move the
+// transfer by far less than the 1E-6 the comparison allows.
+#include "analysis/spice/spice_netlist.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numeric>
+#include <string_view>
+
+namespace {
+
+constexpr int MAX_NODE_NUMBER = 32;
+constexpr double LIGHT_SPEED = 3E8;  // m/s: a line's delay is its effective length / 3E8
+
+enum class ElementKind { RESISTOR, INDUCTOR, CAPACITOR, VOLTAGE_SOURCE, CURRENT_SOURCE, LINE, OPEN_STUB, SHORTED_STUB };
+
+struct Element {
+    ElementKind kind = ElementKind::RESISTOR;
+    std::array<int, 4> nodes{};  // two-terminal: 0, 1; sources: cp, cm, op, om; lines: ci, si, co, so
+    double value = 0;            // R, L, C, gain, length
+    double second = 0;           // output resistance, impedance
+    int lineNumber = 0;
+};
+
+struct ParsedLine {
+    std::vector<std::string_view> fields;  // type field first, a line number left out
+};
+
+void SplitFields(std::string_view line, ParsedLine& parsed) {
+    parsed.fields.clear();
+    std::size_t i = 0;
+    while (i < line.size()) {
+        const char c = line[i];
+        if (c == '\'') {
+            break;
+        }
+        if (c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n') {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != ',' && line[end] != '\'' &&
+               line[end] != '\r' && line[end] != '\n') {
+            ++end;
+        }
+        parsed.fields.push_back(line.substr(i, end - i));
+        i = end;
+    }
+    if (!parsed.fields.empty() && std::isdigit(static_cast<unsigned char>(parsed.fields[0][0]))) {
+        parsed.fields.erase(parsed.fields.begin());
+    }
+}
+
+bool ReadNode(std::string_view field, int& node) {
+    if (field.empty()) {
+        return false;
+    }
+    long result = 0;
+    if (field[0] == '$') {
+        if (field.size() < 2) {
+            return false;
+        }
+        for (std::size_t i = 1; i < field.size(); ++i) {
+            if (!std::isxdigit(static_cast<unsigned char>(field[i]))) {
+                return false;
+            }
+            const char digit = static_cast<char>(std::tolower(static_cast<unsigned char>(field[i])));
+            result = result * 16 + (std::isdigit(static_cast<unsigned char>(digit)) ? digit - '0' : digit - 'a' + 10);
+            if (result > MAX_NODE_NUMBER) {
+                return false;
+            }
+        }
+    } else {
+        std::size_t i = (field[0] == '+' || field[0] == '-') ? 1 : 0;
+        if (i == field.size()) {
+            return false;
+        }
+        for (; i < field.size(); ++i) {
+            if (!std::isdigit(static_cast<unsigned char>(field[i]))) {
+                return false;
+            }
+            result = result * 10 + (field[i] - '0');
+            if (result > MAX_NODE_NUMBER) {
+                return false;
+            }
+        }
+        if (field[0] == '-' && result != 0) {
+            return false;
+        }
+    }
+    node = static_cast<int>(result);
+    return true;
+}
+
+double SuffixMultiplier(char letter, bool& known) {
+    known = true;
+    switch (letter) {
+        case 'f': case 'F': return 1E-15;
+        case 'p': case 'P': return 1E-12;
+        case 'n': case 'N': return 1E-9;
+        case 'u': case 'U': return 1E-6;
+        case 'm': return 1E-3;
+        case 'k': case 'K': return 1E3;
+        case 'M': return 1E6;
+        case 'g': case 'G': return 1E9;
+        case 't': case 'T': return 1E12;
+        default: known = false; return 1;
+    }
+}
+
+// A decimal number, then optionally one suffix letter; what follows the
+// letter (a unit) is ignored.
+bool ReadValue(std::string_view field, double& value) {
+    std::size_t i = 0;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-')) {
+        ++i;
+    }
+    const std::size_t digitsStart = i;
+    while (i < field.size() && std::isdigit(static_cast<unsigned char>(field[i]))) {
+        ++i;
+    }
+    if (i < field.size() && field[i] == '.') {
+        ++i;
+        while (i < field.size() && std::isdigit(static_cast<unsigned char>(field[i]))) {
+            ++i;
+        }
+    }
+    if (i == digitsStart) {
+        return false;
+    }
+    if (i < field.size() && (field[i] == 'e' || field[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < field.size() && (field[j] == '+' || field[j] == '-')) {
+            ++j;
+        }
+        if (j < field.size() && std::isdigit(static_cast<unsigned char>(field[j]))) {
+            while (j < field.size() && std::isdigit(static_cast<unsigned char>(field[j]))) {
+                ++j;
+            }
+            i = j;
+        }
+    }
+    const std::string number(field.substr(0, i));
+    value = std::strtod(number.c_str(), nullptr);
+    if (i < field.size()) {
+        bool known = false;
+        const double multiplier = SuffixMultiplier(field[i], known);
+        if (!known) {
+            return false;
+        }
+        value *= multiplier;
+    }
+    return value != 0;
+}
+
+bool ReadNodesAndValue(const ParsedLine& parsed, int lineNumber, int& node1, int& node2, double& value,
+                       std::string& message) {
+    if (parsed.fields.size() < 4 || !ReadNode(parsed.fields[1], node1) || !ReadNode(parsed.fields[2], node2) ||
+        !ReadValue(parsed.fields[3], value)) {
+        message = "line " + std::to_string(lineNumber) + ": the converter cannot read it";
+        return false;
+    }
+    return true;
+}
+
+ElementKind KindOfLetter(char letter) {
+    switch (letter) {
+        case 'L': return ElementKind::INDUCTOR;
+        case 'C': return ElementKind::CAPACITOR;
+        case 'V': return ElementKind::VOLTAGE_SOURCE;
+        case 'I': return ElementKind::CURRENT_SOURCE;
+        case 'T': return ElementKind::LINE;
+        case 'O': return ElementKind::OPEN_STUB;
+        case 'S': return ElementKind::SHORTED_STUB;
+        default: return ElementKind::RESISTOR;
+    }
+}
+
+// The second line of a pair: the next text line, whose type letter must be
+// secondLetter.
+bool ReadSecondLine(const std::vector<std::string>& lines, std::size_t& index, char secondLetter, int& node1,
+                    int& node2, double& value, std::string& message) {
+    ++index;
+    ParsedLine parsed;
+    if (index >= lines.size()) {
+        message = "line " + std::to_string(index) + ": the second line of a pair is missing";
+        return false;
+    }
+    SplitFields(lines[index], parsed);
+    if (parsed.fields.empty() || parsed.fields[0][0] != secondLetter) {
+        message = "line " + std::to_string(index + 1) + ": not the second line of a pair";
+        return false;
+    }
+    return ReadNodesAndValue(parsed, static_cast<int>(index + 1), node1, node2, value, message);
+}
+
+bool ReadElements(const std::vector<std::string>& lines, std::vector<Element>& elements, std::string& message) {
+    elements.clear();
+    ParsedLine parsed;
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        SplitFields(lines[index], parsed);
+        if (parsed.fields.empty()) {
+            continue;
+        }
+        const char letter = parsed.fields[0][0];
+        if (std::string_view("RLCVITOS").find(letter) == std::string_view::npos) {
+            message = "line " + std::to_string(index + 1) + ": unknown component type";
+            return false;
+        }
+        Element element;
+        element.kind = KindOfLetter(letter);
+        element.lineNumber = static_cast<int>(index + 1);
+        if (!ReadNodesAndValue(parsed, element.lineNumber, element.nodes[0], element.nodes[1], element.value,
+                               message)) {
+            return false;
+        }
+        if (letter == 'V' || letter == 'I' || letter == 'T' || letter == 'O' || letter == 'S') {
+            const char secondLetter = (letter == 'V' || letter == 'I') ? 'R' : letter;
+            if (!ReadSecondLine(lines, index, secondLetter, element.nodes[2], element.nodes[3], element.second,
+                                message)) {
+                return false;
+            }
+        }
+        elements.push_back(element);
+    }
+    return true;
+}
+
+void MarkUsedNodes(const Element& element, std::array<bool, MAX_NODE_NUMBER + 1>& used) {
+    const bool stub = element.kind == ElementKind::OPEN_STUB || element.kind == ElementKind::SHORTED_STUB;
+    const bool twoTerminal = element.kind == ElementKind::RESISTOR || element.kind == ElementKind::INDUCTOR ||
+                             element.kind == ElementKind::CAPACITOR;
+    const int count = (stub || twoTerminal) ? 2 : 4;
+    for (int i = 0; i < count; ++i) {
+        used[static_cast<std::size_t>(element.nodes[static_cast<std::size_t>(i)])] = true;
+    }
+}
+
+bool FindNodes(const std::vector<Element>& elements, CircuitNodes& nodes, std::string& message) {
+    std::array<bool, MAX_NODE_NUMBER + 1> used{};
+    for (const Element& element : elements) {
+        MarkUsedNodes(element, used);
+    }
+    nodes = CircuitNodes{};
+    nodes.groundIsZero = used[0];
+    for (int k = 1; k <= MAX_NODE_NUMBER; ++k) {
+        if (used[static_cast<std::size_t>(k)]) {
+            nodes.highestNode = k;
+        }
+    }
+    for (int k = 1; k <= nodes.highestNode; ++k) {
+        if (!used[static_cast<std::size_t>(k)]) {
+            message = "node " + std::to_string(k) + " is not used";
+            return false;
+        }
+    }
+    nodes.usableNodes = nodes.groundIsZero ? nodes.highestNode : nodes.highestNode - 1;
+    return true;
+}
+
+// Union-find over SPICE node indices: 0 ground, 1..32 circuit nodes, then
+// the far ends of open stubs.
+struct NodeGroups {
+    std::vector<int> parent;
+};
+
+int FindGroup(NodeGroups& groups, int node) {
+    while (groups.parent[static_cast<std::size_t>(node)] != node) {
+        node = groups.parent[static_cast<std::size_t>(node)];
+    }
+    return node;
+}
+
+// Joins the groups of a and b; false when they were one group already.
+bool JoinGroups(NodeGroups& groups, int a, int b) {
+    const int ga = FindGroup(groups, a);
+    const int gb = FindGroup(groups, b);
+    if (ga == gb) {
+        return false;
+    }
+    groups.parent[static_cast<std::size_t>(std::max(ga, gb))] = std::min(ga, gb);
+    return true;
+}
+
+std::string FormatNumber(double value) {
+    std::array<char, 40> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%.17g", value);
+    return buffer.data();
+}
+
+struct DeckWriter {
+    int ground = 0;        // the circuit node that is SPICE's 0
+    int nextFarEnd = 0;    // SPICE index of the next open stub's far end
+    std::string text;
+    std::vector<std::array<int, 2>> dcLinks;  // pairs of SPICE indices joined at DC
+    std::vector<bool> touched;                // by SPICE index: some element uses the node
+};
+
+std::string NodeName(const DeckWriter& writer, int node) {
+    if (node == writer.ground) {
+        return "0";
+    }
+    if (node > MAX_NODE_NUMBER) {
+        return "far" + std::to_string(node - MAX_NODE_NUMBER);  // the open end of a stub
+    }
+    return std::to_string(node);
+}
+
+int SpiceIndex(const DeckWriter& writer, int node) {
+    return node == writer.ground ? 0 : node;
+}
+
+void Touch(DeckWriter& writer, std::initializer_list<int> nodes) {
+    for (const int node : nodes) {
+        const auto index = static_cast<std::size_t>(SpiceIndex(writer, node));
+        if (writer.touched.size() <= index) {
+            writer.touched.resize(index + 1);
+        }
+        writer.touched[index] = true;
+    }
+}
+
+void WriteTwoTerminal(DeckWriter& writer, char letter, int number, int a, int b, double value) {
+    Touch(writer, {a, b});
+    writer.text += letter + std::to_string(number) + " " + NodeName(writer, a) + " " + NodeName(writer, b) + " " +
+                   FormatNumber(value) + "\n";
+}
+
+void WriteSource(DeckWriter& writer, const Element& element, int number) {
+    const int cp = element.nodes[0], cm = element.nodes[1], op = element.nodes[2], om = element.nodes[3];
+    const double ro = element.second;
+    Touch(writer, {cp, cm, op, om});
+    const double gm = element.kind == ElementKind::VOLTAGE_SOURCE ? (1.0 / ro) * element.value : element.value;
+    // G drives its current from n+ through itself to n-: n- is our output +.
+    writer.text += "G" + std::to_string(number) + " " + NodeName(writer, om) + " " + NodeName(writer, op) + " " +
+                   NodeName(writer, cp) + " " + NodeName(writer, cm) + " " + FormatNumber(gm) + "\n";
+    writer.text += "RO" + std::to_string(number) + " " + NodeName(writer, op) + " " + NodeName(writer, om) + " " +
+                   FormatNumber(ro) + "\n";
+    writer.dcLinks.push_back({SpiceIndex(writer, op), SpiceIndex(writer, om)});
+}
+
+void WriteLine(DeckWriter& writer, const Element& element, int number) {
+    const int ci = element.nodes[0], si = element.nodes[1];
+    int co = element.nodes[2], so = element.nodes[3];
+    if (element.kind == ElementKind::OPEN_STUB) {
+        co = writer.nextFarEnd++;
+        so = si;
+    } else if (element.kind == ElementKind::SHORTED_STUB) {
+        co = si;
+        so = si;
+    }
+    const double delay = element.value / LIGHT_SPEED;
+    Touch(writer, {ci, si, co, so});
+    writer.text += "T" + std::to_string(number) + " " + NodeName(writer, ci) + " " + NodeName(writer, si) + " " +
+                   NodeName(writer, co) + " " + NodeName(writer, so) + " Z0=" + FormatNumber(element.second) +
+                   " TD=" + FormatNumber(delay) + "\n";
+    // At DC each port is Z0 in series with a source referred to its minus
+    // node: it joins its own two nodes, not the other port's.
+    writer.dcLinks.push_back({SpiceIndex(writer, ci), SpiceIndex(writer, si)});
+    writer.dcLinks.push_back({co > MAX_NODE_NUMBER ? co : SpiceIndex(writer, co), SpiceIndex(writer, so)});
+}
+
+void WriteElements(DeckWriter& writer, const std::vector<Element>& elements, bool breakLoops, int& loopBreaks) {
+    NodeGroups inductorGroups;
+    inductorGroups.parent.resize(MAX_NODE_NUMBER + 1);
+    std::iota(inductorGroups.parent.begin(), inductorGroups.parent.end(), 0);
+    loopBreaks = 0;
+    int number = 0;
+    for (const Element& element : elements) {
+        ++number;
+        const int a = element.nodes[0], b = element.nodes[1];
+        switch (element.kind) {
+            case ElementKind::RESISTOR:
+                WriteTwoTerminal(writer, 'R', number, a, b, element.value);
+                writer.dcLinks.push_back({SpiceIndex(writer, a), SpiceIndex(writer, b)});
+                break;
+            case ElementKind::CAPACITOR:
+                WriteTwoTerminal(writer, 'C', number, a, b, element.value);
+                break;
+            case ElementKind::INDUCTOR:
+                if (breakLoops && !JoinGroups(inductorGroups, SpiceIndex(writer, a), SpiceIndex(writer, b))) {
+                    // This inductor closes a loop of inductors: Ln a x, RLn x b.
+                    const std::string middle = "loop" + std::to_string(number);
+                    Touch(writer, {a, b});
+                    writer.text += "L" + std::to_string(number) + " " + NodeName(writer, a) + " " + middle + " " +
+                                   FormatNumber(element.value) + "\n";
+                    writer.text += "RL" + std::to_string(number) + " " + middle + " " + NodeName(writer, b) + " " +
+                                   FormatNumber(LOOP_RESISTANCE) + "\n";
+                    ++loopBreaks;
+                } else {
+                    WriteTwoTerminal(writer, 'L', number, a, b, element.value);
+                }
+                writer.dcLinks.push_back({SpiceIndex(writer, a), SpiceIndex(writer, b)});
+                break;
+            case ElementKind::VOLTAGE_SOURCE:
+            case ElementKind::CURRENT_SOURCE:
+                WriteSource(writer, element, number);
+                break;
+            case ElementKind::LINE:
+            case ElementKind::OPEN_STUB:
+            case ElementKind::SHORTED_STUB:
+                WriteLine(writer, element, number);
+                break;
+        }
+    }
+}
+
+// One inductor from each group of nodes without a DC path to ground.
+int WriteDcPaths(DeckWriter& writer) {
+    NodeGroups groups;
+    groups.parent.resize(static_cast<std::size_t>(writer.nextFarEnd));
+    std::iota(groups.parent.begin(), groups.parent.end(), 0);
+    for (const auto& link : writer.dcLinks) {
+        JoinGroups(groups, link[0], link[1]);
+    }
+    int count = 0;
+    for (int node = 1; node < writer.nextFarEnd; ++node) {
+        if (node == writer.ground || FindGroup(groups, node) == 0) {
+            continue;
+        }
+        const auto index = static_cast<std::size_t>(node);
+        if (index >= writer.touched.size() || !writer.touched[index]) {
+            continue;  // a node number the circuit does not use
+        }
+        ++count;
+        writer.text += "LDC" + std::to_string(count) + " " + NodeName(writer, node) + " 0 " +
+                       FormatNumber(DC_PATH_INDUCTANCE) + "\n";
+        JoinGroups(groups, node, 0);
+    }
+    return count;
+}
+
+void WriteAnalysis(DeckWriter& writer, const SpiceSweep& sweep, int pointCount, const std::string& inputName,
+                   const std::string& outputName, const std::string& dataFileName) {
+    writer.text += "IIN 0 " + inputName + " DC 0 AC 1\n";
+    if (sweep.linear) {
+        writer.text += ".ac lin " + std::to_string(pointCount) + " " + FormatNumber(sweep.start) + " " +
+                       FormatNumber(sweep.stop) + "\n";
+    } else {
+        writer.text += ".ac dec " + std::to_string(sweep.pointsPerDecade) + " " + FormatNumber(sweep.start) + " " +
+                       FormatNumber(sweep.stop) + "\n";
+    }
+    writer.text += ".control\n"
+                   "set numdgt=17\n"
+                   "set wr_singlescale\n"
+                   "run\n"
+                   "wrdata " + dataFileName + " v(" + inputName + ") v(" + outputName + ")\n"
+                   "quit 0\n"
+                   ".endc\n"
+                   ".end\n";
+}
+
+}  // namespace
+
+int SweepPointCount(const SpiceSweep& sweep) {
+    if (sweep.linear) {
+        return sweep.pointCount;
+    }
+    const double decades = std::log10(sweep.stop / sweep.start);
+    return static_cast<int>(std::lround(decades * sweep.pointsPerDecade)) + 1;
+}
+
+bool ReadCircuitNodes(const std::vector<std::string>& lines, CircuitNodes& nodes, std::string& message) {
+    std::vector<Element> elements;
+    return ReadElements(lines, elements, message) && FindNodes(elements, nodes, message);
+}
+
+bool ConvertCircuitToSpice(const std::vector<std::string>& lines, int inputNode, int outputNode,
+                           const SpiceSweep& sweep, const std::string& dataFileName, SpiceDeck& deck,
+                           std::string& message) {
+    std::vector<Element> elements;
+    CircuitNodes nodes;
+    if (!ReadElements(lines, elements, message) || !FindNodes(elements, nodes, message)) {
+        return false;
+    }
+    if (inputNode < 1 || inputNode > nodes.usableNodes || outputNode < 1 || outputNode > nodes.usableNodes) {
+        message = "input or output node outside 1.." + std::to_string(nodes.usableNodes);
+        return false;
+    }
+    deck = SpiceDeck{};
+    for (const Element& element : elements) {
+        deck.hasLines = deck.hasLines || element.kind == ElementKind::LINE ||
+                        element.kind == ElementKind::OPEN_STUB || element.kind == ElementKind::SHORTED_STUB;
+    }
+    DeckWriter writer;
+    writer.ground = nodes.groundIsZero ? 0 : nodes.highestNode;
+    writer.nextFarEnd = MAX_NODE_NUMBER + 1;
+    writer.text = "qz circuit\n.option noopac\n";
+    WriteElements(writer, elements, deck.hasLines, deck.loopBreakCount);
+    if (deck.hasLines) {
+        deck.dcPathCount = WriteDcPaths(writer);
+    }
+    WriteAnalysis(writer, sweep, SweepPointCount(sweep), NodeName(writer, inputNode), NodeName(writer, outputNode),
+                  dataFileName);
+    deck.text = writer.text;
+    return true;
+}
