@@ -1,0 +1,139 @@
+// The complex nodal admittance matrix at one angular frequency.  The three
+// frequency-independent matrices of the model are combined with the lines'
+// susceptance straight into the work matrices, with the struck-out row and
+// column skipped by index arithmetic, so nothing is copied or allocated.
+//
+// Every value is formed in extended precision and rounded once, when it is
+// stored into a matrix cell.
+#include "analysis/admittance.h"
+
+#include <cassert>
+#include <cmath>
+
+namespace {
+
+// A line or stub whose denominator Z0 sin(theta) (or Z0 cos(theta)) is this
+// small or smaller is taken as this large a susceptance instead of being
+// divided by: a line a whole number of half waves long is a short circuit
+// between its ends, and 1E18 S is as short as any real circuit needs.
+constexpr long double SMALLEST_DENOMINATOR = 1E-18L;
+constexpr long double LARGEST_SUSCEPTANCE = 1E18L;
+
+long double GuardedReciprocal(long double s) {
+    if (std::fabs(s) > SMALLEST_DENOMINATOR) {
+        return 1.0L / s;
+    }
+    return SignOf(static_cast<double>(s)) * LARGEST_SUSCEPTANCE;
+}
+
+void AddTo(double& cell, long double v) {
+    cell = static_cast<double>(cell + v);
+}
+
+// A stub is a two-terminal susceptance between its input nodes, stamped the
+// way StampTwoTerminal stamps, but without touching the node-use flags.
+void StampStub(NetworkModel& model, const LineRecord& record, long double b) {
+    NodeMatrix& susceptance = model.lineSusceptance;
+    const int16_t a = record.inCentre;
+    const int16_t k = record.inShield;
+    AddTo(susceptance[a][a], b);
+    AddTo(susceptance[k][k], b);
+    AddTo(susceptance[a][k], -b);
+    AddTo(susceptance[k][a], -b);
+}
+
+}  // namespace
+
+double SignOf(double x) {
+    return x < 0 ? -1.0 : 1.0;
+}
+
+void BuildLineSusceptance(NetworkModel& model, double omega) {
+    const int16_t last = model.highestNode;
+    for (int16_t r = 0; r <= last; ++r) {
+        for (int16_t c = 0; c <= last; ++c) {
+            model.lineSusceptance[r][c] = 0;
+        }
+    }
+    for (int16_t index = 1; index <= model.lineRecordCount; ++index) {
+        const LineRecord& record = model.lineRecords[index];
+        const long double theta = static_cast<long double>(omega) * record.delay;
+        const long double z0 = record.impedance;
+        const long double sine = std::sin(theta);
+        const long double cosine = std::cos(theta);
+        switch (record.kind) {
+            case LINE_KIND_LINE: {
+                const long double q = GuardedReciprocal(z0 * sine);
+                StampLine(model, record, static_cast<double>(-cosine * q), static_cast<double>(q));
+                break;
+            }
+            case LINE_KIND_OPEN_STUB: {
+                const long double q = GuardedReciprocal(z0 * cosine);
+                StampStub(model, record, sine * q);  // tan(theta) / Z0
+                break;
+            }
+            case LINE_KIND_SHORTED_STUB: {
+                const long double q = GuardedReciprocal(z0 * sine);
+                StampStub(model, record, -cosine * q);  // -cot(theta) / Z0
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+// The admittance parameters of a lossless line, Y11 = Y22 = self and
+// Y12 = Y21 = mutual, between the port (inCentre, inShield) and the port
+// (outCentre, outShield).  Coinciding nodes simply accumulate.
+void StampLine(NetworkModel& model, const LineRecord& record, double self, double mutual) {
+    NodeMatrix& b = model.lineSusceptance;
+    const int16_t ci = record.inCentre;
+    const int16_t si = record.inShield;
+    const int16_t co = record.outCentre;
+    const int16_t so = record.outShield;
+    const long double s = self;
+    const long double u = mutual;
+
+    AddTo(b[ci][ci], s);
+    AddTo(b[ci][si], -s);
+    AddTo(b[ci][co], u);
+    AddTo(b[ci][so], -u);
+
+    AddTo(b[si][ci], -s);
+    AddTo(b[si][si], s);
+    AddTo(b[si][co], -u);
+    AddTo(b[si][so], u);
+
+    AddTo(b[co][ci], u);
+    AddTo(b[co][si], -u);
+    AddTo(b[co][co], s);
+    AddTo(b[co][so], -s);
+
+    AddTo(b[so][ci], -u);
+    AddTo(b[so][si], u);
+    AddTo(b[so][co], -s);
+    AddTo(b[so][so], s);
+}
+
+void FormMinor(NetworkModel& model, int16_t n, int16_t removedRow, int16_t removedColumn, double omega,
+               double inverseOmega) {
+    assert(n >= 2 && n <= MAX_NODES);
+    const long double w = omega;
+    const long double inverseW = inverseOmega;
+    for (int16_t i = 1; i < n; ++i) {
+        const int16_t r = i < removedRow ? i : static_cast<int16_t>(i + 1);
+        const auto& conductanceRow = model.conductance[r];
+        const auto& capacitanceRow = model.capacitance[r];
+        const auto& inverseInductanceRow = model.inverseInductance[r];
+        const auto& susceptanceRow = model.lineSusceptance[r];
+        auto& realRow = model.admittanceReal[i];
+        auto& imagRow = model.admittanceImag[i];
+        for (int16_t j = 1; j < n; ++j) {
+            const int16_t c = j < removedColumn ? j : static_cast<int16_t>(j + 1);
+            realRow[j] = conductanceRow[c];
+            const long double imag = w * capacitanceRow[c] - inverseW * inverseInductanceRow[c] + susceptanceRow[c];
+            imagRow[j] = static_cast<double>(imag);
+        }
+    }
+}

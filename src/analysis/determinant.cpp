@@ -1,0 +1,243 @@
+// Determinants of complex minors by a left-looking (Crout-style) LU
+// factorisation with row pivoting, in place in the model's work matrices:
+// L with a unit diagonal below the diagonal, U on and above it.  The real
+// and imaginary parts live in the two parallel tables admittanceReal and
+// admittanceImag.
+//
+// Rounding: every cell is a 64-bit real and is rounded once per sub-step,
+// when the sub-step stores it; the running sum of one cell over k and every
+// other intermediate (pivot sizes, |pivot|^2, the diagonal product) is held
+// in extended precision.  The order of the operations is fixed (pivot choice
+// among equal candidates, which factors pair up in the product), because the
+// flags and the sentinel values the caller reports depend on it.
+#include "analysis/determinant.h"
+
+#include <cassert>
+#include <cmath>
+
+#include "analysis/admittance.h"
+
+namespace {
+
+// A zero pivot is replaced by this divisor.  Every multiplier below a zero
+// pivot is itself 0, so the quotients come out 0 and the elimination goes on;
+// the zero pivot stays on the diagonal and makes the determinant 0.
+constexpr long double ZERO_PIVOT_SUBSTITUTE = 1E300L;
+
+// A product of two parts each below 1E300 stays inside the range of a
+// 64-bit real (about 1.8E308); the test compares square roots so that the
+// test itself cannot overflow: sqrt|d| * sqrt|p| > 1E150 <=> |d * p| > 1E300.
+constexpr long double PRODUCT_ROOT_LIMIT = 1E150L;
+
+constexpr long double PI = 3.141592653589793;
+
+using MatrixRow = std::array<double, MAX_NODES + 1>;
+
+// s := s - sum over k = 1..count of row[k] * column[k], taken in the order
+// k = 1, 2, ...; both operands complex, held as parallel real and imaginary
+// tables.  The column is read with a stride so that it can be a column of
+// the matrix itself.
+void SubtractDotProduct(const double* rowRe, const double* rowIm, const double* columnRe, const double* columnIm,
+                        int stride, int count, long double& sRe, long double& sIm) {
+    long double re = sRe;
+    long double im = sIm;
+    for (int k = 1; k <= count; ++k) {
+        const long double pr = rowRe[k];
+        const long double pi = rowIm[k];
+        const long double ur = columnRe[k * stride];
+        const long double ui = columnIm[k * stride];
+        re -= pr * ur - pi * ui;
+        im -= pr * ui + pi * ur;
+    }
+    sRe = re;
+    sIm = im;
+}
+
+// Sub-step 1: the lower part of column i, rows i + 1..m.
+void EliminateColumnBelow(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t m) {
+    constexpr int STRIDE = MAX_NODES + 1;
+    const double* columnRe = &re[0][i];
+    const double* columnIm = &im[0][i];
+    for (int16_t j = i + 1; j <= m; ++j) {
+        long double sRe = re[j][i];
+        long double sIm = im[j][i];
+        SubtractDotProduct(re[j].data(), im[j].data(), columnRe, columnIm, STRIDE, i - 1, sRe, sIm);
+        re[j][i] = static_cast<double>(sRe);
+        im[j][i] = static_cast<double>(sIm);
+    }
+}
+
+// Sub-step 2: the diagonal element of column i.
+void EliminateDiagonal(NodeMatrix& re, NodeMatrix& im, int16_t i) {
+    constexpr int STRIDE = MAX_NODES + 1;
+    long double sRe = re[i][i];
+    long double sIm = im[i][i];
+    SubtractDotProduct(re[i].data(), im[i].data(), &re[0][i], &im[0][i], STRIDE, i - 1, sRe, sIm);
+    re[i][i] = static_cast<double>(sRe);
+    im[i][i] = static_cast<double>(sIm);
+}
+
+// Sub-step 4: row i of U right of the diagonal, columns i + 1..m.
+void EliminateRowRight(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t m) {
+    constexpr int STRIDE = MAX_NODES + 1;
+    for (int16_t j = i + 1; j <= m; ++j) {
+        long double sRe = re[i][j];
+        long double sIm = im[i][j];
+        SubtractDotProduct(re[i].data(), im[i].data(), &re[0][j], &im[0][j], STRIDE, i - 1, sRe, sIm);
+        re[i][j] = static_cast<double>(sRe);
+        im[i][j] = static_cast<double>(sIm);
+    }
+}
+
+long double PivotSize(const NodeMatrix& re, const NodeMatrix& im, int16_t row, int16_t column) {
+    return std::fabs(static_cast<long double>(re[row][column])) + std::fabs(static_cast<long double>(im[row][column]));
+}
+
+// The earliest of equal candidates wins: a row replaces the candidate only
+// when its element is strictly larger, so row i stays put on a tie.
+int16_t ChoosePivotRow(const NodeMatrix& re, const NodeMatrix& im, int16_t i, int16_t m) {
+    int16_t chosen = i;
+    long double largest = PivotSize(re, im, i, i);
+    for (int16_t k = i + 1; k <= m; ++k) {
+        const long double size = PivotSize(re, im, k, i);
+        if (size > largest) {
+            largest = size;
+            chosen = k;
+        }
+    }
+    return chosen;
+}
+
+// Exchanging two rows would change the determinant's sign; negating the row
+// moved down changes it back, so the exchanges need no bookkeeping.
+void ExchangeRows(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t p, int16_t m) {
+    for (int16_t c = 1; c <= m; ++c) {
+        const double upperRe = re[i][c];
+        const double upperIm = im[i][c];
+        re[i][c] = re[p][c];
+        im[i][c] = im[p][c];
+        re[p][c] = -upperRe;
+        im[p][c] = -upperIm;
+    }
+}
+
+// Sub-step 3: pivot choice, exchange and the multipliers of column i.
+void PivotAndScale(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t m, bool& flag) {
+    const int16_t p = ChoosePivotRow(re, im, i, m);
+    if (p != i) {
+        ExchangeRows(re, im, i, p, m);
+    }
+    const long double pivotRe = re[i][i];
+    const long double pivotIm = im[i][i];
+    long double s = pivotRe * pivotRe + pivotIm * pivotIm;
+    if (s == 0) {
+        flag = true;
+        s = ZERO_PIVOT_SUBSTITUTE;
+    }
+    // a / pivot = a * conj(pivot) / |pivot|^2
+    for (int16_t k = i + 1; k <= m; ++k) {
+        const long double ar = re[k][i];
+        const long double ai = im[k][i];
+        re[k][i] = static_cast<double>((ar * pivotRe + ai * pivotIm) / s);
+        im[k][i] = static_cast<double>((ai * pivotRe - ar * pivotIm) / s);
+    }
+}
+
+struct ExtendedComplex {
+    long double re = 0;
+    long double im = 0;
+};
+
+bool ProductWouldOverflow(const ExtendedComplex& d, const ExtendedComplex& p) {
+    const long double dRe = std::sqrt(std::fabs(d.re));
+    const long double dIm = std::sqrt(std::fabs(d.im));
+    const long double pRe = std::sqrt(std::fabs(p.re));
+    const long double pIm = std::sqrt(std::fabs(p.im));
+    return dRe * pRe > PRODUCT_ROOT_LIMIT || dRe * pIm > PRODUCT_ROOT_LIMIT || dIm * pRe > PRODUCT_ROOT_LIMIT ||
+           dIm * pIm > PRODUCT_ROOT_LIMIT;
+}
+
+ExtendedComplex Multiply(const ExtendedComplex& a, const ExtendedComplex& b) {
+    return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+}
+
+ExtendedComplex DiagonalElement(const NodeMatrix& re, const NodeMatrix& im, int16_t k) {
+    return {re[k][k], im[k][k]};
+}
+
+// The product of the diagonal, multiplied in pairs taken from both ends of
+// the diagonal so that large and small pivots tend to meet before the running
+// product leaves the range of a double.  A pair that would still take it out
+// is flagged and skipped; the remaining pairs are processed all the same.
+ExtendedComplex DiagonalProduct(const NodeMatrix& re, const NodeMatrix& im, int16_t m, bool& flag) {
+    ExtendedComplex d{1.0L, 0.0L};
+    int16_t last = m;
+    if (m % 2 != 0) {
+        d = DiagonalElement(re, im, m);
+        last = static_cast<int16_t>(m - 1);
+    }
+    for (int16_t k = 1, l = last; k < l; ++k, --l) {
+        const ExtendedComplex p = Multiply(DiagonalElement(re, im, k), DiagonalElement(re, im, l));
+        if (ProductWouldOverflow(d, p)) {
+            flag = true;
+            continue;
+        }
+        d = Multiply(d, p);
+    }
+    return d;
+}
+
+}  // namespace
+
+ComplexValue ComplexDeterminant(NetworkModel& model, int16_t m, bool& flag) {
+    assert(m <= MAX_NODES - 1);
+    NodeMatrix& re = model.admittanceReal;
+    NodeMatrix& im = model.admittanceImag;
+    if (m <= 1) {
+        return {re[1][1], im[1][1]};
+    }
+    for (int16_t i = 1; i <= m; ++i) {
+        if (i > 1 && i < m) {
+            EliminateColumnBelow(re, im, i, m);
+        }
+        if (i > 1) {
+            EliminateDiagonal(re, im, i);
+        }
+        if (i < m) {
+            PivotAndScale(re, im, i, m, flag);
+        }
+        if (i > 1 && i < m) {
+            EliminateRowRight(re, im, i, m);
+        }
+    }
+    const ExtendedComplex d = DiagonalProduct(re, im, m, flag);
+    return {static_cast<double>(d.re), static_cast<double>(d.im)};
+}
+
+// Polar form without squaring the parts, so that a determinant near the top
+// of the range cannot overflow on its way to a magnitude: |x| / cos(arctan t)
+// with |t| <= 1 is the hypotenuse.
+PolarValue CofactorPolar(NetworkModel& model, int16_t n, int16_t removedRow, int16_t removedColumn, double omega,
+                         double inverseOmega, bool& flag) {
+    FormMinor(model, n, removedRow, removedColumn, omega, inverseOmega);
+    const ComplexValue value = ComplexDeterminant(model, static_cast<int16_t>(n - 1), flag);
+    const long double x = value.re;
+    const long double y = value.im;
+    long double magnitude = 0;
+    long double phase = 0;
+    if (std::fabs(y) <= std::fabs(x)) {
+        const long double t = x != 0 ? y / x : 0.0L;
+        const long double angle = std::atan(t);
+        magnitude = std::fabs(x) / std::cos(angle);
+        phase = angle * 180.0L / PI;
+    } else {
+        const long double t = x / y;
+        const long double angle = std::atan(t);
+        magnitude = std::fabs(y) / std::cos(angle);
+        phase = SignOf(value.re) * SignOf(value.im) * (90.0L - std::fabs(angle) * 180.0L / PI);
+    }
+    if (x < 0) {
+        phase += SignOf(value.im) * 180.0L;
+    }
+    return {static_cast<double>(magnitude), static_cast<double>(phase)};
+}

@@ -1,0 +1,106 @@
+// The transfer from the input node to the output node at one frequency, and
+// the group delay of a sweep point from its two neighbours.
+//
+// With a unit current into the input node, node k sits at C(input, k) / det,
+// so H = V(output) / V(input) = C(input, output) / C(input, input): two
+// cofactors, and neither the source nor the full determinant is needed.
+#include "analysis/response.h"
+
+#include <cassert>
+#include <cmath>
+
+#include "analysis/admittance.h"
+#include "analysis/determinant.h"
+
+namespace {
+
+// Phases are kept within half a hundredth of a degree of +-180 so that a
+// value printed with two decimals never reads beyond the half turn.
+constexpr long double PHASE_LIMIT = 180.005L;
+
+// A phase step of more than a quarter turn between neighbouring points is
+// taken as a jump across the +-180 boundary, not as a real change.
+constexpr long double PHASE_JUMP = -90.0L;
+
+// A fall of more than this across the two intervals cannot be told from a
+// wrapped rise, so no delay is reported for it.
+constexpr long double LARGEST_PHASE_FALL = 359.0L;
+
+ResponsePoint PointWithoutOutput(double f) {
+    return {f, 0.0, LEVEL_ZERO, 0.0, 0.0};
+}
+
+}  // namespace
+
+// Order of the special cases: a failed determinant counts as a vanishing
+// output, and a vanishing output wins over a vanishing input, so a point
+// where both cofactors are 0 shows amplitude 0.  A quotient that underflows
+// to 0 while both magnitudes are non-zero is reported like a vanishing
+// output; one that overflows the range of a double like a vanishing input.
+ResponsePoint ResponseAt(NetworkModel& model, double f, int16_t n, int16_t inputNode, int16_t outputNode) {
+    assert(n >= 2 && n <= MAX_NODES);
+    const double omega = static_cast<double>(static_cast<long double>(TWO_PI) * f);
+    const double inverseOmega = omega == 0 ? 1.0 : static_cast<double>(1.0L / omega);
+    if (model.lineRecordCount > 0) {
+        BuildLineSusceptance(model, omega);
+    }
+
+    bool flag = false;
+    const PolarValue transfer = CofactorPolar(model, n, inputNode, outputNode, omega, inverseOmega, flag);
+    const PolarValue driving = CofactorPolar(model, n, inputNode, inputNode, omega, inverseOmega, flag);
+
+    const long double m1 = flag ? 0.0 : transfer.magnitude;
+    const long double m2 = driving.magnitude;
+    if (m1 == 0) {
+        return PointWithoutOutput(f);
+    }
+    if (m2 == 0) {
+        return {f, AMPLITUDE_INFINITE, LEVEL_INFINITE, 0.0, 0.0};
+    }
+    const double amplitude = static_cast<double>(m1 / m2);
+    if (amplitude == 0) {
+        return PointWithoutOutput(f);
+    }
+    if (std::isinf(amplitude)) {
+        return {f, AMPLITUDE_INFINITE, LEVEL_INFINITE, 0.0, 0.0};
+    }
+
+    // The cofactor sign (-1)^(input + output).
+    long double phase = static_cast<long double>(transfer.phase) - driving.phase;
+    if ((inputNode + outputNode) % 2 != 0) {
+        phase -= 180.0L;
+    }
+    if (phase >= PHASE_LIMIT) {
+        phase -= 360.0L;
+    }
+    if (phase <= -PHASE_LIMIT) {
+        phase += 360.0L;
+    }
+    const long double level = 20.0L * std::log(static_cast<long double>(amplitude)) / std::log(10.0L);
+    return {f, amplitude, static_cast<double>(level), static_cast<double>(phase), 0.0};
+}
+
+// -d(phase)/d(omega) as a central difference over the two neighbours, with
+// the phase in degrees: d / 360 / |f3 - f1|.
+double GroupDelay(double f1, double phase1, double phase2, double f3, double phase3) {
+    const long double p1 = phase1;
+    const long double p2 = phase2;
+    const long double p3 = phase3;
+    long double d = 0;
+    if (f3 > f1) {
+        d = p1 - p3;
+        if (p1 - p2 < PHASE_JUMP || p2 - p3 < PHASE_JUMP) {
+            d += 360.0L;
+        }
+    } else {
+        d = p3 - p1;
+        if (p2 - p1 < PHASE_JUMP || p3 - p2 < PHASE_JUMP) {
+            d += 360.0L;
+        }
+    }
+    if (d > LARGEST_PHASE_FALL || d < 0 || f3 == f1) {
+        return 0.0;
+    }
+    const long double span = std::fabs(static_cast<long double>(f3) - f1);
+    return static_cast<double>(d / (360.0L * span));
+}

@@ -47,3 +47,24 @@ void SweepBegin(Sweep& sweep, const AnalysisParameters& parameters, int16_t usab
 
 // Computes the next point; false once all N + 1 points are done.
 bool SweepNext(Sweep& sweep, NetworkModel& model, SweepStep& step);
+
+// SweepNext in its two halves, for callers that compute the points
+// themselves (the batch sweep computes them on several threads):
+//
+//   while (SweepPending(sweep)) {
+//       ResponsePoint point = ComputeSweepPoint(sweep, model);
+//       AdvanceSweep(sweep, point, step);
+//   }
+bool SweepPending(const Sweep& sweep);
+
+// ResponseAt at the frequency of the point to compute next.
+ResponsePoint ComputeSweepPoint(const Sweep& sweep, NetworkModel& model);
+
+// Takes in point k as computed at the sweep's frequency, fills step, and
+// moves on to point k + 1 as SkipSweepPoint does.
+void AdvanceSweep(Sweep& sweep, ResponsePoint current, SweepStep& step);
+
+// Moves on to point k + 1 without computing point k or touching the history:
+// f + step on a linear axis, f * ratio on a logarithmic one.  Walking a copy
+// of a sweep with it yields the frequencies the sweep will compute.
+void SkipSweepPoint(Sweep& sweep);
