@@ -1,0 +1,59 @@
+// A small program for the end-to-end tests: it opens the terminal console
+// and shows every key it reads, so a test driving a real terminal can check
+// what the screens would see.
+//
+// Row 1 holds a few code page 437 codes written as they are, control codes
+// among them, to show that they appear as glyphs.  Row 3 shows the last key
+// as "LAST <count> KEY <code>", with " CHAR <code> <glyph>" for a printable
+// character.  Ins switches the cursor between underline and block.  "q" ends
+// the program with exit code 0.
+#include <cstdio>
+#include <string>
+
+#include "platform/console/screen.h"
+#include "shell/console_helpers.h"
+
+namespace {
+
+// ☺, Escape, "[31m" (which a terminal would take for red), ⌂, ─ and é.
+constexpr char GLYPH_SAMPLE[] = "GLYPHS \x01\x1b[31m\x7f\xc4\x82";
+
+void ShowKey(Console& console, int count, KeyCode code, char ch) {
+    std::string text = "LAST " + std::to_string(count) + " KEY " + std::to_string(code);
+    if (code == KEY_NONE) {
+        text += " CHAR " + std::to_string(static_cast<unsigned char>(ch)) + " ";
+        text.push_back(ch);
+    }
+    ConsoleGotoXY(console, 1, 3);
+    ConsoleClearEol(console);
+    ConsoleWrite(console, text);
+}
+
+}  // namespace
+
+int main() {
+    Console console;
+    if (!ConsoleOpenTerminal(console)) {
+        std::fprintf(stderr, "key_echo: no terminal\n");
+        return 1;
+    }
+    ConsoleSetForeground(console, COLOUR_YELLOW);
+    ConsoleWrite(console, GLYPH_SAMPLE);
+    ConsoleSetForeground(console, COLOUR_WHITE);
+    ConsoleGotoXY(console, 1, 3);
+    ConsoleWrite(console, "READY");
+    bool big = false;
+    for (int count = 1;; ++count) {
+        char ch = 0;
+        KeyCode code = KEY_NONE;
+        ReadKeyChar(console, ch, code);
+        if (code == KEY_NONE && ch == 'q') break;
+        if (code == KEY_INS) {
+            big = !big;
+            SetCursorShape(console, big);
+        }
+        ShowKey(console, count, code, ch);
+    }
+    ConsoleClose(console);
+    return 0;
+}

@@ -1,0 +1,174 @@
+// The terminal back end in a real terminal (tmux): every key a screen acts on
+// arrives with its code when tmux sends it as a terminal does, code page 437
+// shows as its glyphs both ways, a small terminal asks to be enlarged, and
+// the terminal is restored however the program ends.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "e2e/tmux_driver.h"
+
+namespace {
+
+const std::string KEY_ECHO = QZ_KEY_ECHO;
+
+class KeyEchoTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        TmuxStop(session);
+        if (!scratch.empty()) std::system(("rm -rf " + ShellQuote(scratch)).c_str());
+    }
+
+    void Start(const std::string& command, int width = 80, int height = 25) {
+        std::string error;
+        ASSERT_TRUE(TmuxStart(session, command, "/", width, height, error)) << error;
+        std::string screen;
+        ASSERT_TRUE(TmuxWaitForText(session, 3, 1, "READY", screen)) << screen;
+    }
+
+    // Waits for the program's report of the key numbered `count`.
+    void ExpectReport(int count, const std::string& report, const std::string& sent) {
+        std::string screen;
+        EXPECT_TRUE(TmuxWaitForText(session, 3, 1, "LAST " + std::to_string(count) + " KEY " + report, screen))
+            << "sent " << sent << "\n" << screen;
+    }
+
+    void ExpectKey(int count, const std::string& keyName, const std::string& report) {
+        TmuxSendKeys(session, keyName);
+        ExpectReport(count, report, keyName);
+    }
+
+    void ExpectTyped(int count, const std::string& text, const std::string& report) {
+        TmuxSendText(session, text);
+        ExpectReport(count, report, text);
+    }
+
+    std::string ScratchDirectory() {
+        char pattern[] = "/tmp/qz-e2e-log-XXXXXX";
+        if (mkdtemp(pattern) != nullptr) scratch = pattern;
+        return scratch;
+    }
+
+    TmuxSession session;
+    std::string scratch;
+};
+
+struct SentKey {
+    const char* name;  // as tmux send-keys names it
+    int code;
+};
+
+TEST_F(KeyEchoTest, EveryKeyOfTheKeyTableArrivesWithItsCode) {
+    Start(KEY_ECHO);
+    const std::vector<SentKey> keys = {
+        {"Up", 72},     {"Down", 80},   {"Left", 75},     {"Right", 77},    {"Home", 71},   {"End", 79},
+        {"PPage", 73},  {"NPage", 81},  {"IC", 82},       {"DC", 83},       {"F1", 59},     {"F2", 60},
+        {"F3", 61},     {"F4", 62},     {"F5", 63},       {"F6", 64},       {"F7", 65},     {"F8", 66},
+        {"F9", 67},     {"F10", 68},    {"C-Home", 119},  {"C-End", 117},   {"C-PPage", 132}, {"C-NPage", 118},
+        {"BSpace", 8},  {"Tab", 9},     {"Enter", 13},    {"C-g", 7},       {"C-y", 25},    {"M-p", 25},
+        {"Escape", 27},
+    };
+    int count = 0;
+    for (const SentKey& key : keys) ExpectKey(++count, key.name, std::to_string(key.code));
+    // Ctrl-S and Ctrl-Q reach the program instead of stopping and starting
+    // the terminal's output.  They are control characters without a code,
+    // which ReadKeyChar skips, so the letter behind each is what the report
+    // shows; were Ctrl-S flow control, that report would never be shown.
+    TmuxSendKeys(session, "C-s");
+    ExpectKey(++count, "a", "0 CHAR 97 a");
+    TmuxSendKeys(session, "C-q");
+    ExpectKey(++count, "b", "0 CHAR 98 b");
+}
+
+TEST_F(KeyEchoTest, CodePage437ShowsAsGlyphsAndTypedCharactersArriveInIt) {
+    Start(KEY_ECHO);
+    // The program wrote ☺, Escape, "[31m", ⌂, ─ and é as bytes, in yellow.
+    std::string screen;
+    ASSERT_TRUE(TmuxWaitForText(session, 1, 1, "GLYPHS ☺←[31m⌂─é", screen)) << screen;
+    const std::string row = TmuxCapture(session, true).at(0);
+    const std::size_t house = row.find("⌂");
+    ASSERT_NE(house, std::string::npos) << row;
+    EXPECT_EQ(ForegroundAt(row, house), 11) << "the escape byte changed the colour: " << row;
+    ExpectTyped(1, "é", "0 CHAR 130 é");
+    ExpectTyped(2, "─", "0 CHAR 196 ─");
+    // A typed ← is no Escape: nothing arrives, and the next key is counted 3.
+    TmuxSendText(session, "←");
+    ExpectKey(3, "Tab", "9");
+}
+
+TEST_F(KeyEchoTest, ASmallTerminalAsksToBeEnlargedAndTheScreenComesBack) {
+    Start(KEY_ECHO);
+    TmuxResize(session, 80, 24);
+    std::string screen;
+    ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "please enlarge the window", screen)) << screen;
+    TmuxResize(session, 79, 30);
+    ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "please enlarge the window", screen)) << screen;
+    TmuxResize(session, 100, 30);
+    EXPECT_TRUE(TmuxWaitForText(session, 1, 1, "GLYPHS ☺", screen)) << screen;
+    EXPECT_TRUE(TmuxWaitForText(session, 3, 1, "READY", screen)) << screen;
+    ExpectKey(1, "Up", "72");
+}
+
+TEST_F(KeyEchoTest, EndingNormallyRestoresTheTerminal) {
+    Start(ShowExitStatusAfter(ShellQuote(KEY_ECHO)));
+    TmuxSendKeys(session, "q");
+    std::string screen;
+    ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "EXIT STATUS 0", screen)) << screen;
+    std::string last;
+    EXPECT_TRUE(TmuxWaitForFormat(session, "#{alternate_on} #{cursor_flag}", "0 1", last)) << last;
+    // The terminal echoes a typed line and cat copies it, two rows, only once
+    // line mode and echo are back.
+    TmuxSendText(session, "line mode");
+    TmuxSendKeys(session, "Enter");
+    EXPECT_TRUE(TmuxWaitForRows(session, "line mode", 2, screen)) << screen;
+}
+
+TEST_F(KeyEchoTest, CtrlCRestoresTheTerminalAndExitsWith130) {
+    Start(KEY_ECHO);
+    TmuxSendKeys(session, "C-c");
+    std::string last;
+    EXPECT_TRUE(TmuxWaitForFormat(session, "#{pane_dead} #{pane_dead_status}", "1 130", last)) << last;
+    EXPECT_EQ(TmuxFormat(session, "#{alternate_on}"), "0");
+}
+
+// The DECSCUSR shapes a byte stream holds, in order: "4" for CSI 4 SP q.
+std::string CursorShapes(const std::string& bytes) {
+    std::string shapes;
+    for (std::size_t i = bytes.find("\x1b["); i != std::string::npos; i = bytes.find("\x1b[", i + 1)) {
+        if (i + 4 < bytes.size() && bytes[i + 2] >= '0' && bytes[i + 2] <= '9' && bytes[i + 3] == ' ' &&
+            bytes[i + 4] == 'q') {
+            shapes.push_back(bytes[i + 2]);
+        }
+    }
+    return shapes;
+}
+
+TEST_F(KeyEchoTest, CursorShapeIsWrittenWhenItChangesAndResetAtTheEnd) {
+    // script passes the program a terminal of its own and records every byte
+    // the program writes to it.
+    const std::string log = ScratchDirectory() + "/output";
+    Start(ShowExitStatusAfter("script -q -f -c " + ShellQuote(KEY_ECHO) + " " + ShellQuote(log)));
+    ExpectKey(1, "Up", "72");
+    ExpectKey(2, "IC", "82");
+    ExpectKey(3, "Down", "80");
+    ExpectKey(4, "IC", "82");
+    ExpectKey(5, "Left", "75");
+    TmuxSendKeys(session, "q");
+    std::string screen;
+    ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "EXIT STATUS 0", screen)) << screen;
+    std::string bytes;
+    if (FILE* file = std::fopen(log.c_str(), "rb")) {
+        for (int ch = std::fgetc(file); ch != EOF; ch = std::fgetc(file)) bytes.push_back(static_cast<char>(ch));
+        std::fclose(file);
+    }
+    // Underline at the start, block and underline again for the two Ins, the
+    // terminal's own shape at the end; nothing for the keys in between.
+    EXPECT_EQ(CursorShapes(bytes), "4240");
+}
+
+}  // namespace
