@@ -26,7 +26,12 @@ constexpr int16_t DOS_NO_MORE_FILES = 18;
 
 // I/O result codes.  Failures the host reports for open, create and close
 // arrive as the DOS numbers above (2, 3, 4, 5, ...); these are the file
-// layer's own and the device errors.
+// layer's own and the device errors.  The host's errors map as follows:
+// ENOENT 2; ENOTDIR, ENAMETOOLONG, ELOOP 3; EMFILE, ENFILE 4; EACCES, EPERM,
+// EISDIR, ETXTBSY 5; ENOMEM 8; EROFS 150 (the disc is write-protected);
+// ENOSPC, EDQUOT, EFBIG 101; EIO 100 when reading, 101 when writing.  Reading
+// a file open for writing gives 104, writing one open for reading 105, and
+// either on a file that is not open 103.
 constexpr int16_t IO_OK = 0;
 constexpr int16_t IO_DISK_READ_ERROR = 100;
 constexpr int16_t IO_DISK_WRITE_ERROR = 101;  // a full disc
@@ -34,6 +39,7 @@ constexpr int16_t IO_FILE_NOT_ASSIGNED = 102;
 constexpr int16_t IO_FILE_NOT_OPEN = 103;
 constexpr int16_t IO_NOT_OPEN_FOR_INPUT = 104;
 constexpr int16_t IO_NOT_OPEN_FOR_OUTPUT = 105;
+constexpr int16_t IO_WRITE_PROTECTED = 150;
 constexpr int16_t IO_DRIVE_NOT_READY = 152;
 constexpr int16_t IO_DEVICE_WRITE_FAULT = 160;
 
@@ -55,6 +61,10 @@ struct DirectorySearch {
 int16_t DosFindFirst(std::string_view pattern, DirectorySearch& search, std::string& name);
 int16_t DosFindNext(DirectorySearch& search, std::string& name);
 
+// For a pattern without wildcards (the lookup of one typed name) a file
+// spelled exactly as typed comes first, so that of FILTER.CKT and filter.ckt
+// side by side the one named is taken; the others follow in name order.
+//
 // Where a matched name lives: the pattern's directory part (if any) before
 // the name found.
 std::string DosPathInSearch(std::string_view pattern, std::string_view name);
@@ -63,6 +73,7 @@ std::string DosPathInSearch(std::string_view pattern, std::string_view name);
 
 struct DosFile {
     std::FILE* handle = nullptr;
+    bool writing = false;  // created for writing, not opened for reading
 };
 
 int16_t DosOpenRead(DosFile& file, std::string_view name);
@@ -85,7 +96,8 @@ DosDateTime DosGetDateTime();  // the local clock
 
 // ---- The standard output text stream ------------------------------------
 
-enum class StreamTarget : uint8_t { CONSOLE, FILE, PRINTER };
+// LIST_FILE rather than FILE, which would shadow the C library's FILE.
+enum class StreamTarget : uint8_t { CONSOLE, LIST_FILE, PRINTER };
 
 // Like the text stream of the original: an I/O result that stays set (and
 // makes later writes do nothing) until StreamIoResult reads it.  Line ends
@@ -102,6 +114,8 @@ struct OutputStream {
 void StreamInit(OutputStream& stream);  // on the console
 int16_t StreamIoResult(OutputStream& stream);  // returns the pending code and clears it
 
+// Both do nothing while a result is pending, as the original stream did: an
+// error during the header shows up when the first row reads the result.
 void StreamWrite(OutputStream& stream, Console& console, std::string_view text);
 void StreamWriteLineEnd(OutputStream& stream, Console& console);
 
@@ -111,11 +125,16 @@ void StreamRewrite(OutputStream& stream);
 
 // Printer: the listing is piped into the system's print spooler, the `lp`
 // command found on PATH, started without a shell and with no user text on
-// its command line.  A spooler that cannot start, that stops reading, or that
-// exits with failure gives a nonzero I/O result.
+// its command line; its own output goes to /dev/null, never to the screen.
+// A spooler that cannot start (none on PATH) gives IO_DRIVE_NOT_READY; one
+// that stops reading, or that exits with failure, IO_DEVICE_WRITE_FAULT.
 void StreamOpenPrinter(OutputStream& stream);
 
 // Closes a file or the printer (waiting for the spooler); the result, if not
-// 0, is left pending.  The stream is then on nothing until reassigned.
+// 0 and no other result is pending, is left pending.  Closing the console
+// does nothing.  A closed file or printer takes no more text: writes then
+// give IO_FILE_NOT_OPEN until the stream is reassigned.
+// StreamAssignConsole closes whatever is still open (ignoring the result of
+// that) and leaves a pending result pending.
 void StreamClose(OutputStream& stream);
 void StreamAssignConsole(OutputStream& stream);

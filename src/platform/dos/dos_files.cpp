@@ -1,0 +1,139 @@
+// Text files with I/O result codes on top of stdio, and the local clock.
+//
+// Writes are buffered as the original file layer buffered them, so a full
+// disc may show only when the buffer is written out: at a later write or at
+// the close.  Callers check every step, the close included.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "platform/dos/dos.h"
+
+namespace {
+
+enum class Direction : uint8_t { OPEN, READ, WRITE };
+
+int16_t IoCodeFromErrno(int error, Direction direction) {
+    switch (error) {
+        case ENOENT:
+            return DOS_FILE_NOT_FOUND;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP:
+            return DOS_PATH_NOT_FOUND;
+        case EMFILE:
+        case ENFILE:
+            return DOS_TOO_MANY_FILES;
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+        case ETXTBSY:
+            return DOS_ACCESS_DENIED;
+        case ENOMEM:
+            return DOS_NOT_ENOUGH_MEMORY;
+        case EROFS:
+            return IO_WRITE_PROTECTED;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return IO_DISK_WRITE_ERROR;
+        default:
+            break;
+    }
+    switch (direction) {
+        case Direction::READ:
+            return IO_DISK_READ_ERROR;
+        case Direction::WRITE:
+            return IO_DISK_WRITE_ERROR;
+        case Direction::OPEN:
+            break;
+    }
+    return error == EIO ? IO_DISK_READ_ERROR : DOS_ACCESS_DENIED;
+}
+
+// stdio does not always set errno (a short fwrite into a full buffer that
+// it could not flush does); without one the failure is the disc's.
+int ErrnoOr(int fallback) { return errno != 0 ? errno : fallback; }
+
+}  // namespace
+
+int16_t DosOpenRead(DosFile& file, std::string_view name) {
+    DosClose(file);
+    errno = 0;
+    std::FILE* handle = std::fopen(std::string(name).c_str(), "rb");
+    if (handle == nullptr) return IoCodeFromErrno(ErrnoOr(EACCES), Direction::OPEN);
+    // Linux opens a directory for reading; DOS refused it.
+    struct stat info {};
+    if (fstat(fileno(handle), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::fclose(handle);
+        return DOS_ACCESS_DENIED;
+    }
+    file.handle = handle;
+    file.writing = false;
+    return IO_OK;
+}
+
+int16_t DosReadByte(DosFile& file, int& byte) {
+    byte = -1;
+    if (file.handle == nullptr) return IO_FILE_NOT_OPEN;
+    if (file.writing) return IO_NOT_OPEN_FOR_INPUT;
+    errno = 0;
+    const int c = std::fgetc(file.handle);
+    if (c != EOF) {
+        byte = c;
+        return IO_OK;
+    }
+    if (std::ferror(file.handle) == 0) return IO_OK;
+    std::clearerr(file.handle);
+    return IoCodeFromErrno(ErrnoOr(EIO), Direction::READ);
+}
+
+int16_t DosCreate(DosFile& file, std::string_view name) {
+    DosClose(file);
+    errno = 0;
+    std::FILE* handle = std::fopen(std::string(name).c_str(), "wb");
+    if (handle == nullptr) return IoCodeFromErrno(ErrnoOr(EACCES), Direction::OPEN);
+    file.handle = handle;
+    file.writing = true;
+    return IO_OK;
+}
+
+int16_t DosWrite(DosFile& file, std::string_view bytes) {
+    if (file.handle == nullptr) return IO_FILE_NOT_OPEN;
+    if (!file.writing) return IO_NOT_OPEN_FOR_OUTPUT;
+    if (bytes.empty()) return IO_OK;
+    errno = 0;
+    const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file.handle);
+    if (written == bytes.size()) return IO_OK;
+    std::clearerr(file.handle);
+    return IoCodeFromErrno(ErrnoOr(ENOSPC), Direction::WRITE);
+}
+
+int16_t DosClose(DosFile& file) {
+    if (file.handle == nullptr) return IO_OK;
+    const Direction direction = file.writing ? Direction::WRITE : Direction::READ;
+    errno = 0;
+    const int flushed = file.writing ? std::fflush(file.handle) : 0;
+    const int flushError = errno;
+    errno = 0;
+    const int closed = std::fclose(file.handle);
+    const int closeError = errno;
+    file = DosFile{};
+    if (flushed != 0) return IoCodeFromErrno(flushError != 0 ? flushError : ENOSPC, direction);
+    if (closed != 0) return IoCodeFromErrno(closeError != 0 ? closeError : EIO, direction);
+    return IO_OK;
+}
+
+DosDateTime DosGetDateTime() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    DosDateTime when;
+    when.year = static_cast<int16_t>(local.tm_year + 1900);
+    when.month = static_cast<int16_t>(local.tm_mon + 1);
+    when.day = static_cast<int16_t>(local.tm_mday);
+    when.hour = static_cast<int16_t>(local.tm_hour);
+    when.minute = static_cast<int16_t>(local.tm_min);
+    return when;
+}
