@@ -38,7 +38,7 @@ struct RowCase {
     const char* label;
     ResponsePoint point;
     bool hasDelay;
-    std::string fields;  // everything before the line end
+    std::string line;  // as printed: the indentation, then the fields
 };
 
 TEST(ListingRow, FieldsRightAlignedInTheirWidths) {
@@ -63,14 +63,15 @@ TEST(ListingRow, FieldsRightAlignedInTheirWidths) {
          "          Error Hz       250.0m      -12.04       12.50"},
     };
     for (const RowCase& c : cases) {
-        EXPECT_EQ(ListingRow(c.point, c.hasDelay, "\r\n"), c.fields + "\r\n" + INDENT) << c.label;
+        // The row's own indentation is written before it, by the header or
+        // by the row before; the row ends with the next one's.
+        EXPECT_EQ(INDENT + ListingRow(c.point, c.hasDelay, "\r\n"), c.line + "\r\n" + INDENT) << c.label;
     }
 }
 
 TEST(ListingRow, LineEndIsTheCallers) {
     const ResponsePoint point{1000, 0.5, -6.0206, 0, 0};
-    EXPECT_EQ(ListingRow(point, false, "\n"),
-              "          1.000kHz       500.0m       -6.02        0.00\n" + INDENT);
+    EXPECT_EQ(ListingRow(point, false, "\n"), " 1.000kHz       500.0m       -6.02        0.00\n" + INDENT);
 }
 
 TEST(ProposedListFileName, CutBeforeTheFirstDot) {

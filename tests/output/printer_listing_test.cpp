@@ -62,7 +62,7 @@ TEST(PrinterListing, SpoolerReceivesHeaderRowsAndFormFeed) {
                                      "-----         -----       -----       -----       -----\r\n";
     const std::size_t firstLineEnd = received.find("\r\n");
     ASSERT_NE(firstLineEnd, std::string::npos) << received;
-    EXPECT_EQ(received.substr(firstLineEnd), "\r\n\r\n" + headingLines + "         " + rows);
+    EXPECT_EQ(received.substr(firstLineEnd), "\r\n\r\n" + headingLines + rows);
     // The date line is checked in its own test; here only that the clock was
     // read once during the listing.
     const std::string dateLine = FirstLine(received);
