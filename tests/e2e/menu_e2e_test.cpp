@@ -17,15 +17,9 @@ const std::string QZ = QZ_PROGRAM;
 constexpr int ANSI_BRIGHT_RED = 9;
 constexpr int ANSI_RED = 1;
 
-struct MenuText {
-    int row;
-    int column;
-    const char* text;
-};
-
 // Columns as the menu lays them out: the title centred, the entries ending in
 // column 47, the two prompts ending in column 34.
-const std::vector<MenuText> MENU = {
+const std::vector<ScreenText> MENU = {
     {1, 29, "NETWORK ANALYSIS PROGRAM"},
     {3, 35, "H)elp Display"},
     {4, 35, "L)oad Circuit"},
@@ -53,11 +47,8 @@ protected:
     }
 
     void ExpectMenu() {
-        for (const MenuText& item : MENU) {
-            std::string screen;
-            EXPECT_TRUE(TmuxWaitForText(session, item.row, item.column, item.text, screen))
-                << "\"" << item.text << "\" at row " << item.row << ", column " << item.column << "\n" << screen;
-        }
+        std::string screen;
+        ASSERT_TRUE(TmuxWaitForTexts(session, MENU, screen)) << "the menu, at its columns:\n" << screen;
     }
 
     TmuxSession session;
@@ -68,7 +59,7 @@ TEST_F(MenuTest, MenuStandsAtItsColumns) {
     Start(ShellQuote(QZ), 80, 25);
     ExpectMenu();
     std::string last;
-    EXPECT_TRUE(TmuxWaitForFormat(session, "#{cursor_x} #{cursor_y}", "34 12", last))
+    ASSERT_TRUE(TmuxWaitForFormat(session, "#{cursor_x} #{cursor_y}", "34 12", last))
         << "the cursor waits at column 35, row 13: " << last;
 }
 
@@ -88,7 +79,7 @@ TEST_F(MenuTest, VersionMessageStandsOnRow25InLightRed) {
     EXPECT_TRUE(colour == ANSI_BRIGHT_RED || colour == ANSI_RED) << "colour " << colour << " in " << row;
     // Escape dismisses it.
     TmuxSendKeys(session, "Escape");
-    EXPECT_TRUE(TmuxWaitForRows(session, "QZR Version 2.00", 0, screen)) << screen;
+    ASSERT_TRUE(TmuxWaitForRows(session, "QZR Version 2.00", 0, screen)) << screen;
 }
 
 TEST_F(MenuTest, XEndsWithExitCodeZeroAndTheTerminalRestored) {
@@ -98,11 +89,11 @@ TEST_F(MenuTest, XEndsWithExitCodeZeroAndTheTerminalRestored) {
     TmuxSendKeys(session, "x Enter");
     ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "EXIT STATUS 0", screen)) << screen;
     std::string last;
-    EXPECT_TRUE(TmuxWaitForFormat(session, "#{alternate_on} #{cursor_flag}", "0 1", last))
+    ASSERT_TRUE(TmuxWaitForFormat(session, "#{alternate_on} #{cursor_flag}", "0 1", last))
         << "alternate screen and cursor visibility: " << last;
     TmuxSendText(session, "line mode");
     TmuxSendKeys(session, "Enter");
-    EXPECT_TRUE(TmuxWaitForRows(session, "line mode", 2, screen)) << screen;
+    ASSERT_TRUE(TmuxWaitForRows(session, "line mode", 2, screen)) << screen;
 }
 
 TEST_F(MenuTest, ATerminalOfTwentyFourRowsAsksToBeEnlargedUntilItIs) {

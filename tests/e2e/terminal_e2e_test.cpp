@@ -31,10 +31,12 @@ protected:
         ASSERT_TRUE(TmuxWaitForText(session, 3, 1, "READY", screen)) << screen;
     }
 
-    // Waits for the program's report of the key numbered `count`.
+    // Waits for the program's report of the key numbered `count`; a failure
+    // stops the test, so that a broken key costs one wait, not one per key.
     void ExpectReport(int count, const std::string& report, const std::string& sent) {
+        if (HasFatalFailure()) return;  // the program is stuck already
         std::string screen;
-        EXPECT_TRUE(TmuxWaitForText(session, 3, 1, "LAST " + std::to_string(count) + " KEY " + report, screen))
+        ASSERT_TRUE(TmuxWaitForText(session, 3, 1, "LAST " + std::to_string(count) + " KEY " + report, screen))
             << "sent " << sent << "\n" << screen;
     }
 
@@ -109,8 +111,8 @@ TEST_F(KeyEchoTest, ASmallTerminalAsksToBeEnlargedAndTheScreenComesBack) {
     TmuxResize(session, 79, 30);
     ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "please enlarge the window", screen)) << screen;
     TmuxResize(session, 100, 30);
-    EXPECT_TRUE(TmuxWaitForText(session, 1, 1, "GLYPHS ☺", screen)) << screen;
-    EXPECT_TRUE(TmuxWaitForText(session, 3, 1, "READY", screen)) << screen;
+    ASSERT_TRUE(TmuxWaitForText(session, 1, 1, "GLYPHS ☺", screen)) << screen;
+    ASSERT_TRUE(TmuxWaitForText(session, 3, 1, "READY", screen)) << screen;
     ExpectKey(1, "Up", "72");
 }
 
@@ -120,19 +122,19 @@ TEST_F(KeyEchoTest, EndingNormallyRestoresTheTerminal) {
     std::string screen;
     ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "EXIT STATUS 0", screen)) << screen;
     std::string last;
-    EXPECT_TRUE(TmuxWaitForFormat(session, "#{alternate_on} #{cursor_flag}", "0 1", last)) << last;
+    ASSERT_TRUE(TmuxWaitForFormat(session, "#{alternate_on} #{cursor_flag}", "0 1", last)) << last;
     // The terminal echoes a typed line and cat copies it, two rows, only once
     // line mode and echo are back.
     TmuxSendText(session, "line mode");
     TmuxSendKeys(session, "Enter");
-    EXPECT_TRUE(TmuxWaitForRows(session, "line mode", 2, screen)) << screen;
+    ASSERT_TRUE(TmuxWaitForRows(session, "line mode", 2, screen)) << screen;
 }
 
 TEST_F(KeyEchoTest, CtrlCRestoresTheTerminalAndExitsWith130) {
     Start(KEY_ECHO);
     TmuxSendKeys(session, "C-c");
     std::string last;
-    EXPECT_TRUE(TmuxWaitForFormat(session, "#{pane_dead} #{pane_dead_status}", "1 130", last)) << last;
+    ASSERT_TRUE(TmuxWaitForFormat(session, "#{pane_dead} #{pane_dead_status}", "1 130", last)) << last;
     EXPECT_EQ(TmuxFormat(session, "#{alternate_on}"), "0");
 }
 

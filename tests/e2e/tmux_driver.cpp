@@ -172,14 +172,21 @@ std::vector<std::string> TmuxCapture(const TmuxSession& session, bool withColour
     return rows;
 }
 
-bool TmuxWaitForText(const TmuxSession& session, int row, int column, std::string_view text, std::string& screen) {
+bool TmuxWaitForTexts(const TmuxSession& session, const std::vector<ScreenText>& texts, std::string& screen) {
     std::vector<std::string> rows;
     const bool found = WaitUntil([&] {
         rows = TmuxCapture(session, false);
-        return RowReads(rows, row, column, text);
+        for (const ScreenText& expected : texts) {
+            if (!RowReads(rows, expected.row, expected.column, expected.text)) return false;
+        }
+        return true;
     });
     screen = JoinRows(rows);
     return found;
+}
+
+bool TmuxWaitForText(const TmuxSession& session, int row, int column, std::string_view text, std::string& screen) {
+    return TmuxWaitForTexts(session, {ScreenText{row, column, text}}, screen);
 }
 
 static int RowsContaining(const std::vector<std::string>& rows, std::string_view text) {

@@ -33,9 +33,18 @@ void TmuxResize(const TmuxSession& session, int width, int height);
 std::string TmuxFormat(const TmuxSession& session, const std::string& format);  // one #{...} expansion
 std::vector<std::string> TmuxCapture(const TmuxSession& session, bool withColours);
 
-// Waits until row `row` (from 1) starting at column `column` (from 1) reads
-// `text`; false at the deadline, with the whole screen in `screen`.
+// Text expected at a row and column (both from 1) of the pane.
+struct ScreenText {
+    int row;
+    int column;
+    std::string_view text;
+};
+
+// Waits until row `row` starting at column `column` reads `text`, or until
+// every one of `texts` stands where it should; false at the deadline, with
+// the whole screen in `screen`.
 bool TmuxWaitForText(const TmuxSession& session, int row, int column, std::string_view text, std::string& screen);
+bool TmuxWaitForTexts(const TmuxSession& session, const std::vector<ScreenText>& texts, std::string& screen);
 // Waits until the format expands to `expected`; false at the deadline, with
 // the last expansion in `last`.
 bool TmuxWaitForFormat(const TmuxSession& session, const std::string& format, std::string_view expected,
