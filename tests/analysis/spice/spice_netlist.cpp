@@ -3,13 +3,11 @@
 // or a comma, an apostrophe starting a comment, an optional leading line
 // number, decimal or "$" hexadecimal node numbers and engineering values.
 //
-// Size of the DC fixes.  The generated circuits keep every element's
-// admittance above about 1E-9 S over their sweeps (the smallest is a 1 pF
-// class capacitor at 1 Hz, 6E-12 S, only in the examples' wide sweeps), and
-// every inductive reactance above about 0.1 ohm.  A DC path inductor of 1E24 H
-// adds at most 1 / (2 pi * 1 Hz * 1E24 H) = 1.6E-25 S to a node, and a loop
-// resistance of 1E-12 ohm is 1E-11 of the smallest reactance: both move the
-// transfer by far less than the 1E-6 the comparison allows.
+// Size of the DC path inductance: the circuits compared keep every element's
+// admittance above about 1E-12 S over their sweeps, and a DC path inductor of
+// 1E24 H adds at most 1 / (2 pi * 1 Hz * 1E24 H) = 1.6E-25 S to a node.  In
+// ngspice's modified nodal equations the inductor is a branch whose equation
+// V = j omega L I is well scaled by pivoting, so its size costs no accuracy.
 #include "analysis/spice/spice_netlist.h"
 
 #include <algorithm>
@@ -25,6 +23,7 @@ namespace {
 
 constexpr int MAX_NODE_NUMBER = 32;
 constexpr double LIGHT_SPEED = 3E8;  // m/s: a line's delay is its effective length / 3E8
+constexpr double TWO_PI = 6.283185307179586;
 
 enum class ElementKind { RESISTOR, INDUCTOR, CAPACITOR, VOLTAGE_SOURCE, CURRENT_SOURCE, LINE, OPEN_STUB, SHORTED_STUB };
 
@@ -374,7 +373,8 @@ void WriteLine(DeckWriter& writer, const Element& element, int number) {
     writer.dcLinks.push_back({co > MAX_NODE_NUMBER ? co : SpiceIndex(writer, co), SpiceIndex(writer, so)});
 }
 
-void WriteElements(DeckWriter& writer, const std::vector<Element>& elements, bool breakLoops, int& loopBreaks) {
+void WriteElements(DeckWriter& writer, const std::vector<Element>& elements, bool breakLoops,
+                   double lowestFrequency, int& loopBreaks) {
     NodeGroups inductorGroups;
     inductorGroups.parent.resize(MAX_NODE_NUMBER + 1);
     std::iota(inductorGroups.parent.begin(), inductorGroups.parent.end(), 0);
@@ -398,8 +398,10 @@ void WriteElements(DeckWriter& writer, const std::vector<Element>& elements, boo
                     Touch(writer, {a, b});
                     writer.text += "L" + std::to_string(number) + " " + NodeName(writer, a) + " " + middle + " " +
                                    FormatNumber(element.value) + "\n";
+                    const double resistance =
+                        LOOP_RESISTANCE_FRACTION * TWO_PI * lowestFrequency * std::abs(element.value);
                     writer.text += "RL" + std::to_string(number) + " " + middle + " " + NodeName(writer, b) + " " +
-                                   FormatNumber(LOOP_RESISTANCE) + "\n";
+                                   FormatNumber(resistance) + "\n";
                     ++loopBreaks;
                 } else {
                     WriteTwoTerminal(writer, 'L', number, a, b, element.value);
@@ -500,7 +502,7 @@ bool ConvertCircuitToSpice(const std::vector<std::string>& lines, int inputNode,
     writer.ground = nodes.groundIsZero ? 0 : nodes.highestNode;
     writer.nextFarEnd = MAX_NODE_NUMBER + 1;
     writer.text = "qz circuit\n.option noopac\n";
-    WriteElements(writer, elements, deck.hasLines, deck.loopBreakCount);
+    WriteElements(writer, elements, deck.hasLines, std::min(sweep.start, sweep.stop), deck.loopBreakCount);
     if (deck.hasLines) {
         deck.dcPathCount = WriteDcPaths(writer);
     }

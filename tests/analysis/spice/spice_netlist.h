@@ -28,15 +28,19 @@
 // controlled currents), and a loop made of inductors only (zero-volt sources
 // at DC).  In decks with lines the converter therefore ties each floating
 // group to ground with one inductor of DC_PATH_INDUCTANCE, and breaks each
-// inductor loop with LOOP_RESISTANCE in series with the inductor that closes
-// it.  Both are far below anything the comparison can see (see the .cpp).
+// inductor loop with a resistance in series with the inductor that closes
+// it, LOOP_RESISTANCE_FRACTION of that inductor's reactance at the lowest
+// frequency of the sweep.  The series resistance is a compromise: it moves
+// the transfer by up to its own fraction, and ngspice's double-precision
+// solution loses accuracy in proportion to the admittance it adds; 1E-7
+// keeps both near 1E-8.  The generated circuits avoid inductor loops.
 #pragma once
 
 #include <string>
 #include <vector>
 
 constexpr double DC_PATH_INDUCTANCE = 1E24;  // henries
-constexpr double LOOP_RESISTANCE = 1E-12;    // ohms
+constexpr double LOOP_RESISTANCE_FRACTION = 1E-7;    // ohms    // ohms    // ohms    // ohms    // ohms
 
 struct SpiceSweep {
     bool linear = false;
