@@ -1,0 +1,163 @@
+#include "analysis/response.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analysis/engine/engine_circuits.h"
+
+namespace {
+
+using namespace engine_test;
+
+const double PI = std::acos(-1.0);
+
+long double WrappedDifference(long double a, long double b) {
+    long double d = std::fmod(a - b, 360.0L);
+    if (d > 180) {
+        d -= 360;
+    }
+    if (d < -180) {
+        d += 360;
+    }
+    return d;
+}
+
+struct NamedCircuit {
+    std::string name;
+    const std::vector<Part>* parts;
+    std::vector<double> frequencies;
+};
+
+// The cofactor route against a direct solution of the nodal equations, for
+// every ordered pair of usable nodes (odd and even node sums alike).
+TEST(ResponseAt, AgreesWithDirectSolution) {
+    const std::vector<NamedCircuit> circuits = {
+        {"RC ladder", &RC_LADDER, {3.3, 1234.5, 2.2E4, 7.7E5}},
+        {"LC filter, ground last", &LC_FILTER_GROUND_LAST, {1E5, 9.1E6, 4.4E7, 3.2E8}},
+        {"inverting stage", &INVERTING_STAGE, {10.5, 2.2E3, 6.6E5, 1.9E8}},
+        {"lines and stubs", &LINES_AND_STUBS, {2.5E5, 3.7E7, 1.234E8, 6.1E8, 1.7E9}},
+    };
+    NetworkModel model;
+    for (const NamedCircuit& circuit : circuits) {
+        BuildModel(*circuit.parts, model);
+        const int16_t n = UsableNodes(model);
+        for (double f : circuit.frequencies) {
+            for (int16_t in = 1; in <= n; ++in) {
+                for (int16_t out = 1; out <= n; ++out) {
+                    const Complex h = ReferenceTransfer(*circuit.parts, model, f, in, out);
+                    const ResponsePoint p = ResponseAt(model, f, n, in, out);
+                    const std::string where =
+                        circuit.name + " at " + std::to_string(f) + " Hz, " + std::to_string(in) + " -> " +
+                        std::to_string(out);
+                    const long double amplitude = std::abs(h);
+                    EXPECT_EQ(p.frequency, f) << where;
+                    if (amplitude < 1E-15L) {
+                        // Node out carries no signal from in (a control input
+                        // seen from the stage's output): the reference leaves
+                        // rounding residue where the cofactor is exactly 0.
+                        EXPECT_EQ(p.amplitude, 0) << where;
+                        EXPECT_EQ(p.level, LEVEL_ZERO) << where;
+                        continue;
+                    }
+                    EXPECT_NEAR(p.amplitude, static_cast<double>(amplitude), 1E-9 * amplitude) << where;
+                    EXPECT_NEAR(p.level, static_cast<double>(20 * std::log10(amplitude)), 1E-8) << where;
+                    EXPECT_NEAR(static_cast<double>(WrappedDifference(p.phase, PhaseDegrees(h))), 0.0, 1E-7)
+                        << where;
+                    EXPECT_GT(p.phase, -180.005) << where;
+                    EXPECT_LT(p.phase, 180.005) << where;
+                }
+            }
+        }
+    }
+}
+
+struct PointCase {
+    std::string name;
+    std::vector<Part> parts;
+    double f;
+    int16_t inputNode;
+    int16_t outputNode;
+    double amplitude;
+    double level;
+    double phase;
+};
+
+// Closed forms and the sentinel points.  The last four are degenerate on
+// purpose: a vanishing input cofactor, a failed determinant (the input
+// cofactor's minor has a zero first column, which must not read as a
+// vanishing input), and quotients beyond the range of a double either way.
+TEST(ResponseAt, ClosedFormsAndSentinels) {
+    const double cornerOfLowPass = 1 / (2 * PI * 1.5E3 * 47E-9);
+    const std::vector<PointCase> cases = {
+        {"resistive divider",
+         {{PartKind::RESISTOR, 1, 2, 0, 0, 1E3}, {PartKind::RESISTOR, 2, 0, 0, 0, 1E3}},
+         1234.5, 1, 2, 0.5, -6.0205999132796239, 0},
+        {"RC low-pass at its corner", RC_LOWPASS, cornerOfLowPass, 1, 2, std::sqrt(0.5), -3.0102999566398119, -45},
+        {"output equal to input", RC_LADDER, 5.5E3, 2, 2, 1, 0, 0},
+        {"two separate parts",
+         {{PartKind::RESISTOR, 1, 0, 0, 0, 1E3}, {PartKind::RESISTOR, 2, 0, 0, 0, 1E3}},
+         50, 1, 2, 0, LEVEL_ZERO, 0},
+        {"vanishing input cofactor",
+         {{PartKind::RESISTOR, 1, 0, 0, 0, 1E3}, {PartKind::TRANSCONDUCTANCE, 1, 0, 2, 0, 0.02}},
+         50, 1, 2, AMPLITUDE_INFINITE, LEVEL_INFINITE, 0},
+        {"failed determinant",
+         {{PartKind::RESISTOR, 1, 0, 0, 0, 1E3},
+          {PartKind::TRANSCONDUCTANCE, 1, 0, 2, 0, 0.02},
+          {PartKind::RESISTOR, 3, 0, 0, 0, 470}},
+         50, 1, 2, 0, LEVEL_ZERO, 0},
+        {"quotient below the range",
+         {{PartKind::RESISTOR, 1, 0, 0, 0, 1E3},
+          {PartKind::TRANSCONDUCTANCE, 1, 0, 2, 0, 1E-200},
+          {PartKind::RESISTOR, 2, 0, 0, 0, 1E-200}},
+         50, 1, 2, 0, LEVEL_ZERO, 0},
+        {"quotient beyond the range",
+         {{PartKind::RESISTOR, 1, 0, 0, 0, 1E3},
+          {PartKind::TRANSCONDUCTANCE, 1, 0, 2, 0, 1E200},
+          {PartKind::RESISTOR, 2, 0, 0, 0, 1E200}},
+         50, 1, 2, AMPLITUDE_INFINITE, LEVEL_INFINITE, 0},
+    };
+    NetworkModel model;
+    for (const PointCase& row : cases) {
+        BuildModel(row.parts, model);
+        const ResponsePoint p = ResponseAt(model, row.f, UsableNodes(model), row.inputNode, row.outputNode);
+        EXPECT_NEAR(p.amplitude, row.amplitude, 1E-14 * row.amplitude) << row.name;
+        EXPECT_NEAR(p.level, row.level, 1E-12) << row.name;
+        EXPECT_NEAR(p.phase, row.phase, 1E-12) << row.name;
+        EXPECT_EQ(p.groupDelay, 0) << row.name;
+    }
+}
+
+struct DelayCase {
+    std::string name;
+    double f1;
+    double phase1;
+    double phase2;
+    double f3;
+    double phase3;
+    double expected;
+};
+
+TEST(GroupDelay, CentralDifferenceAndItsGuards) {
+    const std::vector<DelayCase> cases = {
+        {"falling phase, rising sweep", 100, -10.5, -20, 300, -31.5, 21.0 / (360 * 200)},
+        {"jump across +-180", 1000, -170, -179, 1200, 170, 20.0 / (360 * 200)},
+        {"jump in the first interval", 1000, -175, 178, 1100, 171, 14.0 / (360 * 100)},
+        {"rising phase", 100, 10, 20, 300, 30, 0},
+        {"equal frequencies", 500, 10, 20, 500, 30, 0},
+        {"falling sweep", 300, -31.5, -20, 100, -10.5, 21.0 / (360 * 200)},
+        {"falling sweep across +-180", 1200, 170, -179, 1000, -170, 20.0 / (360 * 200)},
+        {"fall beyond 359", 100, 179.6, 0.1, 200, -179.6, 0},
+        {"fall of exactly 359", 100, 179.5, 0.5, 200, -179.5, 359.0 / (360 * 100)},
+    };
+    for (const DelayCase& row : cases) {
+        const double d = GroupDelay(row.f1, row.phase1, row.phase2, row.f3, row.phase3);
+        EXPECT_NEAR(d, row.expected, 1E-15 * row.expected) << row.name;
+        EXPECT_GE(d, 0) << row.name;
+    }
+}
+
+}  // namespace

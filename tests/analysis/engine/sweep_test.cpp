@@ -1,0 +1,210 @@
+#include "analysis/sweep.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/batch_sweep.h"
+#include "analysis/engine/engine_circuits.h"
+
+namespace {
+
+using namespace engine_test;
+
+const double PI = std::acos(-1.0);
+
+AnalysisParameters SweepParameters(double start, double stop, int16_t count, bool linear, int16_t in, int16_t out) {
+    AnalysisParameters parameters;
+    InitAnalysisParameters(parameters);
+    parameters.startFrequency = start;
+    parameters.stopFrequency = stop;
+    parameters.pointCount = count;
+    parameters.linearAxis = linear;
+    parameters.inputNode = in;
+    parameters.outputNode = out;
+    return parameters;
+}
+
+std::vector<SweepStep> RunSweep(NetworkModel& model, const AnalysisParameters& parameters) {
+    Sweep sweep;
+    SweepBegin(sweep, parameters, UsableNodes(model));
+    std::vector<SweepStep> steps;
+    SweepStep step;
+    while (SweepNext(sweep, model, step)) {
+        steps.push_back(step);
+    }
+    EXPECT_FALSE(SweepNext(sweep, model, step)) << "a finished sweep stays finished";
+    return steps;
+}
+
+// A circuit with an inductor, a line and a stub, so that a point at 0 Hz
+// meets every guard.
+const std::vector<Part> GUARDED_CIRCUIT = {
+    {PartKind::RESISTOR, 1, 2, 0, 0, 50},
+    {PartKind::INDUCTOR, 2, 3, 0, 0, 1.2E-6},
+    {PartKind::LINE, 3, 0, 4, 0, 2E-9, 50},
+    {PartKind::SHORTED_STUB, 4, 0, 0, 0, 0.4E-9, 90},
+    {PartKind::RESISTOR, 4, 0, 0, 0, 50},
+};
+
+struct SweepCase {
+    std::string name;
+    double start;
+    double stop;
+    int16_t count;
+    bool linear;
+};
+
+// Point k lies at start + (k - 1) step or start * ratio^(k - 1), up to the
+// rounding the accumulation gathers; N + 1 points are computed and points
+// 1..N come out one step late, with a delay for points 2..N - 1 only.
+TEST(Sweep, PointsFrequenciesAndLag) {
+    const std::vector<SweepCase> cases = {
+        {"log, 91 points, 1 Hz to 1 GHz", 1, 1E9, 91, false},
+        {"linear, 3 points", 100, 300, 3, true},
+        {"log, 3 points", 10, 1000, 3, false},
+        {"log, start equal to stop", 5E3, 5E3, 7, false},
+        {"linear, start equal to stop", 5E3, 5E3, 7, true},
+        {"log, falling", 1E6, 1E3, 31, false},
+        {"linear, falling onto 0 Hz", 1000, 100, 10, true},
+        {"log, 541 points", 1E-3, 1E12, 541, false},
+    };
+    NetworkModel model;
+    BuildModel(GUARDED_CIRCUIT, model);
+    for (const SweepCase& row : cases) {
+        const std::vector<SweepStep> steps = RunSweep(model, SweepParameters(row.start, row.stop, row.count, row.linear, 1, 4));
+        const int n = row.count;
+        ASSERT_EQ(steps.size(), static_cast<size_t>(n + 1)) << row.name;
+        const long double stepSize = (static_cast<long double>(row.stop) - row.start) / (n - 1);
+        const long double ratio = std::pow(static_cast<long double>(row.stop) / row.start, 1.0L / (n - 1));
+        for (int k = 1; k <= n + 1; ++k) {
+            const SweepStep& step = steps[k - 1];
+            const std::string where = row.name + ", point " + std::to_string(k);
+            const long double expected = row.linear ? row.start + (k - 1) * stepSize : row.start * std::pow(ratio, k - 1);
+            EXPECT_EQ(step.k, k) << where;
+            EXPECT_NEAR(step.current.frequency, static_cast<double>(expected), 1E-12 * row.start + 1E-12 * expected)
+                << where;
+            EXPECT_TRUE(std::isfinite(step.current.level) && std::isfinite(step.current.phase)) << where;
+            EXPECT_EQ(step.hasFinished, k >= 2) << where;
+            EXPECT_EQ(step.finishedHasDelay, k >= 3 && k <= n) << where;
+            if (k >= 2) {
+                const ResponsePoint& before = steps[k - 2].current;
+                EXPECT_EQ(step.finished.frequency, before.frequency) << where;
+                EXPECT_EQ(step.finished.level, before.level) << where;
+                EXPECT_EQ(step.finished.phase, before.phase) << where;
+                EXPECT_GE(step.finished.groupDelay, 0) << where;
+                if (row.start == row.stop) {
+                    EXPECT_EQ(step.finished.groupDelay, 0) << where;
+                }
+            }
+        }
+    }
+}
+
+TEST(Sweep, NinetyOnePointsReachOneGigahertz) {
+    NetworkModel model;
+    BuildModel(RC_LOWPASS, model);
+    Sweep sweep;
+    SweepBegin(sweep, SweepParameters(1, 1E9, 91, false, 1, 2), 2);
+    EXPECT_DOUBLE_EQ(sweep.ratio, std::pow(10.0, 0.1));
+    const std::vector<SweepStep> steps = RunSweep(model, SweepParameters(1, 1E9, 91, false, 1, 2));
+    ASSERT_EQ(steps.size(), 92u);
+    EXPECT_NEAR(steps[90].current.frequency, 1E9, 1E-5);
+    EXPECT_NEAR(steps[91].current.frequency, 1.2589254117941673E9, 1E-4);
+    EXPECT_EQ(steps[0].current.frequency, 1.0);
+}
+
+struct DelayCase {
+    std::string name;
+    const std::vector<Part>* parts;
+    AnalysisParameters parameters;
+    std::function<double(double)> delay;  // seconds at f
+    double tolerance;                     // relative
+};
+
+// Delays of whole sweeps against closed forms: the matched line delays by
+// exactly its length at every frequency, across many phase wraps, in either
+// direction; the RC low-pass has RC / (1 + (wRC)^2).
+TEST(Sweep, GroupDelayAgainstClosedForms) {
+    const double rc = 1.5E3 * 47E-9;
+    const auto lineDelay = [](double) { return MATCHED_LINE_DELAY; };
+    const auto lowPassDelay = [rc](double f) {
+        const double x = 2 * PI * f * rc;
+        return rc / (1 + x * x);
+    };
+    const std::vector<DelayCase> cases = {
+        {"matched line, rising linear", &MATCHED_LINE, SweepParameters(1.3E6, 480E6, 120, true, 1, 2), lineDelay, 1E-9},
+        {"matched line, falling log", &MATCHED_LINE, SweepParameters(480E6, 1.3E6, 400, false, 1, 2), lineDelay, 1E-9},
+        {"RC low-pass, falling linear", &RC_LOWPASS, SweepParameters(2300, 2200, 51, true, 1, 2), lowPassDelay, 1E-5},
+        {"RC low-pass, rising log", &RC_LOWPASS, SweepParameters(100, 1E5, 541, false, 1, 2), lowPassDelay, 1E-4},
+    };
+    NetworkModel model;
+    for (const DelayCase& row : cases) {
+        BuildModel(*row.parts, model);
+        const std::vector<SweepStep> steps = RunSweep(model, row.parameters);
+        int delays = 0;
+        for (const SweepStep& step : steps) {
+            if (!step.finishedHasDelay) {
+                continue;
+            }
+            ++delays;
+            const double f = step.finished.frequency;
+            const double expected = row.delay(f);
+            EXPECT_NEAR(step.finished.groupDelay, expected, row.tolerance * expected)
+                << row.name << " at " << f << " Hz";
+        }
+        EXPECT_EQ(delays, row.parameters.pointCount - 2) << row.name;
+    }
+}
+
+bool SameBits(double a, double b) {
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+bool SamePoint(const ResponsePoint& a, const ResponsePoint& b) {
+    return SameBits(a.frequency, b.frequency) && SameBits(a.amplitude, b.amplitude) && SameBits(a.level, b.level) &&
+           SameBits(a.phase, b.phase) && SameBits(a.groupDelay, b.groupDelay);
+}
+
+// The batch sweep computes its points on several threads, each with its own
+// copy of the model; what it hands back must be the sequential loop's steps
+// bit for bit.
+TEST(BatchSweep, IdenticalToTheSequentialLoop) {
+    struct BatchCase {
+        std::string name;
+        AnalysisParameters parameters;
+        int threads;
+    };
+    const std::vector<BatchCase> cases = {
+        {"541 points log, 8 threads", SweepParameters(1E3, 3E9, 541, false, 1, 5), 8},
+        {"falling linear, 3 threads", SweepParameters(2E9, 1E6, 200, true, 2, 4), 3},
+        {"3 points, 8 threads", SweepParameters(1E6, 1E8, 3, false, 1, 3), 8},
+        {"one thread", SweepParameters(1E6, 1E9, 50, false, 1, 5), 1},
+    };
+    NetworkModel model;
+    BuildModel(LINES_AND_STUBS, model);
+    auto batch = std::make_unique<BatchSweepResult>();
+    for (const BatchCase& row : cases) {
+        const std::vector<SweepStep> expected = RunSweep(model, row.parameters);
+        RunBatchSweep(model, row.parameters, UsableNodes(model), row.threads, *batch);
+        ASSERT_EQ(batch->count, static_cast<int16_t>(expected.size())) << row.name;
+        for (size_t index = 0; index < expected.size(); ++index) {
+            const SweepStep& a = batch->steps[index];
+            const SweepStep& b = expected[index];
+            const std::string where = row.name + ", step " + std::to_string(index + 1);
+            EXPECT_EQ(a.k, b.k) << where;
+            EXPECT_TRUE(SamePoint(a.current, b.current)) << where;
+            EXPECT_EQ(a.hasFinished, b.hasFinished) << where;
+            EXPECT_TRUE(SamePoint(a.finished, b.finished)) << where;
+            EXPECT_EQ(a.finishedHasDelay, b.finishedHasDelay) << where;
+        }
+    }
+}
+
+}  // namespace
