@@ -1,0 +1,160 @@
+// The main menu: one pass draws the menu, reads one command letter and runs
+// the command to completion.  The first pass, recognised by lastKey still
+// holding FIRST_PASS_KEY, also loads the file named on the command line and
+// shows the credit line; every command replaces lastKey, so no later pass
+// repeats either.
+#include "shell/main_menu.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "files/circuit_file.h"
+#include "output/graphics_start.h"
+#include "shell/analysis_run.h"
+#include "shell/menu_answer.h"
+
+namespace {
+
+constexpr std::string_view MENU_TITLE = "NETWORK ANALYSIS PROGRAM";
+constexpr std::string_view MENU_LETTERS = "HLESAZVX";
+constexpr std::string_view VERSION_TEXT = "QZR Version 2.00";
+constexpr std::string_view CREDIT_TEXT = "qz - small-signal network analysis - by the qz authors";
+
+// Every entry is 13 characters long, trailing blanks included, so that the
+// seven stand in one block from column 35 to column 47.
+constexpr std::array<std::string_view, 7> MENU_ENTRIES = {
+    "H)elp Display", "L)oad Circuit", "E)dit Circuit", "S)ave Circuit",
+    "A)nalyse     ", "Z)ap Circuit ", "X)it Program ",
+};
+constexpr int16_t MENU_FIRST_ROW = 3;
+constexpr int16_t MENU_RIGHT_COLUMN = 47;
+constexpr int16_t FILE_ROW = 11;
+constexpr int16_t PROMPT_ROW = 13;
+constexpr int16_t LABEL_RIGHT_COLUMN = 34;
+constexpr int16_t ANSWER_COLUMN = 35;
+constexpr std::size_t FILE_NAME_CAPACITY = 79;
+
+// Written from column 1 of the row, padded in front with blanks so that the
+// text ends in column `rightColumn`.
+void WriteRightAligned(Console& console, int16_t row, int16_t rightColumn, std::string_view text) {
+    ConsoleGotoXY(console, 1, row);
+    const std::size_t width = static_cast<std::size_t>(rightColumn);
+    if (text.size() < width) ConsoleWrite(console, std::string(width - text.size(), ' '));
+    ConsoleWrite(console, text);
+}
+
+void DrawMenu(Console& console, const ShellState& state) {
+    ShowTitle(console, MENU_TITLE);
+    for (std::size_t i = 0; i < MENU_ENTRIES.size(); ++i) {
+        WriteRightAligned(console, static_cast<int16_t>(MENU_FIRST_ROW + i), MENU_RIGHT_COLUMN, MENU_ENTRIES[i]);
+    }
+    ConsoleSetForeground(console, COLOUR_YELLOW);
+    WriteRightAligned(console, FILE_ROW, LABEL_RIGHT_COLUMN, "FILE: ");
+    ConsoleWrite(console, state.fileName);
+    ConsoleSetForeground(console, COLOUR_WHITE);
+    WriteRightAligned(console, PROMPT_ROW, LABEL_RIGHT_COLUMN, "Please Choose: ");
+}
+
+// The file named on the command line.  A failed load has shown its own
+// message and emptied the text and the name.
+void LoadCommandLineFile(Console& console, ShellState& state) {
+    state.fileName = state.argument.substr(0, FILE_NAME_CAPACITY);
+    ShowNote(console, "Reading File - Please Wait");
+    LoadNamedCircuit(console, state.fileName, state.text, state.errorFlag);
+    if (state.errorFlag) {
+        state.fileName.clear();
+    } else {
+        ShowNote(console, "");
+    }
+    ConsoleGotoXY(console, ANSWER_COLUMN, FILE_ROW);
+    ConsoleSetForeground(console, COLOUR_WHITE);
+    ConsoleWrite(console, state.fileName);
+    ConsoleGotoXY(console, ANSWER_COLUMN, PROMPT_ROW);
+}
+
+// The screens of help, load, edit and save attach here, one case each.
+// Until they exist each command comes straight back as if left with Escape.
+void RunScreenCommand(Console&, ShellState& state, char letter) {
+    switch (letter) {
+        case 'H':  // ShowHelp, from the first page
+        case 'L':  // LoadCircuitDialog; ForgetNodeChoice unless lastKey is 27
+        case 'E':  // EditCircuitText
+        case 'S':  // SaveCircuitDialog
+        default:
+            state.lastKey = KEY_ESCAPE;
+            break;
+    }
+}
+
+// The check shows nothing itself; its message is shown here.  A run that
+// leaves a plot or a screen listing on display is held until Escape.
+void AnalyseCircuit(Console& console, ShellState& state) {
+    ClearNetworkModel(state.model);
+    ConsoleSetForeground(console, COLOUR_WHITE);
+    ConsoleSetBackground(console, COLOUR_BLACK);
+    ParseCircuit(state.text, state.model, state.parameters, state.errorFlag, state.errorMessage);
+    if (state.errorFlag) {
+        std::string message = "File Read Failed: ";
+        message += TextView(state.errorMessage);
+        message += ". Please Edit or Re-Load";
+        ShowError(console, message);
+        return;
+    }
+    RunAnalysis(console, state.stream, state.fileName, state.model, state.parameters, state.lastKey,
+                state.graphicsOpen);
+    while (state.lastKey != KEY_ESCAPE) ReadKeyCode(console, state.lastKey);
+}
+
+void ZapCircuit(ShellState& state) {
+    ClearCircuitText(state.text);
+    state.fileName.clear();
+}
+
+void RunCommand(Console& console, ShellState& state, char letter) {
+    switch (letter) {
+        case 'A': AnalyseCircuit(console, state); break;
+        case 'Z': ZapCircuit(state); break;
+        case 'V': ShowError(console, VERSION_TEXT); break;
+        case 'X': break;
+        default: RunScreenCommand(console, state, letter); break;
+    }
+}
+
+// One pass up to the chosen letter.
+char ShowMenuAndChoose(Console& console, ShellState& state) {
+    SetCursorShape(console, false);
+    state.errorFlag = false;
+    AssignText(state.errorMessage, "");
+    if (state.graphicsOpen) CloseGraphics(state.graphicsOpen);
+    DrawMenu(console, state);
+    const bool firstPass = state.lastKey == FIRST_PASS_KEY;
+    if (firstPass && state.hasArgument) LoadCommandLineFile(console, state);
+    if (firstPass && !state.errorFlag) ShowNote(console, CREDIT_TEXT);
+    char letter = ' ';
+    ChooseLetter(console, MENU_LETTERS, letter, state.lastKey);
+    return letter;
+}
+
+}  // namespace
+
+void InitShellState(ShellState& state) {
+    ClearNetworkModel(state.model);
+    InitAnalysisParameters(state.parameters);
+    ClearCircuitText(state.text);
+    StreamInit(state.stream);
+    state.graphicsOpen = false;
+    state.insertMode = true;
+    state.fileName.clear();
+    state.lastKey = FIRST_PASS_KEY;
+    state.errorFlag = false;
+    AssignText(state.errorMessage, "");
+}
+
+void MainMenu(Console& console, ShellState& state) {
+    char letter = ' ';
+    do {
+        letter = ShowMenuAndChoose(console, state);
+        RunCommand(console, state, letter);
+    } while (letter != 'X');
+}
