@@ -27,11 +27,12 @@ constexpr int16_t DOS_NO_MORE_FILES = 18;
 // I/O result codes.  Failures the host reports for open, create and close
 // arrive as the DOS numbers above (2, 3, 4, 5, ...); these are the file
 // layer's own and the device errors.  The host's errors map as follows:
-// ENOENT 2; ENOTDIR, ENAMETOOLONG, ELOOP 3; EMFILE, ENFILE 4; EACCES, EPERM,
-// EISDIR, ETXTBSY 5; ENOMEM 8; EROFS 150 (the disc is write-protected);
-// ENOSPC, EDQUOT, EFBIG 101; EIO 100 when reading, 101 when writing.  Reading
-// a file open for writing gives 104, writing one open for reading 105, and
-// either on a file that is not open 103.
+// ENOENT 2, or 3 when the directory before the file name is missing;
+// ENOTDIR, ENAMETOOLONG, ELOOP 3; EMFILE, ENFILE 4; EACCES, EPERM, EISDIR,
+// ETXTBSY 5; ENOMEM 8; EROFS 150 (the disc is write-protected); ENOSPC,
+// EDQUOT, EFBIG 101; EIO 100 when reading, 101 when writing.  Reading a file
+// open for writing gives 104, writing one open for reading 105, and either on
+// a file that is not open 103.
 constexpr int16_t IO_OK = 0;
 constexpr int16_t IO_DISK_READ_ERROR = 100;
 constexpr int16_t IO_DISK_WRITE_ERROR = 101;  // a full disc

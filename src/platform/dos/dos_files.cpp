@@ -56,13 +56,25 @@ int16_t IoCodeFromErrno(int error, Direction direction) {
 // it could not flush does); without one the failure is the disc's.
 int ErrnoOr(int fallback) { return errno != 0 ? errno : fallback; }
 
+// The host says ENOENT both for a missing file and for a missing directory
+// on the way to it; DOS told them apart (2 and 3), and so do we.
+int16_t OpenFailureCode(std::string_view name, int error) {
+    if (error != ENOENT) return IoCodeFromErrno(error, Direction::OPEN);
+    const std::size_t slash = name.rfind('/');
+    if (slash == std::string_view::npos) return DOS_FILE_NOT_FOUND;
+    const std::string directory(name.substr(0, slash + 1));
+    struct stat info {};
+    const bool directoryExists = stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return directoryExists ? DOS_FILE_NOT_FOUND : DOS_PATH_NOT_FOUND;
+}
+
 }  // namespace
 
 int16_t DosOpenRead(DosFile& file, std::string_view name) {
     DosClose(file);
     errno = 0;
     std::FILE* handle = std::fopen(std::string(name).c_str(), "rb");
-    if (handle == nullptr) return IoCodeFromErrno(ErrnoOr(EACCES), Direction::OPEN);
+    if (handle == nullptr) return OpenFailureCode(name, ErrnoOr(EACCES));
     // Linux opens a directory for reading; DOS refused it.
     struct stat info {};
     if (fstat(fileno(handle), &info) == 0 && S_ISDIR(info.st_mode)) {
@@ -93,7 +105,7 @@ int16_t DosCreate(DosFile& file, std::string_view name) {
     DosClose(file);
     errno = 0;
     std::FILE* handle = std::fopen(std::string(name).c_str(), "wb");
-    if (handle == nullptr) return IoCodeFromErrno(ErrnoOr(EACCES), Direction::OPEN);
+    if (handle == nullptr) return OpenFailureCode(name, ErrnoOr(EACCES));
     file.handle = handle;
     file.writing = true;
     return IO_OK;

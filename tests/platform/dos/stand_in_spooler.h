@@ -1,0 +1,51 @@
+// Stand-ins for the print spooler `lp`, put first on PATH for one test: one
+// that records its standard input and its argument count and chatters on
+// stdout and stderr as lp does, one that reads everything and then fails,
+// one that exits at once without reading, and none at all.
+#pragma once
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/dos/scratch_directory.h"
+
+enum class SpoolerKind { RECORDING, FAILING, NOT_READING, MISSING };
+
+struct StandInSpooler {
+    ScratchDirectory scratch;
+    std::string savedPath;
+
+    explicit StandInSpooler(SpoolerKind kind) {
+        const char* path = std::getenv("PATH");
+        savedPath = path != nullptr ? path : "";
+        if (kind == SpoolerKind::MISSING) {
+            setenv("PATH", scratch.dir.c_str(), 1);
+            return;
+        }
+        std::string body;
+        switch (kind) {
+            case SpoolerKind::RECORDING:
+                body = "echo $# > '" + scratch.Path("arguments").string() + "'\n" +
+                       "cat > '" + scratch.Path("received").string() + "'\n" +
+                       "echo 'request id is qz-1 (1 file(s))'\necho 'lp: chatter' >&2\n";
+                break;
+            case SpoolerKind::FAILING:
+                body = "cat > /dev/null\nexit 1\n";
+                break;
+            default:
+                body = "exit 0\n";
+                break;
+        }
+        scratch.Write("lp", "#!/bin/sh\n" + body);
+        std::filesystem::permissions(scratch.Path("lp"), std::filesystem::perms::owner_all);
+        setenv("PATH", (scratch.dir.string() + ":" + savedPath).c_str(), 1);
+    }
+
+    ~StandInSpooler() { setenv("PATH", savedPath.c_str(), 1); }
+
+    StandInSpooler(const StandInSpooler&) = delete;
+    StandInSpooler& operator=(const StandInSpooler&) = delete;
+
+    std::string Received() const { return scratch.Read("received"); }
+    std::string Arguments() const { return scratch.Read("arguments"); }
+};
