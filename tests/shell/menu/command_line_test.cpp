@@ -1,0 +1,98 @@
+// The program's command line, run on the built binary with its output
+// redirected to files: the usage and version texts, the unknown option, the
+// batch commands' exit codes, and the interactive program refusing to start
+// without a terminal.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadWhole(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class CommandLineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program = QZ_PROGRAM;
+        ASSERT_TRUE(std::filesystem::exists(program)) << program;
+        std::random_device random;
+        scratch = std::filesystem::temp_directory_path() / ("qz-command-line-" + std::to_string(random()));
+        std::filesystem::create_directory(scratch);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch, ignored);
+    }
+
+    // No terminal on any of the three standard streams.
+    RunResult Run(const std::string& arguments) const {
+        const std::string command = "'" + program.string() + "' " + arguments + " </dev/null >'" +
+                                    (scratch / "out").string() + "' 2>'" + (scratch / "err").string() +
+                                    "'; echo $? >'" + (scratch / "rc").string() + "'";
+        RunResult result;
+        if (std::system(command.c_str()) != 0) return result;
+        result.exitCode = std::stoi(ReadWhole(scratch / "rc"));
+        result.out = ReadWhole(scratch / "out");
+        result.err = ReadWhole(scratch / "err");
+        return result;
+    }
+
+    std::filesystem::path program;
+    std::filesystem::path scratch;
+};
+
+TEST_F(CommandLineTest, OptionsGiveTheirTextAndExitCode) {
+    struct OptionCase {
+        const char* arguments;
+        int exitCode;
+        const char* outStarts;  // "" when standard output stays empty
+        const char* errHas;     // "" when standard error stays empty
+    };
+    const OptionCase cases[] = {
+        {"--version", 0, "QZR Version 2.00\n", ""},
+        {"--help", 0, "Usage: qz [FILE]\n", ""},
+        {"--help FILTER.CKT", 0, "Usage: qz [FILE]\n", ""},
+        {"--plot FILTER.CKT", 2, "", "Usage: qz [FILE]\n"},
+        {"--", 2, "", "Usage: qz [FILE]\n"},
+        {"--csv", 2, "", "--csv"},
+        {"--list NOSUCH.CKT", 1, "", "File Load Failed: "},
+        {"", 1, "", "terminal"},
+        {"FILTER.CKT --version", 1, "", "terminal"},
+    };
+    for (const OptionCase& c : cases) {
+        const RunResult result = Run(c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments;
+        EXPECT_TRUE(result.out.starts_with(c.outStarts)) << c.arguments << ": " << result.out;
+        if (std::string(c.outStarts).empty()) {
+            EXPECT_EQ(result.out, "") << c.arguments;
+        }
+        EXPECT_NE(result.err.find(c.errHas), std::string::npos) << c.arguments << ": " << result.err;
+        if (std::string(c.errHas).empty()) {
+            EXPECT_EQ(result.err, "") << c.arguments;
+        }
+    }
+}
+
+TEST_F(CommandLineTest, UsageNamesEveryForm) {
+    const RunResult result = Run("--help");
+    for (const char* form : {"qz [FILE]", "qz --csv FILE", "qz --list FILE", "--in N", "--out N", "--start F",
+                             "--stop F", "--points N", "--linear", "--help", "--version"}) {
+        EXPECT_NE(result.out.find(form), std::string::npos) << form;
+    }
+}
+
+}  // namespace

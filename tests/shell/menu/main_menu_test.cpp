@@ -1,0 +1,341 @@
+// The main menu on the in-memory console: the screen of a pass, the first
+// pass with and without a file named on the command line, and the commands
+// that run without a screen of their own (A, Z, V, X).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "shell/main_menu.h"
+#include "shell/menu/message_probe.h"
+
+namespace {
+
+constexpr int16_t FILE_ROW = 11;
+constexpr int16_t PROMPT_ROW = 13;
+constexpr int16_t ANSWER_COLUMN = 35;
+
+// 1 kOhm over 1 kOhm: two nodes above ground.
+const std::initializer_list<std::string_view> DIVIDER = {"R1 1 2 1k", "R2 2 0 1k"};
+// The second line lacks its value; the field would start in column 7.
+const std::initializer_list<std::string_view> MISSING_VALUE = {"R1 1 2 1k", "C1 2 0"};
+
+// A directory of its own under the system's temporary directory, made the
+// current directory (where the command-line file is looked for) while the
+// test runs.
+struct ScratchDirectory {
+    std::filesystem::path path;
+    std::filesystem::path previous;
+
+    ScratchDirectory() {
+        std::random_device random;
+        path = std::filesystem::temp_directory_path() / ("qz-menu-" + std::to_string(random()));
+        std::filesystem::create_directory(path);
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(path);
+    }
+    ~ScratchDirectory() {
+        std::filesystem::current_path(previous);
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+
+    void Write(const std::string& name, std::string_view content) const {
+        std::ofstream(path / name, std::ios::binary) << content;
+    }
+};
+
+void FillCircuitText(CircuitText& text, std::initializer_list<std::string_view> lines) {
+    ClearCircuitText(text);
+    for (std::string_view line : lines) {
+        ++text.lineCount;
+        AssignText(text.lines[static_cast<std::size_t>(text.lineCount)], line);
+    }
+}
+
+std::string Blank() { return std::string(80, ' '); }
+
+// A row holding `text` from `column`, blank elsewhere.
+std::string RowWith(int16_t column, std::string_view text) {
+    std::string row = Blank();
+    row.replace(static_cast<std::size_t>(column - 1), text.size(), text);
+    return row;
+}
+
+class MainMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ConsoleInitMemory(console);
+        InitShellState(*state);
+    }
+
+    void Run(std::string_view script) {
+        ConsoleFeedText(console, script);
+        MainMenu(console, *state);
+    }
+
+    // As a later pass sees it: the first command has replaced lastKey.
+    void AfterFirstCommand() { state->lastKey = KEY_NONE; }
+
+    void NameOnCommandLine(std::string_view name) {
+        state->hasArgument = true;
+        state->argument = name;
+    }
+
+    int Colour(int16_t column, int16_t row) const { return ConsoleCellAt(console, column, row).attr & 0x0F; }
+
+    void ExpectAllKeysRead() const {
+        EXPECT_EQ(console.keyCount, 0);
+        EXPECT_EQ(console.exhaustedReads, 0);
+    }
+
+    Console console;
+    std::unique_ptr<ShellState> state = std::make_unique<ShellState>();
+};
+
+TEST_F(MainMenuTest, MenuTextsStandAtTheirColumnsInTheirColours) {
+    struct Text {
+        int16_t row;
+        int16_t column;
+        std::string_view text;
+        int colour;
+    };
+    const Text texts[] = {
+        {1, 29, "NETWORK ANALYSIS PROGRAM", COLOUR_YELLOW},
+        {3, 35, "H)elp Display", COLOUR_WHITE},
+        {4, 35, "L)oad Circuit", COLOUR_WHITE},
+        {5, 35, "E)dit Circuit", COLOUR_WHITE},
+        {6, 35, "S)ave Circuit", COLOUR_WHITE},
+        {7, 35, "A)nalyse", COLOUR_WHITE},
+        {8, 35, "Z)ap Circuit", COLOUR_WHITE},
+        {9, 35, "X)it Program", COLOUR_WHITE},
+        {FILE_ROW, 29, "FILE: ", COLOUR_YELLOW},
+        {PROMPT_ROW, 20, "Please Choose: X", COLOUR_WHITE},  // the X typed to leave
+    };
+    Run("X\r");
+    for (int16_t row = 1; row <= 24; ++row) {
+        std::string expected = Blank();
+        for (const Text& t : texts) {
+            if (t.row != row) continue;
+            expected = RowWith(t.column, t.text);
+            for (std::size_t i = 0; i < t.text.size(); ++i) {
+                const int16_t column = static_cast<int16_t>(t.column + i);
+                EXPECT_EQ(Colour(column, row), t.colour) << "row " << row << ", column " << column;
+            }
+        }
+        EXPECT_EQ(ConsoleRowText(console, row), expected) << "row " << row;
+    }
+    EXPECT_EQ(ConsoleWhereX(console), ANSWER_COLUMN + 1);
+    EXPECT_EQ(ConsoleWhereY(console), PROMPT_ROW);
+    ExpectAllKeysRead();
+}
+
+// The credit line's wording is free, but it stands centred on row 25 in the
+// note colour, and only on the first pass.
+TEST_F(MainMenuTest, FirstPassShowsTheCreditLineCentredOnRow25) {
+    Run("X\r");
+    const std::string row = ConsoleRowText(console, 25);
+    const std::size_t first = row.find_first_not_of(' ');
+    ASSERT_NE(first, std::string::npos) << "no credit line";
+    const std::size_t length = row.find_last_not_of(' ') - first + 1;
+    EXPECT_EQ(first + 1, 41 - (length + 1) / 2) << row;
+    EXPECT_EQ(Colour(static_cast<int16_t>(first + 1), 25), COLOUR_YELLOW);
+}
+
+TEST_F(MainMenuTest, EveryPassStartsWithTheUnderlineClosedGraphicsAndNoError) {
+    AfterFirstCommand();
+    console.cursorBig = true;
+    state->graphicsOpen = true;
+    state->errorFlag = true;
+    AssignText(state->errorMessage, "Missing Value");
+    Run("X\r");
+    EXPECT_FALSE(console.cursorBig);
+    EXPECT_FALSE(state->graphicsOpen);
+    EXPECT_FALSE(state->errorFlag);
+    EXPECT_EQ(TextView(state->errorMessage), "");
+    EXPECT_EQ(ConsoleRowText(console, 25), Blank()) << "a credit line after the first pass";
+}
+
+// Row 11 and row 25 after "X" on the first pass (or a later one), with the
+// name of the circuit file in its colour.
+TEST_F(MainMenuTest, FileNameStandsAfterTheLabel) {
+    struct NameCase {
+        const char* name;
+        bool firstPass;
+        const char* argument;  // nullptr: none
+        const char* fileName;  // before the pass
+        std::string_view shown;
+        int colour;
+        bool credit;
+        int16_t lineCount;
+    };
+    const NameCase cases[] = {
+        {"later pass: the name in yellow", false, nullptr, "FILTER.CKT", "FILTER.CKT", COLOUR_YELLOW, false, 0},
+        {"first pass without argument", true, nullptr, "", "", COLOUR_YELLOW, true, 0},
+        {"argument without extension", true, "FILTER", "", "FILTER.CKT", COLOUR_WHITE, true, 2},
+        {"argument with extension", true, "FILTER.CKT", "", "FILTER.CKT", COLOUR_WHITE, true, 2},
+        {"missing file", true, "MISSING", "", "", COLOUR_WHITE, false, 0},
+    };
+    for (const NameCase& c : cases) {
+        const ScratchDirectory directory;
+        directory.Write("FILTER.CKT", "R1 1 2 1k\r\nC1 2 0 159n\r\n");
+        ConsoleInitMemory(console);
+        InitShellState(*state);
+        if (!c.firstPass) AfterFirstCommand();
+        if (c.argument != nullptr) NameOnCommandLine(c.argument);
+        state->fileName = c.fileName;
+        Run("X\r");
+        const std::string expected = RowWith(29, std::string("FILE: ") + std::string(c.shown));
+        EXPECT_EQ(ConsoleRowText(console, FILE_ROW), expected) << c.name;
+        if (!c.shown.empty()) {
+            EXPECT_EQ(Colour(ANSWER_COLUMN, FILE_ROW), c.colour) << c.name;
+        }
+        EXPECT_EQ(state->fileName, c.shown) << c.name;
+        EXPECT_EQ(ConsoleRowText(console, 25) != Blank(), c.credit) << c.name;
+        EXPECT_EQ(state->text.lineCount, c.lineCount) << c.name;
+        ExpectAllKeysRead();
+    }
+}
+
+TEST_F(MainMenuTest, MissingCommandLineFileShowsTheLoadErrorOnRow25InLightRed) {
+    const ScratchDirectory directory;
+    NameOnCommandLine("MISSING");
+    EXPECT_EXIT(
+        {
+            ArmScreenProbe(console);
+            Run("");
+        },
+        ::testing::ExitedWithCode(PROBE_EXIT_CODE), "row 25: column [0-9]+ colour 12: File Load Failed: ");
+}
+
+TEST_F(MainMenuTest, VersionStandsOnRow25InLightRedUntilAKey) {
+    AfterFirstCommand();
+    EXPECT_EXIT(
+        {
+            ArmScreenProbe(console);
+            Run("V\r");
+        },
+        ::testing::ExitedWithCode(PROBE_EXIT_CODE), MessageReport(33, COLOUR_LIGHT_RED, "QZR Version 2.00"));
+}
+
+// The key that dismissed the message is the first key of the next prompt.
+TEST_F(MainMenuTest, KeyThatDismissedTheVersionIsEchoedAtThePrompt) {
+    AfterFirstCommand();
+    EXPECT_EXIT(
+        {
+            ArmScreenProbe(console, PROMPT_ROW);
+            Run("V\rz");
+        },
+        ::testing::ExitedWithCode(PROBE_EXIT_CODE),
+        RowReport(PROMPT_ROW, 20, COLOUR_WHITE, "Please Choose: z") + CursorReport(ANSWER_COLUMN + 1, PROMPT_ROW));
+    Run("V\rX\r");
+    EXPECT_EQ(ConsoleRowText(console, PROMPT_ROW), RowWith(20, "Please Choose: X"));
+    EXPECT_EQ(ConsoleRowText(console, 25), Blank());
+    ExpectAllKeysRead();
+}
+
+TEST_F(MainMenuTest, AnalyseShowsTheMessageOfTheFailureInLightRed) {
+    struct FailureCase {
+        const char* name;
+        std::initializer_list<std::string_view> circuit;
+        int16_t column;
+        const char* message;
+    };
+    const FailureCase cases[] = {
+        {"empty circuit", {}, 18, "You haven't entered a circuit yet, try again!"},
+        {"faulty circuit", MISSING_VALUE, 13, "File Read Failed: Missing Value. Please Edit or Re-Load"},
+    };
+    for (const FailureCase& c : cases) {
+        ConsoleInitMemory(console);
+        FillCircuitText(state->text, c.circuit);
+        EXPECT_EXIT(
+            {
+                ArmScreenProbe(console);
+                Run("A\r");
+            },
+            ::testing::ExitedWithCode(PROBE_EXIT_CODE), MessageReport(c.column, COLOUR_LIGHT_RED, c.message))
+            << c.name;
+    }
+}
+
+// After a failed "A" the menu comes back without waiting for Escape: the
+// "X" that dismisses the message is the menu's next letter.
+TEST_F(MainMenuTest, AnalyseOfAFaultyCircuitReturnsWithTheCursorOnTheFault) {
+    FillCircuitText(state->text, MISSING_VALUE);
+    Run("A\rX\r");
+    EXPECT_EQ(state->text.cursorLine, 2);
+    EXPECT_EQ(state->text.cursorColumn, 7);
+    EXPECT_EQ(state->text.lineCount, 2);
+    ExpectAllKeysRead();
+}
+
+TEST_F(MainMenuTest, AnalyseOfAnEmptyCircuitReturnsAfterTheMessage) {
+    Run("A\rX\r");
+    EXPECT_EQ(ConsoleRowText(console, PROMPT_ROW), RowWith(20, "Please Choose: X"));
+    ExpectAllKeysRead();
+}
+
+// A listing on the screen stays until Escape: the keys typed before it are
+// taken by the sweep's polling and by the menu's wait, never by the prompt
+// (where "Z" and Enter would zap the circuit).
+TEST_F(MainMenuTest, ScreenListingIsHeldUntilEscape) {
+    FillCircuitText(state->text, DIVIDER);
+    state->fileName = "DIVIDER.CKT";
+    state->parameters.plotMode = false;
+    state->parameters.pointCount = 3;
+    Run("A\rZ\rZ\rZ\rZ\r\x1bX\r");
+    EXPECT_EQ(state->text.lineCount, 2);
+    EXPECT_EQ(state->fileName, "DIVIDER.CKT");
+    ExpectAllKeysRead();
+}
+
+TEST_F(MainMenuTest, ZapEmptiesTheTextAndTheNameButKeepsTheParameters) {
+    AfterFirstCommand();
+    FillCircuitText(state->text, DIVIDER);
+    state->text.cursorLine = 2;
+    state->text.cursorColumn = 5;
+    state->fileName = "DIVIDER.CKT";
+    state->parameters.inputNode = 2;
+    state->parameters.outputNode = 1;
+    state->parameters.pointCount = 17;
+    Run("z\rX\r");
+    EXPECT_EQ(state->text.lineCount, 0);
+    EXPECT_EQ(state->text.cursorLine, 1);
+    EXPECT_EQ(state->text.cursorColumn, 1);
+    EXPECT_EQ(state->fileName, "");
+    EXPECT_EQ(ConsoleRowText(console, FILE_ROW), RowWith(29, "FILE: "));
+    EXPECT_EQ(state->parameters.inputNode, 2);
+    EXPECT_EQ(state->parameters.outputNode, 1);
+    EXPECT_EQ(state->parameters.pointCount, 17);
+    ExpectAllKeysRead();
+}
+
+TEST_F(MainMenuTest, ProgramStartGivesEveryRecordItsStartValue) {
+    FillCircuitText(state->text, DIVIDER);
+    state->text.cursorLine = 2;
+    state->model.highestNode = 5;
+    state->parameters.pointCount = 17;
+    state->parameters.inputNode = 2;
+    state->fileName = "DIVIDER.CKT";
+    state->lastKey = KEY_ESCAPE;
+    state->graphicsOpen = true;
+    state->insertMode = false;
+    InitShellState(*state);
+    EXPECT_EQ(state->text.lineCount, 0);
+    EXPECT_EQ(state->text.cursorLine, 1);
+    EXPECT_EQ(state->model.highestNode, 0);
+    EXPECT_EQ(state->parameters.pointCount, 91);
+    EXPECT_EQ(state->parameters.inputNode, 0);
+    EXPECT_EQ(state->stream.target, StreamTarget::CONSOLE);
+    EXPECT_EQ(state->fileName, "");
+    EXPECT_EQ(state->lastKey, 255);
+    EXPECT_FALSE(state->graphicsOpen);
+    EXPECT_TRUE(state->insertMode);
+}
+
+}  // namespace
