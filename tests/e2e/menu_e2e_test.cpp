@@ -87,13 +87,8 @@ TEST_F(MenuTest, XEndsWithExitCodeZeroAndTheTerminalRestored) {
     std::string screen;
     ASSERT_TRUE(TmuxWaitForText(session, 13, 20, "Please Choose: ", screen)) << screen;
     TmuxSendKeys(session, "x Enter");
-    ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "EXIT STATUS 0", screen)) << screen;
-    std::string last;
-    ASSERT_TRUE(TmuxWaitForFormat(session, "#{alternate_on} #{cursor_flag}", "0 1", last))
-        << "alternate screen and cursor visibility: " << last;
-    TmuxSendText(session, "line mode");
-    TmuxSendKeys(session, "Enter");
-    ASSERT_TRUE(TmuxWaitForRows(session, "line mode", 2, screen)) << screen;
+    std::string failure;
+    EXPECT_TRUE(TmuxWaitForRestored(session, "0", failure)) << failure;
 }
 
 TEST_F(MenuTest, ATerminalOfTwentyFourRowsAsksToBeEnlargedUntilItIs) {

@@ -119,23 +119,15 @@ TEST_F(KeyEchoTest, ASmallTerminalAsksToBeEnlargedAndTheScreenComesBack) {
 TEST_F(KeyEchoTest, EndingNormallyRestoresTheTerminal) {
     Start(ShowExitStatusAfter(ShellQuote(KEY_ECHO)));
     TmuxSendKeys(session, "q");
-    std::string screen;
-    ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "EXIT STATUS 0", screen)) << screen;
-    std::string last;
-    ASSERT_TRUE(TmuxWaitForFormat(session, "#{alternate_on} #{cursor_flag}", "0 1", last)) << last;
-    // The terminal echoes a typed line and cat copies it, two rows, only once
-    // line mode and echo are back.
-    TmuxSendText(session, "line mode");
-    TmuxSendKeys(session, "Enter");
-    ASSERT_TRUE(TmuxWaitForRows(session, "line mode", 2, screen)) << screen;
+    std::string failure;
+    EXPECT_TRUE(TmuxWaitForRestored(session, "0", failure)) << failure;
 }
 
 TEST_F(KeyEchoTest, CtrlCRestoresTheTerminalAndExitsWith130) {
-    Start(KEY_ECHO);
+    Start(ShowExitStatusAfter(ShellQuote(KEY_ECHO)));
     TmuxSendKeys(session, "C-c");
-    std::string last;
-    ASSERT_TRUE(TmuxWaitForFormat(session, "#{pane_dead} #{pane_dead_status}", "1 130", last)) << last;
-    EXPECT_EQ(TmuxFormat(session, "#{alternate_on}"), "0");
+    std::string failure;
+    EXPECT_TRUE(TmuxWaitForRestored(session, "130", failure)) << failure;
 }
 
 // The DECSCUSR shapes a byte stream holds, in order: "4" for CSI 4 SP q.

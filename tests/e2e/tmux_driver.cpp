@@ -47,8 +47,10 @@ std::size_t ByteOfColumn(const std::string& row, int column) {
 
 bool RowReads(const std::vector<std::string>& rows, int row, int column, std::string_view text) {
     if (row < 1 || static_cast<std::size_t>(row) > rows.size()) return false;
-    const std::string& line = rows[static_cast<std::size_t>(row - 1)];
+    // capture-pane leaves out a row's trailing blanks; they are blanks all the same.
+    std::string line = rows[static_cast<std::size_t>(row - 1)];
     const std::size_t start = ByteOfColumn(line, column);
+    if (line.size() < start + text.size()) line.resize(start + text.size(), ' ');
     return line.compare(start, text.size(), text) == 0;
 }
 
@@ -105,7 +107,10 @@ std::string ShellQuote(std::string_view text) {
 }
 
 std::string ShowExitStatusAfter(const std::string& commandLine) {
-    return "sh -c " + ShellQuote(commandLine + "; echo \"EXIT STATUS $?\"; exec cat");
+    // The shell catches SIGINT, so that Ctrl-C ends only the program; the
+    // program itself starts with the default action, as a caught signal's
+    // handler does not survive exec.
+    return "sh -c " + ShellQuote("trap : INT; " + commandLine + "; echo \"EXIT STATUS $?\"; exec cat");
 }
 
 bool TmuxStart(TmuxSession& session, const std::string& command, const std::string& workingDirectory, int width,
@@ -223,6 +228,26 @@ bool TmuxWaitForFormat(const TmuxSession& session, const std::string& format, st
         last = TmuxFormat(session, format);
         return last == expected;
     });
+}
+
+bool TmuxWaitForRestored(const TmuxSession& session, const std::string& exitStatus, std::string& failure) {
+    std::string screen;
+    if (!TmuxWaitForTextAnywhere(session, "EXIT STATUS " + exitStatus, screen)) {
+        failure = "no exit status " + exitStatus + ":\n" + screen;
+        return false;
+    }
+    std::string modes;
+    if (!TmuxWaitForFormat(session, "#{alternate_on} #{cursor_flag}", "0 1", modes)) {
+        failure = "alternate screen and cursor visibility \"" + modes + "\", not \"0 1\"";
+        return false;
+    }
+    TmuxSendText(session, "line mode");
+    TmuxSendKeys(session, "Enter");
+    if (!TmuxWaitForRows(session, "line mode", 2, screen)) {
+        failure = "a typed line not shown twice (echo and cat):\n" + screen;
+        return false;
+    }
+    return true;
 }
 
 int ForegroundAt(std::string_view capturedRow, std::size_t position) {

@@ -20,7 +20,7 @@ struct TmuxSession {
 
 // The pane runs `command` through sh, in `workingDirectory`, with
 // TERM=tmux-256color and a UTF-8 locale, in a terminal of width x height.
-// The pane stays after its program ends, so its exit status can be read.
+// The pane stays after its program ends (remain-on-exit), to be looked at.
 bool TmuxStart(TmuxSession& session, const std::string& command, const std::string& workingDirectory, int width,
                int height, std::string& error);
 void TmuxStop(TmuxSession& session);  // kills the server and removes the directory
@@ -59,8 +59,15 @@ std::string ShellQuote(std::string_view text);
 // A pane command that keeps the pane open after `commandLine` ends, to look
 // at what it left behind: the shell writes "EXIT STATUS <status>", then cat
 // runs, which shows a typed line twice (the terminal's echo and cat's copy)
-// only if the terminal's line mode and echo are back.
+// only if the terminal's line mode and echo are back.  (tmux's own record of
+// a dead pane's exit status is not dependable: now and then it never reaps
+// the process.)
 std::string ShowExitStatusAfter(const std::string& commandLine);
+
+// After ShowExitStatusAfter: waits for the exit status, then checks that the
+// terminal is restored (the alternate screen off, the cursor visible, line
+// mode and echo back); false with what went wrong and the screen in `failure`.
+bool TmuxWaitForRestored(const TmuxSession& session, const std::string& exitStatus, std::string& failure);
 
 // The foreground colour (an ANSI colour number, 0 to 255; -1 for the
 // terminal's default) in force at byte `position` of a row captured with

@@ -151,7 +151,11 @@ void OnSuspendSignal(int) {
 // ---------------------------------------------------------------------------
 // Opening and closing.
 
+// A signal that was ignored when the program started stays ignored: nohup
+// and shells without job control rely on that.
 void InstallHandler(int signal, void (*handler)(int), int flags) {
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = flags;
@@ -169,9 +173,7 @@ void InstallSignalHandlers() {
     terminal.savedHandlerCount = 0;
     for (int signal : TERMINATING_SIGNALS) InstallHandler(signal, OnTerminatingSignal, 0);
     for (int signal : CRASH_SIGNALS) InstallHandler(signal, OnCrashSignal, SA_RESETHAND);
-    struct sigaction current {};
-    sigaction(SIGTSTP, nullptr, &current);
-    if (current.sa_handler != SIG_IGN) InstallHandler(SIGTSTP, OnSuspendSignal, 0);  // SIG_IGN: no job control
+    InstallHandler(SIGTSTP, OnSuspendSignal, 0);
 }
 
 void RemoveSignalHandlers() {
