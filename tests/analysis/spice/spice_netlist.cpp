@@ -24,6 +24,7 @@ namespace {
 constexpr int MAX_NODE_NUMBER = 32;
 constexpr double LIGHT_SPEED = 3E8;  // m/s: a line's delay is its effective length / 3E8
 constexpr double TWO_PI = 6.283185307179586;
+constexpr double LOG_STOP_MARGIN = 1E-12;  // relative
 
 enum class ElementKind { RESISTOR, INDUCTOR, CAPACITOR, VOLTAGE_SOURCE, CURRENT_SOURCE, LINE, OPEN_STUB, SHORTED_STUB };
 
@@ -453,8 +454,12 @@ void WriteAnalysis(DeckWriter& writer, const SpiceSweep& sweep, int pointCount, 
         writer.text += ".ac lin " + std::to_string(pointCount) + " " + FormatNumber(sweep.start) + " " +
                        FormatNumber(sweep.stop) + "\n";
     } else {
+        // ngspice takes floor(decades * points per decade) steps, so a stop
+        // frequency that rounding left a hair below the last whole decade
+        // would cost a point; a stop LOG_STOP_MARGIN higher keeps it and moves
+        // the frequencies by less than that.
         writer.text += ".ac dec " + std::to_string(sweep.pointsPerDecade) + " " + FormatNumber(sweep.start) + " " +
-                       FormatNumber(sweep.stop) + "\n";
+                       FormatNumber(sweep.stop * (1 + LOG_STOP_MARGIN)) + "\n";
     }
     writer.text += ".control\n"
                    "set numdgt=17\n"
