@@ -9,12 +9,7 @@
 #include "circuit/network_model.h"
 #include "params/analysis_parameters.h"
 #include "platform/console/screen.h"
-// The stream's target FILE is a scoped enumerator and cannot clash with the
-// C library's FILE, but GCC's -Wshadow reports it once <cstdio> has been seen.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wshadow"
 #include "platform/dos/dos.h"
-#pragma GCC diagnostic pop
 #include "shell/console_helpers.h"
 
 constexpr KeyCode FIRST_PASS_KEY = 255;  // lastKey before the first command
