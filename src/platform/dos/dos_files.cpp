@@ -125,6 +125,9 @@ int16_t DosWrite(DosFile& file, std::string_view bytes) {
 int16_t DosClose(DosFile& file) {
     if (file.handle == nullptr) return IO_OK;
     const Direction direction = file.writing ? Direction::WRITE : Direction::READ;
+    // A flush of every stream elsewhere in the program (fflush(nullptr))
+    // may have met the failure already; stdio then keeps only the error flag.
+    const bool failedBefore = std::ferror(file.handle) != 0;
     errno = 0;
     const int flushed = file.writing ? std::fflush(file.handle) : 0;
     const int flushError = errno;
@@ -133,6 +136,7 @@ int16_t DosClose(DosFile& file) {
     const int closeError = errno;
     file = DosFile{};
     if (flushed != 0) return IoCodeFromErrno(flushError != 0 ? flushError : ENOSPC, direction);
+    if (failedBefore) return IoCodeFromErrno(direction == Direction::WRITE ? ENOSPC : EIO, direction);
     if (closed != 0) return IoCodeFromErrno(closeError != 0 ? closeError : EIO, direction);
     return IO_OK;
 }

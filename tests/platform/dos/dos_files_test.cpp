@@ -3,6 +3,7 @@
 // is the local one.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
 #include <string>
 
@@ -105,6 +106,13 @@ TEST(DosFiles, FullDiscGivesDiskWriteError) {
     EXPECT_EQ(DosWrite(file, "R1 1 2 1k\r\n"), IO_OK) << "still in the buffer";
     EXPECT_EQ(DosClose(file), IO_DISK_WRITE_ERROR);
     EXPECT_EQ(file.handle, nullptr);
+
+    // Another part of the program flushing every stream meets the failure
+    // first; the close must still report it.
+    ASSERT_EQ(DosCreate(file, "/dev/full"), IO_OK);
+    EXPECT_EQ(DosWrite(file, "R1 1 2 1k\r\n"), IO_OK);
+    std::fflush(nullptr);
+    EXPECT_EQ(DosClose(file), IO_DISK_WRITE_ERROR);
 
     ASSERT_EQ(DosCreate(file, "/dev/full"), IO_OK);
     EXPECT_EQ(DosWrite(file, std::string(1 << 17, 'x')), IO_DISK_WRITE_ERROR);

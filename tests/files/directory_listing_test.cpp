@@ -1,0 +1,113 @@
+// The directory grid: header, cells of 15 right-aligned, five columns and
+// at most eleven rows on the 80-column screen, the note when more files
+// match, and a search failure shown until Escape.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "files/directory_listing.h"
+#include "platform/dos/scratch_directory.h"
+#include "shell/console_helpers.h"
+
+namespace {
+
+constexpr std::string_view MORE_NOTE = "There are More Files, but no more room for display";
+
+std::string Cell(const std::string& shown) { return std::string(15 - shown.size(), ' ') + shown; }
+
+std::string Row(const std::vector<std::string>& cells) {
+    std::string row;
+    for (const auto& cell : cells) row += Cell(cell);
+    return row + std::string(80 - row.size(), ' ');
+}
+
+std::string NumberedName(int i) { return "F" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".CKT"; }
+
+void ListInScratch(ScratchDirectory& scratch, Console& console, bool& failed) {
+    scratch.Enter();
+    ConsoleInitMemory(console);
+    ShowTitle(console, "DISC FILE LOAD");
+    ConsoleGotoXY(console, 9, 11);
+    ListDirectory(console, "*.CKT", failed);
+}
+
+TEST(DirectoryListing, GridFillsFiveColumnsAndElevenRows) {
+    const struct {
+        int files;
+        int shownRows;
+        bool note;
+    } cases[] = {{0, 0, false}, {7, 2, false}, {55, 11, false}, {56, 11, true}};
+    for (const auto& c : cases) {
+        ScratchDirectory scratch;
+        for (int i = 1; i <= c.files; ++i) scratch.Write(NumberedName(i), "x");
+        scratch.Write("OTHER.TXT", "x");
+        Console console;
+        bool failed = true;
+        ListInScratch(scratch, console, failed);
+        EXPECT_FALSE(failed) << c.files;
+
+        EXPECT_EQ(ConsoleRowText(console, 11), Row({}).replace(8, 25, "Current Directory *.CKT: ")) << c.files;
+        EXPECT_EQ(ConsoleCellAt(console, 9, 11).attr & 0x0F, COLOUR_YELLOW) << c.files;
+        EXPECT_EQ(ConsoleCellAt(console, 33, 11).attr & 0x0F, COLOUR_YELLOW) << c.files;
+        EXPECT_EQ(console.foreground, COLOUR_WHITE) << c.files;
+        EXPECT_EQ(ConsoleRowText(console, 12), Row({})) << c.files;
+        int next = 1;
+        for (int row = 0; row < 11; ++row) {
+            std::vector<std::string> cells;
+            for (int column = 0; column < 5 && row < c.shownRows && next <= std::min(c.files, 55); ++column) {
+                cells.push_back(NumberedName(next++));
+            }
+            EXPECT_EQ(ConsoleRowText(console, static_cast<int16_t>(13 + row)), Row(cells))
+                << c.files << " files, row " << 13 + row;
+        }
+        if (c.files > 0) {
+            EXPECT_EQ(ConsoleCellAt(console, 15, 13).attr & 0x0F, COLOUR_WHITE) << c.files;
+        }
+        EXPECT_EQ(ConsoleRowText(console, 24), Row({})) << c.files;
+        const std::string noteRow = ConsoleRowText(console, 25);
+        EXPECT_EQ(noteRow.find(MORE_NOTE) != std::string::npos, c.note) << c.files << ": " << noteRow;
+        for (int16_t row = 1; row <= 25; ++row) {
+            EXPECT_EQ(ConsoleRowText(console, row).find("F56"), std::string::npos) << "row " << row;
+        }
+    }
+}
+
+// DOS names of 12 and 5 characters stand 3 and 10 blanks into their cells;
+// a longer host name is cut to 13 characters and "~", one blank before it.
+TEST(DirectoryListing, NamesStandRightAlignedAndLongNamesAreShortened) {
+    ScratchDirectory scratch;
+    for (const char* name : {"ABCDEFGH.CKT", "A.CKT", "averyverylongname.ckt", "fourteen12.ckt", "fifteen1234.ckt"}) {
+        scratch.Write(name, "x");
+    }
+    Console console;
+    bool failed = true;
+    ListInScratch(scratch, console, failed);
+    EXPECT_FALSE(failed);
+    const std::string expected = std::string(10, ' ') + "A.CKT" + std::string(3, ' ') + "ABCDEFGH.CKT" + " averyverylong~" +
+                                 " fifteen1234.c~" + " fourteen12.ckt";
+    EXPECT_EQ(ConsoleRowText(console, 13), expected + std::string(5, ' '));
+}
+
+TEST(DirectoryListing, SearchFailureRepeatsUntilEscape) {
+    ScratchDirectory scratch;
+    scratch.Enter();
+    Console console;
+    ConsoleInitBatch(console);
+    ConsoleFeedText(console, "a\r");
+    ConsoleFeedExtended(console, KEY_F1);
+    ConsoleFeedText(console, "\x1b" "b");
+    ConsoleGotoXY(console, 9, 11);
+    testing::internal::CaptureStderr();
+    bool failed = false;
+    ListDirectory(console, "missing/*.CKT", failed);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(failed);
+    const std::string message = "Directory Search Failed: Path not found. Press ESCAPE\n";
+    EXPECT_EQ(errors, message + message + message + message);
+    EXPECT_EQ(console.keyCount, 1) << "the key after Escape stays unread";
+    EXPECT_EQ(ConsoleRowText(console, 11).substr(8, 31), "Current Directory missing/*.CKT");
+    EXPECT_EQ(ConsoleRowText(console, 13), Row({}));
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// The list file dialog on the batch console (messages go to stderr): new
+// names, the Replace Y/N answers, failures of the search and of the create,
+// and the close with its repeated message on a full disc.  After every path
+// that opens no file the stream must be back on the screen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "files/list_file.h"
+#include "platform/dos/scratch_directory.h"
+
+namespace {
+
+constexpr const char* ABSENT = "<absent>";
+
+struct DialogCase {
+    const char* label;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> directories;
+    std::string offered;
+    std::string keys;
+    KeyCode key;
+    bool failed;
+    std::string nameAfter;
+    std::string errors;
+    StreamTarget target;
+    std::string promptRow;  // row 9 from column 9
+    std::vector<std::pair<std::string, std::string>> expectedFiles;
+};
+
+std::string Padded(std::string text, std::size_t width) {
+    text.resize(width, ' ');
+    return text;
+}
+
+const std::string BACK7(7, '\b');
+
+TEST(ListFile, DialogOpensReplacesOrGivesUp) {
+    const std::string prompt = "Please Enter File Name : ";
+    const DialogCase cases[] = {
+        {"new name gets .TXT", {{"A.TXT", "a"}}, {}, "RESULT", "\r", KEY_ENTER, false, "RESULT.TXT", "",
+         StreamTarget::LIST_FILE, prompt + "RESULT.TXT", {{"RESULT.TXT", ""}, {"A.TXT", "a"}}},
+        {"own extension kept", {}, {}, "RESULT.LST", "\r", KEY_ENTER, false, "RESULT.LST", "",
+         StreamTarget::LIST_FILE, prompt + "RESULT.LST", {{"RESULT.LST", ""}, {"RESULT.LST.TXT", ABSENT}}},
+        {"replace after y", {{"OLD.TXT", "old rows"}}, {}, "OLD", "\rqy", KEY_ENTER, false, "OLD.TXT", "",
+         StreamTarget::LIST_FILE, prompt + "OLD.TXT Replace Y/N : Y", {{"OLD.TXT", ""}}},
+        {"replace the file found under another spelling", {{"old.txt", "old rows"}}, {}, "OLD", "\rY", KEY_ENTER,
+         false, "OLD.TXT", "", StreamTarget::LIST_FILE, prompt + "OLD.TXT Replace Y/N : Y",
+         {{"old.txt", ""}, {"OLD.TXT", ABSENT}}},
+        {"n then another name", {{"OLD.TXT", "old rows"}}, {}, "OLD", "\rn" + BACK7 + "NEW\r", KEY_ENTER, false,
+         "NEW.TXT", "", StreamTarget::LIST_FILE, prompt + "NEW.TXT", {{"NEW.TXT", ""}, {"OLD.TXT", "old rows"}}},
+        {"Escape at the prompt", {{"OLD.TXT", "old rows"}}, {}, "OLD", "\r\x1b", KEY_ESCAPE, false, "OLD", "",
+         StreamTarget::CONSOLE, prompt + "OLD.TXT Replace Y/N : ", {{"OLD.TXT", "old rows"}}},
+        {"Escape in the field", {}, {}, "RESULT", "AB\x1b", KEY_ESCAPE, false, "RESULT", "", StreamTarget::CONSOLE,
+         prompt + "RESULTAB", {{"RESULT.TXT", ABSENT}, {"RESULTAB.TXT", ABSENT}}},
+        {"search fails", {}, {}, "nodir/X.TXT", "\r\x1b", KEY_ESCAPE, true, "nodir/X.TXT",
+         "Error Opening File: Path not found \n", StreamTarget::CONSOLE, prompt + "nodir/X.TXT", {{"nodir", ABSENT}}},
+        {"create fails, then another name", {}, {"sub.TXT"}, "sub", "\r" + BACK7 + "good\r", KEY_ENTER, false,
+         "good.TXT", "Error Opening File:  I/O Error 5 \n", StreamTarget::LIST_FILE, prompt + "good.TXT",
+         {{"good.TXT", ""}}},
+        {"create fails, then Escape", {}, {"sub.TXT"}, "sub.TXT", "\r\x1b", KEY_ESCAPE, true, "sub.TXT",
+         "Error Opening File:  I/O Error 5 \n", StreamTarget::CONSOLE, prompt + "sub.TXT", {}},
+    };
+    for (const DialogCase& c : cases) {
+        ScratchDirectory scratch;
+        for (const auto& [name, bytes] : c.files) scratch.Write(name, bytes);
+        for (const auto& name : c.directories) scratch.MakeDirectory(name);
+        scratch.Enter();
+        Console console;
+        ConsoleInitBatch(console);
+        ConsoleFeedText(console, c.keys);
+        OutputStream stream;
+        StreamInit(stream);
+        std::string name = c.offered;
+        KeyCode key = KEY_NONE;
+        bool failed = !c.failed;
+        testing::internal::CaptureStderr();
+        ListFileDialog(console, stream, name, key, failed);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors) << c.label;
+        EXPECT_EQ(key, c.key) << c.label;
+        EXPECT_EQ(failed, c.failed) << c.label;
+        EXPECT_EQ(name, c.nameAfter) << c.label;
+        EXPECT_EQ(stream.target, c.target) << c.label;
+        EXPECT_EQ(console.keyCount, 0) << c.label << ": every key was used";
+        EXPECT_EQ(console.exhaustedReads, 0) << c.label;
+        EXPECT_EQ(ConsoleRowText(console, 1).find("LIST TO DISC FILE"), 31u) << c.label;
+        EXPECT_EQ(ConsoleRowText(console, 11).substr(8, 25), "Current Directory *.TXT: ") << c.label;
+        EXPECT_EQ(ConsoleRowText(console, 9).substr(8), Padded(c.promptRow, 72)) << c.label;
+        for (const auto& [file, bytes] : c.expectedFiles) {
+            if (bytes == ABSENT) {
+                EXPECT_FALSE(scratch.Exists(file)) << c.label << ": " << file;
+            } else {
+                EXPECT_EQ(scratch.Read(file), bytes) << c.label << ": " << file;
+            }
+        }
+
+        // Whatever happened, text written now reaches the file when one is
+        // open and the screen otherwise.
+        StreamWrite(stream, console, "ROW");
+        StreamWriteLineEnd(stream, console);
+        const bool toFile = c.target == StreamTarget::LIST_FILE;
+        ConsoleGotoXY(console, 1, 20);
+        StreamWrite(stream, console, "SEEN");
+        if (!toFile) {
+            EXPECT_EQ(ConsoleRowText(console, 20).substr(0, 5), "SEEN ") << c.label;
+            continue;
+        }
+        EXPECT_EQ(ConsoleRowText(console, 20), std::string(80, ' ')) << c.label << ": file text stays off the screen";
+        bool closeFailed = true;
+        testing::internal::CaptureStderr();
+        CloseListFile(console, stream, name, key, closeFailed);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.label;
+        EXPECT_FALSE(closeFailed) << c.label;
+        EXPECT_EQ(key, KEY_ENTER) << c.label;
+        EXPECT_EQ(name, c.nameAfter) << c.label;
+        EXPECT_EQ(stream.target, StreamTarget::CONSOLE) << c.label;
+        const std::string actualFile = c.expectedFiles.front().first;
+        EXPECT_EQ(scratch.Read(actualFile), "ROW\r\nSEEN") << c.label;
+    }
+}
+
+// The list file is a link to /dev/full: it opens, takes the rows into its
+// buffer and fails when they are written out at the close.
+TEST(ListFile, CloseFailureRepeatsUntilEscape) {
+    ScratchDirectory scratch;
+    std::filesystem::create_symlink("/dev/full", scratch.Path("FULL.TXT"));
+    scratch.Enter();
+    Console console;
+    ConsoleInitBatch(console);
+    ConsoleFeedText(console, "\r");
+    OutputStream stream;
+    StreamInit(stream);
+    std::string name = "FULL";
+    KeyCode key = KEY_NONE;
+    bool failed = true;
+    ListFileDialog(console, stream, name, key, failed);
+    ASSERT_EQ(key, KEY_ENTER);
+    ASSERT_FALSE(failed);
+    ASSERT_EQ(stream.target, StreamTarget::LIST_FILE);
+    StreamWrite(stream, console, "ROW");
+    StreamWriteLineEnd(stream, console);
+
+    ConsoleFeedText(console, "a\r\x1b" "b");
+    testing::internal::CaptureStderr();
+    CloseListFile(console, stream, name, key, failed);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string message = "Error Closing File:  Disk write error (Disk Full). Press ESCAPE\n";
+    EXPECT_EQ(errors, message + message + message);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(key, KEY_ESCAPE);
+    EXPECT_EQ(console.keyCount, 1) << "the key after Escape stays unread";
+    EXPECT_EQ(stream.target, StreamTarget::CONSOLE);
+    EXPECT_EQ(StreamIoResult(stream), IO_OK);
+    ConsoleGotoXY(console, 1, 20);
+    StreamWrite(stream, console, "SEEN");
+    EXPECT_EQ(ConsoleRowText(console, 20).substr(0, 5), "SEEN ");
+}
+
+}  // namespace
