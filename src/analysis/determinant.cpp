@@ -31,61 +31,48 @@ constexpr long double PRODUCT_ROOT_LIMIT = 1E150L;
 
 constexpr long double PI = 3.141592653589793;
 
-using MatrixRow = std::array<double, MAX_NODES + 1>;
+constexpr int STRIDE = MAX_NODES + 1;  // from one row of a work matrix to the next
 
-// s := s - sum over k = 1..count of row[k] * column[k], taken in the order
-// k = 1, 2, ...; both operands complex, held as parallel real and imaginary
-// tables.  The column is read with a stride so that it can be a column of
-// the matrix itself.
-void SubtractDotProduct(const double* rowRe, const double* rowIm, const double* columnRe, const double* columnIm,
-                        int stride, int count, long double& sRe, long double& sIm) {
-    long double re = sRe;
-    long double im = sIm;
+// The inner product of the three elimination sub-steps, for one cell:
+//   s := s - sum over k = 1..count of row[k] * column[k]
+// with the terms taken in the order k = 1, 2, ..., both factors complex,
+//   (p + jq)(u + jv) = (pu - qv) + j(pv + qu),
+// the running sum held in extended precision and rounded once, into the
+// cell.  row is a matrix row; column is read with a stride so that it may be
+// a matrix column.
+[[gnu::always_inline]] inline void SubtractDotProduct(const double* rowRe, const double* rowIm,
+                                                      const double* columnRe, const double* columnIm, int stride,
+                                                      int count, double& cellRe, double& cellIm) {
+    long double re = cellRe;
+    long double im = cellIm;
     for (int k = 1; k <= count; ++k) {
-        const long double pr = rowRe[k];
-        const long double pi = rowIm[k];
-        const long double ur = columnRe[k * stride];
-        const long double ui = columnIm[k * stride];
-        re -= pr * ur - pi * ui;
-        im -= pr * ui + pi * ur;
+        const long double p = rowRe[k];
+        const long double q = rowIm[k];
+        const long double u = columnRe[k * stride];
+        const long double v = columnIm[k * stride];
+        re -= p * u - q * v;
+        im -= p * v + q * u;
     }
-    sRe = re;
-    sIm = im;
+    cellRe = static_cast<double>(re);
+    cellIm = static_cast<double>(im);
 }
 
 // Sub-step 1: the lower part of column i, rows i + 1..m.
 void EliminateColumnBelow(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t m) {
-    constexpr int STRIDE = MAX_NODES + 1;
-    const double* columnRe = &re[0][i];
-    const double* columnIm = &im[0][i];
     for (int16_t j = i + 1; j <= m; ++j) {
-        long double sRe = re[j][i];
-        long double sIm = im[j][i];
-        SubtractDotProduct(re[j].data(), im[j].data(), columnRe, columnIm, STRIDE, i - 1, sRe, sIm);
-        re[j][i] = static_cast<double>(sRe);
-        im[j][i] = static_cast<double>(sIm);
+        SubtractDotProduct(re[j].data(), im[j].data(), &re[0][i], &im[0][i], STRIDE, i - 1, re[j][i], im[j][i]);
     }
 }
 
 // Sub-step 2: the diagonal element of column i.
 void EliminateDiagonal(NodeMatrix& re, NodeMatrix& im, int16_t i) {
-    constexpr int STRIDE = MAX_NODES + 1;
-    long double sRe = re[i][i];
-    long double sIm = im[i][i];
-    SubtractDotProduct(re[i].data(), im[i].data(), &re[0][i], &im[0][i], STRIDE, i - 1, sRe, sIm);
-    re[i][i] = static_cast<double>(sRe);
-    im[i][i] = static_cast<double>(sIm);
+    SubtractDotProduct(re[i].data(), im[i].data(), &re[0][i], &im[0][i], STRIDE, i - 1, re[i][i], im[i][i]);
 }
 
 // Sub-step 4: row i of U right of the diagonal, columns i + 1..m.
 void EliminateRowRight(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t m) {
-    constexpr int STRIDE = MAX_NODES + 1;
     for (int16_t j = i + 1; j <= m; ++j) {
-        long double sRe = re[i][j];
-        long double sIm = im[i][j];
-        SubtractDotProduct(re[i].data(), im[i].data(), &re[0][j], &im[0][j], STRIDE, i - 1, sRe, sIm);
-        re[i][j] = static_cast<double>(sRe);
-        im[i][j] = static_cast<double>(sIm);
+        SubtractDotProduct(re[i].data(), im[i].data(), &re[0][j], &im[0][j], STRIDE, i - 1, re[i][j], im[i][j]);
     }
 }
 
