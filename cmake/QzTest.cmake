@@ -8,5 +8,8 @@ function(qz_add_test name)
   target_include_directories(${name} PRIVATE ${QZ_SOURCE_ROOT} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QZ_SOURCE_DIR=${CMAKE_SOURCE_DIR};QZ_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    # Two properties of one value each: a list in ENVIRONMENT would be split
+    # by the discovery script at its semicolon.
+    PROPERTIES ENVIRONMENT "QZ_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+               ENVIRONMENT_MODIFICATION "QZ_BINARY_DIR=set:${CMAKE_BINARY_DIR}")
 endfunction()
