@@ -22,6 +22,12 @@ struct ResponsePoint {
 
 // frequency, amplitude, level and phase at f; n is the usable node count
 // (at least 2), both nodes in 1..n.  Overwrites the model's work matrices.
+// Degenerate points: a failed determinant or a vanishing output cofactor
+// gives amplitude 0, LEVEL_ZERO, phase 0 (also when both cofactors vanish);
+// a vanishing input cofactor AMPLITUDE_INFINITE, LEVEL_INFINITE, phase 0.  A
+// quotient of two non-zero magnitudes that underflows a double to 0 is
+// reported like a vanishing output, one that overflows it like a vanishing
+// input.
 ResponsePoint ResponseAt(NetworkModel& model, double f, int16_t n, int16_t inputNode, int16_t outputNode);
 
 // Group delay of the middle one of three consecutive sweep points, from the

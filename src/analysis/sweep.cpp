@@ -10,11 +10,13 @@
 // code.
 #include "analysis/sweep.h"
 
+#include <cassert>
 #include <cmath>
 
 void SweepBegin(Sweep& sweep, const AnalysisParameters& parameters, int16_t usableNodes) {
     const long double start = parameters.startFrequency;
     const long double stop = parameters.stopFrequency;
+    assert(parameters.pointCount >= 2 && parameters.pointCount <= MAX_POINTS);
     const long double intervals = parameters.pointCount - 1;
     sweep = Sweep{};
     sweep.pointCount = parameters.pointCount;
