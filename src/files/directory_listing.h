@@ -1,6 +1,8 @@
 // The list of matching files that each file dialog shows before it asks for
 // a name: a yellow header at the cursor and the names in a grid of 15-column
-// cells, at most 11 rows.
+// cells, at most 11 rows.  Names come in the directory search's order (by
+// name); one longer than 14 characters is shown as its first 13 and "~", so
+// that a blank still stands before it.
 #pragma once
 
 #include <cstdint>
