@@ -166,12 +166,12 @@ std::string ProposedListFileName(std::string_view listingName) {
 
 bool BeginListing(Console& console, OutputStream& stream, Listing& listing, int16_t pointCount, KeyCode& lastKey) {
     switch (listing.destination) {
-        case ListDestination::SCREEN:
+        case ListDestination::Screen:
             BeginScreenListing(console, pointCount);
             return true;
-        case ListDestination::FILE:
+        case ListDestination::File:
             return BeginFileListing(console, stream, listing, lastKey);
-        case ListDestination::PRINTER:
+        case ListDestination::Printer:
             BeginPrinterListing(console, stream, listing);
             return true;
     }
@@ -184,19 +184,19 @@ void ListPoint(Console& console, OutputStream& stream, Listing& listing, int16_t
     listing.ioCode = StreamIoResult(stream);
     if (listing.ioCode != IO_OK) listing.ioError = true;
     const bool pageFull = r % LISTING_PAGE_ROWS == 0;
-    if (listing.destination == ListDestination::SCREEN && pageFull && !listing.ioError) WaitAtPage(console, lastKey);
+    if (listing.destination == ListDestination::Screen && pageFull && !listing.ioError) WaitAtPage(console, lastKey);
 }
 
 void EndListing(Console& console, OutputStream& stream, Listing& listing, KeyCode& lastKey) {
     switch (listing.destination) {
-        case ListDestination::SCREEN:
+        case ListDestination::Screen:
             ConsoleSetWindow(console, 1, 1, SCREEN_COLUMNS, SCREEN_ROWS);
             ConsoleGotoXY(console, ROW_START_COLUMN, WINDOW_BOTTOM);
             return;
-        case ListDestination::PRINTER:
+        case ListDestination::Printer:
             EndPrinterListing(console, stream, listing, lastKey);
             return;
-        case ListDestination::FILE: {
+        case ListDestination::File: {
             bool closeFailed = false;
             CloseListFile(console, stream, listing.name, lastKey, closeFailed);
             lastKey = KEY_ESCAPE;

@@ -29,7 +29,7 @@ std::string ListingRow(const ResponsePoint& point, bool hasDelay, std::string_vi
 std::string ProposedListFileName(std::string_view listingName);
 
 struct Listing {
-    ListDestination destination = ListDestination::SCREEN;
+    ListDestination destination = ListDestination::Screen;
     std::string name;  // the listing name: the circuit file, or the list file
     bool ioError = false;
     int16_t ioCode = 0;

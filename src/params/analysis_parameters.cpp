@@ -9,7 +9,7 @@ void InitAnalysisParameters(AnalysisParameters& parameters) {
     parameters.levelRange = 100;
     parameters.levelReference = 0;
     parameters.delayRange = 1E-6;
-    parameters.listDestination = ListDestination::SCREEN;
+    parameters.listDestination = ListDestination::Screen;
     parameters.linearAxis = false;
     parameters.startFrequency = 1;
     parameters.stopFrequency = 1E9;

@@ -16,12 +16,7 @@ constexpr double MIN_DELAY_RANGE = 1E-12;
 constexpr double MAX_DELAY_RANGE = 200;
 constexpr int16_t MAX_LEVEL_MAGNITUDE = 200;
 
-// The scoped enumerator FILE cannot clash with the C library's FILE type,
-// but GCC's -Wshadow still reports it once <cstdio> has been seen.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wshadow"
-enum class ListDestination : uint8_t { SCREEN = 1, PRINTER = 2, FILE = 3 };
-#pragma GCC diagnostic pop
+enum class ListDestination : uint8_t { Screen = 1, Printer = 2, File = 3 };
 
 struct AnalysisParameters {
     int16_t inputNode = 0;   // 0: no choice made yet
@@ -30,7 +25,7 @@ struct AnalysisParameters {
     int16_t levelRange = 100;     // dB, signed, never 0
     int16_t levelReference = 0;   // dB at the top edge of the level axis
     double delayRange = 1E-6;     // seconds, top of the delay axis
-    ListDestination listDestination = ListDestination::SCREEN;
+    ListDestination listDestination = ListDestination::Screen;
     bool linearAxis = false;
     double startFrequency = 1;    // Hz
     double stopFrequency = 1E9;   // Hz

@@ -31,7 +31,7 @@ void ListThreePoints(PrinterRun& run, ConsoleBackend backend, std::string_view k
     run.console.backend = backend;
     ConsoleFeedText(run.console, keys);
     StreamInit(run.stream);
-    run.listing.destination = ListDestination::PRINTER;
+    run.listing.destination = ListDestination::Printer;
     run.listing.name = "DIVIDER.CKT";
     ASSERT_TRUE(BeginListing(run.console, run.stream, run.listing, 3, run.lastKey));
     for (int16_t r = 1; r <= 3 && !run.listing.ioError; ++r) {

@@ -14,7 +14,7 @@ TEST(AnalysisParametersTest, StartValues) {
     parameters.levelRange = -20;
     parameters.levelReference = 7;
     parameters.delayRange = 3;
-    parameters.listDestination = ListDestination::FILE;
+    parameters.listDestination = ListDestination::File;
     parameters.linearAxis = true;
     parameters.startFrequency = 5;
     parameters.stopFrequency = 6;
@@ -26,7 +26,7 @@ TEST(AnalysisParametersTest, StartValues) {
     EXPECT_EQ(parameters.levelRange, 100);
     EXPECT_EQ(parameters.levelReference, 0);
     EXPECT_EQ(parameters.delayRange, 1E-6);
-    EXPECT_EQ(parameters.listDestination, ListDestination::SCREEN);
+    EXPECT_EQ(parameters.listDestination, ListDestination::Screen);
     EXPECT_FALSE(parameters.linearAxis);
     EXPECT_EQ(parameters.startFrequency, 1);
     EXPECT_EQ(parameters.stopFrequency, 1E9);

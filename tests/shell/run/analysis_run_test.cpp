@@ -91,7 +91,7 @@ TEST(ScreenListing, PausesEvery21RowsForReturnOrEscape) {
     };
     for (const PageCase& c : cases) {
         static AnalysisRun run;
-        PrepareDividerListing(run, c.points, ListDestination::SCREEN, ConsoleBackend::MEMORY);
+        PrepareDividerListing(run, c.points, ListDestination::Screen, ConsoleBackend::MEMORY);
         ConsoleFeedText(run.console, c.keys);
         Analyse(run, "DIVIDER.CKT");
 
@@ -133,7 +133,7 @@ const std::string PRINTED_AFTER_DATE_LINE = "\r\n\r\n" + std::string(12, ' ') + 
 TEST(PrinterListing, ReceivesTheListingOfTheCircuitFile) {
     StandInPrinter printer(PrinterKind::RECORDING);
     static AnalysisRun run;
-    PrepareDividerListing(run, 3, ListDestination::PRINTER, ConsoleBackend::MEMORY);
+    PrepareDividerListing(run, 3, ListDestination::Printer, ConsoleBackend::MEMORY);
     Analyse(run, "DIVIDER.CKT");
 
     const std::string received = printer.ReceivedBytes();
@@ -153,7 +153,7 @@ TEST(PrinterListing, ReceivesTheListingOfTheCircuitFile) {
 TEST(PrinterListing, SpoolerFailingAtTheEndIsReported) {
     StandInPrinter printer(PrinterKind::FAILING);
     static AnalysisRun run;
-    PrepareDividerListing(run, 3, ListDestination::PRINTER, ConsoleBackend::BATCH);
+    PrepareDividerListing(run, 3, ListDestination::Printer, ConsoleBackend::BATCH);
     ConsoleFeedText(run.console, PollFillers(4) + "\r\x1b");
     testing::internal::CaptureStderr();
     Analyse(run, "DIVIDER.CKT");
@@ -174,7 +174,7 @@ TEST(FileListing, WrittenThroughTheDialogWithCrLfAndTheTrailingIndentation) {
     ScratchDirectory scratch;
     CurrentDirectory inScratch(scratch.path);
     static AnalysisRun run;
-    PrepareDividerListing(run, 3, ListDestination::FILE, ConsoleBackend::MEMORY);
+    PrepareDividerListing(run, 3, ListDestination::File, ConsoleBackend::MEMORY);
     // The dialog offers DIVIDER.TXT; erase it and type another name.
     ConsoleFeedText(run.console, std::string(11, '\b') + "RESULT\r");
     const DosDateTime before = DosGetDateTime();
@@ -196,7 +196,7 @@ TEST(FileListing, WrittenThroughTheDialogWithCrLfAndTheTrailingIndentation) {
 
 TEST(PlotMode, WithoutDisplayShowsTheInitErrorUntilEscape) {
     static AnalysisRun run;
-    PrepareDividerListing(run, 3, ListDestination::SCREEN, ConsoleBackend::BATCH);
+    PrepareDividerListing(run, 3, ListDestination::Screen, ConsoleBackend::BATCH);
     run.circuit.parameters.plotMode = true;
     ConsoleFeedText(run.console, "\r\x1b");
     testing::internal::CaptureStderr();
@@ -242,7 +242,7 @@ TEST(NodeCheck, RefusesCircuitsWithFewerThanTwoNodes) {
 
 TEST(NodeCheck, RefusesAnInputNodeTheCircuitNoLongerHas) {
     static AnalysisRun run;
-    PrepareDividerListing(run, 3, ListDestination::SCREEN, ConsoleBackend::BATCH);
+    PrepareDividerListing(run, 3, ListDestination::Screen, ConsoleBackend::BATCH);
     run.circuit.parameters.inputNode = 5;  // chosen for an earlier, larger circuit
     testing::internal::CaptureStderr();
     Analyse(run, "DIVIDER.CKT");

@@ -163,7 +163,7 @@ TEST(BatchList, RowsAreThoseOfTheInteractiveListFile) {
     static CheckedCircuit circuit;
     CheckCircuit(circuit, RC_LOWPASS);
     circuit.parameters.plotMode = false;
-    circuit.parameters.listDestination = ListDestination::FILE;
+    circuit.parameters.listDestination = ListDestination::File;
     circuit.parameters.pointCount = 25;
     circuit.parameters.startFrequency = 100;
     circuit.parameters.stopFrequency = 20E3;
