@@ -65,7 +65,7 @@ enum class ColourMode : uint8_t { NONE, EIGHT, SIXTEEN };
 
 constexpr std::array<int, 3> TERMINATING_SIGNALS = {SIGINT, SIGTERM, SIGHUP};
 constexpr std::array<int, 6> CRASH_SIGNALS = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
-constexpr std::size_t HANDLED_SIGNAL_COUNT = TERMINATING_SIGNALS.size() + CRASH_SIGNALS.size() + 1;
+constexpr std::size_t HANDLED_SIGNAL_COUNT = TERMINATING_SIGNALS.size() + CRASH_SIGNALS.size() + 2;
 
 struct SavedHandler {
     int signal = 0;
@@ -148,6 +148,10 @@ void OnSuspendSignal(int) {
     errno = savedErrno;
 }
 
+// A stop we did not see coming (SIGSTOP) leaves the terminal to the shell
+// all the same, so a continue always redraws.
+void OnContinueSignal(int) { resumed = 1; }
+
 // ---------------------------------------------------------------------------
 // Opening and closing.
 
@@ -174,6 +178,7 @@ void InstallSignalHandlers() {
     for (int signal : TERMINATING_SIGNALS) InstallHandler(signal, OnTerminatingSignal, 0);
     for (int signal : CRASH_SIGNALS) InstallHandler(signal, OnCrashSignal, SA_RESETHAND);
     InstallHandler(SIGTSTP, OnSuspendSignal, 0);
+    InstallHandler(SIGCONT, OnContinueSignal, 0);
 }
 
 void RemoveSignalHandlers() {
@@ -258,6 +263,11 @@ void BuildGlyphs() {
         const bool shown = std::wcrtomb(encoded, glyph, &state) != static_cast<std::size_t>(-1) && wcwidth(glyph) == 1;
         terminal.glyphs[code] = shown ? glyph : L'?';
     }
+}
+
+bool CanPlaceCursor() {
+    const char* text = tigetstr("cup");
+    return text != nullptr && text != reinterpret_cast<char*>(-1);
 }
 
 // The Linux console reads DECSCUSR differently and would misread it.
@@ -350,7 +360,7 @@ void ShowEnlargeRequest() {
     doupdate();
 }
 
-// Back from Ctrl-Z: the handler gave the terminal back to the shell behind
+// Back from Ctrl-Z (or any stop): the handler gave the terminal back to the shell behind
 // ncurses' back.  endwin() brings ncurses' idea of the terminal in line with
 // that, and the next refresh enters the terminal again and repaints it whole.
 // endwin() leaves the program's screen, which is already gone; entering it
@@ -424,8 +434,9 @@ InputResult ReadInputNow(const Console& console, PcKeys& keys, int16_t& count) {
 void WaitForInput(const sigset_t& waitMask) {
     pollfd input{STDIN_FILENO, POLLIN, 0};
     const int ready = ppoll(&input, 1, nullptr, &waitMask);
-    if (ready > 0 && (input.revents & POLLIN) == 0) {
-        // Hung up or closed without SIGHUP: nobody is left to type a key.
+    if (ready > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        // Hung up without SIGHUP (it may be ignored): nobody is left to type
+        // a key, and the wait would return at once for ever.
         TerminalClose();
         std::exit(128 + SIGHUP);
     }
@@ -436,6 +447,7 @@ sigset_t RedrawSignals() {
     sigemptyset(&signals);
     sigaddset(&signals, SIGWINCH);
     sigaddset(&signals, SIGTSTP);
+    sigaddset(&signals, SIGCONT);
     return signals;
 }
 
@@ -453,6 +465,13 @@ bool TerminalOpen(Console& console) {
         return false;
     }
     set_term(terminal.screen);
+    if (!CanPlaceCursor()) {  // a "dumb" terminal cannot hold a screen
+        endwin();
+        delscreen(terminal.screen);
+        terminal.screen = nullptr;
+        RemoveSignalHandlers();
+        return false;
+    }
     terminal.writeCursorShape = TerminalTakesCursorShape();
     SetInputModes();
     SetUpColours();
