@@ -46,6 +46,7 @@ int main() {
     for (int count = 1;; ++count) {
         char ch = 0;
         KeyCode code = KEY_NONE;
+        ConsoleWaitKey(console);  // as a message does before the next screen reads the key
         ReadKeyChar(console, ch, code);
         if (code == KEY_NONE && ch == 'q') break;
         if (code == KEY_INS) {

@@ -81,6 +81,9 @@ TEST_F(KeyEchoTest, EveryKeyOfTheKeyTableArrivesWithItsCode) {
     // the terminal's output.  They are control characters without a code,
     // which ReadKeyChar skips, so the letter behind each is what the report
     // shows; were Ctrl-S flow control, that report would never be shown.
+    // Alt with a key the PC gave no Alt code: the Escape, then the key, in
+    // that order.
+    ExpectKey(count += 2, "Escape !", "0 CHAR 33 !");
     TmuxSendKeys(session, "C-s");
     ExpectKey(++count, "a", "0 CHAR 97 a");
     TmuxSendKeys(session, "C-q");

@@ -95,6 +95,12 @@ struct TerminalState {
     bool tooSmall = false;
     bool writeCursorShape = true;
     int cursorShape = CURSOR_SHAPE_UNKNOWN;
+
+    // The second of two keys one input stood for, until the next read.  It
+    // cannot go into the console's queue at once: a wait puts the first key
+    // there after the read returns, and the order would turn round.
+    RawKey pendingKey{};
+    bool hasPendingKey = false;
 };
 
 TerminalState terminal;
@@ -480,6 +486,7 @@ bool TerminalOpen(Console& console) {
     terminal.shownValid = false;
     terminal.tooSmall = false;
     terminal.cursorShape = CURSOR_SHAPE_UNKNOWN;
+    terminal.hasPendingKey = false;
     resumed = 0;
     terminal.open = true;
     if (!terminal.atExitRegistered) terminal.atExitRegistered = std::atexit(CloseAtExit) == 0;
@@ -519,6 +526,10 @@ void TerminalPresent(const Console& console) {
 
 RawKey TerminalReadKey(Console& console) {
     if (!terminal.open) return RawKey{27, 0};
+    if (terminal.hasPendingKey) {
+        terminal.hasPendingKey = false;
+        return terminal.pendingKey;
+    }
     const sigset_t redrawSignals = RedrawSignals();
     sigset_t waitMask;
     sigprocmask(SIG_BLOCK, &redrawSignals, &waitMask);
@@ -531,12 +542,18 @@ RawKey TerminalReadKey(Console& console) {
         if (result == InputResult::NONE) WaitForInput(waitMask);
     }
     sigprocmask(SIG_SETMASK, &waitMask, nullptr);
-    for (int16_t i = 1; i < count; ++i) ConsoleFeedKey(console, keys[i]);
+    terminal.hasPendingKey = count > 1;
+    terminal.pendingKey = keys[1];
     return keys[0];
 }
 
 bool TerminalKeyPressed(Console& console) {
     if (!terminal.open) return false;
+    if (terminal.hasPendingKey) {
+        terminal.hasPendingKey = false;
+        ConsoleFeedKey(console, terminal.pendingKey);
+        return true;
+    }
     const sigset_t redrawSignals = RedrawSignals();
     sigset_t previousMask;
     sigprocmask(SIG_BLOCK, &redrawSignals, &previousMask);
