@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts qz on FILE (or an example).
 set -euo pipefail
-cd "$(dirname "$0")"
-source scripts/setup.sh
-qz_install
-qz_build build -DQZ_BUILD_TESTS=OFF -DQZ_BUILD_BENCHMARKS=OFF
+root=$(cd "$(dirname "$0")" && pwd)
+(
+    cd "$root"
+    source scripts/setup.sh
+    qz_install
+    qz_build build qz
+)
 if [ $# -eq 0 ]; then
-    cd examples
+    cd "$root/examples"
     exec ../build/qz RCLOWP.CKT
 fi
-exec build/qz "$@"
+# FILE is named from where the user stands, so qz starts there too.
+exec "$root/build/qz" "$@"

@@ -6,8 +6,6 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
 qz_install
-qz_build build -DQZ_WERROR=ON
+qz_build build
+fuzz/run.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)"
-if [ -x fuzz/run.sh ]; then
-    fuzz/run.sh
-fi

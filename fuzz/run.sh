@@ -20,7 +20,17 @@ rm -rf "$corpus"
 mkdir -p "$corpus" "$artifacts"
 cp fuzz/corpus/* "$corpus"/
 
-"$build/fuzz/circuit_fuzzer" \
-    -max_total_time="${QZ_FUZZ_SECONDS:-60}" -max_len=8192 -timeout=10 \
+# The fuzzer reports every new input; its log is kept, and only a summary
+# (or, after a crash, the report) is shown.
+log="$build/fuzz.log"
+seconds=${QZ_FUZZ_SECONDS:-60}
+echo "Fuzzing the circuit check for ${seconds} s (log: $log)"
+if ! "$build/fuzz/circuit_fuzzer" \
+    -max_total_time="$seconds" -max_len=8192 -timeout=10 \
     -artifact_prefix="$artifacts/" -print_final_stats=1 \
-    "$corpus"
+    "$corpus" >"$log" 2>&1; then
+    tail -n 80 "$log"
+    echo "fuzz: the circuit fuzzer failed; the input is in $artifacts/" >&2
+    exit 1
+fi
+grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$log" || true

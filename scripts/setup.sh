@@ -29,9 +29,10 @@ qz_install() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
 }
 
+# qz_build DIR [TARGET]: configure DIR with the project's settings (warnings
+# as errors, as CI builds it) and build TARGET, or everything.
 qz_build() {
-    local dir=${1:-build}
-    shift || true
-    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-    cmake --build "$dir" -j"$(nproc)"
+    local dir=$1 target=${2:-all}
+    cmake -S . -B "$dir" -G Ninja -DQZ_WERROR=ON >/dev/null
+    cmake --build "$dir" --target "$target" -j"$(nproc)"
 }
