@@ -28,7 +28,6 @@ namespace {
 constexpr int EXIT_OK = 0;
 constexpr int EXIT_CIRCUIT_FAILED = 1;
 constexpr int EXIT_BAD_OPTION = 2;
-constexpr std::size_t NAME_CAPACITY = 79;
 constexpr std::string_view CSV_HEADER = "frequency_hz,amplitude,level_db,phase_deg,group_delay_s\n";
 
 enum class BatchFormat : uint8_t { CSV, LIST };
@@ -132,7 +131,9 @@ int ReadOptions(int argc, char** argv, BatchOptions& options) {
         } else if (options.hasFile) {
             return Refuse("only one circuit file, not also " + std::string(argument));
         } else {
-            options.file = std::string(argument.substr(0, NAME_CAPACITY));
+            // Taken whole: a path is not a name typed into the 79-character
+            // field, and a cut one would name some other file.
+            options.file = std::string(argument);
             options.hasFile = true;
         }
     }

@@ -189,6 +189,10 @@ TEST(BatchRefusal, FaultyOrMissingCircuitExitsWith1) {
     ScratchDirectory scratch;
     const std::string faulty = scratch.WriteCircuit("FAULTY.CKT", {"R1 1 2 1k", "C1 2 0"});
     const std::string single = scratch.WriteCircuit("SINGLE.CKT", SINGLE_NODE);
+    // A path longer than the 79 characters of a typed name is still the file's.
+    const std::string deepDirectory(90, 'd');
+    std::filesystem::create_directories(scratch.path / deepDirectory);
+    const std::string deep = scratch.WriteCircuit(deepDirectory + "/FAULTY.CKT", {"R1 1 2 1k", "C1 2 0"});
     const struct {
         const char* label;
         std::string file;
@@ -196,6 +200,7 @@ TEST(BatchRefusal, FaultyOrMissingCircuitExitsWith1) {
         bool startsWith;
     } cases[] = {
         {"missing value on line 2", faulty, faulty + ":2:7: Missing Value\n", false},
+        {"missing value in a file with a long path", deep, deep + ":2:7: Missing Value\n", false},
         {"one node and ground", single, "You haven't entered a circuit yet, try again!\n", false},
         {"no such file", (scratch.path / "NONE.CKT").string(), "File Load Failed: ", true},
     };
