@@ -97,7 +97,9 @@ void ListFileDialog(Console& console, OutputStream& stream, std::string& name, K
         DirectorySearch search;
         std::string found;
         const int16_t code = DosFindFirst(work, search, found);
-        // A file found under another spelling of the name is the one replaced.
+        // A file found under another spelling of the name is the one replaced;
+        // a name with "*" or "?" is no spelling of the file it matched, so that
+        // file is left alone and the name is created as typed.
         std::string path = work;
         if (code == DOS_NO_MORE_FILES) {
             failed = false;
@@ -109,7 +111,7 @@ void ListFileDialog(Console& console, OutputStream& stream, std::string& name, K
             }
             failed = answer == Answer::NO;
             if (failed) EraseBack(console, REPLACE_PROMPT_AND_ANSWER, REPLACE_PROMPT_AND_ANSWER);
-            path = DosPathInSearch(work, found);
+            if (work.find_first_of("*?") == std::string::npos) path = DosPathInSearch(work, found);
         } else {
             failed = true;
             ShowError(console, "Error Opening File: " + DosErrorText(code) + " " + IoErrorText(IO_OK));
