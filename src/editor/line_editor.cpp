@@ -171,6 +171,9 @@ void EditField(Console& console, std::string& text, int16_t maxLength, int16_t& 
     field.origin = static_cast<int16_t>(ConsoleWhereX(console) - position);
     field.row = ConsoleWhereY(console);
     position = std::clamp(position, int16_t{1}, static_cast<int16_t>(Length(field) + 1));
+    // No field takes more positions than the text holds: beyond it a typed
+    // character would fall off at once and leave the position past the end.
+    maxLength = std::min(maxLength, TEXT_CAPACITY);
     do {
         PlaceCursor(console, field, position);
         SetCursorShape(console, insertMode);

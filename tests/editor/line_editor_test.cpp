@@ -127,6 +127,8 @@ TEST(LineEditor, EditsAndExitsAsTheKeyTableSays) {
         {"full line loses its last character", d79, LINE_ORIGIN, 1, 79, INSERT, "Z\r", "Z" + d79.substr(0, 78), 2,
          KEY_ENTER, INSERT},
         {"full line takes nothing at 80", d79, LINE_ORIGIN, 80, 79, OVERWRITE, "Z\r", d79, 80, KEY_ENTER, OVERWRITE},
+        {"a field wider than 79 takes nothing at 80", d79, LINE_ORIGIN, 80, 100, INSERT, "ab\r", d79, 80, KEY_ENTER,
+         INSERT},
         {"Tab inserts 8 at 1", "ABC", FILE_FIELD_ORIGIN, 1, 30, INSERT, "\t\r", b8 + "ABC", 9, KEY_ENTER, INSERT},
         {"Tab inserts 4 at 5", "ABCDEFG", FILE_FIELD_ORIGIN, 5, 30, INSERT, "\t\r", "ABCD    EFG", 9, KEY_ENTER, INSERT},
         {"Tab moves over 20 characters", d20, FILE_FIELD_ORIGIN, 1, 30, OVERWRITE, "\t\t\r", d20, 17, KEY_ENTER,
