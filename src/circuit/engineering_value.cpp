@@ -8,8 +8,11 @@
 // reader, which takes the character after the number as a suffix letter.
 //
 // Two outcomes are this reader's own choice:
-// - an exponent cut short ("1E", "2e+", "1Ek") is a failure with code 255:
-//   the number is incomplete, and nothing after it can serve as a suffix;
+// - a text that ends inside an exponent ("1E", "2e+") is a failure with
+//   code 255: the number is incomplete, and nothing after it can serve as a
+//   suffix.  An exponent cut short by a letter ("1Ek") is a number that
+//   does not convert in front of a suffix: it reads 0, like ".k", and the
+//   callers' range checks refuse it;
 // - a number beyond the range of a double (1E400, or 1E300t once the
 //   multiplier is applied) is a failure with code 255 as well.  A number too
 //   small for a double reads as 0, which every caller's range check refuses.
@@ -189,15 +192,16 @@ bool ApplySuffix(double& value, int power) {
     return true;
 }
 
-// The number in front of the suffix: 0 when it holds no digit at all (".k",
-// "-k"), a failure when it is cut short inside its exponent or overflows.
+// The number in front of the suffix: 0 when it does not convert (no digit
+// at all, as in ".k" and "-k", or an exponent without digits, as in "1Ek"),
+// a failure only when it overflows.
 bool ConvertPrefix(std::string_view prefix, double& value) {
     const NumberScan scan = ScanNumber(prefix);
     value = 0;
-    if (!scan.hasDigits) {
+    if (!scan.complete) {
         return true;
     }
-    return scan.complete && ConvertScan(scan, value) == Conversion::OK;
+    return ConvertScan(scan, value) == Conversion::OK;
 }
 
 }  // namespace

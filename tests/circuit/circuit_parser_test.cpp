@@ -38,6 +38,7 @@ TEST(CircuitParserTest, EachMessageAtItsField) {
         {{"R1 1 2 1E400"}, "Invalid Value", 1, 13},
         {{"R1 1 2 1E300t"}, "Invalid Value", 1, 14},
         {{"R1 1 2 1E"}, "Invalid Value", 1, 10},
+        {{"R1 1 2 1Ek"}, "Value Out of Range", 1, 11},
         {{"R1 1 2 1k 5%"}, "Invalid Tolerance", 1, 13},
         {{"R1 1 2 1k 1E400"}, "Invalid Tolerance", 1, 16},
         {{"L1 1 2 10u r 5"}, "Invalid Tolerance", 1, 13},

@@ -38,7 +38,9 @@ TEST(EngineeringValueTest, SuffixRules) {
         {"1E", VALUE_BAD_SUFFIX, 0},
         {"2e+", VALUE_BAD_SUFFIX, 0},
         {"1E300t", VALUE_BAD_SUFFIX, 0},
-        {"1Ek", VALUE_BAD_SUFFIX, 0},
+        {"1Ek", VALUE_OK, 0},  // "1E" does not convert: 0 in front of the suffix
+        {"2e+k", VALUE_OK, 0},
+        {"1E400k", VALUE_BAD_SUFFIX, 0},
         {"-", VALUE_BAD_SUFFIX, 0},
         {"47", VALUE_OK, 47},
         {"-0.33e-2", VALUE_OK, -0.0033},
