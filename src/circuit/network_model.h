@@ -44,8 +44,8 @@ struct NetworkModel {
     bool groundIsZero = false;
 };
 
-// Empties every table.  (The screen colours that the original reset here are
-// the shell's business.)
+// Empties every table.  (The screen colours are the shell's business: the
+// engine touches no screen.)
 void ClearNetworkModel(NetworkModel& model);
 
 // Adds v between nodes i and j of one matrix and marks both nodes used.
