@@ -4,7 +4,7 @@
 // code page 437 character and a colour attribute, a cursor, a text window
 // that confines writing, clearing and scrolling, and row insert/delete.
 // Coordinates passed to the Console operations are relative to the current
-// window and counted from 1, as on the original console; the cells array and
+// window and counted from 1, as on the PC console; the cells array and
 // the cursor fields are absolute (row 1..25, column 1..80).
 //
 // A back end only presents the cells and delivers keys.  The in-memory back

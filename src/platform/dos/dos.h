@@ -100,7 +100,7 @@ DosDateTime DosGetDateTime();  // the local clock
 // LIST_FILE rather than FILE, which would shadow the C library's FILE.
 enum class StreamTarget : uint8_t { CONSOLE, LIST_FILE, PRINTER };
 
-// Like the text stream of the original: an I/O result that stays set (and
+// Like a DOS text stream: an I/O result that stays set (and
 // makes later writes do nothing) until StreamIoResult reads it.  Line ends
 // are CR LF on a file or the printer and a line break on the console.
 struct OutputStream {
@@ -115,7 +115,7 @@ struct OutputStream {
 void StreamInit(OutputStream& stream);  // on the console
 int16_t StreamIoResult(OutputStream& stream);  // returns the pending code and clears it
 
-// Both do nothing while a result is pending, as the original stream did: an
+// Both do nothing while a result is pending, as a DOS text stream did: an
 // error during the header shows up when the first row reads the result.
 void StreamWrite(OutputStream& stream, Console& console, std::string_view text);
 void StreamWriteLineEnd(OutputStream& stream, Console& console);

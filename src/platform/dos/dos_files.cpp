@@ -1,6 +1,6 @@
 // Text files with I/O result codes on top of stdio, and the local clock.
 //
-// Writes are buffered as the original file layer buffered them, so a full
+// Writes are buffered as a DOS file layer buffered them, so a full
 // disc may show only when the buffer is written out: at a later write or at
 // the close.  Callers check every step, the close included.
 #include <sys/stat.h>

@@ -2,7 +2,7 @@
 // the printer, which on this host is the print spooler `lp` reading the
 // listing from a pipe.
 //
-// The I/O result is sticky like the original's: once a write fails, later
+// The I/O result is sticky like a DOS text stream's: once a write fails, later
 // writes do nothing until the result is read, so a listing finds out about
 // a failure when it next asks, and nothing meant for the printer or the file
 // is ever diverted to the screen.
