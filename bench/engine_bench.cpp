@@ -22,7 +22,7 @@
 #include <random>
 #include <thread>
 
-#include "analysis/batch_sweep.h"
+#include "shell/batch_sweep.h"
 #include "analysis/response.h"
 #include "analysis/sweep.h"
 

@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     ClearNetworkModel(model);
     bool errorFlag = false;
     MessageText errorMessage{};
-    ParseCircuit(text, model, parameters, errorFlag, errorMessage);
+    ParseCircuit(text, model, errorFlag, errorMessage);
+    if (!errorFlag) ApplyNodeDefaults(parameters, model.highestNode, model.groundIsZero);
     if (errorFlag) {
         const bool cursorOnText = text.cursorLine >= 1 && text.cursorLine <= text.lineCount &&
                                   text.cursorColumn >= 1 && text.cursorColumn <= MAX_LINE_LENGTH + 1;

@@ -292,8 +292,7 @@ void CheckNodeNumbering(const NodeFlags& nodeUsed, int16_t& highestNode, bool& g
 
 // A flat dispatcher over the component kind, by the type field's first
 // character (upper case only).
-void ParseCircuit(CircuitText& text, NetworkModel& model, AnalysisParameters& parameters, bool& errorFlag,
-                  MessageText& errorMessage) {
+void ParseCircuit(CircuitText& text, NetworkModel& model, bool& errorFlag, MessageText& errorMessage) {
     errorFlag = false;
     errorMessage.length = 0;
     int16_t lineIndex = 0;
@@ -324,7 +323,6 @@ void ParseCircuit(CircuitText& text, NetworkModel& model, AnalysisParameters& pa
         CheckNodeNumbering(model.nodeUsed, model.highestNode, model.groundIsZero, errorFlag, errorMessage);
     }
     if (!errorFlag) {
-        ApplyNodeDefaults(parameters, model.highestNode, model.groundIsZero);
         return;
     }
     text.cursorLine = lineIndex;

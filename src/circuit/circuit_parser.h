@@ -1,7 +1,9 @@
 // The circuit check: takes the circuit text line by line, stamps each
-// component into the network model, checks the node numbering of the whole
-// circuit and settles the default input and output node.  It stops at the
-// first fault with a message and the position of the faulty field.
+// component into the network model and checks the node numbering of the
+// whole circuit.  It stops at the first fault with a message and the
+// position of the faulty field.  The caller settles the default input and
+// output node (ApplyNodeDefaults) after a check that found no fault, so that
+// the circuit layer knows nothing of the analysis settings.
 //
 // The check itself shows nothing: the caller composes "File Read Failed: "
 // + message + ". Please Edit or Re-Load" for the screen, or a
@@ -14,20 +16,17 @@
 #include "circuit/circuit_text.h"
 #include "circuit/fixed_text.h"
 #include "circuit/network_model.h"
-#include "params/analysis_parameters.h"
 
 using MessageText = FixedText<79>;
 
 // Reads text.lines and text.lineCount into a model the caller has just
-// emptied.  On success sets highestNode and groundIsZero and applies the node
-// defaults.  On failure sets errorFlag, errorMessage and the remembered cursor
+// emptied.  On success sets highestNode and groundIsZero.  On failure sets errorFlag, errorMessage and the remembered cursor
 // (text.cursorLine, text.cursorColumn) on the faulty field.
 //
 // A 17th transmission line or stub does not fit the model's table: the
 // check refuses it with "Too Many Lines or Stubs", the cursor just after the
 // type field of its first line.
-void ParseCircuit(CircuitText& text, NetworkModel& model, AnalysisParameters& parameters, bool& errorFlag,
-                  MessageText& errorMessage);
+void ParseCircuit(CircuitText& text, NetworkModel& model, bool& errorFlag, MessageText& errorMessage);
 
 // The fields after the type field of one line, in grammar order; stops at
 // the first error.  tolerance is 0 when absent.

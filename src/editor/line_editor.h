@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/console/screen.h"
-#include "shell/console_helpers.h"
+#include "ui/console_helpers.h"
 
 constexpr int16_t FILE_NAME_FIELD_LENGTH = 30;
 constexpr int16_t TEXT_CAPACITY = 79;

@@ -8,7 +8,7 @@
 
 #include "files/error_texts.h"
 #include "platform/dos/dos.h"
-#include "shell/console_helpers.h"
+#include "ui/console_helpers.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "platform/console/screen.h"
 #include "platform/dos/dos.h"
-#include "shell/console_helpers.h"
+#include "ui/console_helpers.h"
 
 // key 13 with failed false: the file is open and the stream points at it.
 // key 27: the user gave up or the listing failed; the stream is on the console.

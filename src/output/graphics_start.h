@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/console/screen.h"
-#include "shell/console_helpers.h"
+#include "ui/console_helpers.h"
 
 // Success: graphicsOpen true, key unchanged.  Failure: graphicsOpen unchanged,
 // key 27.

@@ -12,7 +12,7 @@
 #include "params/analysis_parameters.h"
 #include "platform/console/screen.h"
 #include "platform/dos/dos.h"
-#include "shell/console_helpers.h"
+#include "ui/console_helpers.h"
 
 constexpr int16_t LISTING_PAGE_ROWS = 21;
 

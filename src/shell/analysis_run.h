@@ -9,7 +9,7 @@
 #include "params/analysis_parameters.h"
 #include "platform/console/screen.h"
 #include "platform/dos/dos.h"
-#include "shell/console_helpers.h"
+#include "ui/console_helpers.h"
 
 // lastKey is the outcome: 27 sends the user straight back to the menu; any
 // other key means a plot or a screen listing is on display.

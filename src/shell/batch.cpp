@@ -16,7 +16,7 @@
 #include <system_error>
 #include <thread>
 
-#include "analysis/batch_sweep.h"
+#include "shell/batch_sweep.h"
 #include "circuit/circuit_parser.h"
 #include "circuit/engineering_value.h"
 #include "files/circuit_file.h"
@@ -214,7 +214,10 @@ int LoadCircuit(BatchRun& run, std::string& name) {
     bool errorFlag = false;
     MessageText message;
     ClearNetworkModel(run.model);
-    ParseCircuit(run.text, run.model, run.parameters, errorFlag, message);
+    ParseCircuit(run.text, run.model, errorFlag, message);
+    if (!errorFlag) {
+        ApplyNodeDefaults(run.parameters, run.model.highestNode, run.model.groundIsZero);
+    }
     if (errorFlag) {
         const std::string text(TextView(message));
         std::fprintf(stderr, "%s:%d:%d: %s\n", name.c_str(), run.text.cursorLine, run.text.cursorColumn,

@@ -12,7 +12,7 @@
 #include "files/circuit_file.h"
 #include "output/graphics_start.h"
 #include "shell/analysis_run.h"
-#include "shell/menu_answer.h"
+#include "ui/menu_answer.h"
 
 namespace {
 
@@ -93,7 +93,10 @@ void AnalyseCircuit(Console& console, ShellState& state) {
     ClearNetworkModel(state.model);
     ConsoleSetForeground(console, COLOUR_WHITE);
     ConsoleSetBackground(console, COLOUR_BLACK);
-    ParseCircuit(state.text, state.model, state.parameters, state.errorFlag, state.errorMessage);
+    ParseCircuit(state.text, state.model, state.errorFlag, state.errorMessage);
+    if (!state.errorFlag) {
+        ApplyNodeDefaults(state.parameters, state.model.highestNode, state.model.groundIsZero);
+    }
     if (state.errorFlag) {
         std::string message = "File Read Failed: ";
         message += TextView(state.errorMessage);

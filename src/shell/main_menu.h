@@ -10,7 +10,7 @@
 #include "params/analysis_parameters.h"
 #include "platform/console/screen.h"
 #include "platform/dos/dos.h"
-#include "shell/console_helpers.h"
+#include "ui/console_helpers.h"
 
 constexpr KeyCode FIRST_PASS_KEY = 255;  // lastKey before the first command
 

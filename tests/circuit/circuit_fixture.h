@@ -34,7 +34,8 @@ struct CheckRun {
 
 inline void RunCheck(CheckRun& run) {
     ClearNetworkModel(*run.model);
-    ParseCircuit(*run.text, *run.model, run.parameters, run.errorFlag, run.errorMessage);
+    ParseCircuit(*run.text, *run.model, run.errorFlag, run.errorMessage);
+    if (!run.errorFlag) ApplyNodeDefaults(run.parameters, (*run.model).highestNode, (*run.model).groundIsZero);
 }
 
 inline void RunCheck(CheckRun& run, std::initializer_list<std::string_view> lines) {

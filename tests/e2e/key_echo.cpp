@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/console/screen.h"
-#include "shell/console_helpers.h"
+#include "ui/console_helpers.h"
 
 namespace {
 

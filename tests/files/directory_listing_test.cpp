@@ -8,7 +8,7 @@
 
 #include "files/directory_listing.h"
 #include "platform/dos/scratch_directory.h"
-#include "shell/console_helpers.h"
+#include "ui/console_helpers.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/console/keys.h"
 #include "platform/console/terminal.h"
 
 namespace {
@@ -12,7 +13,7 @@ namespace {
 // A screen under test that keeps reading after its script ran out is looping;
 // past this many reads the test is stopped loudly instead of hanging.
 constexpr int32_t MAX_EXHAUSTED_READS = 10000;
-constexpr RawKey ESCAPE_KEY{27, 0};
+constexpr RawKey ESCAPE_KEY{KEY_ESCAPE, 0};
 
 uint8_t CurrentAttr(const Console& console) {
     return static_cast<uint8_t>((console.foreground & 0x0F) | ((console.background & 0x07) << 4));

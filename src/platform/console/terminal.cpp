@@ -525,7 +525,7 @@ void TerminalPresent(const Console& console) {
 }
 
 RawKey TerminalReadKey(Console& console) {
-    if (!terminal.open) return RawKey{27, 0};
+    if (!terminal.open) return EscapeKey();
     if (terminal.hasPendingKey) {
         terminal.hasPendingKey = false;
         return terminal.pendingKey;

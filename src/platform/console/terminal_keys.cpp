@@ -1,43 +1,51 @@
 #include "platform/console/terminal_keys.h"
 
 #include "platform/console/cp437.h"
+#include "platform/console/keys.h"
 
 namespace {
 
-constexpr uint8_t BACKSPACE_CHAR = 8;
-constexpr uint8_t ENTER_CHAR = 13;
-constexpr uint8_t ESCAPE_CHAR = 27;
+constexpr uint8_t BACKSPACE_CHAR = KEY_BACKSPACE;
+constexpr uint8_t ENTER_CHAR = KEY_ENTER;
+constexpr uint8_t ESCAPE_CHAR = KEY_ESCAPE;
 constexpr char32_t LINE_FEED = 10;
 constexpr char32_t DELETE_CHAR = 127;
 // Ctrl-@ (a NUL from the terminal) is an extended key on the PC.
-constexpr uint8_t CTRL_AT_SCAN = 3;
+constexpr uint8_t CTRL_AT_SCAN = KEY_CTRL_AT;
 
 struct FunctionKeyEntry {
     std::string_view name;  // as ncurses' keyname() gives it
     RawKey key;
 };
 
-constexpr RawKey Extended(uint8_t scan) { return RawKey{0, scan}; }
+constexpr RawKey Extended(KeyCode scan) { return RawKey{0, static_cast<uint8_t>(scan)}; }
 
 // Names of the terminfo extended capabilities are those of xterm's modified
 // keys: the digit is the modifier, 5 for Ctrl.  KEY_A1 to KEY_C3 are the
 // keypad's corners and centre, which some terminals report apart from the
 // editing keys; KEY_FIND and KEY_SELECT are Home and End on VT220 keyboards.
 constexpr std::array<FunctionKeyEntry, 42> FUNCTION_KEYS = {{
-    {"KEY_UP", Extended(72)},      {"KEY_DOWN", Extended(80)},   {"KEY_LEFT", Extended(75)},
-    {"KEY_RIGHT", Extended(77)},   {"KEY_HOME", Extended(71)},   {"KEY_END", Extended(79)},
-    {"KEY_PPAGE", Extended(73)},   {"KEY_NPAGE", Extended(81)},  {"KEY_IC", Extended(82)},
-    {"KEY_DC", Extended(83)},      {"KEY_F(1)", Extended(59)},   {"KEY_F(2)", Extended(60)},
-    {"KEY_F(3)", Extended(61)},    {"KEY_F(4)", Extended(62)},   {"KEY_F(5)", Extended(63)},
-    {"KEY_F(6)", Extended(64)},    {"KEY_F(7)", Extended(65)},   {"KEY_F(8)", Extended(66)},
-    {"KEY_F(9)", Extended(67)},    {"KEY_F(10)", Extended(68)},  {"KEY_F(11)", Extended(133)},
-    {"KEY_F(12)", Extended(134)},  {"KEY_BTAB", Extended(15)},   {"KEY_A1", Extended(71)},
-    {"KEY_A3", Extended(73)},      {"KEY_B2", Extended(76)},     {"KEY_C1", Extended(79)},
-    {"KEY_C3", Extended(81)},      {"KEY_FIND", Extended(71)},   {"KEY_SELECT", Extended(79)},
-    {"kHOM5", Extended(119)},      {"kEND5", Extended(117)},     {"kPRV5", Extended(132)},
-    {"kNXT5", Extended(118)},      {"kLFT5", Extended(115)},     {"kRIT5", Extended(116)},
-    {"kUP5", Extended(141)},       {"kDN5", Extended(145)},      {"kIC5", Extended(146)},
-    {"kDC5", Extended(147)},       {"KEY_BACKSPACE", RawKey{BACKSPACE_CHAR, 0}},
+    {"KEY_UP", Extended(KEY_UP)},         {"KEY_DOWN", Extended(KEY_DOWN)},
+    {"KEY_LEFT", Extended(KEY_LEFT)},     {"KEY_RIGHT", Extended(KEY_RIGHT)},
+    {"KEY_HOME", Extended(KEY_HOME)},     {"KEY_END", Extended(KEY_END)},
+    {"KEY_PPAGE", Extended(KEY_PGUP)},    {"KEY_NPAGE", Extended(KEY_PGDN)},
+    {"KEY_IC", Extended(KEY_INS)},        {"KEY_DC", Extended(KEY_DEL)},
+    {"KEY_F(1)", Extended(KEY_F1)},       {"KEY_F(2)", Extended(KEY_F2)},
+    {"KEY_F(3)", Extended(KEY_F3)},       {"KEY_F(4)", Extended(KEY_F4)},
+    {"KEY_F(5)", Extended(KEY_F5)},       {"KEY_F(6)", Extended(KEY_F6)},
+    {"KEY_F(7)", Extended(KEY_F7)},       {"KEY_F(8)", Extended(KEY_F8)},
+    {"KEY_F(9)", Extended(KEY_F9)},       {"KEY_F(10)", Extended(KEY_F10)},
+    {"KEY_F(11)", Extended(KEY_F11)},     {"KEY_F(12)", Extended(KEY_F12)},
+    {"KEY_BTAB", Extended(KEY_SHIFT_TAB)}, {"KEY_A1", Extended(KEY_HOME)},
+    {"KEY_A3", Extended(KEY_PGUP)},       {"KEY_B2", Extended(KEY_KEYPAD_CENTRE)},
+    {"KEY_C1", Extended(KEY_END)},        {"KEY_C3", Extended(KEY_PGDN)},
+    {"KEY_FIND", Extended(KEY_HOME)},     {"KEY_SELECT", Extended(KEY_END)},
+    {"kHOM5", Extended(KEY_CTRL_HOME)},   {"kEND5", Extended(KEY_CTRL_END)},
+    {"kPRV5", Extended(KEY_CTRL_PGUP)},   {"kNXT5", Extended(KEY_CTRL_PGDN)},
+    {"kLFT5", Extended(KEY_CTRL_LEFT)},   {"kRIT5", Extended(KEY_CTRL_RIGHT)},
+    {"kUP5", Extended(KEY_CTRL_UP)},      {"kDN5", Extended(KEY_CTRL_DOWN)},
+    {"kIC5", Extended(KEY_CTRL_INS)},     {"kDC5", Extended(KEY_CTRL_DEL)},
+    {"KEY_BACKSPACE", RawKey{BACKSPACE_CHAR, 0}},
     {"KEY_ENTER", RawKey{ENTER_CHAR, 0}},
 }};
 
@@ -103,3 +111,5 @@ int16_t PcKeysFromInput(const TerminalInput& input, PcKeys& keys) {
     keys[0] = RawKey{ESCAPE_CHAR, 0};
     return static_cast<int16_t>(1 + SingleKey(input, keys[1]));
 }
+
+RawKey EscapeKey() { return RawKey{ESCAPE_CHAR, 0}; }

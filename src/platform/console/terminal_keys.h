@@ -32,3 +32,8 @@ using PcKeys = std::array<RawKey, MAX_KEYS_PER_INPUT>;
 // for Alt with a key that has no Alt code of its own on the PC, which arrives
 // as the Escape and the key it came with.
 int16_t PcKeysFromInput(const TerminalInput& input, PcKeys& keys);
+
+// The Escape key, which a read on a closed terminal answers with so that the
+// screen waiting for it unwinds.  (The key names of keys.h cannot be seen
+// where ncurses' own KEY_ macros are.)
+RawKey EscapeKey();

@@ -1,6 +1,10 @@
 #include "analysis/engine/engine_circuits.h"
 
+#include <gtest/gtest.h>
+
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace engine_test {
@@ -197,6 +201,41 @@ Complex ExpandDeterminant(const Matrix& matrix) {
 
 long double PhaseDegrees(Complex z) {
     return std::atan2(z.imag(), z.real()) * 180.0L / std::acos(-1.0L);
+}
+
+AnalysisParameters SweepParameters(double start, double stop, int16_t count, bool linear, int16_t in, int16_t out) {
+    AnalysisParameters parameters;
+    InitAnalysisParameters(parameters);
+    parameters.startFrequency = start;
+    parameters.stopFrequency = stop;
+    parameters.pointCount = count;
+    parameters.linearAxis = linear;
+    parameters.inputNode = in;
+    parameters.outputNode = out;
+    return parameters;
+}
+
+std::vector<SweepStep> RunSweep(NetworkModel& model, const AnalysisParameters& parameters) {
+    Sweep sweep;
+    SweepBegin(sweep, parameters, UsableNodes(model));
+    std::vector<SweepStep> steps;
+    SweepStep step;
+    while (SweepNext(sweep, model, step)) {
+        steps.push_back(step);
+    }
+    EXPECT_FALSE(SweepNext(sweep, model, step)) << "a finished sweep stays finished";
+    return steps;
+}
+
+namespace {
+
+bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
+}  // namespace
+
+bool SamePoint(const ResponsePoint& a, const ResponsePoint& b) {
+    return SameBits(a.frequency, b.frequency) && SameBits(a.amplitude, b.amplitude) && SameBits(a.level, b.level) &&
+           SameBits(a.phase, b.phase) && SameBits(a.groupDelay, b.groupDelay);
 }
 
 }  // namespace engine_test

@@ -10,7 +10,9 @@
 #include <span>
 #include <vector>
 
+#include "analysis/sweep.h"
 #include "circuit/network_model.h"
+#include "params/analysis_parameters.h"
 
 namespace engine_test {
 
@@ -114,5 +116,15 @@ Complex ExpandDeterminant(const std::vector<std::vector<Complex>>& matrix);
 
 // Phase of a complex number in degrees, -180..180.
 long double PhaseDegrees(Complex z);
+
+
+// Parameters of a sweep between two nodes, the rest at their start values.
+AnalysisParameters SweepParameters(double start, double stop, int16_t count, bool linear, int16_t in, int16_t out);
+
+// Every step of the sequential SweepNext loop.
+std::vector<SweepStep> RunSweep(NetworkModel& model, const AnalysisParameters& parameters);
+
+// Two points with the same bits in every field.
+bool SamePoint(const ResponsePoint& a, const ResponsePoint& b);
 
 }  // namespace engine_test

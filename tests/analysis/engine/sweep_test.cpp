@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "analysis/batch_sweep.h"
 #include "analysis/engine/engine_circuits.h"
 
 namespace {
@@ -18,30 +17,6 @@ namespace {
 using namespace engine_test;
 
 const double PI = std::acos(-1.0);
-
-AnalysisParameters SweepParameters(double start, double stop, int16_t count, bool linear, int16_t in, int16_t out) {
-    AnalysisParameters parameters;
-    InitAnalysisParameters(parameters);
-    parameters.startFrequency = start;
-    parameters.stopFrequency = stop;
-    parameters.pointCount = count;
-    parameters.linearAxis = linear;
-    parameters.inputNode = in;
-    parameters.outputNode = out;
-    return parameters;
-}
-
-std::vector<SweepStep> RunSweep(NetworkModel& model, const AnalysisParameters& parameters) {
-    Sweep sweep;
-    SweepBegin(sweep, parameters, UsableNodes(model));
-    std::vector<SweepStep> steps;
-    SweepStep step;
-    while (SweepNext(sweep, model, step)) {
-        steps.push_back(step);
-    }
-    EXPECT_FALSE(SweepNext(sweep, model, step)) << "a finished sweep stays finished";
-    return steps;
-}
 
 // A circuit with an inductor, a line and a stub, so that a point at 0 Hz
 // meets every guard.
@@ -160,50 +135,6 @@ TEST(Sweep, GroupDelayAgainstClosedForms) {
                 << row.name << " at " << f << " Hz";
         }
         EXPECT_EQ(delays, row.parameters.pointCount - 2) << row.name;
-    }
-}
-
-bool SameBits(double a, double b) {
-    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
-}
-
-bool SamePoint(const ResponsePoint& a, const ResponsePoint& b) {
-    return SameBits(a.frequency, b.frequency) && SameBits(a.amplitude, b.amplitude) && SameBits(a.level, b.level) &&
-           SameBits(a.phase, b.phase) && SameBits(a.groupDelay, b.groupDelay);
-}
-
-// The batch sweep computes its points on several threads, each with its own
-// copy of the model; what it hands back must be the sequential loop's steps
-// bit for bit.
-TEST(BatchSweep, IdenticalToTheSequentialLoop) {
-    struct BatchCase {
-        std::string name;
-        AnalysisParameters parameters;
-        int threads;
-    };
-    const std::vector<BatchCase> cases = {
-        {"541 points log, 8 threads", SweepParameters(1E3, 3E9, 541, false, 1, 5), 8},
-        {"falling linear, 3 threads", SweepParameters(2E9, 1E6, 200, true, 2, 4), 3},
-        {"3 points, 8 threads", SweepParameters(1E6, 1E8, 3, false, 1, 3), 8},
-        {"one thread", SweepParameters(1E6, 1E9, 50, false, 1, 5), 1},
-    };
-    NetworkModel model;
-    BuildModel(LINES_AND_STUBS, model);
-    auto batch = std::make_unique<BatchSweepResult>();
-    for (const BatchCase& row : cases) {
-        const std::vector<SweepStep> expected = RunSweep(model, row.parameters);
-        RunBatchSweep(model, row.parameters, UsableNodes(model), row.threads, *batch);
-        ASSERT_EQ(batch->count, static_cast<int16_t>(expected.size())) << row.name;
-        for (size_t index = 0; index < expected.size(); ++index) {
-            const SweepStep& a = batch->steps[index];
-            const SweepStep& b = expected[index];
-            const std::string where = row.name + ", step " + std::to_string(index + 1);
-            EXPECT_EQ(a.k, b.k) << where;
-            EXPECT_TRUE(SamePoint(a.current, b.current)) << where;
-            EXPECT_EQ(a.hasFinished, b.hasFinished) << where;
-            EXPECT_TRUE(SamePoint(a.finished, b.finished)) << where;
-            EXPECT_EQ(a.finishedHasDelay, b.finishedHasDelay) << where;
-        }
     }
 }
 

@@ -208,7 +208,8 @@ bool CheckCircuit(const std::vector<std::string>& lines, EngineRun& run, std::st
     InitAnalysisParameters(run.parameters);
     bool errorFlag = false;
     MessageText errorMessage;
-    ParseCircuit(run.text, run.model, run.parameters, errorFlag, errorMessage);
+    ParseCircuit(run.text, run.model, errorFlag, errorMessage);
+    if (!errorFlag) ApplyNodeDefaults(run.parameters, run.model.highestNode, run.model.groundIsZero);
     if (errorFlag) {
         message = "the circuit check fails on line " + std::to_string(run.text.cursorLine) + ", column " +
                   std::to_string(run.text.cursorColumn) + ": " + std::string(TextView(errorMessage));

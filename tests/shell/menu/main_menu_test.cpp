@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "shell/main_menu.h"
-#include "shell/menu/message_probe.h"
+#include "ui/message_probe.h"
 
 namespace {
 

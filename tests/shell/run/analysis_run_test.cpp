@@ -228,7 +228,8 @@ TEST(NodeCheck, RefusesCircuitsWithFewerThanTwoNodes) {
         ClearNetworkModel(run.circuit.model);
         bool errorFlag = false;
         MessageText message;
-        ParseCircuit(run.circuit.text, run.circuit.model, run.circuit.parameters, errorFlag, message);
+        ParseCircuit(run.circuit.text, run.circuit.model, errorFlag, message);
+        if (!errorFlag) ApplyNodeDefaults(run.circuit.parameters, run.circuit.model.highestNode, run.circuit.model.groundIsZero);
         run.circuit.parameters.plotMode = false;
         run.lastKey = KEY_ENTER;
         testing::internal::CaptureStderr();

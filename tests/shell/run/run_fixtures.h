@@ -48,7 +48,8 @@ inline void CheckCircuit(CheckedCircuit& circuit, std::initializer_list<std::str
     ClearNetworkModel(circuit.model);
     bool errorFlag = false;
     MessageText message;
-    ParseCircuit(circuit.text, circuit.model, circuit.parameters, errorFlag, message);
+    ParseCircuit(circuit.text, circuit.model, errorFlag, message);
+    if (!errorFlag) ApplyNodeDefaults(circuit.parameters, circuit.model.highestNode, circuit.model.groundIsZero);
     ASSERT_FALSE(errorFlag) << TextView(message);
 }
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "shell/menu/message_probe.h"
-#include "shell/menu_answer.h"
+#include "ui/message_probe.h"
+#include "ui/menu_answer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/console_helpers.h"
+#include "ui/console_helpers.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 // matrices), and then the sweep proper is advanced through them in order.
 // A point depends on nothing but the model and its frequency, so the steps
 // are bit for bit those of the SweepNext loop.
-#include "analysis/batch_sweep.h"
+#include "shell/batch_sweep.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 // The one-letter answers of the menus.  A letter is echoed where the cursor
 // stands and only counts once Enter confirms it, so a slip can be taken back
 // with Backspace or Escape; the answer is never longer than one character.
-#include "shell/menu_answer.h"
+#include "ui/menu_answer.h"
 
 namespace {
 

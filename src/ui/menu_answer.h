@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "shell/console_helpers.h"
+#include "ui/console_helpers.h"
 
 // Reads answers until one of the allowed letters (compared in upper case) is
 // confirmed; letter is returned in upper case and code ends as 0.

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/console_helpers.h"
-#include "shell/menu/message_probe.h"
+#include "ui/console_helpers.h"
+#include "ui/message_probe.h"
 
 namespace {
 
