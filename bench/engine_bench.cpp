@@ -118,7 +118,7 @@ void BuildDenseCircuit(NetworkModel& model) {
     }
     for (int16_t l = 1; l <= LINES; ++l) {
         LineRecord& record = model.lineRecords[l];
-        record.kind = LINE_KIND_LINE;
+        record.kind = LineKind::Line;
         record.inCentre = l;
         record.inShield = 0;
         record.outCentre = static_cast<int16_t>(l + LINES);

@@ -62,17 +62,17 @@ void BuildLineSusceptance(NetworkModel& model, double omega) {
         const long double sine = std::sin(theta);
         const long double cosine = std::cos(theta);
         switch (record.kind) {
-            case LINE_KIND_LINE: {
+            case LineKind::Line: {
                 const long double q = GuardedReciprocal(z0 * sine);
                 StampLine(model, record, static_cast<double>(-cosine * q), static_cast<double>(q));
                 break;
             }
-            case LINE_KIND_OPEN_STUB: {
+            case LineKind::OpenStub: {
                 const long double q = GuardedReciprocal(z0 * cosine);
                 StampStub(model, record, sine * q);  // tan(theta) / Z0
                 break;
             }
-            case LINE_KIND_SHORTED_STUB: {
+            case LineKind::ShortedStub: {
                 const long double q = GuardedReciprocal(z0 * sine);
                 StampStub(model, record, -cosine * q);  // -cot(theta) / Z0
                 break;

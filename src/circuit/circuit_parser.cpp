@@ -46,9 +46,9 @@ FieldOutcome ReadValue(std::string_view& rest, int16_t& position, double& value)
         return {"Missing Value", false};
     }
     double number = 0;
-    int16_t code = VALUE_OK;
+    ValueCode code = ValueCode::Ok;
     ReadEngineeringValue(field, number, code);
-    if (code != VALUE_OK) {
+    if (code != ValueCode::Ok) {
         return {"Invalid Value", false};
     }
     const double magnitude = number < 0 ? -number : number;
@@ -110,7 +110,7 @@ bool FetchSecondLine(const CircuitText& text, char letter, int16_t& lineIndex, i
     return !endOfText && !typeField.empty() && typeField.front() == letter;
 }
 
-enum class SourceKind : uint8_t { VOLTAGE, CURRENT };
+enum class SourceKind : uint8_t { Voltage, Current };
 
 // The voltage source is stamped in its Norton form: a current (A / Ro) times
 // the control voltage with Ro in parallel; the current source puts gm times
@@ -140,14 +140,14 @@ void ParseControlledSource(SourceKind kind, const CircuitText& text, std::string
     }
     const long double outputConductance = 1.0L / outputResistance;
     const long double transconductance =
-        kind == SourceKind::VOLTAGE ? outputConductance * gain : static_cast<long double>(gain);
+        kind == SourceKind::Voltage ? outputConductance * gain : static_cast<long double>(gain);
     StampTwoTerminal(outputPlus, outputMinus, model.nodeUsed, static_cast<double>(outputConductance),
                      model.conductance);
     StampControlledSource(controlPlus, controlMinus, outputPlus, outputMinus, model.nodeUsed,
                           static_cast<double>(transconductance), model.conductance);
 }
 
-enum class TwoTerminalKind : uint8_t { RESISTOR, CAPACITOR, INDUCTOR };
+enum class TwoTerminalKind : uint8_t { Resistor, Capacitor, Inductor };
 
 void ParseTwoTerminal(TwoTerminalKind kind, std::string_view rest, int16_t& position, NetworkModel& model,
                       bool& errorFlag, MessageText& errorMessage) {
@@ -161,13 +161,13 @@ void ParseTwoTerminal(TwoTerminalKind kind, std::string_view rest, int16_t& posi
     }
     const double reciprocal = static_cast<double>(1.0L / value);
     switch (kind) {
-        case TwoTerminalKind::RESISTOR:
+        case TwoTerminalKind::Resistor:
             StampTwoTerminal(node1, node2, model.nodeUsed, reciprocal, model.conductance);
             break;
-        case TwoTerminalKind::CAPACITOR:
+        case TwoTerminalKind::Capacitor:
             StampTwoTerminal(node1, node2, model.nodeUsed, value, model.capacitance);
             break;
-        case TwoTerminalKind::INDUCTOR:
+        case TwoTerminalKind::Inductor:
             StampTwoTerminal(node1, node2, model.nodeUsed, reciprocal, model.inverseInductance);
             break;
     }
@@ -196,27 +196,27 @@ void ReadComponentFields(std::string_view rest, int16_t& position, bool& errorFl
 
 void ParseResistor(std::string_view rest, int16_t& position, NetworkModel& model, bool& errorFlag,
                    MessageText& errorMessage) {
-    ParseTwoTerminal(TwoTerminalKind::RESISTOR, rest, position, model, errorFlag, errorMessage);
+    ParseTwoTerminal(TwoTerminalKind::Resistor, rest, position, model, errorFlag, errorMessage);
 }
 
 void ParseCapacitor(std::string_view rest, int16_t& position, NetworkModel& model, bool& errorFlag,
                     MessageText& errorMessage) {
-    ParseTwoTerminal(TwoTerminalKind::CAPACITOR, rest, position, model, errorFlag, errorMessage);
+    ParseTwoTerminal(TwoTerminalKind::Capacitor, rest, position, model, errorFlag, errorMessage);
 }
 
 void ParseInductor(std::string_view rest, int16_t& position, NetworkModel& model, bool& errorFlag,
                    MessageText& errorMessage) {
-    ParseTwoTerminal(TwoTerminalKind::INDUCTOR, rest, position, model, errorFlag, errorMessage);
+    ParseTwoTerminal(TwoTerminalKind::Inductor, rest, position, model, errorFlag, errorMessage);
 }
 
 void ParseVoltageSource(const CircuitText& text, std::string_view rest, int16_t& lineIndex, int16_t& position,
                         NetworkModel& model, bool& errorFlag, MessageText& errorMessage) {
-    ParseControlledSource(SourceKind::VOLTAGE, text, rest, lineIndex, position, model, errorFlag, errorMessage);
+    ParseControlledSource(SourceKind::Voltage, text, rest, lineIndex, position, model, errorFlag, errorMessage);
 }
 
 void ParseCurrentSource(const CircuitText& text, std::string_view rest, int16_t& lineIndex, int16_t& position,
                         NetworkModel& model, bool& errorFlag, MessageText& errorMessage) {
-    ParseControlledSource(SourceKind::CURRENT, text, rest, lineIndex, position, model, errorFlag, errorMessage);
+    ParseControlledSource(SourceKind::Current, text, rest, lineIndex, position, model, errorFlag, errorMessage);
 }
 
 // Lines and stubs are not stamped here: the analysis turns each record into
@@ -248,16 +248,16 @@ void ParseLineOrStub(const CircuitText& text, std::string_view typeField, std::s
         return;
     }
     switch (typeField.front()) {
-        case 'T': record.kind = LINE_KIND_LINE; break;
-        case 'O': record.kind = LINE_KIND_OPEN_STUB; break;
-        default: record.kind = LINE_KIND_SHORTED_STUB; break;
+        case 'T': record.kind = LineKind::Line; break;
+        case 'O': record.kind = LineKind::OpenStub; break;
+        default: record.kind = LineKind::ShortedStub; break;
     }
     record.delay = static_cast<double>(length / SPEED_OF_LIGHT);
     model.lineRecordCount = static_cast<int16_t>(model.lineRecordCount + 1);
     model.lineRecords[model.lineRecordCount] = record;
     model.nodeUsed[record.inCentre] = true;
     model.nodeUsed[record.inShield] = true;
-    if (record.kind == LINE_KIND_LINE) {
+    if (record.kind == LineKind::Line) {
         model.nodeUsed[record.outCentre] = true;
         model.nodeUsed[record.outShield] = true;
     }

@@ -41,7 +41,7 @@ struct NumberScan {
     std::string_view exponentDigits;
 };
 
-enum class Conversion : uint8_t { OK, OVERFLOW };
+enum class Conversion : uint8_t { Ok, Overflow };
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -150,14 +150,14 @@ Conversion ConvertScan(const NumberScan& scan, double& value) {
     if (outcome.ec == std::errc::result_out_of_range) {
         if (LeadingExponent(scan) >= 0) {
             value = 0;
-            return Conversion::OVERFLOW;
+            return Conversion::Overflow;
         }
         result = scan.negative ? -0.0 : 0.0;
     } else if (outcome.ec != std::errc()) {
         result = 0;  // not reached: the scan admits only the accepted form
     }
     value = result;
-    return Conversion::OK;
+    return Conversion::Ok;
 }
 
 // Multiplier of a suffix letter as a power of ten; false for no suffix.
@@ -201,7 +201,7 @@ bool ConvertPrefix(std::string_view prefix, double& value) {
     if (!scan.complete) {
         return true;
     }
-    return ConvertScan(scan, value) == Conversion::OK;
+    return ConvertScan(scan, value) == Conversion::Ok;
 }
 
 }  // namespace
@@ -219,7 +219,7 @@ int16_t ConvertPlainNumber(std::string_view text, double& value) {
         return pastEnd;
     }
     double result = 0;
-    if (ConvertScan(scan, result) != Conversion::OK) {
+    if (ConvertScan(scan, result) != Conversion::Ok) {
         return pastEnd;
     }
     value = result;
@@ -270,15 +270,15 @@ bool ConvertPlainInteger(std::string_view text, int32_t& value) {
 
 // Positions below are counted from 0: `stop` is the character at which the
 // plain conversion of the whole text stopped.
-void ReadEngineeringValue(std::string_view text, double& value, int16_t& code) {
+void ReadEngineeringValue(std::string_view text, double& value, ValueCode& code) {
     const NumberScan scan = ScanNumber(text);
     if (scan.stop >= text.size() && scan.complete) {
-        code = ConvertScan(scan, value) == Conversion::OK ? VALUE_OK : VALUE_BAD_SUFFIX;
+        code = ConvertScan(scan, value) == Conversion::Ok ? ValueCode::Ok : ValueCode::BadSuffix;
         return;
     }
     std::size_t stop = scan.stop;
     if (stop == 0) {
-        code = VALUE_NO_NUMBER;
+        code = ValueCode::NoNumber;
         return;
     }
     // A point right in front of the suffix letter is not part of the number.
@@ -286,21 +286,21 @@ void ReadEngineeringValue(std::string_view text, double& value, int16_t& code) {
         --stop;
     }
     if (!ConvertPrefix(text.substr(0, stop), value)) {
-        code = VALUE_BAD_SUFFIX;
+        code = ValueCode::BadSuffix;
         return;
     }
     std::size_t letterAt = stop;
     if (letterAt < text.size() && text[letterAt] == '.') {
         ++letterAt;
         if (letterAt >= text.size()) {
-            code = VALUE_OK;  // the text ended with the point: no multiplier
+            code = ValueCode::Ok;  // the text ended with the point: no multiplier
             return;
         }
     }
     int power = 0;
     if (letterAt >= text.size() || !SuffixPower(text[letterAt], power)) {
-        code = VALUE_BAD_SUFFIX;
+        code = ValueCode::BadSuffix;
         return;
     }
-    code = ApplySuffix(value, power) ? VALUE_OK : VALUE_BAD_SUFFIX;
+    code = ApplySuffix(value, power) ? ValueCode::Ok : ValueCode::BadSuffix;
 }

@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <string_view>
 
-constexpr int16_t VALUE_OK = 0;
-constexpr int16_t VALUE_NO_NUMBER = 1;   // the text does not begin with a number
-constexpr int16_t VALUE_BAD_SUFFIX = 255;  // the character after the number is no suffix letter
+// The reader's result, with the codes of the original value reader.
+enum class ValueCode : int16_t {
+    Ok = 0,
+    NoNumber = 1,    // the text does not begin with a number
+    BadSuffix = 255  // the character after the number is no suffix letter
+};
 
 // The plain decimal conversion: leading blanks, optional sign, digits with an
 // optional point, optional exponent.  Succeeds (returns 0) only when the whole
@@ -20,5 +23,5 @@ int16_t ConvertPlainNumber(std::string_view text, double& value);
 // hexadecimal digits.  Returns true on success.
 bool ConvertPlainInteger(std::string_view text, int32_t& value);
 
-// Text of up to 79 characters -> value, with code VALUE_OK or a failure code.
-void ReadEngineeringValue(std::string_view text, double& value, int16_t& code);
+// Text of up to 79 characters -> value, with code ValueCode::Ok or a failure code.
+void ReadEngineeringValue(std::string_view text, double& value, ValueCode& code);

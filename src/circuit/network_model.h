@@ -16,14 +16,12 @@ constexpr int16_t MAX_LINE_RECORDS = 16;
 using NodeMatrix = std::array<std::array<double, MAX_NODES + 1>, MAX_NODES + 1>;
 using NodeFlags = std::array<bool, MAX_NODES + 1>;
 
-constexpr int16_t LINE_KIND_LINE = 1;
-constexpr int16_t LINE_KIND_OPEN_STUB = 2;
-constexpr int16_t LINE_KIND_SHORTED_STUB = 3;
+enum class LineKind : int16_t { None = 0, Line = 1, OpenStub = 2, ShortedStub = 3 };
 
 struct LineRecord {
     double impedance = 0;  // ohms
     double delay = 0;      // one-way, seconds
-    int16_t kind = 0;      // LINE_KIND_*
+    LineKind kind = LineKind::None;
     int16_t inCentre = 0;
     int16_t inShield = 0;
     int16_t outCentre = 0;  // meaningful for a line only

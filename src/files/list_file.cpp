@@ -18,7 +18,7 @@ constexpr std::string_view REPLACE_PROMPT = " Replace Y/N : ";
 constexpr std::string_view DEFAULT_EXTENSION = ".TXT";
 constexpr int16_t REPLACE_PROMPT_AND_ANSWER = 16;
 
-enum class Answer : uint8_t { YES, NO, ESCAPE };
+enum class Answer : uint8_t { Yes, No, Escape };
 
 void EditUntilReturnOrEscape(Console& console, std::string& name, int16_t& position, KeyCode& key,
                              bool& insertMode) {
@@ -44,12 +44,12 @@ Answer AskReplace(Console& console) {
         char ch = 0;
         KeyCode key = KEY_NONE;
         ReadKeyChar(console, ch, key);
-        if (key == KEY_ESCAPE) return Answer::ESCAPE;
+        if (key == KEY_ESCAPE) return Answer::Escape;
         if (key != KEY_NONE) continue;
         const char letter = (ch == 'y' || ch == 'n') ? static_cast<char>(ch - 'a' + 'A') : ch;
         if (letter == 'Y' || letter == 'N') {
             ConsoleWriteChar(console, static_cast<uint8_t>(letter));
-            return letter == 'Y' ? Answer::YES : Answer::NO;
+            return letter == 'Y' ? Answer::Yes : Answer::No;
         }
     }
 }
@@ -105,11 +105,11 @@ void ListFileDialog(Console& console, OutputStream& stream, std::string& name, K
             failed = false;
         } else if (code == DOS_OK) {
             const Answer answer = AskReplace(console);
-            if (answer == Answer::ESCAPE) {
+            if (answer == Answer::Escape) {
                 key = KEY_ESCAPE;
                 return;
             }
-            failed = answer == Answer::NO;
+            failed = answer == Answer::No;
             if (failed) EraseBack(console, REPLACE_PROMPT_AND_ANSWER, REPLACE_PROMPT_AND_ANSWER);
             if (work.find_first_of("*?") == std::string::npos) path = DosPathInSearch(work, found);
         } else {

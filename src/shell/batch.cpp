@@ -30,10 +30,10 @@ constexpr int EXIT_CIRCUIT_FAILED = 1;
 constexpr int EXIT_BAD_OPTION = 2;
 constexpr std::string_view CSV_HEADER = "frequency_hz,amplitude,level_db,phase_deg,group_delay_s\n";
 
-enum class BatchFormat : uint8_t { CSV, LIST };
+enum class BatchFormat : uint8_t { Csv, List };
 
 struct BatchOptions {
-    BatchFormat format = BatchFormat::CSV;
+    BatchFormat format = BatchFormat::Csv;
     std::string file;
     bool hasFile = false;
     int16_t inputNode = 0;  // 0: the circuit's default
@@ -69,9 +69,9 @@ bool ReadWholeInteger(std::string_view text, int& value) {
 
 // 0 when the option is fine, else the exit code after its message.
 int ReadFrequencyOption(std::string_view option, std::string_view text, double& value) {
-    int16_t code = VALUE_OK;
+    ValueCode code = ValueCode::Ok;
     ReadEngineeringValue(text, value, code);
-    if (code != VALUE_OK || text.empty()) return Refuse(std::string(option) + ": not a frequency: " + std::string(text));
+    if (code != ValueCode::Ok || text.empty()) return Refuse(std::string(option) + ": not a frequency: " + std::string(text));
     if (value < MIN_FREQUENCY || value > MAX_FREQUENCY) return Refuse(std::string(option) + " must be 1mHz to 1THz");
     return EXIT_OK;
 }
@@ -117,7 +117,7 @@ bool TakesValue(std::string_view option) {
 
 int ReadOptions(int argc, char** argv, BatchOptions& options) {
     const std::string_view command = argv[1];
-    options.format = command == "--list" ? BatchFormat::LIST : BatchFormat::CSV;
+    options.format = command == "--list" ? BatchFormat::List : BatchFormat::Csv;
     for (int i = 2; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--linear") {
@@ -193,11 +193,11 @@ void AppendCsvRow(std::string& out, const SweepStep& step) {
 }
 
 std::string FormatOutput(BatchFormat format, const std::string& name, const BatchSweepResult& result) {
-    std::string out = format == BatchFormat::CSV ? std::string(CSV_HEADER) : ListingHeader(DosGetDateTime(), name);
+    std::string out = format == BatchFormat::Csv ? std::string(CSV_HEADER) : ListingHeader(DosGetDateTime(), name);
     for (int16_t i = 0; i < result.count; ++i) {
         const SweepStep& step = result.steps[static_cast<std::size_t>(i)];
         if (!step.hasFinished) continue;
-        if (format == BatchFormat::CSV) {
+        if (format == BatchFormat::Csv) {
             AppendCsvRow(out, step);
         } else {
             out.append(ListingRow(step.finished, step.finishedHasDelay, "\r\n"));

@@ -47,7 +47,7 @@ void ShowNote(Console& console, std::string_view text) {
 }
 
 void ShowError(Console& console, std::string_view text) {
-    if (console.backend == ConsoleBackend::BATCH) {
+    if (console.backend == ConsoleBackend::Batch) {
         ConsoleReportError(console, text.substr(0, MESSAGE_CAPACITY));
         return;
     }

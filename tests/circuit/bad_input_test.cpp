@@ -168,9 +168,9 @@ TEST(BadInputTest, ReaderSurvivesEveryShortText) {
                 text = {a, b, c};
                 for (std::size_t length = 0; length <= 3; ++length) {
                     double value = 0;
-                    int16_t code = -1;
+                    ValueCode code = ValueCode::NoNumber;
                     ReadEngineeringValue(std::string_view(text).substr(0, length), value, code);
-                    EXPECT_TRUE(code == VALUE_OK || code == VALUE_NO_NUMBER || code == VALUE_BAD_SUFFIX)
+                    EXPECT_TRUE(code == ValueCode::Ok || code == ValueCode::NoNumber || code == ValueCode::BadSuffix)
                         << "text \"" << text.substr(0, length) << "\"";
                     const int16_t stop = ConvertPlainNumber(std::string_view(text).substr(0, length), value);
                     EXPECT_GE(stop, 0) << "text \"" << text.substr(0, length) << "\"";

@@ -225,13 +225,13 @@ TEST(CircuitParserTest, LineAndStubRecords) {
     struct Case {
         std::string_view first;
         std::string_view second;
-        int16_t kind;
+        LineKind kind;
         std::initializer_list<int> used;
     };
     const Case cases[] = {
-        {"T1 1 0 3", "T1 2 0 50", LINE_KIND_LINE, {0, 1, 2}},
-        {"O1 1 0 3", "O1 2 0 50", LINE_KIND_OPEN_STUB, {0, 1}},
-        {"S1 1 0 3", "Sx 2 0 50", LINE_KIND_SHORTED_STUB, {0, 1}},
+        {"T1 1 0 3", "T1 2 0 50", LineKind::Line, {0, 1, 2}},
+        {"O1 1 0 3", "O1 2 0 50", LineKind::OpenStub, {0, 1}},
+        {"S1 1 0 3", "Sx 2 0 50", LineKind::ShortedStub, {0, 1}},
     };
     for (const Case& c : cases) {
         CheckRun run;

@@ -10,64 +10,64 @@ namespace {
 
 struct ValueCase {
     std::string_view text;
-    int16_t code;
+    ValueCode code;
     double value;  // checked only for code 0
 };
 
 TEST(EngineeringValueTest, SuffixRules) {
     const ValueCase cases[] = {
-        {"4k7", VALUE_OK, 4E3},  // the digit after the suffix letter is ignored
-        {"1.5M", VALUE_OK, 1.5E6},
-        {"1.5m", VALUE_OK, 1.5E-3},
-        {"-5m", VALUE_OK, -0.005},
-        {"+3p", VALUE_OK, 3E-12},
-        {"10.k", VALUE_OK, 1E4},  // the point in front of the suffix is dropped
-        {"10.", VALUE_OK, 10},
-        {"1e3k", VALUE_OK, 1E6},
-        {"m", VALUE_NO_NUMBER, 0},
-        {"", VALUE_NO_NUMBER, 0},
-        {"10x", VALUE_BAD_SUFFIX, 0},
-        {"1.2.3", VALUE_BAD_SUFFIX, 0},
-        {" 5k", VALUE_OK, 5E3},
-        {"5 k", VALUE_BAD_SUFFIX, 0},
-        {".k", VALUE_OK, 0},
-        {"10kOhm", VALUE_OK, 1E4},
-        {"2.2uF", VALUE_OK, 2.2E-6},
-        {"10Ohm", VALUE_BAD_SUFFIX, 0},
-        {"1E400", VALUE_BAD_SUFFIX, 0},
-        {"1E", VALUE_BAD_SUFFIX, 0},
-        {"2e+", VALUE_BAD_SUFFIX, 0},
-        {"1E300t", VALUE_BAD_SUFFIX, 0},
-        {"1Ek", VALUE_OK, 0},  // "1E" does not convert: 0 in front of the suffix
-        {"2e+k", VALUE_OK, 0},
-        {"1E400k", VALUE_BAD_SUFFIX, 0},
-        {"-", VALUE_BAD_SUFFIX, 0},
-        {"47", VALUE_OK, 47},
-        {"-0.33e-2", VALUE_OK, -0.0033},
-        {"3.3n", VALUE_OK, 3.3E-9},
-        {"68f", VALUE_OK, 68E-15},
-        {"6.8F", VALUE_OK, 6.8E-15},
-        {"22U", VALUE_OK, 22E-6},
-        {"15N", VALUE_OK, 15E-9},
-        {"8.2P", VALUE_OK, 8.2E-12},
-        {"2.7K", VALUE_OK, 2.7E3},
-        {"3g", VALUE_OK, 3E9},
-        {"1.2T", VALUE_OK, 1.2E12},
-        {"4t", VALUE_OK, 4E12},
-        {"1.5G", VALUE_OK, 1.5E9},
-        {"1.2.k", VALUE_OK, 1.2E3},  // the second point stands in front of the letter
-        {"5.", VALUE_OK, 5},
-        {".", VALUE_OK, 0},
-        {"1E-400", VALUE_OK, 0},  // too small for a double: 0, refused by every range check
-        {"1E300", VALUE_OK, 1E300},
-        {"1E296T", VALUE_OK, 1E308},
+        {"4k7", ValueCode::Ok, 4E3},  // the digit after the suffix letter is ignored
+        {"1.5M", ValueCode::Ok, 1.5E6},
+        {"1.5m", ValueCode::Ok, 1.5E-3},
+        {"-5m", ValueCode::Ok, -0.005},
+        {"+3p", ValueCode::Ok, 3E-12},
+        {"10.k", ValueCode::Ok, 1E4},  // the point in front of the suffix is dropped
+        {"10.", ValueCode::Ok, 10},
+        {"1e3k", ValueCode::Ok, 1E6},
+        {"m", ValueCode::NoNumber, 0},
+        {"", ValueCode::NoNumber, 0},
+        {"10x", ValueCode::BadSuffix, 0},
+        {"1.2.3", ValueCode::BadSuffix, 0},
+        {" 5k", ValueCode::Ok, 5E3},
+        {"5 k", ValueCode::BadSuffix, 0},
+        {".k", ValueCode::Ok, 0},
+        {"10kOhm", ValueCode::Ok, 1E4},
+        {"2.2uF", ValueCode::Ok, 2.2E-6},
+        {"10Ohm", ValueCode::BadSuffix, 0},
+        {"1E400", ValueCode::BadSuffix, 0},
+        {"1E", ValueCode::BadSuffix, 0},
+        {"2e+", ValueCode::BadSuffix, 0},
+        {"1E300t", ValueCode::BadSuffix, 0},
+        {"1Ek", ValueCode::Ok, 0},  // "1E" does not convert: 0 in front of the suffix
+        {"2e+k", ValueCode::Ok, 0},
+        {"1E400k", ValueCode::BadSuffix, 0},
+        {"-", ValueCode::BadSuffix, 0},
+        {"47", ValueCode::Ok, 47},
+        {"-0.33e-2", ValueCode::Ok, -0.0033},
+        {"3.3n", ValueCode::Ok, 3.3E-9},
+        {"68f", ValueCode::Ok, 68E-15},
+        {"6.8F", ValueCode::Ok, 6.8E-15},
+        {"22U", ValueCode::Ok, 22E-6},
+        {"15N", ValueCode::Ok, 15E-9},
+        {"8.2P", ValueCode::Ok, 8.2E-12},
+        {"2.7K", ValueCode::Ok, 2.7E3},
+        {"3g", ValueCode::Ok, 3E9},
+        {"1.2T", ValueCode::Ok, 1.2E12},
+        {"4t", ValueCode::Ok, 4E12},
+        {"1.5G", ValueCode::Ok, 1.5E9},
+        {"1.2.k", ValueCode::Ok, 1.2E3},  // the second point stands in front of the letter
+        {"5.", ValueCode::Ok, 5},
+        {".", ValueCode::Ok, 0},
+        {"1E-400", ValueCode::Ok, 0},  // too small for a double: 0, refused by every range check
+        {"1E300", ValueCode::Ok, 1E300},
+        {"1E296T", ValueCode::Ok, 1E308},
     };
     for (const ValueCase& c : cases) {
         double value = -12345;
-        int16_t code = -1;
+        ValueCode code = ValueCode::NoNumber;
         ReadEngineeringValue(c.text, value, code);
         EXPECT_EQ(code, c.code) << "text \"" << c.text << "\"";
-        if (c.code == VALUE_OK && code == VALUE_OK) {
+        if (c.code == ValueCode::Ok && code == ValueCode::Ok) {
             EXPECT_DOUBLE_EQ(value, c.value) << "text \"" << c.text << "\"";
         }
     }

@@ -41,30 +41,30 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
     const std::string prompt = "Please Enter File Name : ";
     const DialogCase cases[] = {
         {"new name gets .TXT", {{"A.TXT", "a"}}, {}, "RESULT", "\r", KEY_ENTER, false, "RESULT.TXT", "",
-         StreamTarget::LIST_FILE, prompt + "RESULT.TXT", {{"RESULT.TXT", ""}, {"A.TXT", "a"}}},
+         StreamTarget::ListFile, prompt + "RESULT.TXT", {{"RESULT.TXT", ""}, {"A.TXT", "a"}}},
         {"own extension kept", {}, {}, "RESULT.LST", "\r", KEY_ENTER, false, "RESULT.LST", "",
-         StreamTarget::LIST_FILE, prompt + "RESULT.LST", {{"RESULT.LST", ""}, {"RESULT.LST.TXT", ABSENT}}},
+         StreamTarget::ListFile, prompt + "RESULT.LST", {{"RESULT.LST", ""}, {"RESULT.LST.TXT", ABSENT}}},
         {"replace after y", {{"OLD.TXT", "old rows"}}, {}, "OLD", "\rqy", KEY_ENTER, false, "OLD.TXT", "",
-         StreamTarget::LIST_FILE, prompt + "OLD.TXT Replace Y/N : Y", {{"OLD.TXT", ""}}},
+         StreamTarget::ListFile, prompt + "OLD.TXT Replace Y/N : Y", {{"OLD.TXT", ""}}},
         {"replace the file found under another spelling", {{"old.txt", "old rows"}}, {}, "OLD", "\rY", KEY_ENTER,
-         false, "OLD.TXT", "", StreamTarget::LIST_FILE, prompt + "OLD.TXT Replace Y/N : Y",
+         false, "OLD.TXT", "", StreamTarget::ListFile, prompt + "OLD.TXT Replace Y/N : Y",
          {{"old.txt", ""}, {"OLD.TXT", ABSENT}}},
         {"a pattern replaces no file it matches", {{"OLD.TXT", "old rows"}}, {}, "*", "\rY", KEY_ENTER, false,
-         "*.TXT", "", StreamTarget::LIST_FILE, prompt + "*.TXT Replace Y/N : Y",
+         "*.TXT", "", StreamTarget::ListFile, prompt + "*.TXT Replace Y/N : Y",
          {{"*.TXT", ""}, {"OLD.TXT", "old rows"}}},
         {"n then another name", {{"OLD.TXT", "old rows"}}, {}, "OLD", "\rn" + BACK7 + "NEW\r", KEY_ENTER, false,
-         "NEW.TXT", "", StreamTarget::LIST_FILE, prompt + "NEW.TXT", {{"NEW.TXT", ""}, {"OLD.TXT", "old rows"}}},
+         "NEW.TXT", "", StreamTarget::ListFile, prompt + "NEW.TXT", {{"NEW.TXT", ""}, {"OLD.TXT", "old rows"}}},
         {"Escape at the prompt", {{"OLD.TXT", "old rows"}}, {}, "OLD", "\r\x1b", KEY_ESCAPE, false, "OLD", "",
-         StreamTarget::CONSOLE, prompt + "OLD.TXT Replace Y/N : ", {{"OLD.TXT", "old rows"}}},
-        {"Escape in the field", {}, {}, "RESULT", "AB\x1b", KEY_ESCAPE, false, "RESULT", "", StreamTarget::CONSOLE,
+         StreamTarget::Console, prompt + "OLD.TXT Replace Y/N : ", {{"OLD.TXT", "old rows"}}},
+        {"Escape in the field", {}, {}, "RESULT", "AB\x1b", KEY_ESCAPE, false, "RESULT", "", StreamTarget::Console,
          prompt + "RESULTAB", {{"RESULT.TXT", ABSENT}, {"RESULTAB.TXT", ABSENT}}},
         {"search fails", {}, {}, "nodir/X.TXT", "\r\x1b", KEY_ESCAPE, true, "nodir/X.TXT",
-         "Error Opening File: Path not found \n", StreamTarget::CONSOLE, prompt + "nodir/X.TXT", {{"nodir", ABSENT}}},
+         "Error Opening File: Path not found \n", StreamTarget::Console, prompt + "nodir/X.TXT", {{"nodir", ABSENT}}},
         {"create fails, then another name", {}, {"sub.TXT"}, "sub", "\r" + BACK7 + "good\r", KEY_ENTER, false,
-         "good.TXT", "Error Opening File:  I/O Error 5 \n", StreamTarget::LIST_FILE, prompt + "good.TXT",
+         "good.TXT", "Error Opening File:  I/O Error 5 \n", StreamTarget::ListFile, prompt + "good.TXT",
          {{"good.TXT", ""}}},
         {"create fails, then Escape", {}, {"sub.TXT"}, "sub.TXT", "\r\x1b", KEY_ESCAPE, true, "sub.TXT",
-         "Error Opening File:  I/O Error 5 \n", StreamTarget::CONSOLE, prompt + "sub.TXT", {}},
+         "Error Opening File:  I/O Error 5 \n", StreamTarget::Console, prompt + "sub.TXT", {}},
     };
     for (const DialogCase& c : cases) {
         ScratchDirectory scratch;
@@ -103,7 +103,7 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
         // open and the screen otherwise.
         StreamWrite(stream, console, "ROW");
         StreamWriteLineEnd(stream, console);
-        const bool toFile = c.target == StreamTarget::LIST_FILE;
+        const bool toFile = c.target == StreamTarget::ListFile;
         ConsoleGotoXY(console, 1, 20);
         StreamWrite(stream, console, "SEEN");
         if (!toFile) {
@@ -118,7 +118,7 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
         EXPECT_FALSE(closeFailed) << c.label;
         EXPECT_EQ(key, KEY_ENTER) << c.label;
         EXPECT_EQ(name, c.nameAfter) << c.label;
-        EXPECT_EQ(stream.target, StreamTarget::CONSOLE) << c.label;
+        EXPECT_EQ(stream.target, StreamTarget::Console) << c.label;
         const std::string actualFile = c.expectedFiles.front().first;
         EXPECT_EQ(scratch.Read(actualFile), "ROW\r\nSEEN") << c.label;
     }
@@ -141,7 +141,7 @@ TEST(ListFile, CloseFailureRepeatsUntilEscape) {
     ListFileDialog(console, stream, name, key, failed);
     ASSERT_EQ(key, KEY_ENTER);
     ASSERT_FALSE(failed);
-    ASSERT_EQ(stream.target, StreamTarget::LIST_FILE);
+    ASSERT_EQ(stream.target, StreamTarget::ListFile);
     StreamWrite(stream, console, "ROW");
     StreamWriteLineEnd(stream, console);
 
@@ -155,7 +155,7 @@ TEST(ListFile, CloseFailureRepeatsUntilEscape) {
     EXPECT_EQ(name, "");
     EXPECT_EQ(key, KEY_ESCAPE);
     EXPECT_EQ(console.keyCount, 1) << "the key after Escape stays unread";
-    EXPECT_EQ(stream.target, StreamTarget::CONSOLE);
+    EXPECT_EQ(stream.target, StreamTarget::Console);
     EXPECT_EQ(StreamIoResult(stream), IO_OK);
     ConsoleGotoXY(console, 1, 20);
     StreamWrite(stream, console, "SEEN");

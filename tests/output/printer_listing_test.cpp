@@ -44,10 +44,10 @@ void ListThreePoints(PrinterRun& run, ConsoleBackend backend, std::string_view k
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find("\r\n")); }
 
 TEST(PrinterListing, SpoolerReceivesHeaderRowsAndFormFeed) {
-    StandInPrinter printer(PrinterKind::RECORDING);
+    StandInPrinter printer(PrinterKind::Recording);
     PrinterRun run;
     const DosDateTime before = DosGetDateTime();
-    ListThreePoints(run, ConsoleBackend::MEMORY, "");
+    ListThreePoints(run, ConsoleBackend::Memory, "");
     const DosDateTime after = DosGetDateTime();
 
     const std::string received = printer.ReceivedBytes();
@@ -72,7 +72,7 @@ TEST(PrinterListing, SpoolerReceivesHeaderRowsAndFormFeed) {
 
     EXPECT_FALSE(run.listing.ioError);
     EXPECT_EQ(run.lastKey, KEY_ESCAPE);
-    EXPECT_EQ(run.stream.target, StreamTarget::CONSOLE);
+    EXPECT_EQ(run.stream.target, StreamTarget::Console);
     EXPECT_NE(ConsoleRowText(run.console, 1).find("PRINTING NETWORK RESPONSE"), std::string::npos);
     EXPECT_NE(ConsoleRowText(run.console, 25).find("Press ESCAPE to End"), std::string::npos);
     for (int16_t row = 2; row <= 24; ++row) {
@@ -87,15 +87,15 @@ TEST(PrinterListing, FailureRepeatsPrinterErrorUntilEscape) {
         PrinterKind kind;
         int rowsWritten;  // the sweep stops after the row that failed
     } cases[] = {
-        {"no lp on PATH", PrinterKind::MISSING, 1},
-        {"lp exits with failure after reading everything", PrinterKind::FAILING, 3},
+        {"no lp on PATH", PrinterKind::Missing, 1},
+        {"lp exits with failure after reading everything", PrinterKind::Failing, 3},
     };
     for (const auto& c : cases) {
         StandInPrinter printer(c.kind);
         PrinterRun run;
         // The batch console writes each message to stderr instead of waiting.
         testing::internal::CaptureStderr();
-        ListThreePoints(run, ConsoleBackend::BATCH, "\rx\x1b");
+        ListThreePoints(run, ConsoleBackend::Batch, "\rx\x1b");
         const std::string errors = testing::internal::GetCapturedStderr();
 
         EXPECT_EQ(run.rowsWritten, c.rowsWritten) << c.label;
@@ -104,7 +104,7 @@ TEST(PrinterListing, FailureRepeatsPrinterErrorUntilEscape) {
         const std::string message = "Printer Error: " + IoErrorText(run.listing.ioCode) + ". Press ESCAPE\n";
         EXPECT_EQ(errors, message + message + message) << c.label;
         EXPECT_EQ(run.lastKey, KEY_ESCAPE) << c.label;
-        EXPECT_EQ(run.stream.target, StreamTarget::CONSOLE) << c.label;
+        EXPECT_EQ(run.stream.target, StreamTarget::Console) << c.label;
     }
 }
 

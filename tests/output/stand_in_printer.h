@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-enum class PrinterKind { RECORDING, FAILING, MISSING };
+enum class PrinterKind { Recording, Failing, Missing };
 
 struct StandInPrinter {
     std::filesystem::path dir;
@@ -22,13 +22,13 @@ struct StandInPrinter {
         std::filesystem::create_directories(dir);
         const char* path = std::getenv("PATH");
         savedPath = path != nullptr ? path : "";
-        if (kind == PrinterKind::MISSING) {
+        if (kind == PrinterKind::Missing) {
             setenv("PATH", dir.c_str(), 1);
             return;
         }
         // The failing one reads everything first, so that the failure shows
         // only when the spooler exits, after the last row was written.
-        const std::string body = kind == PrinterKind::RECORDING
+        const std::string body = kind == PrinterKind::Recording
                                      ? "exec cat > '" + Received().string() + "'\n"
                                      : std::string("cat > /dev/null\nexit 1\n");
         const std::filesystem::path script = dir / "lp";

@@ -86,9 +86,9 @@ TEST(EngineeringFormatTest, ReaderReadsWhatTheFormatWrites) {
             text.pop_back();  // no multiplier: the blank is no suffix letter
         }
         double value = 0;
-        int16_t code = -1;
+        ValueCode code = ValueCode::NoNumber;
         ReadEngineeringValue(text, value, code);
-        ASSERT_EQ(code, VALUE_OK) << "x = " << x << ", text \"" << text << "\"";
+        ASSERT_EQ(code, ValueCode::Ok) << "x = " << x << ", text \"" << text << "\"";
         EXPECT_LE(std::fabs(value - x), 5.0001E-4 * std::fabs(x)) << "x = " << x << ", text \"" << text << "\"";
     }
 }

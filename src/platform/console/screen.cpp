@@ -49,21 +49,21 @@ RawKey ExhaustedKey(Console& console) {
 
 void ConsoleInitMemory(Console& console) {
     console = Console{};
-    console.backend = ConsoleBackend::MEMORY;
+    console.backend = ConsoleBackend::Memory;
     for (int16_t r = 1; r <= SCREEN_ROWS; ++r) BlankCells(console, r, 1, SCREEN_COLUMNS);
 }
 
 bool ConsoleOpenTerminal(Console& console) {
     ConsoleInitMemory(console);
-    console.backend = ConsoleBackend::TERMINAL;
+    console.backend = ConsoleBackend::Terminal;
     if (TerminalOpen(console)) return true;
-    console.backend = ConsoleBackend::MEMORY;
+    console.backend = ConsoleBackend::Memory;
     return false;
 }
 
 void ConsoleInitBatch(Console& console) {
     ConsoleInitMemory(console);
-    console.backend = ConsoleBackend::BATCH;
+    console.backend = ConsoleBackend::Batch;
 }
 
 void ConsoleReportError(const Console&, std::string_view text) {
@@ -72,8 +72,8 @@ void ConsoleReportError(const Console&, std::string_view text) {
 }
 
 void ConsoleClose(Console& console) {
-    if (console.backend == ConsoleBackend::TERMINAL) TerminalClose();
-    console.backend = ConsoleBackend::MEMORY;
+    if (console.backend == ConsoleBackend::Terminal) TerminalClose();
+    console.backend = ConsoleBackend::Memory;
 }
 
 void ConsoleSetWindow(Console& console, int16_t left, int16_t top, int16_t right, int16_t bottom) {
@@ -154,14 +154,14 @@ void ConsoleInsertLine(Console& console) {
 void ConsoleDeleteLine(Console& console) { ScrollUpFrom(console, console.cursorRow); }
 
 void ConsolePresent(Console& console) {
-    if (console.backend == ConsoleBackend::TERMINAL) TerminalPresent(console);
+    if (console.backend == ConsoleBackend::Terminal) TerminalPresent(console);
 }
 
 // Keys already delivered but not yet taken wait in the console's queue, for
 // both back ends: a terminal key that a wait only peeked at stays there.
 RawKey ConsoleReadKey(Console& console) {
     if (console.keyCount == 0) {
-        if (console.backend == ConsoleBackend::TERMINAL) {
+        if (console.backend == ConsoleBackend::Terminal) {
             TerminalPresent(console);
             return TerminalReadKey(console);
         }
@@ -175,7 +175,7 @@ RawKey ConsoleReadKey(Console& console) {
 
 bool ConsoleKeyPressed(Console& console) {
     if (console.keyCount > 0) return true;
-    if (console.backend == ConsoleBackend::TERMINAL) {
+    if (console.backend == ConsoleBackend::Terminal) {
         TerminalPresent(console);
         return TerminalKeyPressed(console);
     }
@@ -184,12 +184,12 @@ bool ConsoleKeyPressed(Console& console) {
 
 void ConsoleWaitKey(Console& console) {
     if (console.keyCount > 0) return;
-    if (console.backend == ConsoleBackend::TERMINAL) {
+    if (console.backend == ConsoleBackend::Terminal) {
         TerminalPresent(console);
         ConsoleFeedKey(console, TerminalReadKey(console));
         return;
     }
-    if (console.backend == ConsoleBackend::BATCH) return;  // nothing waits in batch mode
+    if (console.backend == ConsoleBackend::Batch) return;  // nothing waits in batch mode
     ConsoleFeedKey(console, ExhaustedKey(console));
 }
 

@@ -37,7 +37,7 @@ struct RawKey {
 // BATCH is the in-memory back end of the batch commands: nothing is shown,
 // and an error message that a screen would show on row 25 goes to standard
 // error as one line instead of waiting for a key (see ShowError).
-enum class ConsoleBackend : uint8_t { MEMORY, TERMINAL, BATCH };
+enum class ConsoleBackend : uint8_t { Memory, Terminal, Batch };
 
 struct Console {
     std::array<std::array<ScreenCell, SCREEN_COLUMNS + 1>, SCREEN_ROWS + 1> cells{};  // [row][column], from 1
@@ -50,7 +50,7 @@ struct Console {
     uint8_t foreground = 15;
     uint8_t background = 0;
     bool cursorBig = false;
-    ConsoleBackend backend = ConsoleBackend::MEMORY;
+    ConsoleBackend backend = ConsoleBackend::Memory;
 
     // Keys delivered but not yet taken: the scripted keys of the in-memory
     // back end, or terminal keys that a wait only peeked at.

@@ -61,7 +61,7 @@ constexpr std::size_t RESTORE_CAPACITY = 512;
 constexpr std::array<short, 8> CURSES_COLOURS = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                                  COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-enum class ColourMode : uint8_t { NONE, EIGHT, SIXTEEN };
+enum class ColourMode : uint8_t { None, Eight, Sixteen };
 
 constexpr std::array<int, 3> TERMINATING_SIGNALS = {SIGINT, SIGTERM, SIGHUP};
 constexpr std::array<int, 6> CRASH_SIGNALS = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
@@ -84,7 +84,7 @@ struct TerminalState {
     std::array<SavedHandler, HANDLED_SIGNAL_COUNT> savedHandlers{};
     std::size_t savedHandlerCount = 0;
 
-    ColourMode colourMode = ColourMode::NONE;
+    ColourMode colourMode = ColourMode::None;
     std::array<std::array<short, 8>, 16> pairs{};  // [curses foreground][curses background]; 0 = none yet
     short nextPair = 1;
     std::array<wchar_t, 256> glyphs{};  // what each code shows as in this locale
@@ -251,11 +251,11 @@ void SetInputModes() {
 }
 
 void SetUpColours() {
-    terminal.colourMode = ColourMode::NONE;
+    terminal.colourMode = ColourMode::None;
     terminal.pairs = {};
     terminal.nextPair = 1;
     if (!has_colors() || start_color() != OK) return;
-    terminal.colourMode = COLORS >= 16 ? ColourMode::SIXTEEN : ColourMode::EIGHT;
+    terminal.colourMode = COLORS >= 16 ? ColourMode::Sixteen : ColourMode::Eight;
 }
 
 // A glyph this locale cannot encode, or one that does not fill exactly one
@@ -306,15 +306,15 @@ void SetCellLook(uint8_t attr, attr_t& attrs, short& pair) {
     attrs = A_NORMAL;
     pair = 0;
     switch (terminal.colourMode) {
-        case ColourMode::SIXTEEN:
+        case ColourMode::Sixteen:
             pair = PairOf(static_cast<short>(CURSES_COLOURS[foreground & 7] + (bright ? 8 : 0)),
                           CURSES_COLOURS[background]);
             break;
-        case ColourMode::EIGHT:
+        case ColourMode::Eight:
             pair = PairOf(CURSES_COLOURS[foreground & 7], CURSES_COLOURS[background]);
             if (bright) attrs |= A_BOLD;
             break;
-        case ColourMode::NONE:
+        case ColourMode::None:
             if (bright) attrs |= A_BOLD;
             if (background != 0) attrs |= A_REVERSE;
             break;
@@ -392,7 +392,7 @@ void RedrawAfterResize(const Console& console) {
 // ---------------------------------------------------------------------------
 // Keys.
 
-enum class InputResult : uint8_t { NONE, KEYS, IGNORED };
+enum class InputResult : uint8_t { None, Keys, Ignored };
 
 TerminalInput InputOf(int status, wint_t value) {
     TerminalInput input;
@@ -413,10 +413,10 @@ InputResult ReadInputNow(const Console& console, PcKeys& keys, int16_t& count) {
     wtimeout(stdscr, 0);
     wint_t value = 0;
     const int status = wget_wch(stdscr, &value);
-    if (status == ERR) return InputResult::NONE;
+    if (status == ERR) return InputResult::None;
     if (status == KEY_CODE_YES && value == KEY_RESIZE) {
         RedrawAfterResize(console);
-        return InputResult::IGNORED;
+        return InputResult::Ignored;
     }
     TerminalInput input = InputOf(status, value);
     if (!input.functionKey && input.character == 27) {
@@ -429,9 +429,9 @@ InputResult ReadInputNow(const Console& console, PcKeys& keys, int16_t& count) {
             input.alt = true;
         }
     }
-    if (terminal.tooSmall) return InputResult::IGNORED;  // no key acts on a screen nobody can see
+    if (terminal.tooSmall) return InputResult::Ignored;  // no key acts on a screen nobody can see
     count = PcKeysFromInput(input, keys);
-    return count > 0 ? InputResult::KEYS : InputResult::IGNORED;
+    return count > 0 ? InputResult::Keys : InputResult::Ignored;
 }
 
 // Waits until the terminal has input or a signal arrived.  The signals that
@@ -538,8 +538,8 @@ RawKey TerminalReadKey(Console& console) {
     for (;;) {
         TerminalPresent(console);
         const InputResult result = ReadInputNow(console, keys, count);
-        if (result == InputResult::KEYS) break;
-        if (result == InputResult::NONE) WaitForInput(waitMask);
+        if (result == InputResult::Keys) break;
+        if (result == InputResult::None) WaitForInput(waitMask);
     }
     sigprocmask(SIG_SETMASK, &waitMask, nullptr);
     terminal.hasPendingKey = count > 1;
@@ -559,10 +559,10 @@ bool TerminalKeyPressed(Console& console) {
     sigprocmask(SIG_BLOCK, &redrawSignals, &previousMask);
     PcKeys keys{};
     int16_t count = 0;
-    InputResult result = InputResult::IGNORED;
-    while (result == InputResult::IGNORED) result = ReadInputNow(console, keys, count);
+    InputResult result = InputResult::Ignored;
+    while (result == InputResult::Ignored) result = ReadInputNow(console, keys, count);
     sigprocmask(SIG_SETMASK, &previousMask, nullptr);
-    if (result != InputResult::KEYS) return false;
+    if (result != InputResult::Keys) return false;
     for (int16_t i = 0; i < count; ++i) ConsoleFeedKey(console, keys[i]);
     return true;
 }

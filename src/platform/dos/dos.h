@@ -98,13 +98,13 @@ DosDateTime DosGetDateTime();  // the local clock
 // ---- The standard output text stream ------------------------------------
 
 // LIST_FILE rather than FILE, which would shadow the C library's FILE.
-enum class StreamTarget : uint8_t { CONSOLE, LIST_FILE, PRINTER };
+enum class StreamTarget : uint8_t { Console, ListFile, Printer };
 
 // Like a DOS text stream: an I/O result that stays set (and
 // makes later writes do nothing) until StreamIoResult reads it.  Line ends
 // are CR LF on a file or the printer and a line break on the console.
 struct OutputStream {
-    StreamTarget target = StreamTarget::CONSOLE;
+    StreamTarget target = StreamTarget::Console;
     std::string assignedName;  // the file assigned, for StreamRewrite
     DosFile file{};
     int printerPid = -1;  // the spooler process while the printer is open

@@ -12,7 +12,7 @@
 
 namespace {
 
-enum class Direction : uint8_t { OPEN, READ, WRITE };
+enum class Direction : uint8_t { Open, Read, Write };
 
 int16_t IoCodeFromErrno(int error, Direction direction) {
     switch (error) {
@@ -42,11 +42,11 @@ int16_t IoCodeFromErrno(int error, Direction direction) {
             break;
     }
     switch (direction) {
-        case Direction::READ:
+        case Direction::Read:
             return IO_DISK_READ_ERROR;
-        case Direction::WRITE:
+        case Direction::Write:
             return IO_DISK_WRITE_ERROR;
-        case Direction::OPEN:
+        case Direction::Open:
             break;
     }
     return error == EIO ? IO_DISK_READ_ERROR : DOS_ACCESS_DENIED;
@@ -59,7 +59,7 @@ int ErrnoOr(int fallback) { return errno != 0 ? errno : fallback; }
 // The host says ENOENT both for a missing file and for a missing directory
 // on the way to it; DOS told them apart (2 and 3), and so do we.
 int16_t OpenFailureCode(std::string_view name, int error) {
-    if (error != ENOENT) return IoCodeFromErrno(error, Direction::OPEN);
+    if (error != ENOENT) return IoCodeFromErrno(error, Direction::Open);
     const std::size_t slash = name.rfind('/');
     if (slash == std::string_view::npos) return DOS_FILE_NOT_FOUND;
     const std::string directory(name.substr(0, slash + 1));
@@ -98,7 +98,7 @@ int16_t DosReadByte(DosFile& file, int& byte) {
     }
     if (std::ferror(file.handle) == 0) return IO_OK;
     std::clearerr(file.handle);
-    return IoCodeFromErrno(ErrnoOr(EIO), Direction::READ);
+    return IoCodeFromErrno(ErrnoOr(EIO), Direction::Read);
 }
 
 int16_t DosCreate(DosFile& file, std::string_view name) {
@@ -119,12 +119,12 @@ int16_t DosWrite(DosFile& file, std::string_view bytes) {
     const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file.handle);
     if (written == bytes.size()) return IO_OK;
     std::clearerr(file.handle);
-    return IoCodeFromErrno(ErrnoOr(ENOSPC), Direction::WRITE);
+    return IoCodeFromErrno(ErrnoOr(ENOSPC), Direction::Write);
 }
 
 int16_t DosClose(DosFile& file) {
     if (file.handle == nullptr) return IO_OK;
-    const Direction direction = file.writing ? Direction::WRITE : Direction::READ;
+    const Direction direction = file.writing ? Direction::Write : Direction::Read;
     // A flush of every stream elsewhere in the program (fflush(nullptr))
     // may have met the failure already; stdio then keeps only the error flag.
     const bool failedBefore = std::ferror(file.handle) != 0;
@@ -136,7 +136,7 @@ int16_t DosClose(DosFile& file) {
     const int closeError = errno;
     file = DosFile{};
     if (flushed != 0) return IoCodeFromErrno(flushError != 0 ? flushError : ENOSPC, direction);
-    if (failedBefore) return IoCodeFromErrno(direction == Direction::WRITE ? ENOSPC : EIO, direction);
+    if (failedBefore) return IoCodeFromErrno(direction == Direction::Write ? ENOSPC : EIO, direction);
     if (closed != 0) return IoCodeFromErrno(closeError != 0 ? closeError : EIO, direction);
     return IO_OK;
 }

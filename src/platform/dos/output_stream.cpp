@@ -109,19 +109,19 @@ int16_t StopSpooler(OutputStream& stream) {
 
 int16_t CloseTarget(OutputStream& stream) {
     switch (stream.target) {
-        case StreamTarget::LIST_FILE:
+        case StreamTarget::ListFile:
             return DosClose(stream.file);
-        case StreamTarget::PRINTER:
+        case StreamTarget::Printer:
             if (stream.printerPid < 0 && stream.printerFd < 0) return IO_OK;
             return StopSpooler(stream);
-        case StreamTarget::CONSOLE:
+        case StreamTarget::Console:
             break;
     }
     return IO_OK;
 }
 
 void WriteBytes(OutputStream& stream, std::string_view bytes) {
-    if (stream.target == StreamTarget::LIST_FILE) {
+    if (stream.target == StreamTarget::ListFile) {
         KeepResult(stream, DosWrite(stream.file, bytes));
         return;
     }
@@ -144,7 +144,7 @@ int16_t StreamIoResult(OutputStream& stream) {
 
 void StreamWrite(OutputStream& stream, Console& console, std::string_view text) {
     if (stream.ioResult != IO_OK) return;
-    if (stream.target == StreamTarget::CONSOLE) {
+    if (stream.target == StreamTarget::Console) {
         ConsoleWrite(console, text);
         return;
     }
@@ -153,7 +153,7 @@ void StreamWrite(OutputStream& stream, Console& console, std::string_view text) 
 
 void StreamWriteLineEnd(OutputStream& stream, Console& console) {
     if (stream.ioResult != IO_OK) return;
-    if (stream.target == StreamTarget::CONSOLE) {
+    if (stream.target == StreamTarget::Console) {
         ConsoleNewLine(console);
         return;
     }
@@ -162,13 +162,13 @@ void StreamWriteLineEnd(OutputStream& stream, Console& console) {
 
 void StreamAssignFile(OutputStream& stream, std::string_view name) {
     CloseTarget(stream);
-    stream.target = StreamTarget::LIST_FILE;
+    stream.target = StreamTarget::ListFile;
     stream.assignedName = std::string(name);
     stream.file = DosFile{};
 }
 
 void StreamRewrite(OutputStream& stream) {
-    if (stream.target != StreamTarget::LIST_FILE) {
+    if (stream.target != StreamTarget::ListFile) {
         KeepResult(stream, IO_FILE_NOT_ASSIGNED);
         return;
     }
@@ -177,7 +177,7 @@ void StreamRewrite(OutputStream& stream) {
 
 void StreamOpenPrinter(OutputStream& stream) {
     CloseTarget(stream);
-    stream.target = StreamTarget::PRINTER;
+    stream.target = StreamTarget::Printer;
     stream.printerPid = -1;
     stream.printerFd = -1;
     int pid = -1;
@@ -194,7 +194,7 @@ void StreamClose(OutputStream& stream) { KeepResult(stream, CloseTarget(stream))
 
 void StreamAssignConsole(OutputStream& stream) {
     CloseTarget(stream);
-    stream.target = StreamTarget::CONSOLE;
+    stream.target = StreamTarget::Console;
     stream.assignedName.clear();
     stream.file = DosFile{};
     stream.printerPid = -1;

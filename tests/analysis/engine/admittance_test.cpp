@@ -68,7 +68,7 @@ TEST(FormMinor, TakesTheRemainingRowsAndColumnsInOrder) {
 
 struct LineCase {
     std::string name;
-    int16_t kind;
+    LineKind kind;
     double omega;
     double self;    // expected at [1][1], [2][2], [3][3], [4][4]; minus at [1][2] ...
     double mutual;  // expected at [1][3], [2][4]; minus at [1][4], [2][3]
@@ -85,13 +85,13 @@ TEST(BuildLineSusceptance, ClosedFormsOfLinesAndStubs) {
     constexpr double OMEGA = 0.7 / DELAY;  // theta = 0.7 rad
     const double cot = 1 / std::tan(0.7);
     const std::vector<LineCase> cases = {
-        {"line", LINE_KIND_LINE, OMEGA, -cot / Z0, 1 / (Z0 * std::sin(0.7))},
-        {"open stub", LINE_KIND_OPEN_STUB, OMEGA, std::tan(0.7) / Z0, 0},
-        {"shorted stub", LINE_KIND_SHORTED_STUB, OMEGA, -cot / Z0, 0},
-        {"line at 0 Hz", LINE_KIND_LINE, 0, -1E18, 1E18},
-        {"open stub at 0 Hz", LINE_KIND_OPEN_STUB, 0, 0, 0},
-        {"shorted stub at 0 Hz", LINE_KIND_SHORTED_STUB, 0, -1E18, 0},
-        {"unknown kind", 4, OMEGA, 0, 0},
+        {"line", LineKind::Line, OMEGA, -cot / Z0, 1 / (Z0 * std::sin(0.7))},
+        {"open stub", LineKind::OpenStub, OMEGA, std::tan(0.7) / Z0, 0},
+        {"shorted stub", LineKind::ShortedStub, OMEGA, -cot / Z0, 0},
+        {"line at 0 Hz", LineKind::Line, 0, -1E18, 1E18},
+        {"open stub at 0 Hz", LineKind::OpenStub, 0, 0, 0},
+        {"shorted stub at 0 Hz", LineKind::ShortedStub, 0, -1E18, 0},
+        {"no kind", LineKind::None, OMEGA, 0, 0},
     };
     NetworkModel model;
     for (const LineCase& row : cases) {
@@ -102,7 +102,7 @@ TEST(BuildLineSusceptance, ClosedFormsOfLinesAndStubs) {
         model.lineRecords[1] = LineRecord{Z0, DELAY, row.kind, 1, 2, 3, 4};
         BuildLineSusceptance(model, 1234.5 / DELAY);  // an earlier frequency must leave nothing behind
         BuildLineSusceptance(model, row.omega);
-        const bool isLine = row.kind == LINE_KIND_LINE;
+        const bool isLine = row.kind == LineKind::Line;
         const double outSelf = isLine ? row.self : 0;
         const NodeMatrix& b = model.lineSusceptance;
         const double expected[5][5] = {
@@ -131,8 +131,8 @@ TEST(BuildLineSusceptance, CoincidingNodesAccumulate) {
     model.highestNode = 2;
     model.groundIsZero = true;
     model.lineRecordCount = 2;
-    model.lineRecords[1] = LineRecord{50, DELAY, LINE_KIND_LINE, 1, 0, 2, 0};
-    model.lineRecords[2] = LineRecord{93, DELAY, LINE_KIND_OPEN_STUB, 2, 0, 1, 0};
+    model.lineRecords[1] = LineRecord{50, DELAY, LineKind::Line, 1, 0, 2, 0};
+    model.lineRecords[2] = LineRecord{93, DELAY, LineKind::OpenStub, 2, 0, 1, 0};
     BuildLineSusceptance(model, OMEGA);
     const double self = -1 / (50 * std::tan(0.45));
     const double mutual = 1 / (50 * std::sin(0.45));

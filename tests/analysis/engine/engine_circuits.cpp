@@ -72,26 +72,26 @@ void BuildModel(std::span<const Part> parts, NetworkModel& model) {
     ClearNetworkModel(model);
     for (const Part& part : parts) {
         switch (part.kind) {
-            case PartKind::RESISTOR:
+            case PartKind::Resistor:
                 StampTwoTerminal(part.a, part.b, model.nodeUsed, 1 / part.value, model.conductance);
                 break;
-            case PartKind::CAPACITOR:
+            case PartKind::Capacitor:
                 StampTwoTerminal(part.a, part.b, model.nodeUsed, part.value, model.capacitance);
                 break;
-            case PartKind::INDUCTOR:
+            case PartKind::Inductor:
                 StampTwoTerminal(part.a, part.b, model.nodeUsed, 1 / part.value, model.inverseInductance);
                 break;
-            case PartKind::TRANSCONDUCTANCE:
+            case PartKind::Transconductance:
                 StampControlledSource(part.a, part.b, part.c, part.d, model.nodeUsed, part.value, model.conductance);
                 break;
-            case PartKind::LINE:
-            case PartKind::OPEN_STUB:
-            case PartKind::SHORTED_STUB: {
+            case PartKind::Line:
+            case PartKind::OpenStub:
+            case PartKind::ShortedStub: {
                 model.lineRecordCount = static_cast<int16_t>(model.lineRecordCount + 1);
                 LineRecord& record = model.lineRecords[model.lineRecordCount];
-                record.kind = part.kind == PartKind::LINE        ? LINE_KIND_LINE
-                              : part.kind == PartKind::OPEN_STUB ? LINE_KIND_OPEN_STUB
-                                                                 : LINE_KIND_SHORTED_STUB;
+                record.kind = part.kind == PartKind::Line        ? LineKind::Line
+                              : part.kind == PartKind::OpenStub ? LineKind::OpenStub
+                                                                 : LineKind::ShortedStub;
                 record.inCentre = part.a;
                 record.inShield = part.b;
                 record.outCentre = part.c;
@@ -100,7 +100,7 @@ void BuildModel(std::span<const Part> parts, NetworkModel& model) {
                 record.impedance = part.impedance;
                 model.nodeUsed[part.a] = true;
                 model.nodeUsed[part.b] = true;
-                if (part.kind == PartKind::LINE) {
+                if (part.kind == PartKind::Line) {
                     model.nodeUsed[part.c] = true;
                     model.nodeUsed[part.d] = true;
                 }
@@ -129,29 +129,29 @@ Matrix ReferenceAdmittance(std::span<const Part> parts, const NetworkModel& mode
         const long double theta = omega * part.value;
         const long double z0 = part.impedance;
         switch (part.kind) {
-            case PartKind::RESISTOR:
+            case PartKind::Resistor:
                 AddBetween(y, part.a, part.b, 1.0L / part.value);
                 break;
-            case PartKind::CAPACITOR:
+            case PartKind::Capacitor:
                 AddBetween(y, part.a, part.b, j * omega * static_cast<long double>(part.value));
                 break;
-            case PartKind::INDUCTOR:
+            case PartKind::Inductor:
                 AddBetween(y, part.a, part.b, 1.0L / (j * omega * static_cast<long double>(part.value)));
                 break;
-            case PartKind::TRANSCONDUCTANCE:
+            case PartKind::Transconductance:
                 // Current gm (V(a) - V(b)) leaves the network at c, returns at d.
                 y[part.c][part.a] -= part.value;
                 y[part.c][part.b] += part.value;
                 y[part.d][part.a] += part.value;
                 y[part.d][part.b] -= part.value;
                 break;
-            case PartKind::LINE:
+            case PartKind::Line:
                 AddTwoPort(y, part, -j / (z0 * std::tan(theta)), j / (z0 * std::sin(theta)));
                 break;
-            case PartKind::OPEN_STUB:
+            case PartKind::OpenStub:
                 AddBetween(y, part.a, part.b, j * std::tan(theta) / z0);
                 break;
-            case PartKind::SHORTED_STUB:
+            case PartKind::ShortedStub:
                 AddBetween(y, part.a, part.b, -j / (z0 * std::tan(theta)));
                 break;
         }

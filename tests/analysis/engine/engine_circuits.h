@@ -18,7 +18,7 @@ namespace engine_test {
 
 using Complex = std::complex<long double>;
 
-enum class PartKind { RESISTOR, CAPACITOR, INDUCTOR, TRANSCONDUCTANCE, LINE, OPEN_STUB, SHORTED_STUB };
+enum class PartKind { Resistor, Capacitor, Inductor, Transconductance, Line, OpenStub, ShortedStub };
 
 // Two-terminal parts use a and b.  A transconductance drives
 // value * (V(a) - V(b)) into node c and out of node d, with no output
@@ -39,57 +39,57 @@ struct Part {
 // R from 1 to 2, C from 2 to ground: a first-order low-pass, corner
 // 1 / (2 pi R C) = 2257.6 Hz.
 inline const std::vector<Part> RC_LOWPASS = {
-    {PartKind::RESISTOR, 1, 2, 0, 0, 1.5E3},
-    {PartKind::CAPACITOR, 2, 0, 0, 0, 47E-9},
+    {PartKind::Resistor, 1, 2, 0, 0, 1.5E3},
+    {PartKind::Capacitor, 2, 0, 0, 0, 47E-9},
 };
 
 // Two RC sections, so the phase runs on towards -180.
 inline const std::vector<Part> RC_LADDER = {
-    {PartKind::RESISTOR, 1, 2, 0, 0, 1.5E3},
-    {PartKind::CAPACITOR, 2, 0, 0, 0, 47E-9},
-    {PartKind::RESISTOR, 2, 3, 0, 0, 2.2E3},
-    {PartKind::CAPACITOR, 3, 0, 0, 0, 10E-9},
+    {PartKind::Resistor, 1, 2, 0, 0, 1.5E3},
+    {PartKind::Capacitor, 2, 0, 0, 0, 47E-9},
+    {PartKind::Resistor, 2, 3, 0, 0, 2.2E3},
+    {PartKind::Capacitor, 3, 0, 0, 0, 10E-9},
 };
 
 // An LC low-pass between 50 ohm terminations; no node 0, so ground is node 4.
 inline const std::vector<Part> LC_FILTER_GROUND_LAST = {
-    {PartKind::RESISTOR, 1, 2, 0, 0, 50},
-    {PartKind::CAPACITOR, 2, 4, 0, 0, 220E-12},
-    {PartKind::INDUCTOR, 2, 3, 0, 0, 1.2E-6},
-    {PartKind::CAPACITOR, 3, 4, 0, 0, 470E-12},
-    {PartKind::RESISTOR, 3, 4, 0, 0, 50},
+    {PartKind::Resistor, 1, 2, 0, 0, 50},
+    {PartKind::Capacitor, 2, 4, 0, 0, 220E-12},
+    {PartKind::Inductor, 2, 3, 0, 0, 1.2E-6},
+    {PartKind::Capacitor, 3, 4, 0, 0, 470E-12},
+    {PartKind::Resistor, 3, 4, 0, 0, 50},
 };
 
 // A transconductance stage: gm V(1) drawn out of the collector node 2 into
 // ground, an RC coupling to node 3.
 inline const std::vector<Part> INVERTING_STAGE = {
-    {PartKind::RESISTOR, 1, 0, 0, 0, 1E5},
-    {PartKind::TRANSCONDUCTANCE, 1, 0, 0, 2, 0.0385},
-    {PartKind::RESISTOR, 2, 0, 0, 0, 2.7E3},
-    {PartKind::CAPACITOR, 2, 3, 0, 0, 1E-9},
-    {PartKind::RESISTOR, 3, 0, 0, 0, 10E3},
-    {PartKind::CAPACITOR, 2, 0, 0, 0, 15E-12},
+    {PartKind::Resistor, 1, 0, 0, 0, 1E5},
+    {PartKind::Transconductance, 1, 0, 0, 2, 0.0385},
+    {PartKind::Resistor, 2, 0, 0, 0, 2.7E3},
+    {PartKind::Capacitor, 2, 3, 0, 0, 1E-9},
+    {PartKind::Resistor, 3, 0, 0, 0, 10E3},
+    {PartKind::Capacitor, 2, 0, 0, 0, 15E-12},
 };
 
 // Lines and stubs, one line with both shields off ground.
 inline const std::vector<Part> LINES_AND_STUBS = {
-    {PartKind::RESISTOR, 1, 2, 0, 0, 47},
-    {PartKind::LINE, 2, 0, 3, 0, 3.3E-9, 75},
-    {PartKind::SHORTED_STUB, 2, 0, 7, 8, 0.7E-9, 100},
-    {PartKind::OPEN_STUB, 3, 0, 0, 0, 1.1E-9, 50},
-    {PartKind::LINE, 3, 0, 4, 5, 2.1E-9, 60},
-    {PartKind::RESISTOR, 4, 5, 0, 0, 60},
-    {PartKind::RESISTOR, 5, 0, 0, 0, 10},
-    {PartKind::CAPACITOR, 4, 0, 0, 0, 2.2E-12},
+    {PartKind::Resistor, 1, 2, 0, 0, 47},
+    {PartKind::Line, 2, 0, 3, 0, 3.3E-9, 75},
+    {PartKind::ShortedStub, 2, 0, 7, 8, 0.7E-9, 100},
+    {PartKind::OpenStub, 3, 0, 0, 0, 1.1E-9, 50},
+    {PartKind::Line, 3, 0, 4, 5, 2.1E-9, 60},
+    {PartKind::Resistor, 4, 5, 0, 0, 60},
+    {PartKind::Resistor, 5, 0, 0, 0, 10},
+    {PartKind::Capacitor, 4, 0, 0, 0, 2.2E-12},
 };
 
 // A 10 ns line into its own characteristic impedance: V(2) = V(1) e^(-j w T),
 // amplitude 1 and a group delay of exactly 10 ns at every frequency.
 constexpr double MATCHED_LINE_DELAY = 10E-9;
 inline const std::vector<Part> MATCHED_LINE = {
-    {PartKind::RESISTOR, 1, 0, 0, 0, 75},
-    {PartKind::LINE, 1, 0, 2, 0, MATCHED_LINE_DELAY, 75},
-    {PartKind::RESISTOR, 2, 0, 0, 0, 75},
+    {PartKind::Resistor, 1, 0, 0, 0, 75},
+    {PartKind::Line, 1, 0, 2, 0, MATCHED_LINE_DELAY, 75},
+    {PartKind::Resistor, 2, 0, 0, 0, 75},
 };
 
 // Stamps the parts and settles highestNode and groundIsZero the way the

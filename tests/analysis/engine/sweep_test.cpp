@@ -21,11 +21,11 @@ const double PI = std::acos(-1.0);
 // A circuit with an inductor, a line and a stub, so that a point at 0 Hz
 // meets every guard.
 const std::vector<Part> GUARDED_CIRCUIT = {
-    {PartKind::RESISTOR, 1, 2, 0, 0, 50},
-    {PartKind::INDUCTOR, 2, 3, 0, 0, 1.2E-6},
-    {PartKind::LINE, 3, 0, 4, 0, 2E-9, 50},
-    {PartKind::SHORTED_STUB, 4, 0, 0, 0, 0.4E-9, 90},
-    {PartKind::RESISTOR, 4, 0, 0, 0, 50},
+    {PartKind::Resistor, 1, 2, 0, 0, 50},
+    {PartKind::Inductor, 2, 3, 0, 0, 1.2E-6},
+    {PartKind::Line, 3, 0, 4, 0, 2E-9, 50},
+    {PartKind::ShortedStub, 4, 0, 0, 0, 0.4E-9, 90},
+    {PartKind::Resistor, 4, 0, 0, 0, 50},
 };
 
 struct SweepCase {

@@ -134,7 +134,7 @@ using LineList = std::vector<LineRecord>;
 bool NearLinePole(const LineList& lines, double f) {
     for (const LineRecord& line : lines) {
         const long double theta = TWO_PI * f * line.delay;
-        const long double distance = line.kind == LINE_KIND_OPEN_STUB ? std::abs(std::cos(theta))
+        const long double distance = line.kind == LineKind::OpenStub ? std::abs(std::cos(theta))
                                                                       : std::abs(std::sin(theta));
         if (distance < POLE_DISTANCE) {
             return true;

@@ -26,10 +26,10 @@ constexpr double LIGHT_SPEED = 3E8;  // m/s: a line's delay is its effective len
 constexpr double TWO_PI = 6.283185307179586;
 constexpr double LOG_STOP_MARGIN = 1E-12;  // relative
 
-enum class ElementKind { RESISTOR, INDUCTOR, CAPACITOR, VOLTAGE_SOURCE, CURRENT_SOURCE, LINE, OPEN_STUB, SHORTED_STUB };
+enum class ElementKind { Resistor, Inductor, Capacitor, VoltageSource, CurrentSource, Line, OpenStub, ShortedStub };
 
 struct Element {
-    ElementKind kind = ElementKind::RESISTOR;
+    ElementKind kind = ElementKind::Resistor;
     std::array<int, 4> nodes{};  // two-terminal: 0, 1; sources: cp, cm, op, om; lines: ci, si, co, so
     double value = 0;            // R, L, C, gain, length
     double second = 0;           // output resistance, impedance
@@ -179,14 +179,14 @@ bool ReadNodesAndValue(const ParsedLine& parsed, int lineNumber, int& node1, int
 
 ElementKind KindOfLetter(char letter) {
     switch (letter) {
-        case 'L': return ElementKind::INDUCTOR;
-        case 'C': return ElementKind::CAPACITOR;
-        case 'V': return ElementKind::VOLTAGE_SOURCE;
-        case 'I': return ElementKind::CURRENT_SOURCE;
-        case 'T': return ElementKind::LINE;
-        case 'O': return ElementKind::OPEN_STUB;
-        case 'S': return ElementKind::SHORTED_STUB;
-        default: return ElementKind::RESISTOR;
+        case 'L': return ElementKind::Inductor;
+        case 'C': return ElementKind::Capacitor;
+        case 'V': return ElementKind::VoltageSource;
+        case 'I': return ElementKind::CurrentSource;
+        case 'T': return ElementKind::Line;
+        case 'O': return ElementKind::OpenStub;
+        case 'S': return ElementKind::ShortedStub;
+        default: return ElementKind::Resistor;
     }
 }
 
@@ -241,9 +241,9 @@ bool ReadElements(const std::vector<std::string>& lines, std::vector<Element>& e
 }
 
 void MarkUsedNodes(const Element& element, std::array<bool, MAX_NODE_NUMBER + 1>& used) {
-    const bool stub = element.kind == ElementKind::OPEN_STUB || element.kind == ElementKind::SHORTED_STUB;
-    const bool twoTerminal = element.kind == ElementKind::RESISTOR || element.kind == ElementKind::INDUCTOR ||
-                             element.kind == ElementKind::CAPACITOR;
+    const bool stub = element.kind == ElementKind::OpenStub || element.kind == ElementKind::ShortedStub;
+    const bool twoTerminal = element.kind == ElementKind::Resistor || element.kind == ElementKind::Inductor ||
+                             element.kind == ElementKind::Capacitor;
     const int count = (stub || twoTerminal) ? 2 : 4;
     for (int i = 0; i < count; ++i) {
         used[static_cast<std::size_t>(element.nodes[static_cast<std::size_t>(i)])] = true;
@@ -344,7 +344,7 @@ void WriteSource(DeckWriter& writer, const Element& element, int number) {
     const int cp = element.nodes[0], cm = element.nodes[1], op = element.nodes[2], om = element.nodes[3];
     const double ro = element.second;
     Touch(writer, {cp, cm, op, om});
-    const double gm = element.kind == ElementKind::VOLTAGE_SOURCE ? (1.0 / ro) * element.value : element.value;
+    const double gm = element.kind == ElementKind::VoltageSource ? (1.0 / ro) * element.value : element.value;
     // G drives its current from n+ through itself to n-: n- is our output +.
     writer.text += "G" + std::to_string(number) + " " + NodeName(writer, om) + " " + NodeName(writer, op) + " " +
                    NodeName(writer, cp) + " " + NodeName(writer, cm) + " " + FormatNumber(gm) + "\n";
@@ -356,10 +356,10 @@ void WriteSource(DeckWriter& writer, const Element& element, int number) {
 void WriteLine(DeckWriter& writer, const Element& element, int number) {
     const int ci = element.nodes[0], si = element.nodes[1];
     int co = element.nodes[2], so = element.nodes[3];
-    if (element.kind == ElementKind::OPEN_STUB) {
+    if (element.kind == ElementKind::OpenStub) {
         co = writer.nextFarEnd++;
         so = si;
-    } else if (element.kind == ElementKind::SHORTED_STUB) {
+    } else if (element.kind == ElementKind::ShortedStub) {
         co = si;
         so = si;
     }
@@ -385,14 +385,14 @@ void WriteElements(DeckWriter& writer, const std::vector<Element>& elements, boo
         ++number;
         const int a = element.nodes[0], b = element.nodes[1];
         switch (element.kind) {
-            case ElementKind::RESISTOR:
+            case ElementKind::Resistor:
                 WriteTwoTerminal(writer, 'R', number, a, b, element.value);
                 writer.dcLinks.push_back({SpiceIndex(writer, a), SpiceIndex(writer, b)});
                 break;
-            case ElementKind::CAPACITOR:
+            case ElementKind::Capacitor:
                 WriteTwoTerminal(writer, 'C', number, a, b, element.value);
                 break;
-            case ElementKind::INDUCTOR:
+            case ElementKind::Inductor:
                 if (breakLoops && !JoinGroups(inductorGroups, SpiceIndex(writer, a), SpiceIndex(writer, b))) {
                     // This inductor closes a loop of inductors: Ln a x, RLn x b.
                     const std::string middle = "loop" + std::to_string(number);
@@ -409,13 +409,13 @@ void WriteElements(DeckWriter& writer, const std::vector<Element>& elements, boo
                 }
                 writer.dcLinks.push_back({SpiceIndex(writer, a), SpiceIndex(writer, b)});
                 break;
-            case ElementKind::VOLTAGE_SOURCE:
-            case ElementKind::CURRENT_SOURCE:
+            case ElementKind::VoltageSource:
+            case ElementKind::CurrentSource:
                 WriteSource(writer, element, number);
                 break;
-            case ElementKind::LINE:
-            case ElementKind::OPEN_STUB:
-            case ElementKind::SHORTED_STUB:
+            case ElementKind::Line:
+            case ElementKind::OpenStub:
+            case ElementKind::ShortedStub:
                 WriteLine(writer, element, number);
                 break;
         }
@@ -500,8 +500,8 @@ bool ConvertCircuitToSpice(const std::vector<std::string>& lines, int inputNode,
     }
     deck = SpiceDeck{};
     for (const Element& element : elements) {
-        deck.hasLines = deck.hasLines || element.kind == ElementKind::LINE ||
-                        element.kind == ElementKind::OPEN_STUB || element.kind == ElementKind::SHORTED_STUB;
+        deck.hasLines = deck.hasLines || element.kind == ElementKind::Line ||
+                        element.kind == ElementKind::OpenStub || element.kind == ElementKind::ShortedStub;
     }
     DeckWriter writer;
     writer.ground = nodes.groundIsZero ? 0 : nodes.highestNode;

@@ -53,26 +53,26 @@ TEST(DosFiles, HostFailuresGiveTheirCodes) {
     scratch.Write("plain.txt", "x");
     scratch.MakeDirectory("folder");
     const std::string longName(300, 'n');
-    enum class Operation { OPEN, CREATE };
+    enum class Operation { Open, Create };
     const struct {
         const char* label;
         Operation operation;
         std::string name;
         int16_t code;
     } cases[] = {
-        {"open a missing file", Operation::OPEN, "missing.ckt", DOS_FILE_NOT_FOUND},
-        {"open in a missing directory", Operation::OPEN, "nodir/A.CKT", DOS_PATH_NOT_FOUND},
-        {"open below a file", Operation::OPEN, "plain.txt/A.CKT", DOS_PATH_NOT_FOUND},
-        {"open a name too long", Operation::OPEN, longName, DOS_PATH_NOT_FOUND},
-        {"open a directory", Operation::OPEN, "folder", DOS_ACCESS_DENIED},
-        {"create in a missing directory", Operation::CREATE, "nodir/X.TXT", DOS_PATH_NOT_FOUND},
-        {"create below a file", Operation::CREATE, "plain.txt/X.TXT", DOS_PATH_NOT_FOUND},
-        {"create over a directory", Operation::CREATE, "folder", DOS_ACCESS_DENIED},
+        {"open a missing file", Operation::Open, "missing.ckt", DOS_FILE_NOT_FOUND},
+        {"open in a missing directory", Operation::Open, "nodir/A.CKT", DOS_PATH_NOT_FOUND},
+        {"open below a file", Operation::Open, "plain.txt/A.CKT", DOS_PATH_NOT_FOUND},
+        {"open a name too long", Operation::Open, longName, DOS_PATH_NOT_FOUND},
+        {"open a directory", Operation::Open, "folder", DOS_ACCESS_DENIED},
+        {"create in a missing directory", Operation::Create, "nodir/X.TXT", DOS_PATH_NOT_FOUND},
+        {"create below a file", Operation::Create, "plain.txt/X.TXT", DOS_PATH_NOT_FOUND},
+        {"create over a directory", Operation::Create, "folder", DOS_ACCESS_DENIED},
     };
     for (const auto& c : cases) {
         DosFile file;
         const std::string path = scratch.Prefix() + c.name;
-        const int16_t code = c.operation == Operation::OPEN ? DosOpenRead(file, path) : DosCreate(file, path);
+        const int16_t code = c.operation == Operation::Open ? DosOpenRead(file, path) : DosCreate(file, path);
         EXPECT_EQ(code, c.code) << c.label;
         EXPECT_EQ(file.handle, nullptr) << c.label;
     }

@@ -118,7 +118,7 @@ TEST(OutputStream, ListFileFailuresGiveTheirCodes) {
 }
 
 TEST(OutputStream, PrinterPipesIntoLpWithoutArgumentsOrChatter) {
-    StandInSpooler spooler(SpoolerKind::RECORDING);
+    StandInSpooler spooler(SpoolerKind::Recording);
     Console console;
     ConsoleInitMemory(console);
     OutputStream stream;
@@ -144,7 +144,7 @@ TEST(OutputStream, PrinterPipesIntoLpWithoutArgumentsOrChatter) {
     EXPECT_EQ(err, "");
     ExpectBlankScreen(console, "printer");
     StreamAssignConsole(stream);
-    EXPECT_EQ(stream.target, StreamTarget::CONSOLE);
+    EXPECT_EQ(stream.target, StreamTarget::Console);
 }
 
 TEST(OutputStream, PrinterFailuresGiveNonzeroResults) {
@@ -155,9 +155,9 @@ TEST(OutputStream, PrinterFailuresGiveNonzeroResults) {
         int16_t writeCode;  // pending after the writes
         int16_t closeCode;
     } cases[] = {
-        {"no lp on PATH", SpoolerKind::MISSING, IO_DRIVE_NOT_READY, IO_FILE_NOT_OPEN, IO_OK},
-        {"lp exits with failure", SpoolerKind::FAILING, IO_OK, IO_OK, IO_DEVICE_WRITE_FAULT},
-        {"lp stops reading", SpoolerKind::NOT_READING, IO_OK, IO_DEVICE_WRITE_FAULT, IO_OK},
+        {"no lp on PATH", SpoolerKind::Missing, IO_DRIVE_NOT_READY, IO_FILE_NOT_OPEN, IO_OK},
+        {"lp exits with failure", SpoolerKind::Failing, IO_OK, IO_OK, IO_DEVICE_WRITE_FAULT},
+        {"lp stops reading", SpoolerKind::NotReading, IO_OK, IO_DEVICE_WRITE_FAULT, IO_OK},
     };
     for (const auto& c : cases) {
         StandInSpooler spooler(c.kind);

@@ -9,7 +9,7 @@
 
 #include "platform/dos/scratch_directory.h"
 
-enum class SpoolerKind { RECORDING, FAILING, NOT_READING, MISSING };
+enum class SpoolerKind { Recording, Failing, NotReading, Missing };
 
 struct StandInSpooler {
     ScratchDirectory scratch;
@@ -18,18 +18,18 @@ struct StandInSpooler {
     explicit StandInSpooler(SpoolerKind kind) {
         const char* path = std::getenv("PATH");
         savedPath = path != nullptr ? path : "";
-        if (kind == SpoolerKind::MISSING) {
+        if (kind == SpoolerKind::Missing) {
             setenv("PATH", scratch.dir.c_str(), 1);
             return;
         }
         std::string body;
         switch (kind) {
-            case SpoolerKind::RECORDING:
+            case SpoolerKind::Recording:
                 body = "echo $# > '" + scratch.Path("arguments").string() + "'\n" +
                        "cat > '" + scratch.Path("received").string() + "'\n" +
                        "echo 'request id is qz-1 (1 file(s))'\necho 'lp: chatter' >&2\n";
                 break;
-            case SpoolerKind::FAILING:
+            case SpoolerKind::Failing:
                 body = "cat > /dev/null\nexit 1\n";
                 break;
             default:

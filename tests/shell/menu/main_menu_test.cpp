@@ -331,7 +331,7 @@ TEST_F(MainMenuTest, ProgramStartGivesEveryRecordItsStartValue) {
     EXPECT_EQ(state->model.highestNode, 0);
     EXPECT_EQ(state->parameters.pointCount, 91);
     EXPECT_EQ(state->parameters.inputNode, 0);
-    EXPECT_EQ(state->stream.target, StreamTarget::CONSOLE);
+    EXPECT_EQ(state->stream.target, StreamTarget::Console);
     EXPECT_EQ(state->fileName, "");
     EXPECT_EQ(state->lastKey, 255);
     EXPECT_FALSE(state->graphicsOpen);

@@ -91,7 +91,7 @@ TEST(ScreenListing, PausesEvery21RowsForReturnOrEscape) {
     };
     for (const PageCase& c : cases) {
         static AnalysisRun run;
-        PrepareDividerListing(run, c.points, ListDestination::Screen, ConsoleBackend::MEMORY);
+        PrepareDividerListing(run, c.points, ListDestination::Screen, ConsoleBackend::Memory);
         ConsoleFeedText(run.console, c.keys);
         Analyse(run, "DIVIDER.CKT");
 
@@ -131,9 +131,9 @@ const std::string PRINTED_AFTER_DATE_LINE = "\r\n\r\n" + std::string(12, ' ') + 
                                             std::string(9, ' ');
 
 TEST(PrinterListing, ReceivesTheListingOfTheCircuitFile) {
-    StandInPrinter printer(PrinterKind::RECORDING);
+    StandInPrinter printer(PrinterKind::Recording);
     static AnalysisRun run;
-    PrepareDividerListing(run, 3, ListDestination::Printer, ConsoleBackend::MEMORY);
+    PrepareDividerListing(run, 3, ListDestination::Printer, ConsoleBackend::Memory);
     Analyse(run, "DIVIDER.CKT");
 
     const std::string received = printer.ReceivedBytes();
@@ -144,16 +144,16 @@ TEST(PrinterListing, ReceivesTheListingOfTheCircuitFile) {
     EXPECT_TRUE(dateLine.ends_with("       FILE: DIVIDER.CKT")) << dateLine;
     EXPECT_EQ(received.substr(dateLineEnd), PRINTED_AFTER_DATE_LINE + "\f");
     EXPECT_EQ(run.lastKey, KEY_ESCAPE);
-    EXPECT_EQ(run.stream.target, StreamTarget::CONSOLE);
+    EXPECT_EQ(run.stream.target, StreamTarget::Console);
 }
 
 // The spooler takes every row and fails only as it exits: the rows raised no
 // I/O error, yet the user is told.  Four polls (points 1 to N + 1), then
 // Return and Escape at the message.
 TEST(PrinterListing, SpoolerFailingAtTheEndIsReported) {
-    StandInPrinter printer(PrinterKind::FAILING);
+    StandInPrinter printer(PrinterKind::Failing);
     static AnalysisRun run;
-    PrepareDividerListing(run, 3, ListDestination::Printer, ConsoleBackend::BATCH);
+    PrepareDividerListing(run, 3, ListDestination::Printer, ConsoleBackend::Batch);
     ConsoleFeedText(run.console, PollFillers(4) + "\r\x1b");
     testing::internal::CaptureStderr();
     Analyse(run, "DIVIDER.CKT");
@@ -174,7 +174,7 @@ TEST(FileListing, WrittenThroughTheDialogWithCrLfAndTheTrailingIndentation) {
     ScratchDirectory scratch;
     CurrentDirectory inScratch(scratch.path);
     static AnalysisRun run;
-    PrepareDividerListing(run, 3, ListDestination::File, ConsoleBackend::MEMORY);
+    PrepareDividerListing(run, 3, ListDestination::File, ConsoleBackend::Memory);
     // The dialog offers DIVIDER.TXT; erase it and type another name.
     ConsoleFeedText(run.console, std::string(11, '\b') + "RESULT\r");
     const DosDateTime before = DosGetDateTime();
@@ -190,13 +190,13 @@ TEST(FileListing, WrittenThroughTheDialogWithCrLfAndTheTrailingIndentation) {
         << dateLine;
     EXPECT_EQ(written.substr(dateLineEnd), PRINTED_AFTER_DATE_LINE) << "no form feed in a file";
     EXPECT_EQ(run.lastKey, KEY_ESCAPE);
-    EXPECT_EQ(run.stream.target, StreamTarget::CONSOLE);
+    EXPECT_EQ(run.stream.target, StreamTarget::Console);
     EXPECT_EQ(run.console.exhaustedReads, 0);
 }
 
 TEST(PlotMode, WithoutDisplayShowsTheInitErrorUntilEscape) {
     static AnalysisRun run;
-    PrepareDividerListing(run, 3, ListDestination::Screen, ConsoleBackend::BATCH);
+    PrepareDividerListing(run, 3, ListDestination::Screen, ConsoleBackend::Batch);
     run.circuit.parameters.plotMode = true;
     ConsoleFeedText(run.console, "\r\x1b");
     testing::internal::CaptureStderr();
@@ -221,7 +221,7 @@ TEST(NodeCheck, RefusesCircuitsWithFewerThanTwoNodes) {
     for (const auto& c : cases) {
         static AnalysisRun run;
         ConsoleInitMemory(run.console);
-        run.console.backend = ConsoleBackend::BATCH;
+        run.console.backend = ConsoleBackend::Batch;
         StreamInit(run.stream);
         FillCircuitText(run.circuit.text, c.lines);
         InitAnalysisParameters(run.circuit.parameters);
@@ -243,7 +243,7 @@ TEST(NodeCheck, RefusesCircuitsWithFewerThanTwoNodes) {
 
 TEST(NodeCheck, RefusesAnInputNodeTheCircuitNoLongerHas) {
     static AnalysisRun run;
-    PrepareDividerListing(run, 3, ListDestination::Screen, ConsoleBackend::BATCH);
+    PrepareDividerListing(run, 3, ListDestination::Screen, ConsoleBackend::Batch);
     run.circuit.parameters.inputNode = 5;  // chosen for an earlier, larger circuit
     testing::internal::CaptureStderr();
     Analyse(run, "DIVIDER.CKT");
