@@ -9,11 +9,13 @@
 // other intermediate (pivot sizes, |pivot|^2, the diagonal product) is held
 // in extended precision.  The order of the operations is fixed (pivot choice
 // among equal candidates, which factors pair up in the product), because the
-// flags and the sentinel values the caller reports depend on it.
+// results must not change by a bit from one build to the next.
 #include "analysis/determinant.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
 
 #include "analysis/admittance.h"
 
@@ -23,11 +25,6 @@ namespace {
 // pivot is itself 0, so the quotients come out 0 and the elimination goes on;
 // the zero pivot stays on the diagonal and makes the determinant 0.
 constexpr long double ZERO_PIVOT_SUBSTITUTE = 1E300L;
-
-// A product of two parts each below 1E300 stays inside the range of a
-// 64-bit real (about 1.8E308); the test compares square roots so that the
-// test itself cannot overflow: sqrt|d| * sqrt|p| > 1E150 <=> |d * p| > 1E300.
-constexpr long double PRODUCT_ROOT_LIMIT = 1E150L;
 
 constexpr long double PI = 3.141592653589793;
 
@@ -135,15 +132,6 @@ struct ExtendedComplex {
     long double im = 0;
 };
 
-bool ProductWouldOverflow(const ExtendedComplex& d, const ExtendedComplex& p) {
-    const long double dRe = std::sqrt(std::fabs(d.re));
-    const long double dIm = std::sqrt(std::fabs(d.im));
-    const long double pRe = std::sqrt(std::fabs(p.re));
-    const long double pIm = std::sqrt(std::fabs(p.im));
-    return dRe * pRe > PRODUCT_ROOT_LIMIT || dRe * pIm > PRODUCT_ROOT_LIMIT || dIm * pRe > PRODUCT_ROOT_LIMIT ||
-           dIm * pIm > PRODUCT_ROOT_LIMIT;
-}
-
 ExtendedComplex Multiply(const ExtendedComplex& a, const ExtendedComplex& b) {
     return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
 }
@@ -152,26 +140,84 @@ ExtendedComplex DiagonalElement(const NodeMatrix& re, const NodeMatrix& im, int1
     return {re[k][k], im[k][k]};
 }
 
+// (value.re + j value.im) * 2^exponent, the running product of the diagonal.
+struct ScaledProduct {
+    ExtendedComplex value{1.0L, 0.0L};
+    int32_t exponent = 0;
+};
+
+// Moves the binary exponent of the larger part into the separate exponent,
+// so that the parts stay near 1 however many pivots are multiplied.  Scaling
+// by a power of two is exact, and binary rounding does not depend on it, so
+// every later product rounds exactly as the unscaled product would.
+void Rescale(ScaledProduct& d) {
+    const long double larger = std::max(std::fabs(d.value.re), std::fabs(d.value.im));
+    if (larger == 0 || !std::isfinite(larger)) {
+        return;
+    }
+    const int shift = std::ilogb(larger);
+    d.value.re = std::scalbn(d.value.re, -shift);
+    d.value.im = std::scalbn(d.value.im, -shift);
+    d.exponent += shift;
+}
+
 // The product of the diagonal, multiplied in pairs taken from both ends of
-// the diagonal so that large and small pivots tend to meet before the running
-// product leaves the range of a double.  A pair that would still take it out
-// is flagged and skipped; the remaining pairs are processed all the same.
-ExtendedComplex DiagonalProduct(const NodeMatrix& re, const NodeMatrix& im, int16_t m, bool& flag) {
-    ExtendedComplex d{1.0L, 0.0L};
+// the diagonal (the order fixes the rounding, so it is kept).
+ScaledProduct DiagonalProduct(const NodeMatrix& re, const NodeMatrix& im, int16_t m) {
+    ScaledProduct d;
     int16_t last = m;
     if (m % 2 != 0) {
-        d = DiagonalElement(re, im, m);
+        d.value = DiagonalElement(re, im, m);
         last = static_cast<int16_t>(m - 1);
     }
     for (int16_t k = 1, l = last; k < l; ++k, --l) {
         const ExtendedComplex p = Multiply(DiagonalElement(re, im, k), DiagonalElement(re, im, l));
-        if (ProductWouldOverflow(d, p)) {
-            flag = true;
-            continue;
-        }
-        d = Multiply(d, p);
+        d.value = Multiply(d.value, p);
+        Rescale(d);
     }
     return d;
+}
+
+// The smallest and largest magnitudes a double holds at full precision.
+constexpr long double NORMAL_MIN = std::numeric_limits<double>::min();
+constexpr long double NORMAL_MAX = std::numeric_limits<double>::max();
+
+// True when x * 2^exponent is a normal double (after rounding to one).
+bool IsNormalDouble(long double x, int32_t exponent) {
+    const long double plain = std::scalbn(x, exponent);
+    return plain >= NORMAL_MIN && plain <= NORMAL_MAX && static_cast<double>(plain) <= NORMAL_MAX;
+}
+
+// (re + j im) * 2^exponent in the form the interface promises: exponent 0
+// and the parts rounded once whenever the larger part is a normal double (so
+// that such a value has exactly the bits an unscaled computation gives it),
+// otherwise the larger part brought into [1, 2) before rounding.
+ComplexValue SettleComplex(long double re, long double im, int32_t exponent) {
+    const long double larger = std::max(std::fabs(re), std::fabs(im));
+    if (larger == 0 || !std::isfinite(larger)) {
+        return {static_cast<double>(re), static_cast<double>(im), 0};
+    }
+    if (IsNormalDouble(larger, exponent)) {
+        return {static_cast<double>(std::scalbn(re, exponent)), static_cast<double>(std::scalbn(im, exponent)), 0};
+    }
+    const int shift = std::ilogb(larger);
+    return {static_cast<double>(std::scalbn(re, -shift)), static_cast<double>(std::scalbn(im, -shift)),
+            exponent + shift};
+}
+
+// The same for a magnitude (>= 0).
+void SettleMagnitude(long double magnitude, int32_t exponent, PolarValue& polar) {
+    if (magnitude == 0 || !std::isfinite(magnitude)) {
+        polar.magnitude = static_cast<double>(magnitude);
+        polar.exponent = 0;
+    } else if (IsNormalDouble(magnitude, exponent)) {
+        polar.magnitude = static_cast<double>(std::scalbn(magnitude, exponent));
+        polar.exponent = 0;
+    } else {
+        const int shift = std::ilogb(magnitude);
+        polar.magnitude = static_cast<double>(std::scalbn(magnitude, -shift));
+        polar.exponent = exponent + shift;
+    }
 }
 
 }  // namespace
@@ -181,7 +227,7 @@ ComplexValue ComplexDeterminant(NetworkModel& model, int16_t m, bool& flag) {
     NodeMatrix& re = model.admittanceReal;
     NodeMatrix& im = model.admittanceImag;
     if (m <= 1) {
-        return {re[1][1], im[1][1]};
+        return {re[1][1], im[1][1], 0};
     }
     for (int16_t i = 1; i <= m; ++i) {
         if (i > 1 && i < m) {
@@ -197,13 +243,18 @@ ComplexValue ComplexDeterminant(NetworkModel& model, int16_t m, bool& flag) {
             EliminateRowRight(re, im, i, m);
         }
     }
-    const ExtendedComplex d = DiagonalProduct(re, im, m, flag);
-    return {static_cast<double>(d.re), static_cast<double>(d.im)};
+    const ScaledProduct d = DiagonalProduct(re, im, m);
+    if (!std::isfinite(d.value.re) || !std::isfinite(d.value.im)) {
+        // A cell grew beyond the range of a double during the elimination.
+        flag = true;
+    }
+    return SettleComplex(d.value.re, d.value.im, d.exponent);
 }
 
 // Polar form without squaring the parts, so that a determinant near the top
 // of the range cannot overflow on its way to a magnitude: |x| / cos(arctan t)
-// with |t| <= 1 is the hypotenuse.
+// with |t| <= 1 is the hypotenuse.  The phase does not depend on the scale,
+// and the magnitude carries the determinant's exponent.
 PolarValue CofactorPolar(NetworkModel& model, int16_t n, int16_t removedRow, int16_t removedColumn, double omega,
                          double inverseOmega, bool& flag) {
     FormMinor(model, n, removedRow, removedColumn, omega, inverseOmega);
@@ -226,5 +277,8 @@ PolarValue CofactorPolar(NetworkModel& model, int16_t n, int16_t removedRow, int
     if (x < 0) {
         phase += SignOf(value.im) * 180.0L;
     }
-    return {static_cast<double>(magnitude), static_cast<double>(phase)};
+    PolarValue polar;
+    polar.phase = static_cast<double>(phase);
+    SettleMagnitude(magnitude, value.exponent, polar);
+    return polar;
 }

@@ -1,25 +1,37 @@
 // Determinants of the complex minors held in the model's work matrices, by a
-// left-looking LU elimination with row pivoting, in place.  Trouble (a zero
-// pivot, a product that would leave the range of a double) sets a flag that
-// only the caller clears.
+// left-looking LU elimination with row pivoting, in place.  A zero pivot sets
+// a flag that only the caller clears.
+//
+// A determinant of order 31 easily lies beyond the range of a double (31
+// pivots of 1E-11 siemens give 1E-341), although the ratio of two of them is
+// an ordinary number.  Determinants are therefore handed back as a mantissa
+// and a binary exponent, value = mantissa * 2^exponent.  Whenever the value
+// itself is a normal double, the exponent is 0 and the mantissa is the value,
+// rounded exactly as a plain product would be; only values a double cannot
+// hold carry an exponent.
 #pragma once
 
 #include <cstdint>
 
 #include "circuit/network_model.h"
 
+// (re + j im) * 2^exponent.
 struct ComplexValue {
     double re = 0;
     double im = 0;
+    int32_t exponent = 0;
 };
 
 // Determinant of rows/columns 1..m of the work matrices, which are left
-// overwritten with the factors.  m >= 1.
+// overwritten with the factors.  m >= 1.  A zero pivot before the last sets
+// the flag (the determinant is then 0); so does a pivot that is not finite.
 ComplexValue ComplexDeterminant(NetworkModel& model, int16_t m, bool& flag);
 
+// magnitude * 2^exponent at phase degrees.
 struct PolarValue {
     double magnitude = 0;  // >= 0
     double phase = 0;      // degrees, -180..180
+    int32_t exponent = 0;
 };
 
 // Forms the minor (n, removedRow, removedColumn) and returns its determinant

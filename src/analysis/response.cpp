@@ -26,17 +26,29 @@ constexpr long double PHASE_JUMP = -90.0L;
 // wrapped rise, so no delay is reported for it.
 constexpr long double LARGEST_PHASE_FALL = 359.0L;
 
-ResponsePoint PointWithoutOutput(double f) {
-    return {f, 0.0, LEVEL_ZERO, 0.0, 0.0};
+ResponsePoint PointWithoutOutput(double f, PointOutcome outcome) {
+    return {f, 0.0, LEVEL_ZERO, 0.0, 0.0, outcome};
+}
+
+ResponsePoint PointWithoutInput(double f, PointOutcome outcome) {
+    return {f, AMPLITUDE_INFINITE, LEVEL_INFINITE, 0.0, 0.0, outcome};
 }
 
 }  // namespace
+
+bool PointFailed(const ResponsePoint& point) {
+    return point.outcome != PointOutcome::Computed && point.outcome != PointOutcome::OutputZero;
+}
 
 // Order of the special cases: a failed determinant counts as a vanishing
 // output, and a vanishing output wins over a vanishing input, so a point
 // where both cofactors are 0 shows amplitude 0.  A quotient that underflows
 // to 0 while both magnitudes are non-zero is reported like a vanishing
 // output; one that overflows the range of a double like a vanishing input.
+// The magnitudes carry binary exponents (0 for every magnitude a double
+// holds), so the quotient is formed from the mantissas and scaled by the
+// difference of the exponents: the determinants themselves may lie far
+// outside the range of a double while their ratio does not.
 ResponsePoint ResponseAt(NetworkModel& model, double f, int16_t n, int16_t inputNode, int16_t outputNode) {
     assert(n >= 2 && n <= MAX_NODES);
     const double omega = static_cast<double>(static_cast<long double>(TWO_PI) * f);
@@ -49,20 +61,23 @@ ResponsePoint ResponseAt(NetworkModel& model, double f, int16_t n, int16_t input
     const PolarValue transfer = CofactorPolar(model, n, inputNode, outputNode, omega, inverseOmega, flag);
     const PolarValue driving = CofactorPolar(model, n, inputNode, inputNode, omega, inverseOmega, flag);
 
-    const long double m1 = flag ? 0.0 : transfer.magnitude;
+    if (flag) {
+        return PointWithoutOutput(f, PointOutcome::Singular);
+    }
+    const long double m1 = transfer.magnitude;
     const long double m2 = driving.magnitude;
     if (m1 == 0) {
-        return PointWithoutOutput(f);
+        return PointWithoutOutput(f, PointOutcome::OutputZero);
     }
     if (m2 == 0) {
-        return {f, AMPLITUDE_INFINITE, LEVEL_INFINITE, 0.0, 0.0};
+        return PointWithoutInput(f, PointOutcome::InputZero);
     }
-    const double amplitude = static_cast<double>(m1 / m2);
+    const double amplitude = static_cast<double>(std::scalbn(m1 / m2, transfer.exponent - driving.exponent));
     if (amplitude == 0) {
-        return PointWithoutOutput(f);
+        return PointWithoutOutput(f, PointOutcome::BelowRange);
     }
     if (std::isinf(amplitude)) {
-        return {f, AMPLITUDE_INFINITE, LEVEL_INFINITE, 0.0, 0.0};
+        return PointWithoutInput(f, PointOutcome::AboveRange);
     }
 
     // The cofactor sign (-1)^(input + output).
@@ -77,7 +92,7 @@ ResponsePoint ResponseAt(NetworkModel& model, double f, int16_t n, int16_t input
         phase += 360.0L;
     }
     const long double level = 20.0L * std::log(static_cast<long double>(amplitude)) / std::log(10.0L);
-    return {f, amplitude, static_cast<double>(level), static_cast<double>(phase), 0.0};
+    return {f, amplitude, static_cast<double>(level), static_cast<double>(phase), 0.0, PointOutcome::Computed};
 }
 
 // -d(phase)/d(omega) as a central difference over the two neighbours, with

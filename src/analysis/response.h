@@ -12,22 +12,39 @@ constexpr double AMPLITUDE_INFINITE = 9.999E10;  // the input cofactor vanishes
 constexpr double LEVEL_INFINITE = 999.99;
 constexpr double LEVEL_ZERO = -999.99;           // the output cofactor vanishes, or the point failed
 
+// How a point's values came about.  Only Computed and OutputZero are true
+// values (a transfer of exactly 0 is one); the others carry the sentinels
+// above and must not be shown as measured.
+enum class PointOutcome : uint8_t {
+    Computed,
+    OutputZero,  // the output cofactor vanishes: amplitude 0, LEVEL_ZERO
+    Singular,    // a zero pivot: amplitude 0, LEVEL_ZERO
+    InputZero,   // the input cofactor vanishes: AMPLITUDE_INFINITE, LEVEL_INFINITE
+    BelowRange,  // |H| below the smallest double: amplitude 0, LEVEL_ZERO
+    AboveRange,  // |H| beyond the largest double: AMPLITUDE_INFINITE, LEVEL_INFINITE
+};
+
 struct ResponsePoint {
     double frequency = 0;   // Hz
     double amplitude = 0;   // plain ratio
     double level = 0;       // dB
     double phase = 0;       // degrees, -180.005 < phase < 180.005
     double groupDelay = 0;  // seconds, never negative
+    PointOutcome outcome = PointOutcome::Computed;
 };
 
-// frequency, amplitude, level and phase at f; n is the usable node count
-// (at least 2), both nodes in 1..n.  Overwrites the model's work matrices.
-// Degenerate points: a failed determinant or a vanishing output cofactor
-// gives amplitude 0, LEVEL_ZERO, phase 0 (also when both cofactors vanish);
-// a vanishing input cofactor AMPLITUDE_INFINITE, LEVEL_INFINITE, phase 0.  A
-// quotient of two non-zero magnitudes that underflows a double to 0 is
-// reported like a vanishing output, one that overflows it like a vanishing
-// input.
+// True for the outcomes whose values are sentinels standing in for a result
+// that could not be computed.
+bool PointFailed(const ResponsePoint& point);
+
+// frequency, amplitude, level, phase and outcome at f; n is the usable node
+// count (at least 2), both nodes in 1..n.  Overwrites the model's work
+// matrices.  Degenerate points: a failed determinant or a vanishing output
+// cofactor gives amplitude 0, LEVEL_ZERO, phase 0 (also when both cofactors
+// vanish); a vanishing input cofactor AMPLITUDE_INFINITE, LEVEL_INFINITE,
+// phase 0.  A quotient of two non-zero magnitudes that underflows a double to
+// 0 is reported like a vanishing output, one that overflows it like a
+// vanishing input.
 ResponsePoint ResponseAt(NetworkModel& model, double f, int16_t n, int16_t inputNode, int16_t outputNode);
 
 // Group delay of the middle one of three consecutive sweep points, from the

@@ -115,18 +115,25 @@ struct ProductCase {
     std::string name;
     std::vector<long double> diagonal;
     long double expected;
-    bool flagged;
 };
 
-// The diagonal is multiplied in pairs from both ends; a pair whose product
-// with the running value would pass 1E300 in some part is skipped and flagged.
-TEST(ComplexDeterminant, PairwiseDiagonalProduct) {
+long double ValueOf(const ComplexValue& d, long double part) {
+    return std::scalbn(part, d.exponent);
+}
+
+// The diagonal is multiplied in pairs from both ends, into a mantissa and a
+// binary exponent: a product beyond the range of a double is a value like any
+// other, and only a value a double cannot hold carries an exponent.
+TEST(ComplexDeterminant, DiagonalProductBeyondTheRangeOfADouble) {
     const std::vector<ProductCase> cases = {
-        {"even order", {2, 3, 5, 7}, 210, false},
-        {"1E200 met by 1E150 is skipped", {1E75L, 1E75L, 1E200L}, 1E200L, true},
-        {"1E100 met by 1E150 is multiplied", {1E75L, 1E75L, 1E100L}, 1E250L, false},
-        {"pairs after a skipped one still count", {1E75L, 2, 3, 1E75L, 1E200L}, 6E200L, true},
-        {"outer pairs meet first", {1E160L, 1E160L, 1E-160L, 1E-160L}, 1, false},
+        {"even order", {2, 3, 5, 7}, 210},
+        {"1E200 met by 1E150", {1E75L, 1E75L, 1E200L}, 1E350L},
+        {"1E100 met by 1E150", {1E75L, 1E75L, 1E100L}, 1E250L},
+        {"large on the way, small at the end", {1E75L, 2, 3, 1E75L, 1E200L}, 6E350L},
+        {"outer pairs meet first", {1E160L, 1E160L, 1E-160L, 1E-160L}, 1},
+        {"31 pivots of 1E-11", std::vector<long double>(31, 1E-11L), 1E-341L},
+        {"31 pivots of 1E10", std::vector<long double>(31, 1E10L), 1E310L},
+        {"31 pivots of 1E300 and 1E-300", {1E300L, 1E300L, 1E300L, 1E-300L, 1E-300L, 1E-300L, 5}, 5},
     };
     NetworkModel model;
     for (const ProductCase& row : cases) {
@@ -134,11 +141,53 @@ TEST(ComplexDeterminant, PairwiseDiagonalProduct) {
         for (size_t k = 0; k < row.diagonal.size(); ++k) {
             rows[k][k] = static_cast<double>(row.diagonal[k]);
         }
+        ClearNetworkModel(model);
+        LoadWork(model, rows);
         bool flag = false;
-        const Complex d = Determinant(rows, flag, model);
-        EXPECT_NEAR(static_cast<double>(d.real() / row.expected), 1.0, 1E-14) << row.name;
-        EXPECT_EQ(d.imag(), 0) << row.name;
-        EXPECT_EQ(flag, row.flagged) << row.name;
+        const ComplexValue d = ComplexDeterminant(model, static_cast<int16_t>(rows.size()), flag);
+        EXPECT_NEAR(static_cast<double>(ValueOf(d, d.re) / row.expected), 1.0, 1E-14) << row.name;
+        EXPECT_EQ(d.im, 0) << row.name;
+        EXPECT_FALSE(flag) << row.name;
+        const bool holdable = std::fabs(row.expected) >= 1E-300L && std::fabs(row.expected) <= 1E300L;
+        EXPECT_EQ(d.exponent == 0, holdable) << row.name << ": exponent " << d.exponent;
+    }
+}
+
+// Scaling the running product by powers of two changes no rounding: a
+// determinant a double holds has exactly the bits of the plain product of its
+// pivots in extended precision, taken in the same pairs.
+TEST(ComplexDeterminant, ValuesInRangeHaveThePlainProductsBits) {
+    std::mt19937 generator(77);
+    std::uniform_real_distribution<double> part(-1.0, 1.0);
+    std::uniform_int_distribution<int> scale(-9, 9);
+    NetworkModel model;
+    for (int sample = 0; sample < 200; ++sample) {
+        const int16_t m = static_cast<int16_t>(2 + sample % 30);
+        ClearNetworkModel(model);
+        for (int16_t k = 1; k <= m; ++k) {
+            model.admittanceReal[k][k] = std::ldexp(part(generator), scale(generator));
+            model.admittanceImag[k][k] = std::ldexp(part(generator), scale(generator));
+        }
+        // The plain product, paired as the determinant pairs it.
+        using Extended = std::complex<long double>;
+        const auto diagonal = [&](int16_t k) { return Extended(model.admittanceReal[k][k], model.admittanceImag[k][k]); };
+        const auto times = [](Extended a, Extended b) {
+            return Extended(a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real());
+        };
+        Extended plain(1, 0);
+        int16_t last = m;
+        if (m % 2 != 0) {
+            plain = diagonal(m);
+            last = static_cast<int16_t>(m - 1);
+        }
+        for (int16_t k = 1, l = last; k < l; ++k, --l) {
+            plain = times(plain, times(diagonal(k), diagonal(l)));
+        }
+        bool flag = false;
+        const ComplexValue d = ComplexDeterminant(model, m, flag);
+        ASSERT_EQ(d.exponent, 0) << "sample " << sample;
+        EXPECT_EQ(d.re, static_cast<double>(plain.real())) << "sample " << sample;
+        EXPECT_EQ(d.im, static_cast<double>(plain.imag())) << "sample " << sample;
     }
 }
 
@@ -172,7 +221,26 @@ TEST(CofactorPolar, PolarForm) {
         EXPECT_NEAR(polar.magnitude, row.magnitude, 1E-15 * row.magnitude) << row.name;
         EXPECT_NEAR(polar.phase, row.phase, 1E-12) << row.name;
         EXPECT_FALSE(flag) << row.name;
+        EXPECT_EQ(polar.exponent, 0) << row.name;
     }
+}
+
+// A determinant of 1E400 (1 + j) (the 2 x 2 minor of three nodes: 1E200 on
+// the diagonal, 1E200 j more at node 2) keeps its phase, and its magnitude
+// carries the exponent.
+TEST(CofactorPolar, MagnitudeBeyondTheRangeOfADouble) {
+    NetworkModel model;
+    ClearNetworkModel(model);
+    model.conductance[1][1] = 1E200;
+    model.conductance[2][2] = 1E200;
+    model.capacitance[2][2] = -1E200;
+    bool flag = false;
+    const PolarValue polar = CofactorPolar(model, 3, 3, 3, 1.0, 1.0, flag);
+    EXPECT_FALSE(flag);
+    EXPECT_NE(polar.exponent, 0);
+    const long double magnitude = std::scalbn(static_cast<long double>(polar.magnitude), polar.exponent);
+    EXPECT_NEAR(static_cast<double>(magnitude / (std::sqrt(2.0L) * 1E400L)), 1.0, 1E-15);
+    EXPECT_NEAR(polar.phase, -45, 1E-12);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,6 +86,7 @@ struct PointCase {
     double amplitude;
     double level;
     double phase;
+    PointOutcome outcome;
 };
 
 // Closed forms and the sentinel points.  The last four are degenerate on
@@ -95,30 +98,30 @@ TEST(ResponseAt, ClosedFormsAndSentinels) {
     const std::vector<PointCase> cases = {
         {"resistive divider",
          {{PartKind::Resistor, 1, 2, 0, 0, 1E3}, {PartKind::Resistor, 2, 0, 0, 0, 1E3}},
-         1234.5, 1, 2, 0.5, -6.0205999132796239, 0},
-        {"RC low-pass at its corner", RC_LOWPASS, cornerOfLowPass, 1, 2, std::sqrt(0.5), -3.0102999566398119, -45},
-        {"output equal to input", RC_LADDER, 5.5E3, 2, 2, 1, 0, 0},
+         1234.5, 1, 2, 0.5, -6.0205999132796239, 0, PointOutcome::Computed},
+        {"RC low-pass at its corner", RC_LOWPASS, cornerOfLowPass, 1, 2, std::sqrt(0.5), -3.0102999566398119, -45, PointOutcome::Computed},
+        {"output equal to input", RC_LADDER, 5.5E3, 2, 2, 1, 0, 0, PointOutcome::Computed},
         {"two separate parts",
          {{PartKind::Resistor, 1, 0, 0, 0, 1E3}, {PartKind::Resistor, 2, 0, 0, 0, 1E3}},
-         50, 1, 2, 0, LEVEL_ZERO, 0},
+         50, 1, 2, 0, LEVEL_ZERO, 0, PointOutcome::OutputZero},
         {"vanishing input cofactor",
          {{PartKind::Resistor, 1, 0, 0, 0, 1E3}, {PartKind::Transconductance, 1, 0, 2, 0, 0.02}},
-         50, 1, 2, AMPLITUDE_INFINITE, LEVEL_INFINITE, 0},
+         50, 1, 2, AMPLITUDE_INFINITE, LEVEL_INFINITE, 0, PointOutcome::InputZero},
         {"failed determinant",
          {{PartKind::Resistor, 1, 0, 0, 0, 1E3},
           {PartKind::Transconductance, 1, 0, 2, 0, 0.02},
           {PartKind::Resistor, 3, 0, 0, 0, 470}},
-         50, 1, 2, 0, LEVEL_ZERO, 0},
+         50, 1, 2, 0, LEVEL_ZERO, 0, PointOutcome::Singular},
         {"quotient below the range",
          {{PartKind::Resistor, 1, 0, 0, 0, 1E3},
           {PartKind::Transconductance, 1, 0, 2, 0, 1E-200},
           {PartKind::Resistor, 2, 0, 0, 0, 1E-200}},
-         50, 1, 2, 0, LEVEL_ZERO, 0},
+         50, 1, 2, 0, LEVEL_ZERO, 0, PointOutcome::BelowRange},
         {"quotient beyond the range",
          {{PartKind::Resistor, 1, 0, 0, 0, 1E3},
           {PartKind::Transconductance, 1, 0, 2, 0, 1E200},
           {PartKind::Resistor, 2, 0, 0, 0, 1E200}},
-         50, 1, 2, AMPLITUDE_INFINITE, LEVEL_INFINITE, 0},
+         50, 1, 2, AMPLITUDE_INFINITE, LEVEL_INFINITE, 0, PointOutcome::AboveRange},
     };
     NetworkModel model;
     for (const PointCase& row : cases) {
@@ -128,7 +131,103 @@ TEST(ResponseAt, ClosedFormsAndSentinels) {
         EXPECT_NEAR(p.level, row.level, 1E-12) << row.name;
         EXPECT_NEAR(p.phase, row.phase, 1E-12) << row.name;
         EXPECT_EQ(p.groupDelay, 0) << row.name;
+        EXPECT_EQ(p.outcome, row.outcome) << row.name;
+        EXPECT_EQ(PointFailed(p), row.outcome != PointOutcome::Computed && row.outcome != PointOutcome::OutputZero)
+            << row.name;
     }
+}
+
+// Ladders of 32 nodes: a series element between consecutive nodes and a
+// shunt element from every node to ground.  Their determinants lie far
+// outside the range of a double (31 pivots of 1E-11 S, or of 1E10 S), their
+// transfer does not.
+struct Ladder {
+    std::string name;
+    PartKind series;
+    double seriesValue;
+    PartKind shunt;
+    double shuntValue;
+};
+
+constexpr int16_t LADDER_NODES = 32;
+
+std::vector<Part> LadderParts(const Ladder& ladder) {
+    std::vector<Part> parts;
+    for (int16_t k = 1; k < LADDER_NODES; ++k) {
+        parts.push_back({ladder.series, k, static_cast<int16_t>(k + 1), 0, 0, ladder.seriesValue});
+    }
+    for (int16_t k = 1; k <= LADDER_NODES; ++k) {
+        parts.push_back({ladder.shunt, k, 0, 0, 0, ladder.shuntValue});
+    }
+    return parts;
+}
+
+Complex ElementAdmittance(PartKind kind, double value, long double omega) {
+    switch (kind) {
+        case PartKind::Resistor: return 1.0L / value;
+        case PartKind::Capacitor: return Complex(0, omega * value);
+        default: return Complex(0, -1.0L / (omega * value));
+    }
+}
+
+// The transfer of the ladder by its continued fraction, independent of any
+// determinant: Y(k) is the admittance node k sees towards the far end, and
+// V(k + 1) / V(k) = ys / (ys + Y(k + 1)).  Summed as logarithms, so that a
+// transfer below the range of a double still has a level.
+struct LadderTransfer {
+    long double level = 0;  // dB
+    long double phase = 0;  // degrees
+};
+
+LadderTransfer LadderReference(const Ladder& ladder, double f) {
+    const long double omega = 2 * std::numbers::pi_v<long double> * f;
+    const Complex ys = ElementAdmittance(ladder.series, ladder.seriesValue, omega);
+    const Complex yp = ElementAdmittance(ladder.shunt, ladder.shuntValue, omega);
+    Complex towardsEnd = yp;  // node 32
+    LadderTransfer t;
+    for (int16_t k = LADDER_NODES - 1; k >= 1; --k) {
+        const Complex step = ys / (ys + towardsEnd);
+        t.level += 20 * std::log10(std::abs(step));
+        t.phase += PhaseDegrees(step);
+        towardsEnd = yp + 1.0L / (1.0L / ys + 1.0L / towardsEnd);
+    }
+    t.phase = WrappedDifference(t.phase, 0);
+    return t;
+}
+
+TEST(ResponseAt, LaddersWhoseDeterminantsLeaveTheRangeOfADouble) {
+    const std::vector<Ladder> ladders = {
+        {"1 pF ladder", PartKind::Capacitor, 1E-12, PartKind::Capacitor, 1E-12},
+        {"100 Gohm ladder", PartKind::Resistor, 100E9, PartKind::Resistor, 100E9},
+        {"100 pohm ladder", PartKind::Resistor, 100E-12, PartKind::Resistor, 100E-12},
+        {"1E18 F in series, 1E-18 H to ground", PartKind::Capacitor, 1E18, PartKind::Inductor, 1E-18},
+        {"1E-18 H in series, 1E18 F to ground", PartKind::Inductor, 1E-18, PartKind::Capacitor, 1E18},
+    };
+    NetworkModel model;
+    for (const Ladder& ladder : ladders) {
+        BuildModel(LadderParts(ladder), model);
+        for (const double f : {1E-3, 1.0, 1E3, 1E9}) {
+            const std::string where = ladder.name + " at " + std::to_string(f) + " Hz";
+            const LadderTransfer reference = LadderReference(ladder, f);
+            const ResponsePoint p = ResponseAt(model, f, LADDER_NODES, 1, LADDER_NODES);
+            const long double amplitude = std::pow(10.0L, reference.level / 20);
+            if (amplitude < std::numeric_limits<double>::min()) {
+                // -12150 dB: beyond what a double holds, the one failure left.
+                EXPECT_EQ(p.outcome, PointOutcome::BelowRange) << where;
+                EXPECT_EQ(p.level, LEVEL_ZERO) << where;
+                continue;
+            }
+            EXPECT_EQ(p.outcome, PointOutcome::Computed) << where;
+            EXPECT_NEAR(p.amplitude / static_cast<double>(amplitude), 1.0, 1E-9) << where;
+            EXPECT_NEAR(p.level, static_cast<double>(reference.level), 1E-8) << where;
+            EXPECT_NEAR(static_cast<double>(WrappedDifference(p.phase, reference.phase)), 0.0, 1E-7) << where;
+        }
+    }
+    // The figures that read -999.99 dB before.
+    BuildModel(LadderParts(ladders[0]), model);
+    EXPECT_NEAR(ResponseAt(model, 1E-3, LADDER_NODES, 1, LADDER_NODES).level, -256.33472667161, 1E-9);
+    BuildModel(LadderParts(ladders[3]), model);
+    EXPECT_NEAR(ResponseAt(model, 1, LADDER_NODES, 1, LADDER_NODES).level, 10.385767, 1E-6);
 }
 
 struct DelayCase {

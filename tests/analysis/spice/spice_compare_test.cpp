@@ -40,6 +40,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -498,6 +499,58 @@ TEST(SpiceCompare, EngineAgreesOnGeneratedCircuits) {
         SCOPED_TRACE(listing);
         CompareEngineWithNgspice(circuit.lines, circuit.inputNode, circuit.outputNode, circuit.sweep);
     }
+}
+
+// Every bit of every point of the comparison circuits, as a fingerprint: a
+// change to the engine that moves any result by one unit in the last place
+// shows here, even where it stays far inside the tolerances above.  The
+// fingerprints are those of the engine the comparison was first made with;
+// a deliberate change of the results must say so by giving new ones.
+uint64_t Fingerprint(const std::vector<OurPoint>& points) {
+    uint64_t hash = 14695981039346656037ULL;  // FNV-1a, 64 bits
+    for (const OurPoint& point : points) {
+        for (const double value : {point.frequency, point.amplitude, point.level, point.phase}) {
+            uint64_t bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            for (int byte = 0; byte < 8; ++byte) {
+                hash ^= (bits >> (8 * byte)) & 0xFF;
+                hash *= 1099511628211ULL;
+            }
+        }
+    }
+    return hash;
+}
+
+TEST(SpiceCompare, EngineResultsKeepEveryBit) {
+    uint64_t examples = 0;
+    uint64_t generated = 0;
+    for (const ExampleCase& example : ExampleCases()) {
+        std::vector<std::string> lines;
+        bool allCrLf = false;
+        ASSERT_TRUE(ReadCircuitFile(ExamplesDirectory() / example.file, lines, allCrLf)) << example.file;
+        int inputNode = 0, outputNode = 0;
+        std::string message;
+        ASSERT_TRUE(DefaultNodes(lines, inputNode, outputNode, message)) << message;
+        for (const SpiceSweep& sweep : {example.sweep, SpiceSweep{}}) {
+            std::vector<OurPoint> points;
+            LineList lineList;
+            ASSERT_TRUE(RunEngine(lines, inputNode, outputNode, sweep, points, lineList, message)) << message;
+            examples = examples * 31 + Fingerprint(points);
+        }
+    }
+    for (int i = 0; i < GENERATED_CIRCUIT_COUNT; ++i) {
+        GeneratedCircuit circuit;
+        GenerateCircuit(FIRST_SEED + static_cast<uint64_t>(i), circuit);
+        std::vector<OurPoint> points;
+        LineList lineList;
+        std::string message;
+        ASSERT_TRUE(RunEngine(circuit.lines, circuit.inputNode, circuit.outputNode, circuit.sweep, points, lineList,
+                              message))
+            << message;
+        generated = generated * 31 + Fingerprint(points);
+    }
+    EXPECT_EQ(examples, 11328922733635899905ULL) << "the points of the example circuits changed";
+    EXPECT_EQ(generated, 5408494833710825376ULL) << "the points of the generated circuits changed";
 }
 
 }  // namespace
