@@ -1,6 +1,6 @@
 // Graphics start-up: the failure message and its repetition until Escape,
-// and which adapters are accepted, on a stand-in library that reports the
-// adapter a test chooses.
+// and which adapters are accepted, with the library reporting the adapter a
+// test chooses.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +10,7 @@
 
 namespace {
 
-// Each test leaves the library as the program finds it: closed, nothing fitted.
+// Each test leaves the library as the program finds it: closed, VGA detected.
 class GraphicsStart : public testing::Test {
 protected:
     void TearDown() override {
@@ -32,6 +32,7 @@ std::string StartWithKeys(std::string_view keys, bool& graphicsOpen, KeyCode& ke
 }
 
 TEST_F(GraphicsStart, NoAdapterRepeatsInitErrorUntilEscape) {
+    GraphicsSimulateAdapter(GRAPHICS_NOT_DETECTED, 0);
     bool graphicsOpen = false;
     KeyCode key = KEY_ENTER;
     const std::string errors = StartWithKeys("\rq\x1b", graphicsOpen, key);
@@ -46,6 +47,7 @@ TEST_F(GraphicsStart, NoAdapterRepeatsInitErrorUntilEscape) {
 }
 
 TEST_F(GraphicsStart, FailureLeavesTheTextScreenWithRow25Cleared) {
+    GraphicsSimulateAdapter(GRAPHICS_NOT_DETECTED, 0);
     static Console console;
     ConsoleInitMemory(console);
     ConsoleGotoXY(console, 5, 10);

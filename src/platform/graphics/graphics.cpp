@@ -1,19 +1,91 @@
-// Stand-in for the graphics library until a display back end lands.  The
-// library drives the one display of the machine, so, like the library it
-// replaces, it keeps that display's state itself instead of in a record the
-// caller passes: the result code of the last operation, whether graphics mode
-// is open, and the adapter that detection reports.
+// The graphics library: one framebuffer and the state of the one display,
+// kept here as the library it replaces kept them (see graphics.h).
 #include "platform/graphics/graphics.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/graphics/bitmap_font.h"
+#include "platform/graphics/stroke_font.h"
+
 namespace {
+
+constexpr int16_t TRIPLEX_FONT_NUMBER = 1;
+constexpr int16_t EGA_VGA_DRIVER_NUMBER = 0;
+constexpr int16_t HERCULES_DRIVER_NUMBER = 1;
+constexpr int16_t MAX_TEXT_SIZE = 10;
+
+// Bit 15 is the first pixel of a line: a dash of nine, a gap of three, one
+// dot and a gap of three.
+constexpr uint16_t SOLID_PATTERN = 0xFFFF;
+constexpr uint16_t CENTRE_PATTERN = 0xFF88;
+
+// Triplex capitals are 21 font units tall; at size 2 they stand 15 pixels,
+// clear of the plot area that begins 20 pixels below the top.
+constexpr double STROKE_PIXELS_PER_UNIT_AND_SIZE = 15.0 / (2.0 * (STROKE_BASELINE - STROKE_CAP_TOP));
+
+struct ModeSize {
+    int16_t driver;
+    int16_t mode;
+    int16_t width;
+    int16_t height;
+    bool monochrome;
+};
+
+// The modes this library can start.
+constexpr ModeSize MODE_SIZES[] = {
+    {DRIVER_CGA, 0, 320, 200, false},           {DRIVER_CGA, 1, 320, 200, false},
+    {DRIVER_CGA, 2, 320, 200, false},           {DRIVER_CGA, 3, 320, 200, false},
+    {DRIVER_CGA, MODE_CGA_HIGH, 640, 200, true},
+    {DRIVER_EGA, MODE_EGA_LOW, 640, 200, false}, {DRIVER_EGA, MODE_EGA_HIGH, 640, 350, false},
+    {DRIVER_VGA, MODE_VGA_LOW, 640, 200, false}, {DRIVER_VGA, MODE_VGA_MED, 640, 350, false},
+    {DRIVER_VGA, MODE_VGA_HIGH, 640, 480, false},
+    {DRIVER_HERCULES_MONO, MODE_HERCULES_HIGH, 720, 348, true},
+};
+
+struct AdapterName {
+    std::string_view name;
+    GraphicsAdapter adapter;
+    int16_t driver;
+    int16_t mode;
+};
+
+constexpr AdapterName ADAPTERS[] = {
+    {"vga", GraphicsAdapter::VGA, DRIVER_VGA, MODE_VGA_HIGH},
+    {"vga350", GraphicsAdapter::VGA350, DRIVER_VGA, MODE_VGA_MED},
+    {"ega", GraphicsAdapter::EGA, DRIVER_EGA, MODE_EGA_HIGH},
+    {"hercules", GraphicsAdapter::HERCULES, DRIVER_HERCULES_MONO, MODE_HERCULES_HIGH},
+    {"cga", GraphicsAdapter::CGA, DRIVER_CGA, MODE_CGA_HIGH},
+};
 
 struct GraphicsState {
     int16_t result = GRAPHICS_OK;
     bool open = false;
+    int16_t detectedDriver = DRIVER_VGA;
+    int16_t detectedMode = MODE_VGA_HIGH;
+
+    int16_t width = 0;
+    int16_t height = 0;
+    bool monochrome = false;
+    std::array<std::array<uint8_t, GRAPHICS_MAX_WIDTH>, GRAPHICS_MAX_HEIGHT> pixels{};
+    uint32_t generation = 0;
+
+    int16_t viewLeft = 0;
+    int16_t viewTop = 0;
+    int16_t viewRight = 0;
+    int16_t viewBottom = 0;
+    bool clip = true;
+    uint8_t colour = 15;
     uint8_t background = 0;
-    // Nothing usable is fitted until a display back end (or a test) says so.
-    int16_t detectedDriver = GRAPHICS_NOT_DETECTED;
-    int16_t detectedMode = 0;
+    GraphicsLineStyle lineStyle = GraphicsLineStyle::SOLID;
+    GraphicsFont font = GraphicsFont::DEFAULT;
+    int16_t textSize = 1;
+    GraphicsHorizontal horizontal = GraphicsHorizontal::LEFT;
+    GraphicsVertical vertical = GraphicsVertical::TOP;
+
+    std::array<GraphicsTextItem, GRAPHICS_TEXT_CAPACITY> texts{};
+    int16_t textCount = 0;
 };
 
 GraphicsState& State() {
@@ -21,20 +93,210 @@ GraphicsState& State() {
     return state;
 }
 
-// The drivers this library can start; the others exist only as codes that
-// detection may report for hardware the plot does not support.
 bool IsKnownDriver(int16_t driver) { return driver >= DRIVER_CGA && driver <= DRIVER_PC3270; }
+
+void Touch() { ++State().generation; }
+
+// ---------------------------------------------------------------------------
+// Pixels and lines, in screen coordinates.
+
+struct ClipBox {
+    int32_t left, top, right, bottom;
+};
+
+ClipBox CurrentClip() {
+    const GraphicsState& s = State();
+    ClipBox box{0, 0, s.width - 1, s.height - 1};
+    if (s.clip) {
+        box.left = std::max<int32_t>(box.left, s.viewLeft);
+        box.top = std::max<int32_t>(box.top, s.viewTop);
+        box.right = std::min<int32_t>(box.right, s.viewRight);
+        box.bottom = std::min<int32_t>(box.bottom, s.viewBottom);
+    }
+    return box;
+}
+
+void PutPixel(const ClipBox& box, int32_t x, int32_t y, uint8_t colour) {
+    if (x < box.left || x > box.right || y < box.top || y > box.bottom) return;
+    State().pixels[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = colour;
+}
+
+// floor(a / b) for b > 0.
+int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// A line from (x1, y1) to (x2, y2), both ends included.  Step i along the
+// longer axis puts one pixel, the other coordinate rounded from the exact
+// line; the pattern bit of step i decides whether it is drawn, counted from
+// the first end whatever the clipping cuts off.  Only the steps whose pixel
+// can lie inside the clip box are visited, so a line thousands of pixels
+// long costs no more than its visible part.
+void DrawLine(const ClipBox& box, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t pattern,
+              uint8_t colour) {
+    if (box.left > box.right || box.top > box.bottom) return;
+    const bool xMajor = std::abs(x2 - x1) >= std::abs(y2 - y1);
+    // Work along a "major" axis u and a "minor" axis v.
+    const int32_t u1 = xMajor ? x1 : y1, u2 = xMajor ? x2 : y2;
+    const int32_t v1 = xMajor ? y1 : x1, v2 = xMajor ? y2 : x2;
+    const int32_t uLow = xMajor ? box.left : box.top, uHigh = xMajor ? box.right : box.bottom;
+    const int32_t vLow = xMajor ? box.top : box.left, vHigh = xMajor ? box.bottom : box.right;
+    const int64_t steps = std::abs(u2 - u1);
+    const int32_t uStep = u2 >= u1 ? 1 : -1;
+    const int64_t dv = v2 - v1;
+
+    // Steps whose u is inside the box.
+    int64_t first = 0, last = steps;
+    if (uStep > 0) {
+        first = std::max<int64_t>(first, uLow - u1);
+        last = std::min<int64_t>(last, uHigh - u1);
+    } else {
+        first = std::max<int64_t>(first, u1 - uHigh);
+        last = std::min<int64_t>(last, u1 - uLow);
+    }
+    // Steps whose v can be inside the box, widened by one for rounding.
+    if (steps > 0 && dv != 0) {
+        const double a = static_cast<double>(vLow - v1) * static_cast<double>(steps) / static_cast<double>(dv);
+        const double b = static_cast<double>(vHigh - v1) * static_cast<double>(steps) / static_cast<double>(dv);
+        first = std::max<int64_t>(first, static_cast<int64_t>(std::floor(std::min(a, b))) - 1);
+        last = std::min<int64_t>(last, static_cast<int64_t>(std::ceil(std::max(a, b))) + 1);
+    }
+    for (int64_t i = first; i <= last; ++i) {
+        if ((pattern & (0x8000u >> (i & 15))) == 0) continue;
+        const int32_t u = static_cast<int32_t>(u1 + i * uStep);
+        // v1 + i * dv / steps, a half rounded up.
+        const int32_t v = steps == 0 ? v1 : static_cast<int32_t>(v1 + FloorDiv(2 * i * dv + steps, 2 * steps));
+        if (v < vLow || v > vHigh) continue;
+        if (xMajor) {
+            PutPixel(box, u, v, colour);
+        } else {
+            PutPixel(box, v, u, colour);
+        }
+    }
+}
+
+uint16_t CurrentPattern() { return State().lineStyle == GraphicsLineStyle::CENTRE ? CENTRE_PATTERN : SOLID_PATTERN; }
+
+// ---------------------------------------------------------------------------
+// Text.
+
+double StrokeScale(int16_t size) { return STROKE_PIXELS_PER_UNIT_AND_SIZE * size; }
+
+const StrokeGlyph* StrokeGlyphOf(uint8_t ch) {
+    if (ch < STROKE_FIRST_CODE || ch >= STROKE_FIRST_CODE + STROKE_GLYPH_COUNT) ch = '?';
+    return &TRIPLEX_GLYPHS[ch - STROKE_FIRST_CODE];
+}
+
+int32_t StrokeUnits(std::string_view text) {
+    int32_t units = 0;
+    for (char c : text) {
+        const StrokeGlyph* g = StrokeGlyphOf(static_cast<uint8_t>(c));
+        units += g->right - g->left;
+    }
+    return units;
+}
+
+int16_t TextWidthIn(GraphicsFont font, int16_t size, std::string_view text) {
+    if (font == GraphicsFont::DEFAULT) return static_cast<int16_t>(text.size() * BITMAP_GLYPH_SIZE * size);
+    return static_cast<int16_t>(std::lround(StrokeUnits(text) * StrokeScale(size)));
+}
+
+int16_t TextHeightIn(GraphicsFont font, int16_t size) {
+    if (font == GraphicsFont::DEFAULT) return static_cast<int16_t>(BITMAP_GLYPH_SIZE * size);
+    return static_cast<int16_t>(std::lround((STROKE_BASELINE - STROKE_CAP_TOP) * StrokeScale(size)));
+}
+
+void DrawBitmapText(const ClipBox& box, int32_t left, int32_t top, std::string_view text) {
+    const GraphicsState& s = State();
+    const int32_t size = s.textSize;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const BitmapGlyph& glyph = BitmapGlyphOf(static_cast<uint8_t>(text[i]));
+        const int32_t cellLeft = left + static_cast<int32_t>(i) * BITMAP_GLYPH_SIZE * size;
+        for (int32_t r = 0; r < BITMAP_GLYPH_SIZE; ++r) {
+            for (int32_t c = 0; c < BITMAP_GLYPH_SIZE; ++c) {
+                if ((glyph[static_cast<std::size_t>(r)] & (0x80 >> c)) == 0) continue;
+                for (int32_t dy = 0; dy < size; ++dy) {
+                    for (int32_t dx = 0; dx < size; ++dx) {
+                        PutPixel(box, cellLeft + c * size + dx, top + r * size + dy, s.colour);
+                    }
+                }
+            }
+        }
+    }
+}
+
+void DrawStrokeText(const ClipBox& box, int32_t left, int32_t top, std::string_view text) {
+    const GraphicsState& s = State();
+    const double scale = StrokeScale(s.textSize);
+    int32_t penUnits = 0;  // the left bearing of the current glyph, from the text's left edge
+    for (char c : text) {
+        const StrokeGlyph* g = StrokeGlyphOf(static_cast<uint8_t>(c));
+        bool down = false;
+        int32_t lastX = 0, lastY = 0;
+        for (uint16_t p = 0; p < g->count; ++p) {
+            const StrokePoint& point = TRIPLEX_POINTS[g->first + p];
+            if (point.x == STROKE_PEN_UP) {
+                down = false;
+                continue;
+            }
+            const int32_t x = left + static_cast<int32_t>(std::lround((penUnits + point.x - g->left) * scale));
+            const int32_t y = top + static_cast<int32_t>(std::lround((point.y - STROKE_CAP_TOP) * scale));
+            if (down) DrawLine(box, lastX, lastY, x, y, SOLID_PATTERN, s.colour);
+            lastX = x;
+            lastY = y;
+            down = true;
+        }
+        penUnits += g->right - g->left;
+    }
+}
+
+void RememberText(int32_t left, int32_t top, int16_t width, int16_t height, std::string_view text) {
+    GraphicsState& s = State();
+    if (s.textCount >= GRAPHICS_TEXT_CAPACITY) return;  // a display of cells then shows the pixels only
+    GraphicsTextItem& item = s.texts[static_cast<std::size_t>(s.textCount++)];
+    item.left = static_cast<int16_t>(std::clamp<int32_t>(left, INT16_MIN, INT16_MAX));
+    item.top = static_cast<int16_t>(std::clamp<int32_t>(top, INT16_MIN, INT16_MAX));
+    item.right = static_cast<int16_t>(std::clamp<int32_t>(left + width - 1, INT16_MIN, INT16_MAX));
+    item.bottom = static_cast<int16_t>(std::clamp<int32_t>(top + height - 1, INT16_MIN, INT16_MAX));
+    item.colour = s.colour;
+    item.font = s.font;
+    item.text = std::string(text.substr(0, GRAPHICS_TEXT_LENGTH));
+}
+
+// Texts wholly inside a cleared box are gone from the picture.
+void ForgetTextsInside(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    GraphicsState& s = State();
+    int16_t kept = 0;
+    for (int16_t i = 0; i < s.textCount; ++i) {
+        const GraphicsTextItem& item = s.texts[static_cast<std::size_t>(i)];
+        const bool inside = item.left >= left && item.right <= right && item.top >= top && item.bottom <= bottom;
+        if (!inside) s.texts[static_cast<std::size_t>(kept++)] = item;
+    }
+    s.textCount = kept;
+}
+
+void FillBox(int32_t left, int32_t top, int32_t right, int32_t bottom, uint8_t colour) {
+    GraphicsState& s = State();
+    left = std::max<int32_t>(left, 0);
+    top = std::max<int32_t>(top, 0);
+    right = std::min<int32_t>(right, s.width - 1);
+    bottom = std::min<int32_t>(bottom, s.height - 1);
+    for (int32_t y = top; y <= bottom; ++y) {
+        for (int32_t x = left; x <= right; ++x) s.pixels[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = colour;
+    }
+}
 
 }  // namespace
 
-int16_t GraphicsRegisterFont(GraphicsFontImage font) {
+// ---------------------------------------------------------------------------
+// Start-up.
+
+int16_t GraphicsRegisterFont(GraphicsFontImage) {
     State().result = GRAPHICS_OK;
-    return static_cast<int16_t>(font);
+    return TRIPLEX_FONT_NUMBER;
 }
 
 int16_t GraphicsRegisterDriver(GraphicsDriverImage driver) {
     State().result = GRAPHICS_OK;
-    return static_cast<int16_t>(driver);
+    return driver == GraphicsDriverImage::HERCULES ? HERCULES_DRIVER_NUMBER : EGA_VGA_DRIVER_NUMBER;
 }
 
 void GraphicsDetect(int16_t& driver, int16_t& mode) {
@@ -42,6 +304,22 @@ void GraphicsDetect(int16_t& driver, int16_t& mode) {
     driver = state.detectedDriver;
     mode = state.detectedMode;
     state.result = driver < 0 ? GRAPHICS_NOT_DETECTED : GRAPHICS_OK;
+}
+
+void GraphicsChooseAdapter(GraphicsAdapter adapter) {
+    for (const AdapterName& a : ADAPTERS) {
+        if (a.adapter == adapter) GraphicsSimulateAdapter(a.driver, a.mode);
+    }
+}
+
+bool GraphicsAdapterFromName(std::string_view name, GraphicsAdapter& adapter) {
+    for (const AdapterName& a : ADAPTERS) {
+        if (a.name == name) {
+            adapter = a.adapter;
+            return true;
+        }
+    }
+    return false;
 }
 
 void GraphicsInit(int16_t& driver, int16_t& mode, std::string_view) {
@@ -56,7 +334,34 @@ void GraphicsInit(int16_t& driver, int16_t& mode, std::string_view) {
         driver = GRAPHICS_INVALID_DRIVER;
         return;
     }
+    const ModeSize* size = nullptr;
+    for (const ModeSize& m : MODE_SIZES) {
+        if (m.driver == driver && m.mode == mode) size = &m;
+    }
+    if (size == nullptr) {
+        state.result = GRAPHICS_INVALID_MODE;
+        driver = GRAPHICS_INVALID_MODE;
+        return;
+    }
+    state.width = size->width;
+    state.height = size->height;
+    state.monochrome = size->monochrome;
     state.open = true;
+    state.colour = 15;
+    state.background = 0;
+    state.lineStyle = GraphicsLineStyle::SOLID;
+    state.font = GraphicsFont::DEFAULT;
+    state.textSize = 1;
+    state.horizontal = GraphicsHorizontal::LEFT;
+    state.vertical = GraphicsVertical::TOP;
+    state.viewLeft = 0;
+    state.viewTop = 0;
+    state.viewRight = static_cast<int16_t>(state.width - 1);
+    state.viewBottom = static_cast<int16_t>(state.height - 1);
+    state.clip = true;
+    state.textCount = 0;
+    for (auto& row : state.pixels) row.fill(0);
+    Touch();
     state.result = GRAPHICS_OK;
 }
 
@@ -74,19 +379,172 @@ std::string GraphicsErrorText(int16_t code) {
         case GRAPHICS_NOT_DETECTED: return "Graphics hardware not detected";
         case GRAPHICS_INVALID_DRIVER: return "Invalid device driver file";
         case GRAPHICS_INVALID_MODE: return "Invalid graphics mode for selected driver";
+        case GRAPHICS_ERROR: return "Graphics error";
+        case GRAPHICS_IO_ERROR: return "Graphics I/O error";
         case GRAPHICS_INVALID_FONT: return "Invalid font file";
+        case GRAPHICS_INVALID_FONT_NUMBER: return "Invalid font number";
         default: return "Graphics error (" + std::to_string(code) + ")";
     }
 }
 
-void GraphicsSetBackground(uint8_t colour) { State().background = colour; }
-
-void GraphicsClose() { State().open = false; }
+void GraphicsClose() {
+    GraphicsState& state = State();
+    if (!state.open) return;
+    state.open = false;
+    state.textCount = 0;
+    Touch();
+}
 
 bool GraphicsIsOpen() { return State().open; }
 
 void GraphicsSimulateAdapter(int16_t driver, int16_t mode) {
     GraphicsState& state = State();
-    state.detectedDriver = driver == DRIVER_DETECT ? GRAPHICS_NOT_DETECTED : driver;
+    if (driver == DRIVER_DETECT) {
+        driver = DRIVER_VGA;
+        mode = MODE_VGA_HIGH;
+    }
+    state.detectedDriver = driver;
     state.detectedMode = mode;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing.
+
+int16_t GraphicsMaxX() { return State().open ? static_cast<int16_t>(State().width - 1) : 0; }
+int16_t GraphicsMaxY() { return State().open ? static_cast<int16_t>(State().height - 1) : 0; }
+
+void GraphicsSetViewport(int16_t left, int16_t top, int16_t right, int16_t bottom, bool clip) {
+    GraphicsState& s = State();
+    if (!s.open) {
+        s.result = GRAPHICS_NOT_INITIALISED;
+        return;
+    }
+    if (left < 0 || top < 0 || right >= s.width || bottom >= s.height || left > right || top > bottom) {
+        s.result = GRAPHICS_ERROR;
+        return;
+    }
+    s.viewLeft = left;
+    s.viewTop = top;
+    s.viewRight = right;
+    s.viewBottom = bottom;
+    s.clip = clip;
+}
+
+void GraphicsClearViewport() {
+    GraphicsState& s = State();
+    if (!s.open) return;
+    FillBox(s.viewLeft, s.viewTop, s.viewRight, s.viewBottom, s.background);
+    ForgetTextsInside(s.viewLeft, s.viewTop, s.viewRight, s.viewBottom);
+    Touch();
+}
+
+void GraphicsClearScreen() {
+    GraphicsState& s = State();
+    if (!s.open) return;
+    s.viewLeft = 0;
+    s.viewTop = 0;
+    s.viewRight = static_cast<int16_t>(s.width - 1);
+    s.viewBottom = static_cast<int16_t>(s.height - 1);
+    GraphicsClearViewport();
+}
+
+void GraphicsSetColour(uint8_t colour) { State().colour = colour & 0x0F; }
+void GraphicsSetBackground(uint8_t colour) { State().background = colour & 0x0F; }
+uint8_t GraphicsColour() { return State().colour; }
+
+void GraphicsSetLineStyle(GraphicsLineStyle style, int16_t thickness) {
+    GraphicsState& s = State();
+    if (thickness != GRAPHICS_NORMAL_WIDTH) {
+        s.result = GRAPHICS_ERROR;
+        return;
+    }
+    s.lineStyle = style;
+}
+
+void GraphicsLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    GraphicsState& s = State();
+    if (!s.open) return;
+    DrawLine(CurrentClip(), s.viewLeft + x1, s.viewTop + y1, s.viewLeft + x2, s.viewTop + y2, CurrentPattern(),
+             s.colour);
+    Touch();
+}
+
+void GraphicsRectangle(int16_t left, int16_t top, int16_t right, int16_t bottom) {
+    GraphicsState& s = State();
+    if (!s.open) return;
+    const ClipBox box = CurrentClip();
+    const uint16_t pattern = CurrentPattern();
+    const int32_t l = s.viewLeft + left, t = s.viewTop + top, r = s.viewLeft + right, b = s.viewTop + bottom;
+    DrawLine(box, l, t, r, t, pattern, s.colour);
+    DrawLine(box, r, t, r, b, pattern, s.colour);
+    DrawLine(box, r, b, l, b, pattern, s.colour);
+    DrawLine(box, l, b, l, t, pattern, s.colour);
+    Touch();
+}
+
+void GraphicsSetTextStyle(GraphicsFont font, int16_t size) {
+    GraphicsState& s = State();
+    if (size < 1 || size > MAX_TEXT_SIZE) {
+        s.result = GRAPHICS_ERROR;
+        return;
+    }
+    s.font = font;
+    s.textSize = size;
+}
+
+void GraphicsSetTextJustify(GraphicsHorizontal horizontal, GraphicsVertical vertical) {
+    State().horizontal = horizontal;
+    State().vertical = vertical;
+}
+
+int16_t GraphicsTextWidth(std::string_view text) { return TextWidthIn(State().font, State().textSize, text); }
+int16_t GraphicsTextHeight() { return TextHeightIn(State().font, State().textSize); }
+
+void GraphicsText(int16_t x, int16_t y, std::string_view text) {
+    GraphicsState& s = State();
+    if (!s.open || text.empty()) return;
+    const int16_t width = GraphicsTextWidth(text);
+    const int16_t height = GraphicsTextHeight();
+    int32_t left = s.viewLeft + x;
+    int32_t top = s.viewTop + y;
+    if (s.horizontal == GraphicsHorizontal::CENTRE) left -= width / 2;
+    if (s.horizontal == GraphicsHorizontal::RIGHT) left -= width - 1;
+    if (s.vertical == GraphicsVertical::CENTRE) top -= height / 2;
+    if (s.vertical == GraphicsVertical::BOTTOM) top -= height - 1;
+    const ClipBox box = CurrentClip();
+    if (s.font == GraphicsFont::DEFAULT) {
+        DrawBitmapText(box, left, top, text);
+    } else {
+        DrawStrokeText(box, left, top, text);
+    }
+    RememberText(left, top, width, height, text);
+    Touch();
+}
+
+// ---------------------------------------------------------------------------
+// Reading back.
+
+uint8_t GraphicsPixel(int16_t x, int16_t y) {
+    const GraphicsState& s = State();
+    if (!s.open || x < 0 || y < 0 || x >= s.width || y >= s.height) return 0;
+    return s.pixels[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+}
+
+GraphicsPictureView GraphicsPicture() {
+    const GraphicsState& s = State();
+    GraphicsPictureView view;
+    view.generation = s.generation;
+    if (!s.open) return view;
+    view.width = s.width;
+    view.height = s.height;
+    view.monochrome = s.monochrome;
+    view.pixels = &s.pixels;
+    view.texts = &s.texts;
+    view.textCount = s.textCount;
+    return view;
+}
+
+uint8_t GraphicsShownColour(uint8_t colour) {
+    if (State().monochrome) return colour == 0 ? 0 : 15;
+    return colour & 0x0F;
 }

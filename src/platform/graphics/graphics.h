@@ -1,14 +1,26 @@
 // The graphics library as the plot sees it: display drivers and a stroked
 // font registered from the program image, adapter detection, the start and
-// close of graphics mode, and a result code of the last operation with a
-// text for each code.
+// close of graphics mode, a result code of the last operation with a text
+// for each code, and the drawing operations of the plot (viewport with
+// clipping, colours, solid and dash-dot lines, rectangles, bitmap and
+// stroked text with justification).
 //
-// No display back end exists yet, so detection finds no usable adapter and
-// graphics mode never starts; every caller takes its failure path.  The
-// library has one display, so its state (result code, open or closed) is the
-// library's own, as it was for the library this stands in for.
+// Everything is drawn into a framebuffer of the adapter's size that holds
+// one of the 16 EGA colours per pixel.  The library draws only; showing the
+// framebuffer is the terminal back end's work (it reads the picture through
+// GraphicsPicture below and notices changes by its generation), and
+// GraphicsWritePng writes it as an image file.
+//
+// The library drives the one display of the machine, so its state (result
+// code, open or closed, current colour, viewport...) is the library's own, as
+// it was for the library this stands in for.
+//
+// Coordinates are 16-bit pixels; x grows to the right and y downwards.  The
+// drawing operations take coordinates relative to the current viewport's top
+// left corner; GraphicsPixel and GraphicsPicture use screen coordinates.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,7 +31,10 @@ constexpr int16_t GRAPHICS_NOT_INITIALISED = -1;
 constexpr int16_t GRAPHICS_NOT_DETECTED = -2;
 constexpr int16_t GRAPHICS_INVALID_DRIVER = -4;
 constexpr int16_t GRAPHICS_INVALID_MODE = -10;
+constexpr int16_t GRAPHICS_ERROR = -11;  // a parameter out of range
+constexpr int16_t GRAPHICS_IO_ERROR = -12;
 constexpr int16_t GRAPHICS_INVALID_FONT = -13;
+constexpr int16_t GRAPHICS_INVALID_FONT_NUMBER = -14;
 
 // Driver codes as detection reports them.  A negative driver code means that
 // nothing usable was found (or, after GraphicsInit, that the start failed).
@@ -35,7 +50,8 @@ constexpr int16_t DRIVER_ATT400 = 8;
 constexpr int16_t DRIVER_VGA = 9;
 constexpr int16_t DRIVER_PC3270 = 10;
 
-// Mode codes of the adapters the plot accepts.
+// Mode codes.
+constexpr int16_t MODE_CGA_HIGH = 4;  // 640 x 200, two colours
 constexpr int16_t MODE_EGA_LOW = 0;   // 640 x 200
 constexpr int16_t MODE_EGA_HIGH = 1;  // 640 x 350
 constexpr int16_t MODE_VGA_LOW = 0;   // 640 x 200
@@ -43,9 +59,25 @@ constexpr int16_t MODE_VGA_MED = 1;   // 640 x 350
 constexpr int16_t MODE_VGA_HIGH = 2;  // 640 x 480
 constexpr int16_t MODE_HERCULES_HIGH = 0;  // 720 x 348
 
+// The largest screen any mode has; the framebuffer is this big.
+constexpr int16_t GRAPHICS_MAX_WIDTH = 720;
+constexpr int16_t GRAPHICS_MAX_HEIGHT = 480;
+
+// The 16 colours, as 0xRRGGBB.
+constexpr std::array<uint32_t, 16> GRAPHICS_PALETTE = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
 // What can be registered from memory.
 enum class GraphicsFontImage : uint8_t { TRIPLEX };
 enum class GraphicsDriverImage : uint8_t { EGA_VGA, HERCULES };
+
+// The adapters a user can make detection report (the --adapter option).
+enum class GraphicsAdapter : uint8_t { VGA, VGA350, EGA, HERCULES, CGA };
+
+// ---------------------------------------------------------------------------
+// Start-up.
 
 // Registration: the font or driver number (0 or above), or a negative result
 // code.  Registering the same image again is accepted.
@@ -53,9 +85,17 @@ int16_t GraphicsRegisterFont(GraphicsFontImage font);
 int16_t GraphicsRegisterDriver(GraphicsDriverImage driver);
 
 // The fitted adapter and its best mode; driver negative when none is usable.
+// Detection finds VGA in 640 x 480 unless an adapter was chosen below.
 void GraphicsDetect(int16_t& driver, int16_t& mode);
 
-// Starts graphics mode; driver comes back negative on failure, and the
+// Makes detection report this adapter from now on.
+void GraphicsChooseAdapter(GraphicsAdapter adapter);
+// "vga", "vga350", "ega", "hercules" or "cga"; false for any other name.
+bool GraphicsAdapterFromName(std::string_view name, GraphicsAdapter& adapter);
+
+// Starts graphics mode: the screen black, the viewport the whole screen with
+// clipping, colour 15, background 0, solid lines, the bitmap font at size 1
+// justified left and top.  driver comes back negative on failure, and the
 // result code says why.  searchPath is where driver files would be looked
 // for; with every driver registered from memory it is empty.
 void GraphicsInit(int16_t& driver, int16_t& mode, std::string_view searchPath);
@@ -64,10 +104,93 @@ void GraphicsInit(int16_t& driver, int16_t& mode, std::string_view searchPath);
 int16_t GraphicsResult();
 std::string GraphicsErrorText(int16_t code);
 
-void GraphicsSetBackground(uint8_t colour);
 void GraphicsClose();  // harmless when graphics mode is not open
 bool GraphicsIsOpen();
 
-// Tests: make detection report this adapter instead of none.  A driver code
-// of DRIVER_DETECT restores the default (nothing usable fitted).
+// Tests: make detection report this driver and mode.  GRAPHICS_NOT_DETECTED
+// makes it find nothing; DRIVER_DETECT restores the default (VGA 640 x 480).
 void GraphicsSimulateAdapter(int16_t driver, int16_t mode);
+
+// ---------------------------------------------------------------------------
+// Drawing.  Every operation below does nothing while graphics mode is closed.
+
+int16_t GraphicsMaxX();  // largest x of the screen (639 on VGA), 0 when closed
+int16_t GraphicsMaxY();
+
+// The viewport in screen coordinates, corners included.  With clipping on,
+// nothing is drawn outside it; with clipping off, only the screen's edges
+// clip.  An impossible viewport is refused and the result code says so.
+void GraphicsSetViewport(int16_t left, int16_t top, int16_t right, int16_t bottom, bool clip);
+void GraphicsClearViewport();  // fills the viewport with the background colour
+void GraphicsClearScreen();    // the whole screen, and the viewport becomes the whole screen
+
+void GraphicsSetColour(uint8_t colour);      // 0..15
+void GraphicsSetBackground(uint8_t colour);  // 0..15; used by the clearing operations
+uint8_t GraphicsColour();
+
+// Solid, or the centre line: a long dash, a gap, a dot and a gap, repeated
+// every 16 pixels along the line's longer axis from its first end.
+enum class GraphicsLineStyle : uint8_t { SOLID, CENTRE };
+constexpr int16_t GRAPHICS_NORMAL_WIDTH = 1;
+// Only the normal thickness exists; another one is refused.
+void GraphicsSetLineStyle(GraphicsLineStyle style, int16_t thickness);
+
+void GraphicsLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void GraphicsRectangle(int16_t left, int16_t top, int16_t right, int16_t bottom);
+
+// Text.  DEFAULT is the 8 x 8 bitmap font (size n draws each dot n x n);
+// TRIPLEX the stroked font, whose capitals stand 15 pixels at size 2.  Text
+// is written horizontally.
+enum class GraphicsFont : uint8_t { DEFAULT, TRIPLEX };
+enum class GraphicsHorizontal : uint8_t { LEFT, CENTRE, RIGHT };
+enum class GraphicsVertical : uint8_t { BOTTOM, CENTRE, TOP };
+void GraphicsSetTextStyle(GraphicsFont font, int16_t size);  // size 1..10
+// The reference point given to GraphicsText is the text's left edge, middle
+// or right edge, and its top, middle or bottom.  The box of a text is its
+// width by its height below; a stroked font's descenders hang below the box.
+void GraphicsSetTextJustify(GraphicsHorizontal horizontal, GraphicsVertical vertical);
+void GraphicsText(int16_t x, int16_t y, std::string_view text);
+int16_t GraphicsTextWidth(std::string_view text);  // in the current style
+int16_t GraphicsTextHeight();                      // capital height in the current style
+
+// ---------------------------------------------------------------------------
+// Reading the picture back: for tests, the terminal back end and the PNG.
+
+// The colour drawn at a screen pixel; 0 outside the screen or when closed.
+uint8_t GraphicsPixel(int16_t x, int16_t y);
+
+// A text written on the picture, kept so that a display made of character
+// cells can show it as text at its place.  The box is in screen pixels.
+constexpr int16_t GRAPHICS_TEXT_CAPACITY = 64;
+constexpr int16_t GRAPHICS_TEXT_LENGTH = 80;
+struct GraphicsTextItem {
+    int16_t left = 0;
+    int16_t top = 0;
+    int16_t right = 0;   // included
+    int16_t bottom = 0;  // included
+    uint8_t colour = 0;
+    GraphicsFont font = GraphicsFont::DEFAULT;
+    std::string text;
+};
+
+struct GraphicsPictureView {
+    int16_t width = 0;
+    int16_t height = 0;
+    bool monochrome = false;  // Hercules: every colour but 0 shows as one foreground
+    uint32_t generation = 0;  // changes whenever anything is drawn or graphics start
+    const std::array<std::array<uint8_t, GRAPHICS_MAX_WIDTH>, GRAPHICS_MAX_HEIGHT>* pixels = nullptr;
+    const std::array<GraphicsTextItem, GRAPHICS_TEXT_CAPACITY>* texts = nullptr;
+    int16_t textCount = 0;
+};
+GraphicsPictureView GraphicsPicture();
+
+// The colour a pixel of colour c shows in: c itself, or on a monochrome
+// adapter 15 for every colour but 0.
+uint8_t GraphicsShownColour(uint8_t colour);
+
+// The picture as PNG, in the 16 colours as shown.  Encoded into memory first
+// (bytes, length); GraphicsWritePng then writes them to a file.  Both return
+// false with a message in error on failure (nothing drawn, the name is a
+// dangling link, the file cannot be written).
+bool GraphicsEncodePng(const uint8_t*& bytes, std::size_t& length, std::string& error);
+bool GraphicsWritePng(const std::string& path, std::string& error);

@@ -194,7 +194,8 @@ TEST(FileListing, WrittenThroughTheDialogWithCrLfAndTheTrailingIndentation) {
     EXPECT_EQ(run.console.exhaustedReads, 0);
 }
 
-TEST(PlotMode, WithoutDisplayShowsTheInitErrorUntilEscape) {
+TEST(PlotMode, WithoutAdapterShowsTheInitErrorUntilEscape) {
+    GraphicsSimulateAdapter(GRAPHICS_NOT_DETECTED, 0);
     static AnalysisRun run;
     PrepareDividerListing(run, 3, ListDestination::Screen, ConsoleBackend::Batch);
     run.circuit.parameters.plotMode = true;
@@ -207,6 +208,7 @@ TEST(PlotMode, WithoutDisplayShowsTheInitErrorUntilEscape) {
     EXPECT_EQ(run.lastKey, KEY_ESCAPE);
     EXPECT_FALSE(run.graphicsOpen);
     EXPECT_FALSE(GraphicsIsOpen());
+    GraphicsSimulateAdapter(DRIVER_DETECT, 0);
 }
 
 TEST(NodeCheck, RefusesCircuitsWithFewerThanTwoNodes) {

@@ -1,0 +1,331 @@
+// The framebuffer's drawing operations where they can go wrong: clipping at
+// the viewport, the dash-dot pattern, text justification and the height of
+// the stroked font, the screen sizes of the adapters, and the PNG file.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "platform/graphics/graphics.h"
+
+namespace {
+
+struct Box {
+    int left = 32767, top = 32767, right = -1, bottom = -1;
+    bool empty() const { return right < 0; }
+};
+
+// Where anything of the colour (or, with -1, any colour but black) is drawn.
+Box InkBox(int colour = -1) {
+    Box box;
+    for (int16_t y = 0; y <= GraphicsMaxY(); ++y) {
+        for (int16_t x = 0; x <= GraphicsMaxX(); ++x) {
+            const uint8_t c = GraphicsPixel(x, y);
+            if (colour < 0 ? c == 0 : c != colour) continue;
+            box.left = std::min(box.left, int(x));
+            box.right = std::max(box.right, int(x));
+            box.top = std::min(box.top, int(y));
+            box.bottom = std::max(box.bottom, int(y));
+        }
+    }
+    return box;
+}
+
+class Graphics : public testing::Test {
+protected:
+    void SetUp() override { Start(DRIVER_VGA, MODE_VGA_HIGH); }
+    void TearDown() override {
+        GraphicsClose();
+        GraphicsSimulateAdapter(DRIVER_DETECT, 0);
+        GraphicsResult();
+    }
+    static void Start(int16_t driver, int16_t mode) {
+        GraphicsClose();
+        GraphicsInit(driver, mode, "");
+        ASSERT_GE(driver, 0) << GraphicsErrorText(GraphicsResult());
+    }
+};
+
+TEST_F(Graphics, AdaptersGiveTheirScreenSizes) {
+    const struct {
+        const char* name;
+        int16_t maxX, maxY;
+        bool monochrome;
+    } cases[] = {
+        {"vga", 639, 479, false}, {"vga350", 639, 349, false}, {"ega", 639, 349, false},
+        {"hercules", 719, 347, true}, {"cga", 639, 199, true},
+    };
+    for (const auto& c : cases) {
+        GraphicsAdapter adapter{};
+        ASSERT_TRUE(GraphicsAdapterFromName(c.name, adapter)) << c.name;
+        GraphicsChooseAdapter(adapter);
+        GraphicsClose();
+        int16_t driver = DRIVER_DETECT, mode = 0;
+        GraphicsInit(driver, mode, "");
+        ASSERT_GE(driver, 0) << c.name;
+        EXPECT_EQ(GraphicsMaxX(), c.maxX) << c.name;
+        EXPECT_EQ(GraphicsMaxY(), c.maxY) << c.name;
+        EXPECT_EQ(GraphicsPicture().monochrome, c.monochrome) << c.name;
+        EXPECT_EQ(GraphicsShownColour(14), c.monochrome ? 15 : 14) << c.name;
+        EXPECT_EQ(GraphicsShownColour(0), 0) << c.name;
+    }
+    GraphicsAdapter adapter{};
+    EXPECT_FALSE(GraphicsAdapterFromName("VGA ", adapter));
+    EXPECT_FALSE(GraphicsAdapterFromName("", adapter));
+
+    GraphicsSimulateAdapter(DRIVER_DETECT, 0);
+    int16_t driver = 0, mode = 0;
+    GraphicsDetect(driver, mode);
+    EXPECT_EQ(driver, DRIVER_VGA) << "VGA wherever nothing else was chosen";
+    EXPECT_EQ(mode, MODE_VGA_HIGH);
+}
+
+TEST_F(Graphics, StartingAModeThatDoesNotExistFails) {
+    GraphicsClose();
+    int16_t driver = DRIVER_EGA, mode = 7;
+    GraphicsInit(driver, mode, "");
+    EXPECT_LT(driver, 0);
+    EXPECT_EQ(GraphicsResult(), GRAPHICS_INVALID_MODE);
+    EXPECT_FALSE(GraphicsIsOpen());
+    GraphicsLine(0, 0, 10, 10);  // nothing happens while closed
+    EXPECT_EQ(GraphicsPixel(5, 5), 0);
+}
+
+TEST_F(Graphics, LinesAreClippedAtTheViewport) {
+    // The plot area of the VGA layout, as the traces use it.
+    GraphicsSetViewport(50, 20, 590, 450, true);
+    GraphicsSetColour(14);
+    GraphicsLine(270, 215, 280, 4300);     // far below the bottom edge
+    GraphicsLine(300, 215, 310, -16383);   // far above the top edge
+    GraphicsLine(-16383, 100, 16383, 100);  // across, both ends far outside
+    GraphicsLine(1, 440, 539, 440);         // wholly below: nothing
+    const Box ink = InkBox(14);
+    EXPECT_EQ(ink.left, 50);
+    EXPECT_EQ(ink.right, 590);
+    EXPECT_EQ(ink.top, 20);
+    EXPECT_EQ(ink.bottom, 450);
+    // The steep lines reach the edges at the columns the exact line gives.
+    EXPECT_EQ(GraphicsPixel(50 + 270, 20 + 215), 14);
+    EXPECT_EQ(GraphicsPixel(50 + 270 + 1, 20 + 430), 14);  // 270 + 215 / 4085 * 10 rounds to 271
+    EXPECT_EQ(GraphicsPixel(50 + 300, 20 + 0), 14);
+    EXPECT_EQ(GraphicsPixel(50 + 100, 20 + 100), 14);
+    for (int16_t x = 0; x <= GraphicsMaxX(); ++x) EXPECT_EQ(GraphicsPixel(x, 20 + 440), 0) << x;
+
+    // Without clipping only the screen's edges cut.
+    GraphicsSetViewport(50, 20, 590, 450, false);
+    GraphicsSetColour(2);
+    GraphicsLine(-100, 0, 700, 0);
+    const Box green = InkBox(2);
+    EXPECT_EQ(green.left, 0);
+    EXPECT_EQ(green.right, 639);
+}
+
+TEST_F(Graphics, CentreLineIsADashAndADotFromTheFirstEnd) {
+    GraphicsSetLineStyle(GraphicsLineStyle::CENTRE, GRAPHICS_NORMAL_WIDTH);
+    GraphicsSetColour(7);
+    GraphicsLine(10, 10, 41, 10);   // rightwards
+    GraphicsLine(41, 20, 10, 20);   // leftwards: the pattern starts at x = 41
+    GraphicsLine(10, 30, 10, 61);   // downwards
+    const std::string period = "111111111000100";
+    const std::string expected = period + "0" + period + "0";
+    std::string right, left, down;
+    for (int16_t i = 0; i < 32; ++i) {
+        right += GraphicsPixel(10 + i, 10) == 7 ? '1' : '0';
+        left += GraphicsPixel(41 - i, 20) == 7 ? '1' : '0';
+        down += GraphicsPixel(10, 30 + i) == 7 ? '1' : '0';
+    }
+    EXPECT_EQ(right, expected);
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(down, expected);
+
+    // A clipped start does not shift the pattern: what shows is the part of
+    // the pattern that falls there.
+    GraphicsSetViewport(20, 40, 639, 479, true);
+    GraphicsLine(-10, 0, 21, 0);  // screen x 10 to 41 on row 40
+    std::string clipped;
+    for (int16_t i = 0; i < 32; ++i) clipped += GraphicsPixel(10 + i, 40) == 7 ? '1' : '0';
+    EXPECT_EQ(clipped, std::string(10, '0') + expected.substr(10));
+
+    GraphicsSetViewport(0, 0, 639, 479, true);
+    GraphicsSetLineStyle(GraphicsLineStyle::SOLID, GRAPHICS_NORMAL_WIDTH);
+    GraphicsLine(10, 50, 41, 50);
+    for (int16_t i = 0; i < 32; ++i) EXPECT_EQ(GraphicsPixel(10 + i, 50), 7) << i;
+
+    GraphicsSetLineStyle(GraphicsLineStyle::CENTRE, 3);
+    EXPECT_EQ(GraphicsResult(), GRAPHICS_ERROR) << "only the normal thickness exists";
+}
+
+TEST_F(Graphics, RectangleAndClearViewport) {
+    GraphicsSetViewport(50, 20, 590, 450, true);
+    GraphicsSetColour(7);
+    GraphicsRectangle(0, 0, 540, 430);
+    EXPECT_EQ(GraphicsPixel(50, 20), 7);
+    EXPECT_EQ(GraphicsPixel(590, 450), 7);
+    EXPECT_EQ(GraphicsPixel(320, 450), 7);
+    EXPECT_EQ(GraphicsPixel(50, 300), 7);
+    EXPECT_EQ(GraphicsPixel(51, 21), 0);
+
+    GraphicsSetViewport(0, 0, 639, 479, true);
+    GraphicsSetColour(15);
+    GraphicsText(10, 10, "outside");
+    GraphicsText(100, 100, "inside");
+    GraphicsSetViewport(50, 20, 590, 450, true);
+    GraphicsSetBackground(1);
+    GraphicsClearViewport();
+    EXPECT_EQ(GraphicsPixel(50, 20), 1);
+    EXPECT_EQ(GraphicsPixel(590, 450), 1);
+    EXPECT_EQ(GraphicsPixel(49, 20), 0);
+    EXPECT_EQ(GraphicsPixel(591, 450), 0);
+    const GraphicsPictureView picture = GraphicsPicture();
+    ASSERT_EQ(picture.textCount, 1) << "the cleared text is forgotten";
+    EXPECT_EQ((*picture.texts)[0].text, "outside");
+}
+
+TEST_F(Graphics, BitmapTextJustification) {
+    GraphicsSetTextStyle(GraphicsFont::DEFAULT, 1);
+    EXPECT_EQ(GraphicsTextWidth("-50dB"), 40);
+    EXPECT_EQ(GraphicsTextHeight(), 8);
+    const struct {
+        GraphicsHorizontal h;
+        GraphicsVertical v;
+        int left, top;  // of the text's box, for "AB" (16 x 8) at (100, 100)
+    } cases[] = {
+        {GraphicsHorizontal::LEFT, GraphicsVertical::TOP, 100, 100},
+        {GraphicsHorizontal::CENTRE, GraphicsVertical::TOP, 92, 100},
+        {GraphicsHorizontal::RIGHT, GraphicsVertical::TOP, 85, 100},
+        {GraphicsHorizontal::LEFT, GraphicsVertical::CENTRE, 100, 96},
+        {GraphicsHorizontal::RIGHT, GraphicsVertical::CENTRE, 85, 96},
+        {GraphicsHorizontal::CENTRE, GraphicsVertical::BOTTOM, 92, 93},
+    };
+    for (const auto& c : cases) {
+        GraphicsClearScreen();
+        GraphicsSetTextJustify(c.h, c.v);
+        GraphicsText(100, 100, "AB");
+        const GraphicsPictureView picture = GraphicsPicture();
+        ASSERT_EQ(picture.textCount, 1);
+        const GraphicsTextItem& item = (*picture.texts)[0];
+        EXPECT_EQ(item.left, c.left);
+        EXPECT_EQ(item.top, c.top);
+        EXPECT_EQ(item.right, c.left + 15);
+        EXPECT_EQ(item.bottom, c.top + 7);
+        // The ink stays inside the box, one column in from its left edge, and
+        // the capitals fill its seven top rows.
+        const Box ink = InkBox();
+        EXPECT_EQ(ink.left, c.left + 1);
+        EXPECT_LE(ink.right, c.left + 15);
+        EXPECT_EQ(ink.top, c.top);
+        EXPECT_EQ(ink.bottom, c.top + 6);
+    }
+}
+
+TEST_F(Graphics, BitmapTextIsClippedAndKeepsItsColour) {
+    GraphicsSetViewport(50, 20, 590, 450, true);
+    GraphicsSetColour(12);
+    GraphicsSetTextJustify(GraphicsHorizontal::LEFT, GraphicsVertical::CENTRE);
+    GraphicsText(538, 10, "200.0 ");  // starts inside, runs past the right edge
+    const Box ink = InkBox(12);
+    EXPECT_GE(ink.left, 50 + 538);
+    EXPECT_EQ(ink.right, 590);
+    EXPECT_EQ(InkBox().right, 590) << "nothing of another colour";
+}
+
+TEST_F(Graphics, TriplexCapitalsAtSize2StandAbove20Pixels) {
+    GraphicsSetTextStyle(GraphicsFont::TRIPLEX, 2);
+    GraphicsSetTextJustify(GraphicsHorizontal::CENTRE, GraphicsVertical::TOP);
+    GraphicsSetColour(15);
+    EXPECT_GE(GraphicsTextHeight(), 14);
+    EXPECT_LE(GraphicsTextHeight(), 16);
+    GraphicsText(320, 0, "NETWORK RESPONSE");
+    const Box ink = InkBox(15);
+    EXPECT_EQ(ink.top, 0);
+    EXPECT_GE(ink.bottom, 13);
+    EXPECT_LE(ink.bottom, 16);
+    EXPECT_LT(ink.bottom, 20) << "clear of the plot area";
+    EXPECT_NEAR((ink.left + ink.right) / 2.0, 320, 4);
+    EXPECT_GT(ink.right - ink.left, 150) << "a title, not a speck";
+    EXPECT_LT(ink.right - ink.left, 400);
+
+    // Size 1 is half as tall; a descender hangs below the box.
+    GraphicsClearScreen();
+    GraphicsSetTextStyle(GraphicsFont::TRIPLEX, 1);
+    GraphicsSetTextJustify(GraphicsHorizontal::LEFT, GraphicsVertical::TOP);
+    GraphicsText(10, 10, "H");
+    const Box small = InkBox();
+    EXPECT_NEAR(small.bottom - small.top + 1, 8, 1);
+    GraphicsClearScreen();
+    GraphicsText(10, 10, "Hp");
+    EXPECT_GT(InkBox().bottom, small.bottom);
+}
+
+// Reads a PNG back: its size and the colour at a pixel.
+struct PngImage {
+    png_uint_32 width = 0, height = 0;
+    std::vector<std::vector<uint8_t>> rgb;  // rows of r, g, b
+};
+
+bool ReadPng(const std::string& path, PngImage& image) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
+    png.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> buffer(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, buffer.data(), 0, nullptr)) return false;
+    image.width = png.width;
+    image.height = png.height;
+    for (png_uint_32 y = 0; y < png.height; ++y) {
+        image.rgb.emplace_back(buffer.begin() + y * png.width * 3, buffer.begin() + (y + 1) * png.width * 3);
+    }
+    return true;
+}
+
+uint32_t RgbAt(const PngImage& image, int x, int y) {
+    const auto& row = image.rgb[static_cast<std::size_t>(y)];
+    const std::size_t i = static_cast<std::size_t>(x) * 3;
+    return (uint32_t(row[i]) << 16) | (uint32_t(row[i + 1]) << 8) | row[i + 2];
+}
+
+TEST_F(Graphics, PngHoldsThePictureInItsColours) {
+    const std::string dir = testing::TempDir() + "qz_png_" + std::to_string(getpid());
+    std::filesystem::create_directories(dir);
+    GraphicsSetColour(14);
+    GraphicsLine(0, 0, 639, 0);
+    GraphicsSetColour(2);
+    GraphicsLine(0, 479, 639, 479);
+    std::string error;
+    const std::string path = dir + "/plot.png";
+    ASSERT_TRUE(GraphicsWritePng(path, error)) << error;
+    PngImage image;
+    ASSERT_TRUE(ReadPng(path, image));
+    EXPECT_EQ(image.width, 640u);
+    EXPECT_EQ(image.height, 480u);
+    EXPECT_EQ(RgbAt(image, 5, 0), 0xFFFF55u);
+    EXPECT_EQ(RgbAt(image, 638, 479), 0x00AA00u);
+    EXPECT_EQ(RgbAt(image, 5, 5), 0x000000u);
+
+    // Hercules: one foreground colour.
+    Start(DRIVER_HERCULES_MONO, MODE_HERCULES_HIGH);
+    GraphicsSetColour(2);
+    GraphicsLine(0, 0, 719, 0);
+    ASSERT_TRUE(GraphicsWritePng(path, error)) << error;
+    PngImage mono;
+    ASSERT_TRUE(ReadPng(path, mono));
+    EXPECT_EQ(mono.width, 720u);
+    EXPECT_EQ(mono.height, 348u);
+    EXPECT_EQ(RgbAt(mono, 700, 0), 0xFFFFFFu);
+
+    // Failures say so and leave nothing behind a dangling link.
+    EXPECT_FALSE(GraphicsWritePng(dir + "/missing/plot.png", error));
+    EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+    const std::string link = dir + "/link.png";
+    std::filesystem::create_symlink(dir + "/nowhere.png", link);
+    EXPECT_FALSE(GraphicsWritePng(link, error));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/nowhere.png"));
+    GraphicsClose();
+    EXPECT_FALSE(GraphicsWritePng(path, error)) << "nothing drawn while closed";
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
