@@ -24,9 +24,9 @@ bool IsAcceptedAdapter(int16_t driver, int16_t mode) {
 
 // Empty when graphics mode is open; otherwise the text of the first failure.
 std::string OpenGraphicsMode() {
-    if (GraphicsRegisterFont(GraphicsFontImage::TRIPLEX) < 0) return "Graphics Font Error";
-    if (GraphicsRegisterDriver(GraphicsDriverImage::EGA_VGA) < 0) return "Graphics Driver Error";
-    if (GraphicsRegisterDriver(GraphicsDriverImage::HERCULES) < 0) return "Graphics Driver Error";
+    if (GraphicsRegisterFont(GraphicsFontImage::Triplex) < 0) return "Graphics Font Error";
+    if (GraphicsRegisterDriver(GraphicsDriverImage::EgaVga) < 0) return "Graphics Driver Error";
+    if (GraphicsRegisterDriver(GraphicsDriverImage::Hercules) < 0) return "Graphics Driver Error";
     int16_t driver = DRIVER_DETECT;
     int16_t mode = 0;
     GraphicsDetect(driver, mode);

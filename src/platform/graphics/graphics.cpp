@@ -52,11 +52,11 @@ struct AdapterName {
 };
 
 constexpr AdapterName ADAPTERS[] = {
-    {"vga", GraphicsAdapter::VGA, DRIVER_VGA, MODE_VGA_HIGH},
-    {"vga350", GraphicsAdapter::VGA350, DRIVER_VGA, MODE_VGA_MED},
-    {"ega", GraphicsAdapter::EGA, DRIVER_EGA, MODE_EGA_HIGH},
-    {"hercules", GraphicsAdapter::HERCULES, DRIVER_HERCULES_MONO, MODE_HERCULES_HIGH},
-    {"cga", GraphicsAdapter::CGA, DRIVER_CGA, MODE_CGA_HIGH},
+    {"vga", GraphicsAdapter::Vga, DRIVER_VGA, MODE_VGA_HIGH},
+    {"vga350", GraphicsAdapter::Vga350, DRIVER_VGA, MODE_VGA_MED},
+    {"ega", GraphicsAdapter::Ega, DRIVER_EGA, MODE_EGA_HIGH},
+    {"hercules", GraphicsAdapter::Hercules, DRIVER_HERCULES_MONO, MODE_HERCULES_HIGH},
+    {"cga", GraphicsAdapter::Cga, DRIVER_CGA, MODE_CGA_HIGH},
 };
 
 struct GraphicsState {
@@ -78,11 +78,11 @@ struct GraphicsState {
     bool clip = true;
     uint8_t colour = 15;
     uint8_t background = 0;
-    GraphicsLineStyle lineStyle = GraphicsLineStyle::SOLID;
-    GraphicsFont font = GraphicsFont::DEFAULT;
+    GraphicsLineStyle lineStyle = GraphicsLineStyle::Solid;
+    GraphicsFont font = GraphicsFont::Default;
     int16_t textSize = 1;
-    GraphicsHorizontal horizontal = GraphicsHorizontal::LEFT;
-    GraphicsVertical vertical = GraphicsVertical::TOP;
+    GraphicsHorizontal horizontal = GraphicsHorizontal::Left;
+    GraphicsVertical vertical = GraphicsVertical::Top;
 
     std::array<GraphicsTextItem, GRAPHICS_TEXT_CAPACITY> texts{};
     int16_t textCount = 0;
@@ -173,7 +173,7 @@ void DrawLine(const ClipBox& box, int32_t x1, int32_t y1, int32_t x2, int32_t y2
     }
 }
 
-uint16_t CurrentPattern() { return State().lineStyle == GraphicsLineStyle::CENTRE ? CENTRE_PATTERN : SOLID_PATTERN; }
+uint16_t CurrentPattern() { return State().lineStyle == GraphicsLineStyle::Centre ? CENTRE_PATTERN : SOLID_PATTERN; }
 
 // ---------------------------------------------------------------------------
 // Text.
@@ -195,12 +195,12 @@ int32_t StrokeUnits(std::string_view text) {
 }
 
 int16_t TextWidthIn(GraphicsFont font, int16_t size, std::string_view text) {
-    if (font == GraphicsFont::DEFAULT) return static_cast<int16_t>(text.size() * BITMAP_GLYPH_SIZE * size);
+    if (font == GraphicsFont::Default) return static_cast<int16_t>(text.size() * BITMAP_GLYPH_SIZE * size);
     return static_cast<int16_t>(std::lround(StrokeUnits(text) * StrokeScale(size)));
 }
 
 int16_t TextHeightIn(GraphicsFont font, int16_t size) {
-    if (font == GraphicsFont::DEFAULT) return static_cast<int16_t>(BITMAP_GLYPH_SIZE * size);
+    if (font == GraphicsFont::Default) return static_cast<int16_t>(BITMAP_GLYPH_SIZE * size);
     return static_cast<int16_t>(std::lround((STROKE_BASELINE - STROKE_CAP_TOP) * StrokeScale(size)));
 }
 
@@ -296,7 +296,7 @@ int16_t GraphicsRegisterFont(GraphicsFontImage) {
 
 int16_t GraphicsRegisterDriver(GraphicsDriverImage driver) {
     State().result = GRAPHICS_OK;
-    return driver == GraphicsDriverImage::HERCULES ? HERCULES_DRIVER_NUMBER : EGA_VGA_DRIVER_NUMBER;
+    return driver == GraphicsDriverImage::Hercules ? HERCULES_DRIVER_NUMBER : EGA_VGA_DRIVER_NUMBER;
 }
 
 void GraphicsDetect(int16_t& driver, int16_t& mode) {
@@ -349,11 +349,11 @@ void GraphicsInit(int16_t& driver, int16_t& mode, std::string_view) {
     state.open = true;
     state.colour = 15;
     state.background = 0;
-    state.lineStyle = GraphicsLineStyle::SOLID;
-    state.font = GraphicsFont::DEFAULT;
+    state.lineStyle = GraphicsLineStyle::Solid;
+    state.font = GraphicsFont::Default;
     state.textSize = 1;
-    state.horizontal = GraphicsHorizontal::LEFT;
-    state.vertical = GraphicsVertical::TOP;
+    state.horizontal = GraphicsHorizontal::Left;
+    state.vertical = GraphicsVertical::Top;
     state.viewLeft = 0;
     state.viewTop = 0;
     state.viewRight = static_cast<int16_t>(state.width - 1);
@@ -507,12 +507,12 @@ void GraphicsText(int16_t x, int16_t y, std::string_view text) {
     const int16_t height = GraphicsTextHeight();
     int32_t left = s.viewLeft + x;
     int32_t top = s.viewTop + y;
-    if (s.horizontal == GraphicsHorizontal::CENTRE) left -= width / 2;
-    if (s.horizontal == GraphicsHorizontal::RIGHT) left -= width - 1;
-    if (s.vertical == GraphicsVertical::CENTRE) top -= height / 2;
-    if (s.vertical == GraphicsVertical::BOTTOM) top -= height - 1;
+    if (s.horizontal == GraphicsHorizontal::Centre) left -= width / 2;
+    if (s.horizontal == GraphicsHorizontal::Right) left -= width - 1;
+    if (s.vertical == GraphicsVertical::Centre) top -= height / 2;
+    if (s.vertical == GraphicsVertical::Bottom) top -= height - 1;
     const ClipBox box = CurrentClip();
-    if (s.font == GraphicsFont::DEFAULT) {
+    if (s.font == GraphicsFont::Default) {
         DrawBitmapText(box, left, top, text);
     } else {
         DrawStrokeText(box, left, top, text);

@@ -70,11 +70,11 @@ constexpr std::array<uint32_t, 16> GRAPHICS_PALETTE = {
 };
 
 // What can be registered from memory.
-enum class GraphicsFontImage : uint8_t { TRIPLEX };
-enum class GraphicsDriverImage : uint8_t { EGA_VGA, HERCULES };
+enum class GraphicsFontImage : uint8_t { Triplex };
+enum class GraphicsDriverImage : uint8_t { EgaVga, Hercules };
 
 // The adapters a user can make detection report (the --adapter option).
-enum class GraphicsAdapter : uint8_t { VGA, VGA350, EGA, HERCULES, CGA };
+enum class GraphicsAdapter : uint8_t { Vga, Vga350, Ega, Hercules, Cga };
 
 // ---------------------------------------------------------------------------
 // Start-up.
@@ -130,7 +130,7 @@ uint8_t GraphicsColour();
 
 // Solid, or the centre line: a long dash, a gap, a dot and a gap, repeated
 // every 16 pixels along the line's longer axis from its first end.
-enum class GraphicsLineStyle : uint8_t { SOLID, CENTRE };
+enum class GraphicsLineStyle : uint8_t { Solid, Centre };
 constexpr int16_t GRAPHICS_NORMAL_WIDTH = 1;
 // Only the normal thickness exists; another one is refused.
 void GraphicsSetLineStyle(GraphicsLineStyle style, int16_t thickness);
@@ -138,16 +138,19 @@ void GraphicsSetLineStyle(GraphicsLineStyle style, int16_t thickness);
 void GraphicsLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void GraphicsRectangle(int16_t left, int16_t top, int16_t right, int16_t bottom);
 
-// Text.  DEFAULT is the 8 x 8 bitmap font (size n draws each dot n x n);
-// TRIPLEX the stroked font, whose capitals stand 15 pixels at size 2.  Text
+// Text.  Default is the 8 x 8 bitmap font (size n draws each dot n x n);
+// Triplex the stroked font, whose capitals stand 15 pixels at size 2.  Text
 // is written horizontally.
-enum class GraphicsFont : uint8_t { DEFAULT, TRIPLEX };
-enum class GraphicsHorizontal : uint8_t { LEFT, CENTRE, RIGHT };
-enum class GraphicsVertical : uint8_t { BOTTOM, CENTRE, TOP };
+enum class GraphicsFont : uint8_t { Default, Triplex };
+enum class GraphicsHorizontal : uint8_t { Left, Centre, Right };
+enum class GraphicsVertical : uint8_t { Bottom, Centre, Top };
 void GraphicsSetTextStyle(GraphicsFont font, int16_t size);  // size 1..10
-// The reference point given to GraphicsText is the text's left edge, middle
-// or right edge, and its top, middle or bottom.  The box of a text is its
-// width by its height below; a stroked font's descenders hang below the box.
+// The reference point (x, y) given to GraphicsText is, horizontally, the
+// box's first column (Left), the column width / 2 into it (Centre) or its
+// last column (Right); vertically its first row (Top), the row height / 2
+// into it (Centre) or its last row (Bottom).  The box of a text is
+// GraphicsTextWidth by GraphicsTextHeight; a stroked font's descenders hang
+// below it.
 void GraphicsSetTextJustify(GraphicsHorizontal horizontal, GraphicsVertical vertical);
 void GraphicsText(int16_t x, int16_t y, std::string_view text);
 int16_t GraphicsTextWidth(std::string_view text);  // in the current style
@@ -169,7 +172,7 @@ struct GraphicsTextItem {
     int16_t right = 0;   // included
     int16_t bottom = 0;  // included
     uint8_t colour = 0;
-    GraphicsFont font = GraphicsFont::DEFAULT;
+    GraphicsFont font = GraphicsFont::Default;
     std::string text;
 };
 

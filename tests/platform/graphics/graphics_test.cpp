@@ -124,7 +124,7 @@ TEST_F(Graphics, LinesAreClippedAtTheViewport) {
 }
 
 TEST_F(Graphics, CentreLineIsADashAndADotFromTheFirstEnd) {
-    GraphicsSetLineStyle(GraphicsLineStyle::CENTRE, GRAPHICS_NORMAL_WIDTH);
+    GraphicsSetLineStyle(GraphicsLineStyle::Centre, GRAPHICS_NORMAL_WIDTH);
     GraphicsSetColour(7);
     GraphicsLine(10, 10, 41, 10);   // rightwards
     GraphicsLine(41, 20, 10, 20);   // leftwards: the pattern starts at x = 41
@@ -150,11 +150,11 @@ TEST_F(Graphics, CentreLineIsADashAndADotFromTheFirstEnd) {
     EXPECT_EQ(clipped, std::string(10, '0') + expected.substr(10));
 
     GraphicsSetViewport(0, 0, 639, 479, true);
-    GraphicsSetLineStyle(GraphicsLineStyle::SOLID, GRAPHICS_NORMAL_WIDTH);
+    GraphicsSetLineStyle(GraphicsLineStyle::Solid, GRAPHICS_NORMAL_WIDTH);
     GraphicsLine(10, 50, 41, 50);
     for (int16_t i = 0; i < 32; ++i) EXPECT_EQ(GraphicsPixel(10 + i, 50), 7) << i;
 
-    GraphicsSetLineStyle(GraphicsLineStyle::CENTRE, 3);
+    GraphicsSetLineStyle(GraphicsLineStyle::Centre, 3);
     EXPECT_EQ(GraphicsResult(), GRAPHICS_ERROR) << "only the normal thickness exists";
 }
 
@@ -185,7 +185,7 @@ TEST_F(Graphics, RectangleAndClearViewport) {
 }
 
 TEST_F(Graphics, BitmapTextJustification) {
-    GraphicsSetTextStyle(GraphicsFont::DEFAULT, 1);
+    GraphicsSetTextStyle(GraphicsFont::Default, 1);
     EXPECT_EQ(GraphicsTextWidth("-50dB"), 40);
     EXPECT_EQ(GraphicsTextHeight(), 8);
     const struct {
@@ -193,12 +193,12 @@ TEST_F(Graphics, BitmapTextJustification) {
         GraphicsVertical v;
         int left, top;  // of the text's box, for "AB" (16 x 8) at (100, 100)
     } cases[] = {
-        {GraphicsHorizontal::LEFT, GraphicsVertical::TOP, 100, 100},
-        {GraphicsHorizontal::CENTRE, GraphicsVertical::TOP, 92, 100},
-        {GraphicsHorizontal::RIGHT, GraphicsVertical::TOP, 85, 100},
-        {GraphicsHorizontal::LEFT, GraphicsVertical::CENTRE, 100, 96},
-        {GraphicsHorizontal::RIGHT, GraphicsVertical::CENTRE, 85, 96},
-        {GraphicsHorizontal::CENTRE, GraphicsVertical::BOTTOM, 92, 93},
+        {GraphicsHorizontal::Left, GraphicsVertical::Top, 100, 100},
+        {GraphicsHorizontal::Centre, GraphicsVertical::Top, 92, 100},
+        {GraphicsHorizontal::Right, GraphicsVertical::Top, 85, 100},
+        {GraphicsHorizontal::Left, GraphicsVertical::Centre, 100, 96},
+        {GraphicsHorizontal::Right, GraphicsVertical::Centre, 85, 96},
+        {GraphicsHorizontal::Centre, GraphicsVertical::Bottom, 92, 93},
     };
     for (const auto& c : cases) {
         GraphicsClearScreen();
@@ -224,7 +224,7 @@ TEST_F(Graphics, BitmapTextJustification) {
 TEST_F(Graphics, BitmapTextIsClippedAndKeepsItsColour) {
     GraphicsSetViewport(50, 20, 590, 450, true);
     GraphicsSetColour(12);
-    GraphicsSetTextJustify(GraphicsHorizontal::LEFT, GraphicsVertical::CENTRE);
+    GraphicsSetTextJustify(GraphicsHorizontal::Left, GraphicsVertical::Centre);
     GraphicsText(538, 10, "200.0 ");  // starts inside, runs past the right edge
     const Box ink = InkBox(12);
     EXPECT_GE(ink.left, 50 + 538);
@@ -233,8 +233,8 @@ TEST_F(Graphics, BitmapTextIsClippedAndKeepsItsColour) {
 }
 
 TEST_F(Graphics, TriplexCapitalsAtSize2StandAbove20Pixels) {
-    GraphicsSetTextStyle(GraphicsFont::TRIPLEX, 2);
-    GraphicsSetTextJustify(GraphicsHorizontal::CENTRE, GraphicsVertical::TOP);
+    GraphicsSetTextStyle(GraphicsFont::Triplex, 2);
+    GraphicsSetTextJustify(GraphicsHorizontal::Centre, GraphicsVertical::Top);
     GraphicsSetColour(15);
     EXPECT_GE(GraphicsTextHeight(), 14);
     EXPECT_LE(GraphicsTextHeight(), 16);
@@ -250,8 +250,8 @@ TEST_F(Graphics, TriplexCapitalsAtSize2StandAbove20Pixels) {
 
     // Size 1 is half as tall; a descender hangs below the box.
     GraphicsClearScreen();
-    GraphicsSetTextStyle(GraphicsFont::TRIPLEX, 1);
-    GraphicsSetTextJustify(GraphicsHorizontal::LEFT, GraphicsVertical::TOP);
+    GraphicsSetTextStyle(GraphicsFont::Triplex, 1);
+    GraphicsSetTextJustify(GraphicsHorizontal::Left, GraphicsVertical::Top);
     GraphicsText(10, 10, "H");
     const Box small = InkBox();
     EXPECT_NEAR(small.bottom - small.top + 1, 8, 1);
