@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "files/circuit_file.h"
+#include "help/help_pages.h"
 #include "output/graphics_start.h"
 #include "shell/analysis_run.h"
 #include "ui/menu_answer.h"
@@ -73,11 +74,10 @@ void LoadCommandLineFile(Console& console, ShellState& state) {
     ConsoleGotoXY(console, ANSWER_COLUMN, PROMPT_ROW);
 }
 
-// The screens of help, load, edit and save attach here, one case each.
+// The screens of load, edit and save attach here, one case each.
 // Until they exist each command comes straight back as if left with Escape.
 void RunScreenCommand(Console&, ShellState& state, char letter) {
     switch (letter) {
-        case 'H':  // ShowHelp, from the first page
         case 'L':  // LoadCircuitDialog; ForgetNodeChoice unless lastKey is 27
         case 'E':  // EditCircuitText
         case 'S':  // SaveCircuitDialog
@@ -116,6 +116,7 @@ void ZapCircuit(ShellState& state) {
 
 void RunCommand(Console& console, ShellState& state, char letter) {
     switch (letter) {
+        case 'H': ShowHelp(console); state.lastKey = KEY_ESCAPE; break;  // help ends only on Escape
         case 'A': AnalyseCircuit(console, state); break;
         case 'Z': ZapCircuit(state); break;
         case 'V': ShowError(console, VERSION_TEXT); break;
