@@ -14,6 +14,7 @@ constexpr int16_t TAB_STOP_WIDTH = 8;
 
 struct Field {
     std::string text;
+    std::size_t capacity = TEXT_CAPACITY;
     int16_t origin = 0;  // the column of position 0
     int16_t row = 1;
 };
@@ -43,9 +44,7 @@ void Redraw(Console& console, const Field& field, int16_t position, int16_t blan
 }
 
 void CutToCapacity(Field& field) {
-    if (field.text.size() > static_cast<std::size_t>(TEXT_CAPACITY)) {
-        field.text.resize(static_cast<std::size_t>(TEXT_CAPACITY));
-    }
+    if (field.text.size() > field.capacity) field.text.resize(field.capacity);
 }
 
 void TypeCharacter(Console& console, Field& field, char ch, int16_t maxLength, int16_t& position, bool insertMode) {
@@ -58,7 +57,7 @@ void TypeCharacter(Console& console, Field& field, char ch, int16_t maxLength, i
     } else {
         if (at < field.text.size()) {
             field.text[at] = ch;
-        } else if (field.text.size() < static_cast<std::size_t>(TEXT_CAPACITY)) {
+        } else if (field.text.size() < field.capacity) {
             field.text.push_back(ch);
         }
         Redraw(console, field, position, 0);
@@ -167,7 +166,10 @@ void ApplyKey(Console& console, Field& field, char ch, KeyCode& key, int16_t max
 void EditField(Console& console, std::string& text, int16_t maxLength, int16_t& position, KeyCode& key,
                bool& insertMode) {
     Field field;
-    field.text = text.substr(0, static_cast<std::size_t>(TEXT_CAPACITY));
+    // A longer text (a file name from the command line) is kept whole: cut,
+    // it would name another file.  It never grows beyond what it was.
+    field.text = text;
+    field.capacity = std::max(field.text.size(), static_cast<std::size_t>(TEXT_CAPACITY));
     field.origin = static_cast<int16_t>(ConsoleWhereX(console) - position);
     field.row = ConsoleWhereY(console);
     position = std::clamp(position, int16_t{1}, static_cast<int16_t>(Length(field) + 1));

@@ -1,78 +1,111 @@
-// Reading and writing circuit files.  Reading follows the DOS text file
-// rules the files were written under: CR ends a line and takes one LF after
-// it along, an LF on its own is an ordinary character, and Ctrl-Z ends the
-// file wherever it stands.
+// Reading and writing circuit files.  Reading follows the DOS text file rules
+// the files were first written under (Ctrl-Z ends the file wherever it
+// stands, the first 79 characters and the first 100 lines count), with one
+// addition: an LF alone ends a line as CR and CR LF do, since that is what
+// every editor on this system writes.
 #include "files/circuit_file.h"
 
+#include <cstring>
+
 #include "files/error_texts.h"
+#include "files/name_field.h"
 #include "platform/dos/dos.h"
 #include "ui/console_helpers.h"
 
 namespace {
 
-constexpr int TAB = 9;
-constexpr int LINE_FEED = 10;
-constexpr int CARRIAGE_RETURN = 13;
-constexpr int CTRL_Z = 26;
-constexpr int END_OF_FILE = -1;
+constexpr char TAB = 9;
+constexpr char LINE_FEED = 10;
+constexpr char CARRIAGE_RETURN = 13;
+constexpr char CTRL_Z = 26;
 constexpr int16_t TAB_WIDTH = 8;
 constexpr std::string_view CRLF = "\r\n";
-constexpr std::string_view DEFAULT_EXTENSION = ".CKT";
+constexpr std::size_t READ_BLOCK = 64 * 1024;
 
-// A byte of look-ahead over the file, for the LF after a CR and for the end
-// test before each line.
-struct LineReader {
+// The file read a block at a time; `at` to `end` is what is left of the
+// block.  Once a read fails or the file ends, `atEnd` stays set.
+struct BlockReader {
     DosFile file{};
-    int ahead = END_OF_FILE;
-    bool hasAhead = false;
+    std::array<char, READ_BLOCK> block{};
+    std::size_t at = 0;
+    std::size_t end = 0;
+    bool atEnd = false;
     int16_t ioCode = IO_OK;
 };
 
-int PeekByte(LineReader& reader) {
-    if (!reader.hasAhead) {
-        reader.ioCode = DosReadByte(reader.file, reader.ahead);
-        reader.hasAhead = reader.ioCode == IO_OK;
-        if (!reader.hasAhead) return END_OF_FILE;
+// True while there is a byte to look at.
+bool Fill(BlockReader& reader) {
+    if (reader.at < reader.end) return true;
+    if (reader.atEnd) return false;
+    std::size_t count = 0;
+    reader.ioCode = DosRead(reader.file, reader.block.data(), reader.block.size(), count);
+    reader.at = 0;
+    reader.end = count;
+    if (reader.ioCode != IO_OK || count == 0) {
+        reader.atEnd = true;
+        reader.end = 0;
+        return false;
     }
-    return reader.ahead;
+    return true;
 }
 
-int TakeByte(LineReader& reader) {
-    const int byte = PeekByte(reader);
-    reader.hasAhead = false;
-    return byte;
+// The end of the file, or a Ctrl-Z where a line is expected.
+bool AtFileEnd(BlockReader& reader) { return !Fill(reader) || reader.block[reader.at] == CTRL_Z; }
+
+// The first of CR, LF or Ctrl-Z in [from, to), or `to`.  memchr is far
+// quicker than a loop over a gigabyte of one long line.
+const char* FindLineStop(const char* from, const char* to) {
+    const char* stop = to;
+    for (const char c : {CARRIAGE_RETURN, LINE_FEED, CTRL_Z}) {
+        const auto* found = static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(stop - from)));
+        if (found != nullptr) stop = found;
+    }
+    return stop;
 }
 
-bool AtEnd(LineReader& reader) {
-    const int byte = PeekByte(reader);
-    return byte == END_OF_FILE || byte == CTRL_Z;
-}
-
-// The first 79 characters of the line; the rest of it and its line end are
-// passed over.  A Ctrl-Z stays unread so that the end test sees it.
-void ReadLine(LineReader& reader, std::string& line) {
+// The first 79 characters of the line; the rest of it is passed over and its
+// line end taken.  A Ctrl-Z stays unread so that the end test sees it.
+// `cut` tells whether characters were passed over.
+void ReadLine(BlockReader& reader, std::string& line, bool& cut) {
     line.clear();
-    for (;;) {
-        const int byte = PeekByte(reader);
-        if (byte == END_OF_FILE || byte == CTRL_Z) return;
-        TakeByte(reader);
-        if (byte == CARRIAGE_RETURN) break;
-        if (line.size() < static_cast<std::size_t>(MAX_LINE_LENGTH)) line.push_back(static_cast<char>(byte));
+    cut = false;
+    while (Fill(reader)) {
+        const char* from = reader.block.data() + reader.at;
+        const char* to = reader.block.data() + reader.end;
+        const char* stop = FindLineStop(from, to);
+        const std::size_t room = static_cast<std::size_t>(MAX_LINE_LENGTH) - line.size();
+        const auto run = static_cast<std::size_t>(stop - from);
+        line.append(from, std::min(run, room));
+        if (run > room) cut = true;
+        reader.at += run;
+        if (stop == to) continue;
+        const char c = *stop;
+        if (c == CTRL_Z) return;
+        ++reader.at;
+        if (c == CARRIAGE_RETURN && Fill(reader) && reader.block[reader.at] == LINE_FEED) ++reader.at;
+        return;
     }
-    if (PeekByte(reader) == LINE_FEED) TakeByte(reader);
 }
 
 void ShowLoadFailure(Console& console, int16_t dosCode, int16_t ioCode) {
     ShowError(console, "File Load Failed: " + DosErrorText(dosCode) + " " + IoErrorText(ioCode));
 }
 
+void NoteCut(CircuitReadReport& report, int16_t lineNumber) {
+    report.lineCut[static_cast<std::size_t>(lineNumber)] = true;
+    if (report.cutLineCount == 0) report.firstCutLine = lineNumber;
+    ++report.cutLineCount;
+}
+
 }  // namespace
 
-CircuitLine ExpandTabs(std::string_view line) {
+CircuitLine ExpandTabs(std::string_view line, bool& cut) {
     CircuitLine result;
+    cut = line.size() > static_cast<std::size_t>(MAX_LINE_LENGTH);
     const std::string_view source = line.substr(0, static_cast<std::size_t>(MAX_LINE_LENGTH));
     for (const char c : source) {
         if (c != TAB) {
+            if (result.length == MAX_LINE_LENGTH) cut = true;
             AppendText(result, std::string_view(&c, 1));
             continue;
         }
@@ -84,22 +117,33 @@ CircuitLine ExpandTabs(std::string_view line) {
     return result;
 }
 
-void ReadCircuitFile(Console& console, std::string_view name, CircuitText& text, bool& failed) {
-    failed = false;
+CircuitLine ExpandTabs(std::string_view line) {
+    bool cut = false;
+    return ExpandTabs(line, cut);
+}
+
+void ReadCircuitFile(Console& console, std::string_view name, CircuitText& text, bool& failed,
+                     CircuitReadReport& report) {
+    report = CircuitReadReport{};
     text.lineCount = 0;
-    LineReader reader;
+    // Large for the stack of a screen: one reader at a time is all there is.
+    static BlockReader reader;
+    reader = BlockReader{};
     int16_t ioCode = DosOpenRead(reader.file, name);
     failed = ioCode != IO_OK;
     std::string line;
-    while (!failed && text.lineCount < MAX_LINES && !AtEnd(reader)) {
-        ReadLine(reader, line);
-        ioCode = reader.ioCode;
-        failed = ioCode != IO_OK;
-        if (failed) break;
+    line.reserve(static_cast<std::size_t>(MAX_LINE_LENGTH));
+    while (!failed && text.lineCount < MAX_LINES && !AtFileEnd(reader)) {
+        bool cut = false;
+        ReadLine(reader, line, cut);
+        if (reader.ioCode != IO_OK) break;
         ++text.lineCount;
-        text.lines[static_cast<std::size_t>(text.lineCount)] = ExpandTabs(line);
+        bool expansionCut = false;
+        text.lines[static_cast<std::size_t>(text.lineCount)] = ExpandTabs(line, expansionCut);
+        if (cut || expansionCut) NoteCut(report, text.lineCount);
     }
-    if (!failed && reader.ioCode != IO_OK) {  // the end test itself may have failed
+    if (!failed && text.lineCount == MAX_LINES) report.moreThanMaxLines = !AtFileEnd(reader);
+    if (!failed && reader.ioCode != IO_OK) {
         ioCode = reader.ioCode;
         failed = true;
     }
@@ -112,36 +156,48 @@ void ReadCircuitFile(Console& console, std::string_view name, CircuitText& text,
     if (failed) ShowLoadFailure(console, DOS_OK, ioCode);
 }
 
+void ReadCircuitFile(Console& console, std::string_view name, CircuitText& text, bool& failed) {
+    CircuitReadReport report;
+    ReadCircuitFile(console, name, text, failed, report);
+}
+
+void ShowReadWarnings(Console& console, const CircuitReadReport& report) {
+    if (report.moreThanMaxLines) ShowError(console, "Warning: File has more than 100 Lines; Saving it will Drop the Rest");
+    if (report.cutLineCount > 0) ShowError(console, "Warning: Lines longer than 79 Characters were Cut");
+}
+
 void WriteCircuitFile(Console& console, std::string_view name, const CircuitText& text, bool& failed) {
     DosFile file;
-    int16_t ioCode = DosCreate(file, name);
+    int16_t ioCode = DosCreateReplacement(file, name);
     failed = ioCode != IO_OK;
+    std::string line;
     for (int16_t i = 1; i <= text.lineCount && !failed; ++i) {
-        std::string line(TextView(text.lines[static_cast<std::size_t>(i)]));
+        line.assign(TextView(text.lines[static_cast<std::size_t>(i)]));
         line.append(CRLF);
         ioCode = DosWrite(file, line);
         failed = ioCode != IO_OK;
     }
     if (!failed) {
-        ioCode = DosClose(file);
+        ioCode = DosCommitReplacement(file);
         failed = ioCode != IO_OK;
     } else {
-        DosClose(file);
+        DosAbandonReplacement(file);
     }
     if (failed) {
         ShowError(console, "File Save Failed: " + DosErrorText(DOS_OK) + " " + IoErrorText(ioCode));
     }
 }
 
-void LoadNamedCircuit(Console& console, std::string& name, CircuitText& text, bool& failed) {
+void LoadNamedCircuit(Console& console, std::string& name, CircuitText& text, bool& failed,
+                      CircuitReadReport& report) {
     failed = false;
-    if (name.find('.') == std::string::npos) name.append(DEFAULT_EXTENSION);
-    DirectorySearch search;
-    std::string found;
-    const int16_t code = DosFindFirst(name, search, found);
+    report = CircuitReadReport{};
+    AppendDefaultExtension(name, CIRCUIT_EXTENSION);
+    std::string path;
+    const int16_t code = DosFindFile(name, path);
     if (code == DOS_OK) {
         ClearCircuitText(text);
-        ReadCircuitFile(console, DosPathInSearch(name, found), text, failed);
+        ReadCircuitFile(console, path, text, failed, report);
     } else {
         ShowLoadFailure(console, code, IO_OK);
         failed = true;
@@ -149,5 +205,11 @@ void LoadNamedCircuit(Console& console, std::string& name, CircuitText& text, bo
     if (failed) {
         name.clear();
         ClearCircuitText(text);
+        report = CircuitReadReport{};
     }
+}
+
+void LoadNamedCircuit(Console& console, std::string& name, CircuitText& text, bool& failed) {
+    CircuitReadReport report;
+    LoadNamedCircuit(console, name, text, failed, report);
 }

@@ -149,6 +149,8 @@ TEST(LineEditor, EditsAndExitsAsTheKeyTableSays) {
         {"Home and End", "ABCDE", FILE_FIELD_ORIGIN, 3, 30, INSERT, "{Home}x{End}y\r", "xABCDEy", 8, KEY_ENTER, INSERT},
         {"Ins to overwrite", "ABC", FILE_FIELD_ORIGIN, 1, 30, INSERT, "{Ins}X\r", "XBC", 2, KEY_ENTER, OVERWRITE},
         {"Ins to insert", "ABC", FILE_FIELD_ORIGIN, 1, 30, OVERWRITE, "{Ins}X\r", "XABC", 2, KEY_ENTER, INSERT},
+        {"a longer name is kept whole", d79 + "abcdefghi", FILE_FIELD_ORIGIN, 47, 30, INSERT, "{Home}{End}\r",
+         d79 + "abcdefghi", 89, KEY_ENTER, INSERT},
         {"other keys ignored", "ABC", FILE_FIELD_ORIGIN, 2, 30, INSERT, "{F1}\x01\r", "ABC", 2, KEY_ENTER, INSERT},
     };
     for (const auto& c : cases) {

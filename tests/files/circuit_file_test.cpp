@@ -2,7 +2,13 @@
 // 100 lines of 79 characters), writing with CR LF, and loading a file named
 // on the command line with its messages.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <csignal>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -58,32 +64,51 @@ std::string NumberedLines(int count) {
     return bytes;
 }
 
+// Each case also says what the reader reports as left out: whether lines
+// after the 100th were dropped, and which lines lost characters.
 TEST(CircuitFile, ReadingFollowsTheTextFileRules) {
     const std::string long120 = std::string(79, 'a') + std::string(41, 'b');
     std::vector<std::string> hundred;
     for (int i = 1; i <= 100; ++i) hundred.push_back("R" + std::to_string(i) + " 1 0 1k");
     std::string lfOnly;
-    for (int i = 0; i < 10; ++i) lfOnly += "L" + std::to_string(i) + " 1 0 1u\n";
+    std::vector<std::string> lfLines;
+    for (int i = 0; i < 10; ++i) {
+        lfOnly += "L" + std::to_string(i) + " 1 0 1u\n";
+        lfLines.push_back("L" + std::to_string(i) + " 1 0 1u");
+    }
     const struct {
         const char* label;
         std::string bytes;
         std::vector<std::string> lines;
+        bool moreThanMaxLines;
+        std::vector<int16_t> cutLines;
     } cases[] = {
-        {"CR LF lines", "R1 1 2 1k\r\nC1 2 0 1u\r\n", {"R1 1 2 1k", "C1 2 0 1u"}},
-        {"last line without line end", "R1 1 2 1k\r\nC1 2 0 1u", {"R1 1 2 1k", "C1 2 0 1u"}},
-        {"CR alone ends a line", "A\rB\r", {"A", "B"}},
-        {"one LF after CR only", "A\r\n\nB\r\n", {"A", "\nB"}},
-        {"LF-only file is one line", lfOnly, {lfOnly.substr(0, 79)}},
-        {"empty lines", "\r\n\r\nX", {"", "", "X"}},
-        {"150 lines give 100", NumberedLines(150), hundred},
-        {"120 characters give 79", long120 + "\r\nNEXT\r\n", {std::string(79, 'a'), "NEXT"}},
-        {"tabs expanded", "R1\t1\t2\t1k\r\n", {"R1" + Blanks(6) + "1" + Blanks(7) + "2" + Blanks(7) + "1k"}},
-        {"72 characters then a tab", std::string(72, 'x') + "\t1\r\n", {std::string(72, 'x') + "1"}},
-        {"Ctrl-Z ends the file", "A\r\nB\r\n\x1a" "C\r\n", {"A", "B"}},
-        {"Ctrl-Z inside a line", "A\r\nB\x1a" "C\r\nD\r\n", {"A", "B"}},
-        {"Ctrl-Z in the skipped part", std::string(90, 'c') + "\x1a\r\nD\r\n", {std::string(79, 'c')}},
-        {"Ctrl-Z first", "\x1a" "A\r\n", {}},
-        {"empty file", "", {}},
+        {"CR LF lines", "R1 1 2 1k\r\nC1 2 0 1u\r\n", {"R1 1 2 1k", "C1 2 0 1u"}, false, {}},
+        {"last line without line end", "R1 1 2 1k\r\nC1 2 0 1u", {"R1 1 2 1k", "C1 2 0 1u"}, false, {}},
+        {"CR alone ends a line", "A\rB\r", {"A", "B"}, false, {}},
+        {"LF alone ends a line", lfOnly, lfLines, false, {}},
+        {"mixed CR LF, LF and CR", "A\r\nB\nC\rD\n\rE", {"A", "B", "C", "D", "", "E"}, false, {}},
+        {"LF after CR LF is an empty line", "A\r\n\nB\r\n", {"A", "", "B"}, false, {}},
+        {"empty lines", "\r\n\r\nX", {"", "", "X"}, false, {}},
+        {"100 lines are all", NumberedLines(100), hundred, false, {}},
+        {"100 lines and a Ctrl-Z are all", NumberedLines(100) + "\x1a" "R101\r\n", hundred, false, {}},
+        {"150 lines give 100", NumberedLines(150), hundred, true, {}},
+        {"101st line without line end", NumberedLines(100) + "X", hundred, true, {}},
+        {"120 characters give 79", long120 + "\r\nNEXT\r\n", {std::string(79, 'a'), "NEXT"}, false, {1}},
+        {"79 characters are whole", "x\n" + std::string(79, 'a') + "\n", {"x", std::string(79, 'a')}, false, {}},
+        {"overlong LF lines", "A\n" + long120 + "\n" + long120 + "\nB", {"A", std::string(79, 'a'), std::string(79, 'a'), "B"},
+         false, {2, 3}},
+        {"tabs expanded", "R1\t1\t2\t1k\r\n", {"R1" + Blanks(6) + "1" + Blanks(7) + "2" + Blanks(7) + "1k"}, false, {}},
+        {"72 characters then a tab", std::string(72, 'x') + "\t1\r\n", {std::string(72, 'x') + "1"}, false, {}},
+        {"expansion past 79 is a cut", std::string(70, 'x') + "\t1234567890\r\n",
+         {std::string(70, 'x') + Blanks(2) + "1234567"}, false, {1}},
+        {"Ctrl-Z ends the file", "A\r\nB\r\n\x1a" "C\r\n", {"A", "B"}, false, {}},
+        {"Ctrl-Z inside a line", "A\r\nB\x1a" "C\r\nD\r\n", {"A", "B"}, false, {}},
+        {"Ctrl-Z in the skipped part", std::string(90, 'c') + "\x1a\r\nD\r\n", {std::string(79, 'c')}, false, {1}},
+        {"Ctrl-Z first", "\x1a" "A\r\n", {}, false, {}},
+        {"bytes kept as they are", std::string("\x00\x01\x7f\x80\xe9\xff", 6), {std::string("\x00\x01\x7f\x80\xe9\xff", 6)},
+         false, {}},
+        {"empty file", "", {}, false, {}},
     };
     for (const auto& c : cases) {
         ScratchDirectory scratch;
@@ -91,13 +116,69 @@ TEST(CircuitFile, ReadingFollowsTheTextFileRules) {
         Console console;
         ConsoleInitBatch(console);
         CircuitText text;
+        CircuitReadReport report;
         bool failed = true;
         testing::internal::CaptureStderr();
-        ReadCircuitFile(console, scratch.Prefix() + "IN.CKT", text, failed);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.label;
+        ReadCircuitFile(console, scratch.Prefix() + "IN.CKT", text, failed, report);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.label << ": reading shows no warning itself";
         EXPECT_FALSE(failed) << c.label;
         EXPECT_EQ(Described(Lines(text)), Described(c.lines)) << c.label;
+        EXPECT_EQ(report.moreThanMaxLines, c.moreThanMaxLines) << c.label;
+        std::vector<int16_t> cut;
+        for (int16_t i = 1; i <= MAX_LINES; ++i) {
+            if (report.lineCut[static_cast<std::size_t>(i)]) cut.push_back(i);
+        }
+        EXPECT_EQ(cut, c.cutLines) << c.label;
+        EXPECT_EQ(report.cutLineCount, static_cast<int16_t>(c.cutLines.size())) << c.label;
+        EXPECT_EQ(report.firstCutLine, c.cutLines.empty() ? 0 : c.cutLines.front()) << c.label;
     }
+}
+
+TEST(CircuitFile, WarningsSayOnceWhatTheLoadLeftOut) {
+    const struct {
+        const char* label;
+        bool moreThanMaxLines;
+        int16_t cutLines;
+        std::string messages;
+    } cases[] = {
+        {"nothing left out", false, 0, ""},
+        {"lines dropped", true, 0, "Warning: File has more than 100 Lines; Saving it will Drop the Rest\n"},
+        {"lines cut", false, 3, "Warning: Lines longer than 79 Characters were Cut\n"},
+        {"both", true, 1,
+         "Warning: File has more than 100 Lines; Saving it will Drop the Rest\n"
+         "Warning: Lines longer than 79 Characters were Cut\n"},
+    };
+    for (const auto& c : cases) {
+        Console console;
+        ConsoleInitBatch(console);
+        CircuitReadReport report;
+        report.moreThanMaxLines = c.moreThanMaxLines;
+        report.cutLineCount = c.cutLines;
+        testing::internal::CaptureStderr();
+        ShowReadWarnings(console, report);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.messages) << c.label;
+    }
+}
+
+// A file of a gigabyte that is one line of NUL bytes: the rest of the line
+// is passed over in blocks.  (How fast is the benchmark's business; this
+// only shows it gets through, with the line cut and nothing else.)
+TEST(CircuitFile, HugeFileWithoutLineEndsLoadsItsFirstLine) {
+    ScratchDirectory scratch;
+    const auto path = scratch.Path("HUGE.CKT");
+    { std::ofstream touch(path, std::ios::binary); }
+    std::filesystem::resize_file(path, std::uintmax_t{1} << 30);  // sparse: costs no disc
+    Console console;
+    ConsoleInitBatch(console);
+    CircuitText text;
+    CircuitReadReport report;
+    bool failed = true;
+    ReadCircuitFile(console, path.string(), text, failed, report);
+    EXPECT_FALSE(failed);
+    ASSERT_EQ(text.lineCount, 1);
+    EXPECT_EQ(TextView(text.lines[1]), std::string(79, '\0'));
+    EXPECT_EQ(report.cutLineCount, 1);
+    EXPECT_FALSE(report.moreThanMaxLines);
 }
 
 TEST(CircuitFile, ReadAndWriteFailuresShowTheirMessages) {
@@ -164,9 +245,133 @@ TEST(CircuitFile, WrittenFileHoldsTheLinesAndReadsBack) {
     }
 }
 
-// A missing name is reported with the search's code: our search, like the
-// DOS find-first it stands in for, says 18 when nothing matches.
-TEST(CircuitFile, LoadNamedCircuitSearchesWithoutRegardToCase) {
+std::vector<std::string> DirectoryEntries(const ScratchDirectory& scratch) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+CircuitText FullText() {
+    CircuitText text;
+    for (int16_t i = 1; i <= MAX_LINES; ++i) AssignText(text.lines[static_cast<std::size_t>(i)], std::string(79, 'w'));
+    text.lineCount = MAX_LINES;
+    return text;
+}
+
+// While it lives, files of this process cannot grow past `bytes`: a write
+// beyond fails as on a full disc (EFBIG, not a signal).
+struct FileSizeLimit {
+    rlimit previous{};
+    void (*previousHandler)(int) = nullptr;
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &previous);
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = previous;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+};
+
+// A save that fails part way leaves the saved circuit as it was and nothing
+// else behind; the message is that of a failed write.
+TEST(CircuitFile, FailedSaveLeavesTheOldFileWhole) {
+    ScratchDirectory scratch;
+    const std::string old = "R1 1 0 1k\r\nC1 1 0 1u\r\n";
+    scratch.Write("KEEP.CKT", old);
+    const CircuitText text = FullText();  // 8100 bytes
+    Console console;
+    ConsoleInitBatch(console);
+    bool failed = false;
+    testing::internal::CaptureStderr();
+    {
+        const FileSizeLimit limit(4096);
+        WriteCircuitFile(console, scratch.Prefix() + "KEEP.CKT", text, failed);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "File Save Failed:  Disk write error (Disk Full)\n");
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(scratch.Read("KEEP.CKT"), old);
+    EXPECT_EQ(DirectoryEntries(scratch), std::vector<std::string>{"KEEP.CKT"}) << "no temporary file is left";
+}
+
+// The save replaces the file whole, keeps its permission bits, writes
+// through a link to a file, and replaces a dangling link rather than
+// creating its target.
+TEST(CircuitFile, SaveReplacesTheFileItNames) {
+    CircuitText text;
+    AssignText(text.lines[1], "R1 1 0 1k");
+    text.lineCount = 1;
+    const std::string bytes = "R1 1 0 1k\r\n";
+    namespace fs = std::filesystem;
+
+    {
+        ScratchDirectory scratch;
+        scratch.Write("MODE.CKT", "old and longer than the new content\r\n");
+        fs::permissions(scratch.Path("MODE.CKT"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        Console console;
+        ConsoleInitBatch(console);
+        bool failed = true;
+        WriteCircuitFile(console, scratch.Prefix() + "MODE.CKT", text, failed);
+        EXPECT_FALSE(failed);
+        EXPECT_EQ(scratch.Read("MODE.CKT"), bytes);
+        EXPECT_EQ(fs::status(scratch.Path("MODE.CKT")).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        EXPECT_EQ(DirectoryEntries(scratch), std::vector<std::string>{"MODE.CKT"});
+    }
+    {
+        ScratchDirectory scratch;
+        scratch.MakeDirectory("real");
+        scratch.Write("real/TARGET.CKT", "old\r\n");
+        fs::create_symlink(scratch.Path("real/TARGET.CKT"), scratch.Path("LINK.CKT"));
+        Console console;
+        ConsoleInitBatch(console);
+        bool failed = true;
+        WriteCircuitFile(console, scratch.Prefix() + "LINK.CKT", text, failed);
+        EXPECT_FALSE(failed);
+        EXPECT_TRUE(fs::is_symlink(scratch.Path("LINK.CKT"))) << "the link stays a link";
+        EXPECT_EQ(scratch.Read("real/TARGET.CKT"), bytes);
+        EXPECT_EQ(DirectoryEntries(scratch), (std::vector<std::string>{"LINK.CKT", "real"}));
+    }
+    {
+        ScratchDirectory scratch;
+        fs::create_symlink(scratch.Path("GONE.CKT"), scratch.Path("DEAD.CKT"));
+        Console console;
+        ConsoleInitBatch(console);
+        bool failed = true;
+        WriteCircuitFile(console, scratch.Prefix() + "DEAD.CKT", text, failed);
+        EXPECT_FALSE(failed);
+        EXPECT_FALSE(fs::is_symlink(scratch.Path("DEAD.CKT"))) << "the dangling link itself is replaced";
+        EXPECT_EQ(scratch.Read("DEAD.CKT"), bytes);
+        EXPECT_FALSE(scratch.Exists("GONE.CKT")) << "nothing is written through the link";
+    }
+    {
+        ScratchDirectory scratch;
+        scratch.MakeDirectory("A.CKT");
+        Console console;
+        ConsoleInitBatch(console);
+        bool failed = false;
+        testing::internal::CaptureStderr();
+        WriteCircuitFile(console, scratch.Prefix() + "A.CKT", text, failed);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "File Save Failed:  I/O Error 5 \n");
+        EXPECT_TRUE(failed);
+        EXPECT_TRUE(fs::is_directory(scratch.Path("A.CKT")));
+        EXPECT_EQ(DirectoryEntries(scratch), std::vector<std::string>{"A.CKT"});
+    }
+}
+
+// A name names exactly one file: the search is exact but for case, hidden
+// files count, "*" and "?" are characters, and ".CKT" goes on when the last
+// part of the path has no ".".
+TEST(CircuitFile, LoadNamedCircuitFindsExactlyTheNamedFile) {
+    const std::string long88 = std::string(84, 'n') + ".CKT";
     const struct {
         const char* label;
         std::string name;
@@ -179,6 +384,15 @@ TEST(CircuitFile, LoadNamedCircuitSearchesWithoutRegardToCase) {
         {"other case", "FILTER.CKT", "FILTER.CKT", false, "", {"FILTER LINE"}},
         {"own extension kept", "AMP.TXT", "AMP.TXT", false, "", {"AMP TEXT"}},
         {"directory part", "sub/AMP", "sub/AMP.CKT", false, "", {"SUB AMP"}},
+        {"dot directory", "./RC", "./RC.CKT", false, "", {"RC LINE"}},
+        {"dotted directory", "v1.0/RC", "v1.0/RC.CKT", false, "", {"V1 RC"}},
+        {"hidden file", ".hidden", ".hidden", false, "", {"HIDDEN"}},
+        {"star is a character", "*.CKT", "", true, "File Load Failed: No more files \n", {}},
+        {"question mark is a character", "R?", "", true, "File Load Failed: No more files \n", {}},
+        {"a file named with a star", "odd*", "odd*.CKT", false, "", {"STAR"}},
+        {"long name whole", long88, long88, false, "", {"LONG 88"}},
+        {"UTF-8 name", "café", "café.CKT", false, "", {"CAFE"}},
+        {"dangling link", "dead", "", true, "File Load Failed: No more files \n", {}},
         {"missing file", "missing", "", true, "File Load Failed: No more files \n", {}},
         {"missing directory", "nodir/AMP", "", true, "File Load Failed: Path not found \n", {}},
         {"directory with the name", "folder", "", true, "File Load Failed: No more files \n", {}},
@@ -189,6 +403,16 @@ TEST(CircuitFile, LoadNamedCircuitSearchesWithoutRegardToCase) {
         scratch.Write("AMP.TXT", "AMP TEXT\r\n");
         scratch.MakeDirectory("sub");
         scratch.Write("sub/amp.ckt", "SUB AMP\r\n");
+        scratch.Write("RC.CKT", "RC LINE\r\n");
+        scratch.MakeDirectory("v1.0");
+        scratch.Write("v1.0/RC.CKT", "V1 RC\r\n");
+        scratch.Write(".hidden", "HIDDEN\r\n");
+        scratch.Write("RC", "NOT THIS\r\n");
+        scratch.Write("odd*.CKT", "STAR\n");
+        scratch.Write(long88, "LONG 88\n");
+        scratch.Write(long88.substr(0, 79), "CUT 79\n");
+        scratch.Write("café.CKT", "CAFE\n");
+        std::filesystem::create_symlink(scratch.Path("gone.ckt"), scratch.Path("dead.CKT"));
         scratch.MakeDirectory("folder.CKT");
         scratch.Enter();
         Console console;

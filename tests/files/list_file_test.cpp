@@ -49,9 +49,16 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
         {"replace the file found under another spelling", {{"old.txt", "old rows"}}, {}, "OLD", "\rY", KEY_ENTER,
          false, "OLD.TXT", "", StreamTarget::ListFile, prompt + "OLD.TXT Replace Y/N : Y",
          {{"old.txt", ""}, {"OLD.TXT", ABSENT}}},
-        {"a pattern replaces no file it matches", {{"OLD.TXT", "old rows"}}, {}, "*", "\rY", KEY_ENTER, false,
-         "*.TXT", "", StreamTarget::ListFile, prompt + "*.TXT Replace Y/N : Y",
-         {{"*.TXT", ""}, {"OLD.TXT", "old rows"}}},
+        {"a star is a character, no pattern", {{"OLD.TXT", "old rows"}}, {}, "*", "\r", KEY_ENTER, false,
+         "*.TXT", "", StreamTarget::ListFile, prompt + "*.TXT", {{"*.TXT", ""}, {"OLD.TXT", "old rows"}}},
+        {"a hidden file is asked about", {{".TXT", "old rows"}}, {}, ".TXT", "\rN\x1b", KEY_ESCAPE, true, ".TXT", "",
+         StreamTarget::Console, prompt + ".TXT", {{".TXT", "old rows"}}},
+        {"an empty name is not taken", {}, {}, "", "\r\rX\r", KEY_ENTER, false, "X.TXT", "", StreamTarget::ListFile,
+         prompt + "X.TXT", {{"X.TXT", ""}, {".TXT", ABSENT}}},
+        {"the extension after a dotted directory", {}, {"v1.0"}, "v1.0/OUT", "\r", KEY_ENTER, false, "v1.0/OUT.TXT", "",
+         StreamTarget::ListFile, prompt + "v1.0/OUT.TXT", {{"v1.0/OUT.TXT", ""}}},
+        {"a dangling link is not written through", {}, {}, "dead", "\r\x1b", KEY_ESCAPE, true, "dead", 
+         "Error Opening File:  I/O Error 5 \n", StreamTarget::Console, prompt + "dead.TXT", {{"gone.TXT", ABSENT}}},
         {"n then another name", {{"OLD.TXT", "old rows"}}, {}, "OLD", "\rn" + BACK7 + "NEW\r", KEY_ENTER, false,
          "NEW.TXT", "", StreamTarget::ListFile, prompt + "NEW.TXT", {{"NEW.TXT", ""}, {"OLD.TXT", "old rows"}}},
         {"Escape at the prompt", {{"OLD.TXT", "old rows"}}, {}, "OLD", "\r\x1b", KEY_ESCAPE, false, "OLD", "",
@@ -70,6 +77,7 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
         ScratchDirectory scratch;
         for (const auto& [name, bytes] : c.files) scratch.Write(name, bytes);
         for (const auto& name : c.directories) scratch.MakeDirectory(name);
+        std::filesystem::create_symlink(scratch.Path("gone.TXT"), scratch.Path("dead.TXT"));
         scratch.Enter();
         Console console;
         ConsoleInitBatch(console);
@@ -132,7 +140,7 @@ TEST(ListFile, CloseFailureRepeatsUntilEscape) {
     scratch.Enter();
     Console console;
     ConsoleInitBatch(console);
-    ConsoleFeedText(console, "\r");
+    ConsoleFeedText(console, "\rY");
     OutputStream stream;
     StreamInit(stream);
     std::string name = "FULL";

@@ -154,6 +154,38 @@ int16_t DosFindNext(DirectorySearch& search, std::string& name) {
     return DOS_OK;
 }
 
+int16_t DosFindFile(std::string_view name, std::string& path) {
+    path.clear();
+    const PatternParts parts = SplitPattern(name);
+    if (parts.last.empty()) return DOS_NO_MORE_FILES;
+    const std::string directory = parts.directory.empty() ? std::string(".") : std::string(parts.directory);
+    DIR* dir = opendir(directory.c_str());
+    if (dir == nullptr) return DosCodeFromErrno(errno);
+    int16_t code = DOS_NO_MORE_FILES;
+    std::string best;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(dir);
+        if (entry == nullptr) {
+            if (errno != 0 && code != DOS_OK) code = DosCodeFromErrno(errno);
+            break;
+        }
+        const std::string_view entryName(entry->d_name);
+        if (CompareFolded(entryName, parts.last) != 0) continue;
+        struct stat info {};
+        if (fstatat(dirfd(dir), entry->d_name, &info, 0) != 0 || S_ISDIR(info.st_mode)) continue;
+        // The exact spelling wins; otherwise the first in name order.
+        const std::string candidate(entryName);
+        if (code != DOS_OK || (best != parts.last && (candidate == parts.last || NameOrder(candidate, best)))) {
+            best = candidate;
+        }
+        code = DOS_OK;
+    }
+    closedir(dir);
+    if (code == DOS_OK) path = std::string(parts.directory) + best;
+    return code;
+}
+
 std::string DosPathInSearch(std::string_view pattern, std::string_view name) {
     std::string path(SplitPattern(pattern).directory);
     path.append(name);

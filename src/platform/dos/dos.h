@@ -70,11 +70,34 @@ int16_t DosFindNext(DirectorySearch& search, std::string& name);
 // the name found.
 std::string DosPathInSearch(std::string_view pattern, std::string_view name);
 
+// The lookup of one typed name: the file in the name's directory whose name
+// equals the last component without regard to case.  "*" and "?" are plain
+// characters here, and hidden files count, so a name names exactly one
+// file; of several spellings the exact one wins.  DOS_OK with `path` (the
+// directory part as typed, then the spelling found); DOS_NO_MORE_FILES when
+// nothing but a directory or a dangling link has the name (a device such
+// as /dev/null counts as a file here);
+// the search's error codes when the directory cannot be read.
+int16_t DosFindFile(std::string_view name, std::string& path);
+
+// ---- Names -----------------------------------------------------------------
+
+// File names on the host are UTF-8; the screen shows code page 437.  A
+// character that code page 437 lacks is shown as "?" (and `exact` is then
+// false: the text shown cannot name the file).
+std::string DosNameToScreen(std::string_view hostName, bool& exact);
+std::string DosNameToScreen(std::string_view hostName);
+std::string DosNameFromScreen(std::string_view screenName);
+
 // ---- Files ---------------------------------------------------------------
 
 struct DosFile {
     std::FILE* handle = nullptr;
     bool writing = false;  // created for writing, not opened for reading
+    // A replacement in the making: the temporary file written, and the file
+    // it is renamed over at the commit.
+    std::string temporaryPath;
+    std::string replacedPath;
 };
 
 int16_t DosOpenRead(DosFile& file, std::string_view name);
@@ -82,6 +105,23 @@ int16_t DosReadByte(DosFile& file, int& byte);  // byte is -1 at the end of the 
 int16_t DosCreate(DosFile& file, std::string_view name);  // create or truncate
 int16_t DosWrite(DosFile& file, std::string_view bytes);
 int16_t DosClose(DosFile& file);  // flushes; harmless on a closed file
+
+// Up to `size` bytes into `buffer`; `count` 0 at the end of the file.
+int16_t DosRead(DosFile& file, char* buffer, std::size_t size, std::size_t& count);
+
+// A new file only: an existing name, a link (even a dangling one) included,
+// is refused with DOS_ACCESS_DENIED, so nothing is written through a link.
+int16_t DosCreateNew(DosFile& file, std::string_view name);
+
+// Replacing a file whole: the bytes go to a new temporary file beside it, and
+// only DosCommitReplacement, once everything is written, flushed and on the
+// disc, renames it over the file, keeping the old file's permission bits.  A
+// name that is a link to a file replaces that file; a dangling link is itself
+// replaced.  On any failure (and with DosAbandonReplacement) the temporary
+// file is removed and the old file stays as it was.
+int16_t DosCreateReplacement(DosFile& file, std::string_view name);
+int16_t DosCommitReplacement(DosFile& file);
+void DosAbandonReplacement(DosFile& file);
 
 // ---- Date and time -------------------------------------------------------
 
@@ -123,6 +163,7 @@ void StreamWriteLineEnd(OutputStream& stream, Console& console);
 // File: assign a name (no disc access yet), then create or truncate it.
 void StreamAssignFile(OutputStream& stream, std::string_view name);
 void StreamRewrite(OutputStream& stream);
+void StreamRewriteNew(OutputStream& stream);  // as DosCreateNew: no existing name, no link
 
 // Printer: the listing is piped into the system's print spooler, the `lp`
 // command found on PATH, started without a shell and with no user text on

@@ -3,9 +3,13 @@
 // Writes are buffered as a DOS file layer buffered them, so a full
 // disc may show only when the buffer is written out: at a later write or at
 // the close.  Callers check every step, the close included.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <ctime>
 
 #include "platform/dos/dos.h"
@@ -139,6 +143,123 @@ int16_t DosClose(DosFile& file) {
     if (failedBefore) return IoCodeFromErrno(direction == Direction::Write ? ENOSPC : EIO, direction);
     if (closed != 0) return IoCodeFromErrno(closeError != 0 ? closeError : EIO, direction);
     return IO_OK;
+}
+
+int16_t DosRead(DosFile& file, char* buffer, std::size_t size, std::size_t& count) {
+    count = 0;
+    if (file.handle == nullptr) return IO_FILE_NOT_OPEN;
+    if (file.writing) return IO_NOT_OPEN_FOR_INPUT;
+    errno = 0;
+    count = std::fread(buffer, 1, size, file.handle);
+    if (count == size || std::ferror(file.handle) == 0) return IO_OK;
+    std::clearerr(file.handle);
+    return IoCodeFromErrno(ErrnoOr(EIO), Direction::Read);
+}
+
+namespace {
+
+// Wraps a descriptor freshly opened for writing in the file record.
+int16_t AdoptForWriting(DosFile& file, int fd) {
+    std::FILE* handle = fdopen(fd, "wb");
+    if (handle == nullptr) {
+        const int error = ErrnoOr(ENOMEM);
+        close(fd);
+        return IoCodeFromErrno(error, Direction::Open);
+    }
+    file.handle = handle;
+    file.writing = true;
+    return IO_OK;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return std::string();
+    return path.substr(0, slash + 1);
+}
+
+// The permission bits a new file gets from the user's mask.
+mode_t NewFileMode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+}
+
+}  // namespace
+
+int16_t DosCreateNew(DosFile& file, std::string_view name) {
+    DosClose(file);
+    const std::string path(name);
+    errno = 0;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int error = ErrnoOr(EACCES);
+        return error == EEXIST ? DOS_ACCESS_DENIED : OpenFailureCode(name, error);
+    }
+    return AdoptForWriting(file, fd);
+}
+
+int16_t DosCreateReplacement(DosFile& file, std::string_view name) {
+    DosClose(file);
+    file = DosFile{};
+    std::string target(name);
+    // A link to a file saves through to that file; realpath fails on a
+    // dangling link, which the rename then replaces itself.
+    struct stat linkInfo {};
+    if (lstat(target.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode)) {
+        char resolved[PATH_MAX];
+        if (realpath(target.c_str(), resolved) != nullptr) target = resolved;
+    }
+    struct stat oldInfo {};
+    const bool replacing = stat(target.c_str(), &oldInfo) == 0;
+    // Only a regular file is replaced: a device (the printer's, /dev/null)
+    // is written as it is, and a directory refuses the open.
+    if (replacing && !S_ISREG(oldInfo.st_mode)) return DosCreate(file, target);
+    std::string temporary = DirectoryOf(target) + ".qz-save-XXXXXX";
+    errno = 0;
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return OpenFailureCode(target, ErrnoOr(EACCES));
+    const mode_t mode = replacing ? static_cast<mode_t>(oldInfo.st_mode & 07777) : NewFileMode();
+    if (fchmod(fd, mode) != 0) {
+        const int error = ErrnoOr(EPERM);
+        close(fd);
+        unlink(temporary.c_str());
+        return IoCodeFromErrno(error, Direction::Open);
+    }
+    const int16_t code = AdoptForWriting(file, fd);
+    if (code != IO_OK) {
+        unlink(temporary.c_str());
+        return code;
+    }
+    file.temporaryPath = temporary;
+    file.replacedPath = target;
+    return IO_OK;
+}
+
+int16_t DosCommitReplacement(DosFile& file) {
+    if (file.handle == nullptr) return IO_FILE_NOT_OPEN;
+    if (file.temporaryPath.empty()) return DosClose(file);  // written in place
+    const std::string temporary = file.temporaryPath;
+    const std::string target = file.replacedPath;
+    int16_t code = IO_OK;
+    errno = 0;
+    if (std::fflush(file.handle) != 0 || std::ferror(file.handle) != 0) {
+        code = IoCodeFromErrno(ErrnoOr(ENOSPC), Direction::Write);
+    } else if (fsync(fileno(file.handle)) != 0 && errno != EINVAL) {
+        code = IoCodeFromErrno(ErrnoOr(EIO), Direction::Write);
+    }
+    const int16_t closed = DosClose(file);
+    if (code == IO_OK) code = closed;
+    if (code == IO_OK && std::rename(temporary.c_str(), target.c_str()) != 0) {
+        code = IoCodeFromErrno(ErrnoOr(EACCES), Direction::Open);
+    }
+    if (code != IO_OK) unlink(temporary.c_str());
+    return code;
+}
+
+void DosAbandonReplacement(DosFile& file) {
+    const std::string temporary = file.temporaryPath;
+    DosClose(file);
+    if (!temporary.empty()) unlink(temporary.c_str());
 }
 
 DosDateTime DosGetDateTime() {

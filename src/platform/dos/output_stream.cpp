@@ -175,6 +175,14 @@ void StreamRewrite(OutputStream& stream) {
     KeepResult(stream, DosCreate(stream.file, stream.assignedName));
 }
 
+void StreamRewriteNew(OutputStream& stream) {
+    if (stream.target != StreamTarget::ListFile) {
+        KeepResult(stream, IO_FILE_NOT_ASSIGNED);
+        return;
+    }
+    KeepResult(stream, DosCreateNew(stream.file, stream.assignedName));
+}
+
 void StreamOpenPrinter(OutputStream& stream) {
     CloseTarget(stream);
     stream.target = StreamTarget::Printer;

@@ -183,3 +183,32 @@ TEST(DirectorySearch, UnreadableDirectoryIsAccessDenied) {
 }
 
 }  // namespace
+
+namespace {
+
+// Host names are UTF-8, the screen code page 437: what the code page has is
+// shown as itself, the rest as "?", and a typed name goes back to UTF-8.
+TEST(FileNames, ScreenShowsCodePage437AndTypedNamesGoBackToUtf8) {
+    const struct {
+        const char* host;
+        const char* screen;
+        bool exact;
+    } cases[] = {
+        {"RC.CKT", "RC.CKT", true},
+        {"café.CKT", "caf\x82.CKT", true},
+        {"µü.txt", "\xe6\x81.txt", true},
+        {"Ω€.CKT", "\xea?.CKT", false},
+        {"tab\there", "tab?here", false},
+        {"bad\xff", "bad?", false},
+    };
+    for (const auto& c : cases) {
+        bool exact = !c.exact;
+        EXPECT_EQ(DosNameToScreen(c.host, exact), c.screen) << c.host;
+        EXPECT_EQ(exact, c.exact) << c.host;
+        if (c.exact) {
+            EXPECT_EQ(DosNameFromScreen(c.screen), c.host) << c.host;
+        }
+    }
+}
+
+}  // namespace

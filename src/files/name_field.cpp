@@ -1,0 +1,98 @@
+// The file dialogs' name prompt.
+#include "files/name_field.h"
+
+#include <algorithm>
+
+#include "editor/line_editor.h"
+#include "files/directory_listing.h"
+#include "platform/dos/dos.h"
+#include "ui/console_helpers.h"
+
+namespace {
+
+constexpr int16_t PROMPT_COLUMN = 9;
+constexpr int16_t PROMPT_ROW = 9;
+constexpr int16_t LISTING_ROW = 11;
+constexpr int16_t FIELD_COLUMN = 34;  // just after the prompt
+constexpr std::string_view PROMPT = "Please Enter File Name : ";
+constexpr std::string_view REPLACE_PROMPT = " Replace Y/N : ";
+constexpr int16_t REPLACE_PROMPT_AND_ANSWER = 16;
+
+}  // namespace
+
+void AppendDefaultExtension(std::string& name, std::string_view extension) {
+    const std::size_t slash = name.rfind('/');
+    const std::size_t lastPart = slash == std::string::npos ? 0 : slash + 1;
+    if (name.find('.', lastPart) == std::string::npos) name.append(extension);
+}
+
+bool OpenNameDialog(Console& console, std::string_view title, std::string_view pattern, NameField& field,
+                    std::string_view offeredHost) {
+    ShowTitle(console, title);
+    ConsoleGotoXY(console, PROMPT_COLUMN, LISTING_ROW);
+    bool failed = false;
+    ListDirectory(console, pattern, failed);
+    if (failed) return false;
+    field = NameField{};
+    field.offeredHost = std::string(offeredHost);
+    field.offeredShown = DosNameToScreen(offeredHost);
+    field.shown = field.offeredShown;
+    ConsoleGotoXY(console, PROMPT_COLUMN, PROMPT_ROW);
+    ConsoleWrite(console, PROMPT);
+    // A name longer than the row is shown as far as it goes.
+    const auto room = static_cast<std::size_t>(SCREEN_COLUMNS - FIELD_COLUMN + 1);
+    ConsoleWrite(console, std::string_view(field.shown).substr(0, room));
+    // The cursor after the name, or on the last column for a name that runs
+    // past it; the field's origin follows from that place.
+    field.position = static_cast<int16_t>(std::min(field.shown.size() + 1, room));
+    ConsoleGotoXY(console, static_cast<int16_t>(FIELD_COLUMN + field.position - 1), PROMPT_ROW);
+    return true;
+}
+
+KeyCode EditName(Console& console, NameField& field, bool allowEmpty) {
+    KeyCode key = KEY_NONE;
+    for (;;) {
+        EditField(console, field.shown, FILE_NAME_FIELD_LENGTH, field.position, key, field.insertMode);
+        if (key == KEY_ESCAPE) return key;
+        if (key == KEY_ENTER && (allowEmpty || !field.shown.empty())) return key;
+    }
+}
+
+void CompleteName(Console& console, NameField& field, std::string_view extension) {
+    const auto room = static_cast<std::size_t>(SCREEN_COLUMNS - FIELD_COLUMN + 1);
+    const std::size_t before = field.shown.size();
+    AppendDefaultExtension(field.shown, extension);
+    // What does not fit on the row is not written (it would wrap).
+    if (field.shown.size() != before && before < room) {
+        ConsoleGotoXY(console, static_cast<int16_t>(FIELD_COLUMN + before), PROMPT_ROW);
+        ConsoleWrite(console, extension.substr(0, room - before));
+    }
+    field.position = static_cast<int16_t>(std::min(field.shown.size() + 1, room));
+    ConsoleGotoXY(console, static_cast<int16_t>(FIELD_COLUMN + field.position - 1), PROMPT_ROW);
+}
+
+std::string HostName(const NameField& field) {
+    if (!field.offeredHost.empty() && field.shown.starts_with(field.offeredShown)) {
+        // The offered name, perhaps with the extension appended.
+        return field.offeredHost + DosNameFromScreen(std::string_view(field.shown).substr(field.offeredShown.size()));
+    }
+    return DosNameFromScreen(field.shown);
+}
+
+ReplaceAnswer AskReplace(Console& console) {
+    ConsoleWrite(console, REPLACE_PROMPT);
+    for (;;) {
+        char ch = 0;
+        KeyCode key = KEY_NONE;
+        ReadKeyChar(console, ch, key);
+        if (key == KEY_ESCAPE) return ReplaceAnswer::Escape;
+        if (key != KEY_NONE) continue;
+        const char letter = (ch == 'y' || ch == 'n') ? static_cast<char>(ch - 'a' + 'A') : ch;
+        if (letter == 'Y' || letter == 'N') {
+            ConsoleWriteChar(console, static_cast<uint8_t>(letter));
+            return letter == 'Y' ? ReplaceAnswer::Yes : ReplaceAnswer::No;
+        }
+    }
+}
+
+void EraseReplacePrompt(Console& console) { EraseBack(console, REPLACE_PROMPT_AND_ANSWER, REPLACE_PROMPT_AND_ANSWER); }

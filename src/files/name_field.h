@@ -1,0 +1,50 @@
+// The file name prompt that the three file dialogs share: "Please Enter File
+// Name : " on row 9 from column 9, a field of 30 positions from column 34
+// with the dialog's own insert mode, the default extension, the question
+// " Replace Y/N : ", and the way between the host's UTF-8 names and the
+// code page 437 text the field shows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/console/keys.h"
+#include "platform/console/screen.h"
+
+enum class ReplaceAnswer : uint8_t { Yes, No, Escape };
+
+// `extension` appended when the last part of the path has no ".", so
+// "v1.0/RC" and "./RC" get one as "RC" does.
+void AppendDefaultExtension(std::string& name, std::string_view extension);
+
+struct NameField {
+    std::string shown;        // the field's text, code page 437
+    int16_t position = 1;
+    bool insertMode = true;   // the dialog's own, starting on
+    std::string offeredHost;  // the host name offered, which the field may not show exactly
+    std::string offeredShown;
+};
+
+// Clears the screen with the title, lists the directory for `pattern`, and
+// writes the prompt followed by the offered name; false when the listing
+// failed (the caller then returns with Escape).
+bool OpenNameDialog(Console& console, std::string_view title, std::string_view pattern, NameField& field,
+                    std::string_view offeredHost);
+
+// Edits until Return or Escape; on Return with `allowEmpty` false an empty
+// field stays open.  Returns the key.
+KeyCode EditName(Console& console, NameField& field, bool allowEmpty);
+
+// After Return: the cursor after the name, the extension appended and shown
+// where needed, the position after the name.
+void CompleteName(Console& console, NameField& field, std::string_view extension);
+
+// The name as the host spells it.  An offered name shown with "?" for a
+// character the screen lacks is used as it was, unless the user changed it.
+std::string HostName(const NameField& field);
+
+// " Replace Y/N : " after the name; lower-case answers count, the letter is
+// echoed in upper case (not on Escape).
+ReplaceAnswer AskReplace(Console& console);
+void EraseReplacePrompt(Console& console);  // the prompt and the echoed letter
