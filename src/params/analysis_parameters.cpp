@@ -36,9 +36,13 @@ void ApplyNodeDefaults(AnalysisParameters& parameters, int16_t highestNode, bool
     if (parameters.inputNode == 0) {
         parameters.inputNode = 1;
         parameters.outputNode = n;
-    } else if (parameters.outputNode > n) {
-        parameters.outputNode = n;
+        return;
     }
+    // A circuit edited to fewer nodes: a node it no longer has is lowered to
+    // its last node, the input node as well as the output node, so that the
+    // parameter screen never offers a node outside 1 to n.
+    if (parameters.inputNode > n) parameters.inputNode = n;
+    if (parameters.outputNode > n) parameters.outputNode = n;
 }
 
 void ForgetNodeChoice(AnalysisParameters& parameters) {

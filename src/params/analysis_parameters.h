@@ -38,7 +38,7 @@ void InitAnalysisParameters(AnalysisParameters& parameters);
 int16_t UsableNodeCount(int16_t highestNode, bool groundIsZero);
 
 // After a successful check: input 1 and output n when no choice was made,
-// otherwise the output node is lowered to n when it exceeds n.
+// otherwise either node is lowered to n when it exceeds n.
 void ApplyNodeDefaults(AnalysisParameters& parameters, int16_t highestNode, bool groundIsZero);
 
 void ForgetNodeChoice(AnalysisParameters& parameters);
