@@ -4,12 +4,10 @@
 
 namespace {
 
-constexpr std::size_t MESSAGE_CAPACITY = 79;
-
 // Right-aligned in a field of (length div 2) + 40 that begins at column 1, so
 // the text is centred on column 40/41 and never reaches column 80.
 void WriteCentred(Console& console, std::string_view text) {
-    const std::string_view cut = text.substr(0, MESSAGE_CAPACITY);
+    const std::string_view cut = text.substr(0, static_cast<std::size_t>(MESSAGE_CAPACITY));
     const std::size_t width = cut.size() / 2 + 40;
     ConsoleWrite(console, std::string(width - cut.size(), ' '));
     ConsoleWrite(console, cut);
@@ -42,17 +40,15 @@ void ShowTitle(Console& console, std::string_view text) {
 void ShowNote(Console& console, std::string_view text) {
     const int16_t column = ConsoleWhereX(console);
     const int16_t row = ConsoleWhereY(console);
+    ConsoleReportMessage(console, MessageKind::Note, text);
     WriteMessageRow(console, text, COLOUR_YELLOW);
     ConsoleGotoXY(console, column, row);
 }
 
 void ShowError(Console& console, std::string_view text) {
-    if (console.backend == ConsoleBackend::Batch) {
-        ConsoleReportError(console, text.substr(0, MESSAGE_CAPACITY));
-        return;
-    }
     const int16_t column = ConsoleWhereX(console);
     const int16_t row = ConsoleWhereY(console);
+    ConsoleReportMessage(console, MessageKind::Error, text);
     WriteMessageRow(console, text, COLOUR_LIGHT_RED);
     ConsoleGotoXY(console, column, row);
     ConsoleWaitKey(console);

@@ -14,6 +14,7 @@
 
 #include "files/circuit_file.h"
 #include "platform/dos/scratch_directory.h"
+#include "platform/console/recorded_messages.h"
 
 namespace {
 
@@ -118,9 +119,9 @@ TEST(CircuitFile, ReadingFollowsTheTextFileRules) {
         CircuitText text;
         CircuitReadReport report;
         bool failed = true;
-        testing::internal::CaptureStderr();
+        ConsoleClearRecord(console);
         ReadCircuitFile(console, scratch.Prefix() + "IN.CKT", text, failed, report);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.label << ": reading shows no warning itself";
+        EXPECT_EQ(RecordedErrors(console), "") << c.label << ": reading shows no warning itself";
         EXPECT_FALSE(failed) << c.label;
         EXPECT_EQ(Described(Lines(text)), Described(c.lines)) << c.label;
         EXPECT_EQ(report.moreThanMaxLines, c.moreThanMaxLines) << c.label;
@@ -154,9 +155,9 @@ TEST(CircuitFile, WarningsSayOnceWhatTheLoadLeftOut) {
         CircuitReadReport report;
         report.moreThanMaxLines = c.moreThanMaxLines;
         report.cutLineCount = c.cutLines;
-        testing::internal::CaptureStderr();
+        ConsoleClearRecord(console);
         ShowReadWarnings(console, report);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.messages) << c.label;
+        EXPECT_EQ(RecordedErrors(console), c.messages) << c.label;
     }
 }
 
@@ -202,7 +203,7 @@ TEST(CircuitFile, ReadAndWriteFailuresShowTheirMessages) {
         Console console;
         ConsoleInitBatch(console);
         bool failed = false;
-        testing::internal::CaptureStderr();
+        ConsoleClearRecord(console);
         if (c.reading) {
             CircuitText text;
             ReadCircuitFile(console, c.name, text, failed);
@@ -210,7 +211,7 @@ TEST(CircuitFile, ReadAndWriteFailuresShowTheirMessages) {
         } else {
             WriteCircuitFile(console, c.name, written, failed);
         }
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message + "\n") << c.label;
+        EXPECT_EQ(RecordedErrors(console), c.message + "\n") << c.label;
         EXPECT_TRUE(failed) << c.label;
     }
 }
@@ -291,12 +292,12 @@ TEST(CircuitFile, FailedSaveLeavesTheOldFileWhole) {
     Console console;
     ConsoleInitBatch(console);
     bool failed = false;
-    testing::internal::CaptureStderr();
+    ConsoleClearRecord(console);
     {
         const FileSizeLimit limit(4096);
         WriteCircuitFile(console, scratch.Prefix() + "KEEP.CKT", text, failed);
     }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "File Save Failed:  Disk write error (Disk Full)\n");
+    EXPECT_EQ(RecordedErrors(console), "File Save Failed:  Disk write error (Disk Full)\n");
     EXPECT_TRUE(failed);
     EXPECT_EQ(scratch.Read("KEEP.CKT"), old);
     EXPECT_EQ(DirectoryEntries(scratch), std::vector<std::string>{"KEEP.CKT"}) << "no temporary file is left";
@@ -358,9 +359,9 @@ TEST(CircuitFile, SaveReplacesTheFileItNames) {
         Console console;
         ConsoleInitBatch(console);
         bool failed = false;
-        testing::internal::CaptureStderr();
+        ConsoleClearRecord(console);
         WriteCircuitFile(console, scratch.Prefix() + "A.CKT", text, failed);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "File Save Failed:  I/O Error 5 \n");
+        EXPECT_EQ(RecordedErrors(console), "File Save Failed:  I/O Error 5 \n");
         EXPECT_TRUE(failed);
         EXPECT_TRUE(fs::is_directory(scratch.Path("A.CKT")));
         EXPECT_EQ(DirectoryEntries(scratch), std::vector<std::string>{"A.CKT"});
@@ -425,9 +426,9 @@ TEST(CircuitFile, LoadNamedCircuitFindsExactlyTheNamedFile) {
         text.cursorColumn = 3;
         std::string name = c.name;
         bool failed = !c.failed;
-        testing::internal::CaptureStderr();
+        ConsoleClearRecord(console);
         LoadNamedCircuit(console, name, text, failed);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message) << c.label;
+        EXPECT_EQ(RecordedErrors(console), c.message) << c.label;
         EXPECT_EQ(failed, c.failed) << c.label;
         EXPECT_EQ(name, c.nameAfter) << c.label;
         EXPECT_EQ(Described(Lines(text)), Described(c.lines)) << c.label;

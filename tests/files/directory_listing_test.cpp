@@ -9,6 +9,7 @@
 #include "files/directory_listing.h"
 #include "platform/dos/scratch_directory.h"
 #include "ui/console_helpers.h"
+#include "platform/console/recorded_messages.h"
 
 namespace {
 
@@ -98,10 +99,10 @@ TEST(DirectoryListing, SearchFailureRepeatsUntilEscape) {
     ConsoleFeedExtended(console, KEY_F1);
     ConsoleFeedText(console, "\x1b" "b");
     ConsoleGotoXY(console, 9, 11);
-    testing::internal::CaptureStderr();
+    ConsoleClearRecord(console);
     bool failed = false;
     ListDirectory(console, "missing/*.CKT", failed);
-    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string errors = RecordedErrors(console);
     EXPECT_TRUE(failed);
     const std::string message = "Directory Search Failed: Path not found. Press ESCAPE\n";
     EXPECT_EQ(errors, message + message + message + message);

@@ -1,6 +1,7 @@
-// The list file dialog on the batch console (messages go to stderr): new
-// names, the Replace Y/N answers, failures of the search and of the create,
-// and the close with its repeated message on a full disc.  After every path
+// The list file dialog on the batch console, its messages read from the
+// console's record: new names, the Replace Y/N answers, failures of the
+// search and of the create, and the close with its repeated message on a
+// full disc.  After every path
 // that opens no file the stream must be back on the screen.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include "files/list_file.h"
 #include "platform/dos/scratch_directory.h"
+#include "platform/console/recorded_messages.h"
 
 namespace {
 
@@ -87,9 +89,9 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
         std::string name = c.offered;
         KeyCode key = KEY_NONE;
         bool failed = !c.failed;
-        testing::internal::CaptureStderr();
+        ConsoleClearRecord(console);
         ListFileDialog(console, stream, name, key, failed);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors) << c.label;
+        EXPECT_EQ(RecordedErrors(console), c.errors) << c.label;
         EXPECT_EQ(key, c.key) << c.label;
         EXPECT_EQ(failed, c.failed) << c.label;
         EXPECT_EQ(name, c.nameAfter) << c.label;
@@ -120,9 +122,9 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
         }
         EXPECT_EQ(ConsoleRowText(console, 20), std::string(80, ' ')) << c.label << ": file text stays off the screen";
         bool closeFailed = true;
-        testing::internal::CaptureStderr();
+        ConsoleClearRecord(console);
         CloseListFile(console, stream, name, key, closeFailed);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.label;
+        EXPECT_EQ(RecordedErrors(console), "") << c.label;
         EXPECT_FALSE(closeFailed) << c.label;
         EXPECT_EQ(key, KEY_ENTER) << c.label;
         EXPECT_EQ(name, c.nameAfter) << c.label;
@@ -154,9 +156,9 @@ TEST(ListFile, CloseFailureRepeatsUntilEscape) {
     StreamWriteLineEnd(stream, console);
 
     ConsoleFeedText(console, "a\r\x1b" "b");
-    testing::internal::CaptureStderr();
+    ConsoleClearRecord(console);
     CloseListFile(console, stream, name, key, failed);
-    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string errors = RecordedErrors(console);
     const std::string message = "Error Closing File:  Disk write error (Disk Full). Press ESCAPE\n";
     EXPECT_EQ(errors, message + message + message);
     EXPECT_TRUE(failed);

@@ -7,6 +7,7 @@
 
 #include "output/graphics_start.h"
 #include "platform/graphics/graphics.h"
+#include "platform/console/recorded_messages.h"
 
 namespace {
 
@@ -20,15 +21,15 @@ protected:
     }
 };
 
-// Starts graphics on a batch console, which writes each message to stderr
-// as one line instead of waiting; returns those lines.
+// Starts graphics on a batch console, which does not wait; returns the
+// errors it recorded, one line each.
 std::string StartWithKeys(std::string_view keys, bool& graphicsOpen, KeyCode& key) {
     static Console console;
     ConsoleInitBatch(console);
     ConsoleFeedText(console, keys);
-    testing::internal::CaptureStderr();
+    ConsoleClearRecord(console);
     StartGraphics(console, graphicsOpen, key);
-    return testing::internal::GetCapturedStderr();
+    return RecordedErrors(console);
 }
 
 TEST_F(GraphicsStart, NoAdapterRepeatsInitErrorUntilEscape) {

@@ -8,6 +8,7 @@
 #include "files/error_texts.h"
 #include "output/listing.h"
 #include "output/stand_in_printer.h"
+#include "platform/console/recorded_messages.h"
 
 namespace {
 
@@ -93,10 +94,10 @@ TEST(PrinterListing, FailureRepeatsPrinterErrorUntilEscape) {
     for (const auto& c : cases) {
         StandInPrinter printer(c.kind);
         PrinterRun run;
-        // The batch console writes each message to stderr instead of waiting.
-        testing::internal::CaptureStderr();
+        // The batch console records each message and does not wait.
+        ConsoleClearRecord(run.console);
         ListThreePoints(run, ConsoleBackend::Batch, "\rx\x1b");
-        const std::string errors = testing::internal::GetCapturedStderr();
+        const std::string errors = RecordedErrors(run.console);
 
         EXPECT_EQ(run.rowsWritten, c.rowsWritten) << c.label;
         ASSERT_TRUE(run.listing.ioError) << c.label;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "ui/console_helpers.h"
-#include "ui/message_probe.h"
 
 namespace {
 
@@ -53,10 +52,10 @@ std::string ExpectedRow(const CentringCase& c) {
     return row;
 }
 
-void ExpectColour(const Console& console, int16_t row, const CentringCase& c, int colour) {
+void ExpectColour(const ScreenCells& cells, int16_t row, const CentringCase& c, int colour) {
     for (std::size_t i = 0; i < c.shown.size(); ++i) {
         const int16_t column = static_cast<int16_t>(c.firstColumn + i);
-        ASSERT_EQ(ConsoleCellAt(console, column, row).attr & 0x0F, colour) << c.name << ", column " << column;
+        ASSERT_EQ(cells[row][column].attr & 0x0F, colour) << c.name << ", column " << column;
     }
 }
 
@@ -67,7 +66,7 @@ TEST_F(ConsoleHelpersTest, TitleIsCentredOnRow1InYellowOnAClearedScreen) {
         ConsoleSetForeground(console, COLOUR_GREEN);
         ShowTitle(console, c.text);
         EXPECT_EQ(ConsoleRowText(console, 1), ExpectedRow(c)) << c.name;
-        ExpectColour(console, 1, c, COLOUR_YELLOW);
+        ExpectColour(console.cells, 1, c, COLOUR_YELLOW);
         EXPECT_EQ(ConsoleRowText(console, 12), std::string(80, ' ')) << c.name;
         EXPECT_EQ(ConsoleWhereX(console), 1) << c.name;
         EXPECT_EQ(ConsoleWhereY(console), 2) << c.name;
@@ -82,7 +81,7 @@ TEST_F(ConsoleHelpersTest, NoteIsCentredOnRow25InYellowAndTheCursorReturns) {
         ConsoleGotoXY(console, 17, 9);
         ShowNote(console, c.text);
         EXPECT_EQ(ConsoleRowText(console, 25), ExpectedRow(c)) << c.name;
-        ExpectColour(console, 25, c, COLOUR_YELLOW);
+        ExpectColour(console.cells, 25, c, COLOUR_YELLOW);
         // Nothing scrolled: the row above is untouched.
         EXPECT_EQ(ConsoleRowText(console, 24), std::string(80, '#')) << c.name;
         EXPECT_EQ(ConsoleWhereX(console), 17) << c.name;
@@ -93,14 +92,19 @@ TEST_F(ConsoleHelpersTest, NoteIsCentredOnRow25InYellowAndTheCursorReturns) {
 
 TEST_F(ConsoleHelpersTest, ErrorIsCentredOnRow25InLightRedWhileItWaits) {
     for (const CentringCase& c : CentringCases()) {
-        const std::string report = MessageReport(c.firstColumn, COLOUR_LIGHT_RED, c.shown);
-        EXPECT_EXIT(
-            {
-                ArmScreenProbe(console);
-                ShowError(console, c.text);
-            },
-            ::testing::ExitedWithCode(PROBE_EXIT_CODE), report)
-            << c.name;
+        ConsoleInitMemory(console);
+        ConsoleGotoXY(console, 17, 9);
+        ShowError(console, c.text);
+        const RecordedWait* wait = ConsoleWaitAfterScript(console);
+        ASSERT_NE(wait, nullptr) << c.name;
+        EXPECT_EQ(RecordedRowText(*wait, 25), ExpectedRow(c)) << c.name;
+        ExpectColour(wait->cells, 25, c, COLOUR_LIGHT_RED);
+        EXPECT_EQ(wait->cursorColumn, 17) << c.name;
+        EXPECT_EQ(wait->cursorRow, 9) << c.name;
+        ASSERT_EQ(ConsoleRecordedMessageCount(console), 1) << c.name;
+        MessageKind kind = MessageKind::Note;
+        EXPECT_EQ(ConsoleRecordedMessage(console, 0, &kind), c.shown) << c.name;
+        EXPECT_EQ(kind, MessageKind::Error) << c.name;
     }
 }
 

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "ui/message_probe.h"
 #include "ui/menu_answer.h"
 
 namespace {
@@ -89,7 +88,8 @@ TEST_F(MenuAnswerTest, ChooseLetterTakesOnlyAConfirmedAllowedLetter) {
     }
 }
 
-// What the prompt shows while ChooseLetter keeps waiting after the script.
+// What the prompt shows while ChooseLetter waits for the key after the
+// script; the Escape and the letter behind it only end the call.
 TEST_F(MenuAnswerTest, ChooseLetterKeepsWaitingAtTheAnswerColumn) {
     struct WaitCase {
         const char* name;
@@ -107,17 +107,19 @@ TEST_F(MenuAnswerTest, ChooseLetterKeepsWaitingAtTheAnswerColumn) {
     };
     for (const WaitCase& c : cases) {
         Start(c.script);
-        const std::string report = RowReport(ANSWER_ROW, ANSWER_COLUMN, COLOUR_WHITE, c.shown) +
-                                   CursorReport(c.cursorColumn, ANSWER_ROW);
-        EXPECT_EXIT(
-            {
-                ArmScreenProbe(console, ANSWER_ROW);
-                char letter = '#';
-                KeyCode code = -1;
-                ChooseLetter(console, "HLESAZVX", letter, code);
-            },
-            ::testing::ExitedWithCode(PROBE_EXIT_CODE), report)
-            << c.name;
+        const int32_t scripted = console.keyCount;
+        FeedScript(console, "\x1b" "H\r");
+        char letter = '#';
+        KeyCode code = -1;
+        ChooseLetter(console, "HLESAZVX", letter, code);
+        EXPECT_EQ(letter, 'H') << c.name;
+        const RecordedWait* wait = ConsoleWaitBefore(console, scripted);
+        ASSERT_NE(wait, nullptr) << c.name;
+        std::string row(80, ' ');
+        row.replace(ANSWER_COLUMN - 1, std::string_view(c.shown).size(), c.shown);
+        EXPECT_EQ(RecordedRowText(*wait, ANSWER_ROW), row) << c.name;
+        EXPECT_EQ(wait->cursorColumn, c.cursorColumn) << c.name;
+        EXPECT_EQ(wait->cursorRow, ANSWER_ROW) << c.name;
     }
 }
 

@@ -37,6 +37,31 @@ void ScrollUpFrom(Console& console, int16_t top) {
     BlankCells(console, console.windowBottom, console.windowLeft, console.windowRight);
 }
 
+bool Records(const Console& console) { return console.backend != ConsoleBackend::Terminal; }
+
+// Called as a screen asks for a key, before anything is taken.
+void RecordWait(Console& console) {
+    if (!Records(console) || console.exhaustedReads > 0) return;
+    ConsoleRecord& record = console.record;
+    RecordedWait& wait = record.waits[static_cast<std::size_t>(record.waitCount % RECORDED_WAIT_CAPACITY)];
+    wait.cells = console.cells;
+    wait.cursorColumn = console.cursorColumn;
+    wait.cursorRow = console.cursorRow;
+    wait.keysTaken = record.keysTaken;
+    wait.scriptEmpty = console.keyCount == 0;
+    ++record.waitCount;
+}
+
+// The ring's entries from the oldest: the index into the ring of the i-th.
+int32_t RingIndex(int32_t count, int16_t capacity, int32_t i) {
+    const int32_t first = count > capacity ? count % capacity : 0;
+    return (first + i) % capacity;
+}
+
+int32_t HeldWaits(const ConsoleRecord& record) {
+    return record.waitCount < RECORDED_WAIT_CAPACITY ? record.waitCount : RECORDED_WAIT_CAPACITY;
+}
+
 RawKey ExhaustedKey(Console& console) {
     if (++console.exhaustedReads > MAX_EXHAUSTED_READS) {
         std::fprintf(stderr, "console: scripted keys exhausted and the screen keeps reading\n");
@@ -61,14 +86,27 @@ bool ConsoleOpenTerminal(Console& console) {
     return false;
 }
 
-void ConsoleInitBatch(Console& console) {
+void ConsoleInitBatch(Console& console, std::FILE* errors) {
     ConsoleInitMemory(console);
     console.backend = ConsoleBackend::Batch;
+    console.errorStream = errors;
 }
 
-void ConsoleReportError(const Console&, std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fputc('\n', stderr);
+void ConsoleReportMessage(Console& console, MessageKind kind, std::string_view text) {
+    const std::string_view cut = text.substr(0, MESSAGE_CAPACITY);
+    if (console.backend == ConsoleBackend::Batch && kind == MessageKind::Error) {
+        std::FILE* stream = console.errorStream != nullptr ? console.errorStream : stderr;
+        std::fwrite(cut.data(), 1, cut.size(), stream);
+        std::fputc('\n', stream);
+    }
+    if (!Records(console)) return;
+    ConsoleRecord& record = console.record;
+    RecordedMessage& message =
+        record.messages[static_cast<std::size_t>(record.messageCount % RECORDED_MESSAGE_CAPACITY)];
+    message.kind = kind;
+    message.length = static_cast<uint8_t>(cut.size());
+    cut.copy(message.text.data(), cut.size());
+    ++record.messageCount;
 }
 
 void ConsoleClose(Console& console) {
@@ -160,6 +198,7 @@ void ConsolePresent(Console& console) {
 // Keys already delivered but not yet taken wait in the console's queue, for
 // both back ends: a terminal key that a wait only peeked at stays there.
 RawKey ConsoleReadKey(Console& console) {
+    RecordWait(console);
     if (console.keyCount == 0) {
         if (console.backend == ConsoleBackend::Terminal) {
             TerminalPresent(console);
@@ -170,6 +209,7 @@ RawKey ConsoleReadKey(Console& console) {
     const RawKey key = console.keys[console.keyHead];
     console.keyHead = static_cast<int16_t>((console.keyHead + 1) % MEMORY_KEY_CAPACITY);
     --console.keyCount;
+    ++console.record.keysTaken;
     return key;
 }
 
@@ -183,6 +223,7 @@ bool ConsoleKeyPressed(Console& console) {
 }
 
 void ConsoleWaitKey(Console& console) {
+    RecordWait(console);
     if (console.keyCount > 0) return;
     if (console.backend == ConsoleBackend::Terminal) {
         TerminalPresent(console);
@@ -214,4 +255,45 @@ std::string ConsoleRowText(const Console& console, int16_t row) {
 
 ScreenCell ConsoleCellAt(const Console& console, int16_t column, int16_t row) {
     return console.cells[row][column];
+}
+
+void ConsoleClearRecord(Console& console) { console.record = ConsoleRecord{}; }
+
+int16_t ConsoleRecordedMessageCount(const Console& console) {
+    const int32_t count = console.record.messageCount;
+    return static_cast<int16_t>(count < RECORDED_MESSAGE_CAPACITY ? count : RECORDED_MESSAGE_CAPACITY);
+}
+
+std::string_view ConsoleRecordedMessage(const Console& console, int16_t index, MessageKind* kind) {
+    if (index < 0 || index >= ConsoleRecordedMessageCount(console)) return {};
+    const int32_t at = RingIndex(console.record.messageCount, RECORDED_MESSAGE_CAPACITY, index);
+    const RecordedMessage& message = console.record.messages[static_cast<std::size_t>(at)];
+    if (kind != nullptr) *kind = message.kind;
+    return {message.text.data(), message.length};
+}
+
+const RecordedWait* ConsoleWaitBefore(const Console& console, int32_t keysTaken) {
+    const ConsoleRecord& record = console.record;
+    for (int32_t i = 0; i < HeldWaits(record); ++i) {
+        const RecordedWait& wait =
+            record.waits[static_cast<std::size_t>(RingIndex(record.waitCount, RECORDED_WAIT_CAPACITY, i))];
+        if (wait.keysTaken == keysTaken) return &wait;
+    }
+    return nullptr;
+}
+
+const RecordedWait* ConsoleWaitAfterScript(const Console& console) {
+    const ConsoleRecord& record = console.record;
+    for (int32_t i = 0; i < HeldWaits(record); ++i) {
+        const RecordedWait& wait =
+            record.waits[static_cast<std::size_t>(RingIndex(record.waitCount, RECORDED_WAIT_CAPACITY, i))];
+        if (wait.scriptEmpty) return &wait;
+    }
+    return nullptr;
+}
+
+std::string RecordedRowText(const RecordedWait& wait, int16_t row) {
+    std::string text;
+    for (int16_t c = 1; c <= SCREEN_COLUMNS; ++c) text.push_back(static_cast<char>(wait.cells[row][c].ch));
+    return text;
 }

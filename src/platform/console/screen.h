@@ -14,12 +14,19 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 constexpr int16_t SCREEN_COLUMNS = 80;
 constexpr int16_t SCREEN_ROWS = 25;
 constexpr int16_t MEMORY_KEY_CAPACITY = 4096;
+// A message fills at most one row and never reaches its last column, so
+// that writing it cannot scroll the screen.
+constexpr int16_t MESSAGE_CAPACITY = SCREEN_COLUMNS - 1;
+// The record keeps this many of the latest messages and waits.
+constexpr int16_t RECORDED_MESSAGE_CAPACITY = 32;
+constexpr int16_t RECORDED_WAIT_CAPACITY = 16;
 
 // Attribute byte layout of the PC: foreground in bits 0-3, background in 4-6.
 struct ScreenCell {
@@ -34,13 +41,45 @@ struct RawKey {
     uint8_t scan = 0;
 };
 
-// BATCH is the in-memory back end of the batch commands: nothing is shown,
-// and an error message that a screen would show on row 25 goes to standard
-// error as one line instead of waiting for a key (see ShowError).
+// Batch is the in-memory back end of the batch commands: nothing is shown,
+// nothing waits for a key, and an error message that a screen would show on
+// row 25 goes to the error stream as one line.
 enum class ConsoleBackend : uint8_t { Memory, Terminal, Batch };
 
+using ScreenCells = std::array<std::array<ScreenCell, SCREEN_COLUMNS + 1>, SCREEN_ROWS + 1>;  // [row][column], from 1
+
+// What the in-memory and batch back ends remember of a run, so that a test
+// can see what a screen showed while it waited, although these back ends
+// never block.  Each keeps the latest entries in a ring; the counts go on.
+enum class MessageKind : uint8_t { Note, Error };
+
+struct RecordedMessage {
+    MessageKind kind = MessageKind::Note;
+    uint8_t length = 0;
+    std::array<char, MESSAGE_CAPACITY> text{};
+};
+
+// The screen as it stood when a screen asked for a key: before it had taken
+// `keysTaken` keys of the script.  `scriptEmpty` tells that none was left,
+// so that a real screen would have blocked here.
+struct RecordedWait {
+    ScreenCells cells{};
+    int16_t cursorColumn = 1;  // absolute
+    int16_t cursorRow = 1;
+    int32_t keysTaken = 0;
+    bool scriptEmpty = false;
+};
+
+struct ConsoleRecord {
+    std::array<RecordedMessage, RECORDED_MESSAGE_CAPACITY> messages{};
+    int32_t messageCount = 0;  // all shown, also those the ring no longer holds
+    std::array<RecordedWait, RECORDED_WAIT_CAPACITY> waits{};
+    int32_t waitCount = 0;
+    int32_t keysTaken = 0;
+};
+
 struct Console {
-    std::array<std::array<ScreenCell, SCREEN_COLUMNS + 1>, SCREEN_ROWS + 1> cells{};  // [row][column], from 1
+    ScreenCells cells{};
     int16_t cursorColumn = 1;  // absolute
     int16_t cursorRow = 1;     // absolute
     int16_t windowLeft = 1;
@@ -60,12 +99,14 @@ struct Console {
     // Reads made after the script ran out; each is answered with Escape so
     // that a screen under test unwinds instead of hanging (see screen.cpp).
     int32_t exhaustedReads = 0;
+    ConsoleRecord record;
+    std::FILE* errorStream = nullptr;  // the batch back end's; standard error unless set
 };
 
 // Life cycle.
 void ConsoleInitMemory(Console& console);   // blank screen, white on black, memory back end
 bool ConsoleOpenTerminal(Console& console);  // false when no terminal could be opened
-void ConsoleInitBatch(Console& console);
+void ConsoleInitBatch(Console& console, std::FILE* errors = stderr);
 void ConsoleClose(Console& console);         // restores the terminal; harmless for memory
 
 // Window and cursor (window-relative coordinates, from 1).
@@ -92,8 +133,11 @@ void ConsoleClearEol(Console& console);     // cursor to window's right edge
 void ConsoleInsertLine(Console& console);   // rows from the cursor's move down; last row lost
 void ConsoleDeleteLine(Console& console);   // rows below the cursor's move up; blank last row
 
-// Batch back end: an error message as one line on standard error.
-void ConsoleReportError(const Console& console, std::string_view text);
+// A note or error that a screen shows on row 25, cut to MESSAGE_CAPACITY.
+// The in-memory and batch back ends record it; the batch back end also
+// writes an error as one line to its error stream.  Drawing it is the
+// screen's business.
+void ConsoleReportMessage(Console& console, MessageKind kind, std::string_view text);
 
 // Keys.  ConsoleReadKey waits for and takes one key; ConsoleKeyPressed tells
 // whether one is waiting without taking it; ConsoleWaitKey waits for one
@@ -109,3 +153,16 @@ void ConsoleFeedText(Console& console, std::string_view text);  // one character
 void ConsoleFeedExtended(Console& console, uint8_t scan);
 std::string ConsoleRowText(const Console& console, int16_t row);  // 80 characters of an absolute row
 ScreenCell ConsoleCellAt(const Console& console, int16_t column, int16_t row);  // absolute
+
+// In-memory and batch back ends: the record.  Waits are recorded while the
+// script lasts and once more when it has run out; the reads after that
+// only unwind the screen and are not recorded.
+void ConsoleClearRecord(Console& console);
+// The i-th of the messages the ring still holds (0: the oldest), or none.
+int16_t ConsoleRecordedMessageCount(const Console& console);
+std::string_view ConsoleRecordedMessage(const Console& console, int16_t index, MessageKind* kind = nullptr);
+// The first recorded wait before the screen took `keysTaken` keys, or nullptr.
+const RecordedWait* ConsoleWaitBefore(const Console& console, int32_t keysTaken);
+// The first recorded wait that found the script empty, or nullptr.
+const RecordedWait* ConsoleWaitAfterScript(const Console& console);
+std::string RecordedRowText(const RecordedWait& wait, int16_t row);  // 80 characters of an absolute row

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/captured_output.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/scratch_directory.h"
 #include "platform/dos/stand_in_spooler.h"
@@ -126,16 +127,16 @@ TEST(OutputStream, PrinterPipesIntoLpWithoutArgumentsOrChatter) {
     // More than a pipe holds, so that the spooler must read while we write.
     const std::string bulk(200000, 'b');
 
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    CapturedOutput capturedOut(stdout);
+    CapturedOutput capturedErr(stderr);
     StreamOpenPrinter(stream);
     EXPECT_EQ(StreamIoResult(stream), IO_OK);
     WriteSample(stream, console);
     StreamWrite(stream, console, bulk);
     StreamClose(stream);
     const int16_t closeCode = StreamIoResult(stream);
-    const std::string out = testing::internal::GetCapturedStdout();
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string out = capturedOut.Take();
+    const std::string err = capturedErr.Take();
 
     EXPECT_EQ(closeCode, IO_OK);
     EXPECT_EQ(spooler.Received(), std::string(SAMPLE_BYTES) + bulk);

@@ -1,8 +1,10 @@
 // The text-screen semantics every screen relies on: window-relative cursor,
 // wrapping and scrolling confined to the window, row insert and delete, and
-// the key queue of the in-memory back end.
+// the key queue of the in-memory back end and its record of messages and
+// waits.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/console/screen.h"
@@ -113,6 +115,82 @@ TEST_F(ScreenTest, ScriptedKeysComeInOrderAndWaitingDoesNotTakeThem) {
     // Once the script has run out a read answers Escape, so a screen under
     // test unwinds instead of hanging.
     EXPECT_EQ(ConsoleReadKey(console).ch, 27);
+}
+
+// Each wait keeps the screen as it stood before the key it waited for was
+// taken; after the script runs out, one wait more is kept and the unwinding
+// reads behind it are not.
+TEST_F(ScreenTest, RecordKeepsTheScreenOfEachWaitUntilTheScriptRunsOut) {
+    ConsoleFeedText(console, "ab");
+    ConsoleWrite(console, "1");
+    ConsoleWaitKey(console);
+    ConsoleReadKey(console);  // a
+    ConsoleWrite(console, "2");
+    ConsoleReadKey(console);  // b
+    ConsoleWrite(console, "3");
+    EXPECT_EQ(ConsoleReadKey(console).ch, 27);
+    ConsoleWrite(console, "4");
+    ConsoleReadKey(console);
+    EXPECT_EQ(console.record.waitCount, 4);
+    const RecordedWait* beforeA = ConsoleWaitBefore(console, 0);
+    const RecordedWait* beforeB = ConsoleWaitBefore(console, 1);
+    const RecordedWait* after = ConsoleWaitAfterScript(console);
+    ASSERT_NE(beforeA, nullptr);
+    ASSERT_NE(beforeB, nullptr);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(RecordedRowText(*beforeA, 1).substr(0, 4), "1   ");
+    EXPECT_FALSE(beforeA->scriptEmpty);
+    EXPECT_EQ(RecordedRowText(*beforeB, 1).substr(0, 4), "12  ");
+    EXPECT_EQ(beforeB->cursorColumn, 3);
+    EXPECT_EQ(RecordedRowText(*after, 1).substr(0, 4), "123 ");
+    EXPECT_EQ(after->keysTaken, 2);
+    EXPECT_EQ(ConsoleWaitBefore(console, 3), nullptr);
+}
+
+// The record is a ring of fixed size: a long run keeps its latest entries.
+TEST_F(ScreenTest, RecordHoldsTheLatestMessagesAndWaitsOnly) {
+    const int extra = 5;
+    for (int i = 0; i < RECORDED_MESSAGE_CAPACITY + extra; ++i) {
+        ConsoleReportMessage(console, i % 2 == 0 ? MessageKind::Note : MessageKind::Error, std::to_string(i));
+    }
+    EXPECT_EQ(console.record.messageCount, RECORDED_MESSAGE_CAPACITY + extra);
+    ASSERT_EQ(ConsoleRecordedMessageCount(console), RECORDED_MESSAGE_CAPACITY);
+    MessageKind kind = MessageKind::Note;
+    EXPECT_EQ(ConsoleRecordedMessage(console, 0, &kind), std::to_string(extra));
+    EXPECT_EQ(kind, MessageKind::Error);
+    EXPECT_EQ(ConsoleRecordedMessage(console, RECORDED_MESSAGE_CAPACITY - 1),
+              std::to_string(RECORDED_MESSAGE_CAPACITY + extra - 1));
+    EXPECT_EQ(ConsoleRecordedMessage(console, RECORDED_MESSAGE_CAPACITY), "");
+
+    for (int i = 0; i < RECORDED_WAIT_CAPACITY + extra; ++i) ConsoleFeedText(console, "k");
+    for (int i = 0; i < RECORDED_WAIT_CAPACITY + extra; ++i) ConsoleReadKey(console);
+    EXPECT_EQ(ConsoleWaitBefore(console, extra - 1), nullptr);
+    ASSERT_NE(ConsoleWaitBefore(console, extra), nullptr);
+    ASSERT_NE(ConsoleWaitBefore(console, RECORDED_WAIT_CAPACITY + extra - 1), nullptr);
+
+    ConsoleClearRecord(console);
+    EXPECT_EQ(ConsoleRecordedMessageCount(console), 0);
+    EXPECT_EQ(ConsoleWaitBefore(console, extra), nullptr);
+}
+
+// The batch back end writes each error, cut to one row, as a line to its
+// error stream; notes stay in the record.
+TEST(BatchConsole, ErrorsGoToTheErrorStreamAsLines) {
+    std::FILE* errors = std::tmpfile();
+    ASSERT_NE(errors, nullptr);
+    static Console batch;
+    ConsoleInitBatch(batch, errors);
+    ConsoleReportMessage(batch, MessageKind::Note, "Reading File - Please Wait");
+    ConsoleReportMessage(batch, MessageKind::Error, std::string(MESSAGE_CAPACITY, 'e') + "cut");
+    ConsoleReportMessage(batch, MessageKind::Error, "second");
+    ConsoleWaitKey(batch);  // returns at once: nothing waits in batch mode
+    std::rewind(errors);
+    std::string written;
+    for (int ch = std::fgetc(errors); ch != EOF; ch = std::fgetc(errors)) written.push_back(static_cast<char>(ch));
+    std::fclose(errors);
+    EXPECT_EQ(written, std::string(MESSAGE_CAPACITY, 'e') + "\nsecond\n");
+    EXPECT_EQ(ConsoleRecordedMessageCount(batch), 3);
+    EXPECT_EQ(batch.record.waitCount, 1);
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include "shell/main_menu.h"
-#include "ui/message_probe.h"
 
 namespace {
 
@@ -88,6 +87,28 @@ protected:
     }
 
     int Colour(int16_t column, int16_t row) const { return ConsoleCellAt(console, column, row).attr & 0x0F; }
+
+    // The first error the menu showed, and row 25 at a wait while it stood
+    // there: `text` from `column` in light red.
+    void ExpectErrorWhileWaiting(int16_t column, std::string_view text, const char* label = "") const {
+        EXPECT_EQ(FirstError(), text) << label;
+        const RecordedWait* shown = nullptr;
+        for (int32_t keys = 0; keys <= console.record.keysTaken && shown == nullptr; ++keys) {
+            const RecordedWait* wait = ConsoleWaitBefore(console, keys);
+            if (wait != nullptr && RecordedRowText(*wait, 25) == RowWith(column, text)) shown = wait;
+        }
+        ASSERT_NE(shown, nullptr) << label << ": no wait showed the message";
+        EXPECT_EQ(shown->cells[25][column].attr & 0x0F, COLOUR_LIGHT_RED) << label;
+    }
+
+    std::string_view FirstError() const {
+        for (int16_t i = 0; i < ConsoleRecordedMessageCount(console); ++i) {
+            MessageKind kind = MessageKind::Note;
+            const std::string_view text = ConsoleRecordedMessage(console, i, &kind);
+            if (kind == MessageKind::Error) return text;
+        }
+        return {};
+    }
 
     void ExpectAllKeysRead() const {
         EXPECT_EQ(console.keyCount, 0);
@@ -205,35 +226,31 @@ TEST_F(MainMenuTest, FileNameStandsAfterTheLabel) {
 TEST_F(MainMenuTest, MissingCommandLineFileShowsTheLoadErrorOnRow25InLightRed) {
     const ScratchDirectory directory;
     NameOnCommandLine("MISSING");
-    EXPECT_EXIT(
-        {
-            ArmScreenProbe(console);
-            Run("");
-        },
-        ::testing::ExitedWithCode(PROBE_EXIT_CODE), "row 25: column [0-9]+ colour 12: File Load Failed: ");
+    Run("X\r");
+    const std::string_view message = FirstError();
+    EXPECT_TRUE(message.starts_with("File Load Failed: ")) << message;
+    ExpectErrorWhileWaiting(static_cast<int16_t>(message.size() / 2 + 41 - message.size()), message);
+    ExpectAllKeysRead();
 }
 
 TEST_F(MainMenuTest, VersionStandsOnRow25InLightRedUntilAKey) {
     AfterFirstCommand();
-    EXPECT_EXIT(
-        {
-            ArmScreenProbe(console);
-            Run("V\r");
-        },
-        ::testing::ExitedWithCode(PROBE_EXIT_CODE), MessageReport(33, COLOUR_LIGHT_RED, "QZR Version 2.00"));
+    Run("V\rX\r");
+    ExpectErrorWhileWaiting(33, "QZR Version 2.00");
+    ExpectAllKeysRead();
 }
 
 // The key that dismissed the message is the first key of the next prompt.
 TEST_F(MainMenuTest, KeyThatDismissedTheVersionIsEchoedAtThePrompt) {
     AfterFirstCommand();
-    EXPECT_EXIT(
-        {
-            ArmScreenProbe(console, PROMPT_ROW);
-            Run("V\rz");
-        },
-        ::testing::ExitedWithCode(PROBE_EXIT_CODE),
-        RowReport(PROMPT_ROW, 20, COLOUR_WHITE, "Please Choose: z") + CursorReport(ANSWER_COLUMN + 1, PROMPT_ROW));
-    Run("V\rX\r");
+    Run("V\rz\bX\r");
+    // V and Enter, then the version waits for z, which the prompt echoes.
+    const RecordedWait* echoed = ConsoleWaitBefore(console, 3);
+    ASSERT_NE(echoed, nullptr);
+    EXPECT_EQ(RecordedRowText(*echoed, PROMPT_ROW), RowWith(20, "Please Choose: z"));
+    EXPECT_EQ(RecordedRowText(*echoed, 25), Blank());
+    EXPECT_EQ(echoed->cursorColumn, ANSWER_COLUMN + 1);
+    EXPECT_EQ(echoed->cursorRow, PROMPT_ROW);
     EXPECT_EQ(ConsoleRowText(console, PROMPT_ROW), RowWith(20, "Please Choose: X"));
     EXPECT_EQ(ConsoleRowText(console, 25), Blank());
     ExpectAllKeysRead();
@@ -253,13 +270,8 @@ TEST_F(MainMenuTest, AnalyseShowsTheMessageOfTheFailureInLightRed) {
     for (const FailureCase& c : cases) {
         ConsoleInitMemory(console);
         FillCircuitText(state->text, c.circuit);
-        EXPECT_EXIT(
-            {
-                ArmScreenProbe(console);
-                Run("A\r");
-            },
-            ::testing::ExitedWithCode(PROBE_EXIT_CODE), MessageReport(c.column, COLOUR_LIGHT_RED, c.message))
-            << c.name;
+        Run("A\rX\r");
+        ExpectErrorWhileWaiting(c.column, c.message, c.name);
     }
 }
 

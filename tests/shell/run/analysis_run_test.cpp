@@ -14,6 +14,7 @@
 #include "platform/graphics/graphics.h"
 #include "shell/analysis_run.h"
 #include "shell/run/run_fixtures.h"
+#include "platform/console/recorded_messages.h"
 
 namespace {
 
@@ -155,9 +156,9 @@ TEST(PrinterListing, SpoolerFailingAtTheEndIsReported) {
     static AnalysisRun run;
     PrepareDividerListing(run, 3, ListDestination::Printer, ConsoleBackend::Batch);
     ConsoleFeedText(run.console, PollFillers(4) + "\r\x1b");
-    testing::internal::CaptureStderr();
+    ConsoleClearRecord(run.console);
     Analyse(run, "DIVIDER.CKT");
-    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string errors = RecordedErrors(run.console);
 
     const std::size_t firstEnd = errors.find('\n');
     ASSERT_NE(firstEnd, std::string::npos) << errors;
@@ -200,9 +201,9 @@ TEST(PlotMode, WithoutAdapterShowsTheInitErrorUntilEscape) {
     PrepareDividerListing(run, 3, ListDestination::Screen, ConsoleBackend::Batch);
     run.circuit.parameters.plotMode = true;
     ConsoleFeedText(run.console, "\r\x1b");
-    testing::internal::CaptureStderr();
+    ConsoleClearRecord(run.console);
     Analyse(run, "DIVIDER.CKT");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(RecordedErrors(run.console),
               "Graphics Init. Error: Graphics hardware not detected. Press ESCAPE\n"
               "Graphics Init. Error: No error. Press ESCAPE\n");
     EXPECT_EQ(run.lastKey, KEY_ESCAPE);
@@ -234,9 +235,9 @@ TEST(NodeCheck, RefusesCircuitsWithFewerThanTwoNodes) {
         if (!errorFlag) ApplyNodeDefaults(run.circuit.parameters, run.circuit.model.highestNode, run.circuit.model.groundIsZero);
         run.circuit.parameters.plotMode = false;
         run.lastKey = KEY_ENTER;
-        testing::internal::CaptureStderr();
+        ConsoleClearRecord(run.console);
         Analyse(run, "");
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "You haven't entered a circuit yet, try again!\n")
+        EXPECT_EQ(RecordedErrors(run.console), "You haven't entered a circuit yet, try again!\n")
             << c.label;
         EXPECT_EQ(run.lastKey, KEY_ESCAPE) << c.label;
         EXPECT_EQ(ConsoleRowText(run.console, 1), BLANK_ROW) << c.label << ": no listing started";
@@ -247,9 +248,9 @@ TEST(NodeCheck, RefusesAnInputNodeTheCircuitNoLongerHas) {
     static AnalysisRun run;
     PrepareDividerListing(run, 3, ListDestination::Screen, ConsoleBackend::Batch);
     run.circuit.parameters.inputNode = 5;  // chosen for an earlier, larger circuit
-    testing::internal::CaptureStderr();
+    ConsoleClearRecord(run.console);
     Analyse(run, "DIVIDER.CKT");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(RecordedErrors(run.console),
               "Input Node 5 is not in the Circuit (Nodes 1 to 2), try again!\n");
     EXPECT_EQ(run.lastKey, KEY_ESCAPE);
     EXPECT_EQ(ConsoleRowText(run.console, 1), BLANK_ROW);

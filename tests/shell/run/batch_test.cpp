@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/captured_output.h"
 #include "shell/analysis_run.h"
 #include "shell/batch.h"
 #include "shell/run/run_fixtures.h"
@@ -30,11 +31,11 @@ BatchResult RunBatch(std::vector<std::string> arguments) {
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     BatchResult result;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    CapturedOutput out(stdout);
+    CapturedOutput err(stderr);
     result.exitCode = RunBatchCommand(static_cast<int>(arguments.size()), argv.data());
-    result.out = testing::internal::GetCapturedStdout();
-    result.err = testing::internal::GetCapturedStderr();
+    result.out = out.Take();
+    result.err = err.Take();
     return result;
 }
 
