@@ -11,23 +11,49 @@ constexpr int EXIT_OK = 0;
 constexpr int EXIT_NO_TERMINAL = 1;
 constexpr int EXIT_BAD_OPTION = 2;
 
+// Kept in step with the manual page (docs/qz.1); a test compares the options
+// the two name.
 constexpr std::string_view USAGE_TEXT =
-    "Usage: qz [FILE]\n"
-    "       qz --csv FILE [--in N] [--out N] [--start F] [--stop F] [--points N] [--linear]\n"
-    "       qz --list FILE [--in N] [--out N] [--start F] [--stop F] [--points N] [--linear]\n"
+    "Usage: qz [--adapter ADAPTER] [--display DISPLAY] [FILE]\n"
+    "       qz --csv FILE [OPTIONS]\n"
+    "       qz --list FILE [OPTIONS]\n"
+    "       qz --plot FILE --png OUT.png [OPTIONS] [PLOT OPTIONS]\n"
     "       qz --help\n"
     "       qz --version\n"
     "\n"
-    "Without an option qz runs the interactive network analyser on the terminal;\n"
-    "FILE is a circuit file loaded at start (\".CKT\" is added to a name without \".\").\n"
-    "  --csv FILE   analyse FILE and write the response as CSV to standard output\n"
-    "  --list FILE  analyse FILE and write the response as a value listing\n"
-    "  --in N, --out N      input and output node (default: the circuit's first and last)\n"
-    "  --start F, --stop F  frequency range, 1mHz to 1THz, engineering suffixes allowed\n"
-    "  --points N           number of frequencies, 3 to 541\n"
+    "Without a command qz runs the interactive network analyser in the terminal\n"
+    "(80 x 25 at least); FILE is a circuit file loaded at start (\".CKT\" is added\n"
+    "to a name without \".\").  Menu: H)elp, L)oad, E)dit, S)ave, A)nalyse,\n"
+    "Z)ap, X)it; type the letter and press Enter.\n"
+    "  --adapter ADAPTER  the plot's graphics adapter: vga (default), vga350, ega,\n"
+    "                     hercules or cga\n"
+    "  --display DISPLAY  how the plot is shown: kitty, sixel or text (default:\n"
+    "                     what the terminal answers it can show)\n"
+    "\n"
+    "Batch commands, which write to standard output:\n"
+    "  --csv FILE         the response of FILE as CSV\n"
+    "  --list FILE        the response of FILE as a value listing\n"
+    "  --plot FILE --png OUT.png\n"
+    "                     the plot of FILE as a PNG picture\n"
+    "OPTIONS:\n"
+    "  --in N, --out N      input and output node (default: the circuit's first\n"
+    "                       and last)\n"
+    "  --start F, --stop F  frequency range, 1mHz to 1THz (default 1 to 1G), with\n"
+    "                       engineering suffixes and an optional Hz: 10k, 2.5MHz\n"
+    "  --points N           number of frequencies, 3 to 541 (default 91)\n"
     "  --linear             linear instead of logarithmic frequency steps\n"
-    "  --help       show this text\n"
-    "  --version    show the program's version\n";
+    "PLOT OPTIONS:\n"
+    "  --level-range N      height of the level axis in dB, -200 to 200, not 0\n"
+    "                       (default 100; negative turns the axis upside down)\n"
+    "  --max-level N        highest level on the axis in dB, -200 to 200 (default 0)\n"
+    "  --delay-range T      top of the delay axis in seconds, 1p to 200 (default 1u)\n"
+    "  --adapter ADAPTER    as above\n"
+    "\n"
+    "  --help             show this text\n"
+    "  --version          show the program's version\n"
+    "\n"
+    "Exit status: 0 success, 1 a file or circuit that fails (or no terminal),\n"
+    "2 a bad option or value.  See qz(1).\n";
 constexpr std::string_view VERSION_TEXT = "QZR Version 2.00";
 
 // Large: the network model alone holds six 33 x 33 matrices.

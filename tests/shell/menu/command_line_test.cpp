@@ -64,10 +64,10 @@ TEST_F(CommandLineTest, OptionsGiveTheirTextAndExitCode) {
     };
     const OptionCase cases[] = {
         {"--version", 0, "QZR Version 2.00\n", ""},
-        {"--help", 0, "Usage: qz [FILE]\n", ""},
-        {"--help FILTER.CKT", 0, "Usage: qz [FILE]\n", ""},
-        {"--plot FILTER.CKT", 2, "", "Usage: qz [FILE]\n"},
-        {"--", 2, "", "Usage: qz [FILE]\n"},
+        {"--help", 0, "Usage: qz ", ""},
+        {"--help FILTER.CKT", 0, "Usage: qz ", ""},
+        {"--plot FILTER.CKT", 2, "", "Usage: qz "},
+        {"--", 2, "", "Usage: qz "},
         {"--csv", 2, "", "--csv"},
         {"--list NOSUCH.CKT", 1, "", "File Load Failed: "},
         {"", 1, "", "terminal"},
@@ -89,8 +89,8 @@ TEST_F(CommandLineTest, OptionsGiveTheirTextAndExitCode) {
 
 TEST_F(CommandLineTest, UsageNamesEveryForm) {
     const RunResult result = Run("--help");
-    for (const char* form : {"qz [FILE]", "qz --csv FILE", "qz --list FILE", "--in N", "--out N", "--start F",
-                             "--stop F", "--points N", "--linear", "--help", "--version"}) {
+    for (const char* form : {"[FILE]\n", "qz --csv FILE", "qz --list FILE", "qz --plot FILE --png OUT.png", "--in N",
+                             "--out N", "--start F", "--stop F", "--points N", "--linear", "--help", "--version"}) {
         EXPECT_NE(result.out.find(form), std::string::npos) << form;
     }
 }

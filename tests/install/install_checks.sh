@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Checks of the manual page, of qz --help against it, and of the installed
+# tree, one per call:
+#
+#   install_checks.sh CHECK SOURCE_DIR BUILD_DIR QZ
+#
+#   man-renders      groff -ww and man -l render the page without a warning
+#   help-matches-man qz --help and the page name the same options
+#   man-example      the page's example of each component kind is a circuit
+#                    that qz accepts
+#   install-tree     cmake --install puts qz, the page and the examples where
+#                    they belong, and the installed qz runs
+set -euo pipefail
+CHECK=$1 SOURCE_DIR=$2 BUILD_DIR=$3 QZ=$4
+PAGE=$SOURCE_DIR/docs/qz.1
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+
+fail() {
+    echo "FAILED: $*" >&2
+    exit 1
+}
+
+# The options a text names: words like --csv or --level-range.
+options_in() { grep -o -- '--[a-z][a-z0-9-]*' | sort -u; }
+
+case $CHECK in
+man-renders)
+    groff -ww -man -Tutf8 -z "$PAGE" >"$WORK/groff.out" 2>&1 || fail "groff failed: $(cat "$WORK/groff.out")"
+    [ ! -s "$WORK/groff.out" ] || fail "groff -ww warns: $(cat "$WORK/groff.out")"
+    MANWIDTH=80 man --warnings -l "$PAGE" >"$WORK/page.txt" 2>"$WORK/man.err" || fail "man -l failed: $(cat "$WORK/man.err")"
+    [ ! -s "$WORK/man.err" ] || fail "man -l warns: $(cat "$WORK/man.err")"
+    grep -q '^NAME' "$WORK/page.txt" || fail "no NAME section in the rendered page"
+    grep -q 'qz - small-signal circuit analyser for the terminal' "$WORK/page.txt" || fail "no NAME line"
+    # Lines of an 80-column terminal; a long literal would run past it.
+    long=$(awk 'length > 80' "$WORK/page.txt")
+    [ -z "$long" ] || fail "rendered lines wider than 80 columns: $long"
+    ;;
+help-matches-man)
+    "$QZ" --help >"$WORK/help.txt" || fail "qz --help exits with $?"
+    MANWIDTH=200 man -l "$PAGE" 2>/dev/null | sed 's/‐/-/g' >"$WORK/page.txt"
+    options_in <"$WORK/help.txt" >"$WORK/help.options"
+    options_in <"$WORK/page.txt" >"$WORK/page.options"
+    [ -s "$WORK/help.options" ] || fail "qz --help names no option"
+    diff -u "$WORK/help.options" "$WORK/page.options" >"$WORK/diff" ||
+        fail "qz --help (-) and the manual page (+) name different options: $(cat "$WORK/diff")"
+    # The menu's commands, each with its letter.
+    for command in "H)elp" "L)oad" "E)dit" "S)ave" "A)nalyse" "Z)ap" "X)it"; do
+        grep -qF "$command" "$WORK/help.txt" || fail "qz --help does not list the menu command $command"
+    done
+    ;;
+man-example)
+    MANWIDTH=80 man -l "$PAGE" 2>/dev/null |
+        sed -n '/One example of each kind:/,/^ *The *effective *length/p' | sed '1d;$d' | sed 's/^       //' |
+        grep -v '^$' | sed 's/$/\r/' >"$WORK/EXAMPLE.CKT"
+    [ "$(grep -c '^[RLCVITOS]' "$WORK/EXAMPLE.CKT")" -ge 12 ] || fail "the example has too few component lines"
+    for kind in R L C V I T O S; do
+        grep -q "^$kind" "$WORK/EXAMPLE.CKT" || fail "the example has no line of kind $kind"
+    done
+    "$QZ" --csv "$WORK/EXAMPLE.CKT" >"$WORK/example.csv" 2>"$WORK/example.err" ||
+        fail "qz --csv refuses the page's example: $(cat "$WORK/example.err")"
+    [ "$(wc -l <"$WORK/example.csv")" -eq 92 ] || fail "expected a heading and 91 points"
+    ;;
+install-tree)
+    cmake --install "$BUILD_DIR" --prefix "$WORK/prefix" >/dev/null
+    for file in bin/qz share/man/man1/qz.1 share/qz/examples/RCLOWP.CKT share/qz/examples/LCLADDER.CKT \
+                share/qz/examples/AMPSTAGE.CKT share/qz/examples/QWSTUB.CKT; do
+        [ -f "$WORK/prefix/$file" ] || fail "cmake --install did not install $file"
+    done
+    [ -x "$WORK/prefix/bin/qz" ] || fail "bin/qz is not executable"
+    cmp -s "$PAGE" "$WORK/prefix/share/man/man1/qz.1" || fail "the installed page differs from docs/qz.1"
+    "$WORK/prefix/bin/qz" --csv "$WORK/prefix/share/qz/examples/RCLOWP.CKT" >"$WORK/installed.csv"
+    "$QZ" --csv "$SOURCE_DIR/examples/RCLOWP.CKT" >"$WORK/built.csv"
+    cmp -s "$WORK/installed.csv" "$WORK/built.csv" || fail "the installed qz and example give other results"
+    ;;
+*)
+    fail "unknown check $CHECK"
+    ;;
+esac
+echo "$CHECK: passed"
