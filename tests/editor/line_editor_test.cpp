@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/key_script.h"
 #include "editor/line_editor.h"
 
 namespace {
@@ -14,35 +15,6 @@ namespace {
 constexpr int16_t FIELD_ROW = 9;
 constexpr int16_t FILE_FIELD_ORIGIN = 33;  // the dialogs' field starts in column 34
 constexpr int16_t LINE_ORIGIN = 0;         // a circuit line starts in column 1
-
-// Keys as text: characters stand for themselves (\b, \t, \r, \x1b, \x07 and
-// \x19 included) and extended keys are written in braces.
-std::vector<RawKey> ParseKeys(std::string_view script) {
-    const struct {
-        std::string_view name;
-        KeyCode scan;
-    } extended[] = {
-        {"Left", KEY_LEFT}, {"Right", KEY_RIGHT},       {"Home", KEY_HOME},         {"End", KEY_END},
-        {"Del", KEY_DEL},   {"Ins", KEY_INS},           {"Up", KEY_UP},             {"Down", KEY_DOWN},
-        {"PgUp", KEY_PGUP}, {"PgDn", KEY_PGDN},         {"CtrlPgUp", KEY_CTRL_PGUP}, {"CtrlPgDn", KEY_CTRL_PGDN},
-        {"F1", KEY_F1},     {"CtrlHome", KEY_CTRL_HOME}, {"CtrlEnd", KEY_CTRL_END},
-    };
-    std::vector<RawKey> keys;
-    for (std::size_t i = 0; i < script.size(); ++i) {
-        if (script[i] != '{') {
-            keys.push_back({static_cast<uint8_t>(script[i]), 0});
-            continue;
-        }
-        const std::size_t close = script.find('}', i);
-        const std::string_view name = script.substr(i + 1, close - i - 1);
-        const auto* found = std::find_if(std::begin(extended), std::end(extended),
-                                         [&](const auto& entry) { return entry.name == name; });
-        EXPECT_NE(found, std::end(extended)) << "unknown key {" << name << "}";
-        if (found != std::end(extended)) keys.push_back({0, static_cast<uint8_t>(found->scan)});
-        i = close;
-    }
-    return keys;
-}
 
 struct EditRun {
     Console console;
