@@ -1,6 +1,8 @@
 // The help pages on the in-memory console: every row of every page against
 // the texts in help_pages.txt, a file kept apart from the program's own table
-// so that a slip in either shows; and the paging with its limits.
+// so that a slip in either shows; and the paging with its limits, where the
+// console's record tells how often a page was drawn and what each wait
+// showed.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -181,11 +183,13 @@ TEST(DrawHelpPage, APageOutsideOneToSevenDrawsNothing) {
     }
 }
 
-// A script of keys, then Escape; the page left on the screen.
+// A script of keys, then Escape; the page left on the screen, and how often
+// a page was drawn (each drawing shows the footer once).
 struct PagingCase {
     const char* name;
     std::vector<RawKey> keys;
     int page;
+    int drawings;
 };
 
 RawKey Extended(uint8_t scan) { return RawKey{0, scan}; }
@@ -204,20 +208,20 @@ const RawKey PGUP = Extended(KEY_PGUP);
 
 TEST(ShowHelp, PagesWithPgUpAndPgDnBetweenOneAndSeven) {
     const PagingCase cases[] = {
-        {"Escape at once: page 1", {}, 1},
-        {"PgDn", {PGDN}, 2},
-        {"PgDn to the last page", Repeat(PGDN, 6), 7},
-        {"PgDn past the last page stays on 7", Repeat(PGDN, 9), 7},
-        {"PgUp on the first page stays on 1", Repeat(PGUP, 3), 1},
-        {"down two, up one", {PGDN, PGDN, PGUP}, 2},
-        {"PgDn beyond 7 is not counted", Join({Repeat(PGDN, 9), {PGUP}}), 6},
-        {"PgUp below 1 is not counted", Join({Repeat(PGUP, 4), {PGDN}}), 2},
-        {"all the way down and back", Join({Repeat(PGDN, 6), Repeat(PGUP, 6)}), 1},
-        {"other keys are ignored",
+        {"Escape at once: page 1", {}, 1, 1},
+        {"PgDn", {PGDN}, 2, 2},
+        {"PgDn to the last page", Repeat(PGDN, 6), 7, 7},
+        {"PgDn past the last page stays on 7, undrawn", Repeat(PGDN, 9), 7, 7},
+        {"PgUp on the first page stays on 1, undrawn", Repeat(PGUP, 3), 1, 1},
+        {"down two, up one", {PGDN, PGDN, PGUP}, 2, 4},
+        {"PgDn beyond 7 is not counted", Join({Repeat(PGDN, 9), {PGUP}}), 6, 8},
+        {"PgUp below 1 is not counted", Join({Repeat(PGUP, 4), {PGDN}}), 2, 2},
+        {"all the way down and back", Join({Repeat(PGDN, 6), Repeat(PGUP, 6)}), 1, 13},
+        {"other keys are ignored and draw nothing",
          {Char('h'), Char(' '), Char('\r'), Char('\b'), Extended(KEY_DOWN), Extended(KEY_UP), Extended(KEY_END),
           Extended(KEY_HOME), Extended(KEY_CTRL_PGDN), Extended(KEY_CTRL_PGUP), Extended(KEY_F1), PGDN,
           Extended(KEY_CTRL_PGDN), Char('q')},
-         2},
+         2, 2},
     };
     for (const PagingCase& c : cases) {
         Console console;
@@ -232,7 +236,37 @@ TEST(ShowHelp, PagesWithPgUpAndPgDnBetweenOneAndSeven) {
         EXPECT_EQ(ConsoleWhereY(console), 25) << c.name;
         EXPECT_EQ(console.keyCount, 5) << c.name << ": Escape ends the help, the keys after it stay unread";
         EXPECT_EQ(console.exhaustedReads, 0) << c.name;
+        EXPECT_EQ(console.record.messageCount, c.drawings) << c.name << ": pages drawn";
+        for (int16_t i = 0; i < ConsoleRecordedMessageCount(console); ++i) {
+            MessageKind kind = MessageKind::Error;
+            EXPECT_EQ(ConsoleRecordedMessage(console, i, &kind), FOOTER) << c.name;
+            EXPECT_EQ(kind, MessageKind::Note) << c.name;
+        }
     }
+}
+
+// What the screen shows while it waits for each key: the page the keys so
+// far lead to, with the footer and the cursor after it.
+TEST(ShowHelp, EveryWaitShowsThePageTheKeysLedTo) {
+    const std::vector<RawKey> keys = {PGUP, PGDN, PGDN, Char('x'), PGUP, PGUP, PGUP, PGDN, Char('\x1b')};
+    const int pages[] = {1, 1, 2, 3, 3, 2, 1, 1, 2};  // before each key
+    Console console;
+    ConsoleInitMemory(console);
+    for (RawKey key : keys) ConsoleFeedKey(console, key);
+    ShowHelp(console);
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        const RecordedWait* wait = ConsoleWaitBefore(console, static_cast<int32_t>(k));
+        ASSERT_NE(wait, nullptr) << "no wait before key " << k + 1;
+        Console shown;
+        ConsoleInitMemory(shown);
+        shown.cells = wait->cells;
+        const std::string where = "before key " + std::to_string(k + 1);
+        ExpectPageRows(shown, pages[k], where);
+        ExpectRow(shown, 25, FOOTER_COLUMN, FOOTER, COLOUR_YELLOW, where);
+        EXPECT_EQ(wait->cursorColumn, 73) << where;
+        EXPECT_EQ(wait->cursorRow, 25) << where;
+    }
+    EXPECT_EQ(ConsoleWaitBefore(console, static_cast<int32_t>(keys.size())), nullptr) << "read past Escape";
 }
 
 }  // namespace
