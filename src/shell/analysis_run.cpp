@@ -1,7 +1,8 @@
-// The analysis run: the node check, the output's preparation, the sweep with
-// the keyboard polled once per point, and the output's end.  The sweep is the
-// shared one (analysis/sweep.h), which already runs one point behind so that
-// each point handed on carries its group delay.
+// The analysis run: the node check, the parameter screen, the output's
+// preparation, the sweep with the keyboard polled once per point, and the
+// output's end.  The sweep is the shared one (analysis/sweep.h), which
+// already runs one point behind so that each point handed on carries its
+// group delay.
 #include "shell/analysis_run.h"
 
 #include <string>
@@ -9,13 +10,15 @@
 #include "analysis/sweep.h"
 #include "output/graphics_start.h"
 #include "output/listing.h"
+#include "params/parameter_screen.h"
 
 namespace {
 
-// A node the circuit no longer has: the input node is kept from an earlier
-// circuit when the circuit shrinks (only the output node is lowered to the
-// last node).  Analysing it would strike out a row the circuit does not
-// have, so the run is refused and the user chooses again.
+// A node the circuit does not have.  The check lowers both nodes to the
+// last node of a circuit that shrank, and the parameter screen takes only
+// nodes within it, so this guards a caller that went round them: analysing
+// such a node would strike out a row the circuit does not have, so the run
+// is refused and the user chooses again.
 bool NodesInCircuit(Console& console, const AnalysisParameters& parameters, int16_t n) {
     const struct {
         const char* role;
@@ -61,11 +64,11 @@ void RunAnalysis(Console& console, OutputStream& stream, const std::string& file
         return;
     }
 
-    // The parameter screen opens here once it exists; it will start every
-    // analysis with the listing on the screen.  Until then the stored
-    // parameters are used as they are, and the run goes on as if the screen
-    // had been accepted with Return.
-    lastKey = KEY_ENTER;
+    // Escape on the screen's top row abandons the analysis before any output.
+    lastKey = EditAnalysisParameters(console, parameters, n);
+    if (lastKey == KEY_ESCAPE) return;
+
+    // The checks of the chosen nodes against the circuit.
     if (!NodesInCircuit(console, parameters, n)) {
         lastKey = KEY_ESCAPE;
         return;

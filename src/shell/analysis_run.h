@@ -1,6 +1,7 @@
 // What "A)nalyse" does once the circuit has passed its check: refuse a
-// circuit with fewer than two usable nodes, prepare the plot or the listing,
-// sweep the frequencies, watch for Escape, and finish the output.
+// circuit with fewer than two usable nodes, let the user review the analysis
+// parameters on their screen, prepare the plot or the listing, sweep the
+// frequencies, watch for Escape, and finish the output.
 #pragma once
 
 #include <string>

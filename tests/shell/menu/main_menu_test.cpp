@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "params/key_script.h"
 #include "shell/main_menu.h"
 
 namespace {
@@ -292,17 +293,30 @@ TEST_F(MainMenuTest, AnalyseOfAnEmptyCircuitReturnsAfterTheMessage) {
     ExpectAllKeysRead();
 }
 
-// A listing on the screen stays until Escape: the keys typed before it are
-// taken by the sweep's polling and by the menu's wait, never by the prompt
-// (where "Z" and Enter would zap the circuit).
+// A listing on the screen stays until Escape: the keys typed after the
+// parameter screen's Return are taken by the sweep's polling and by the
+// menu's wait, never by the prompt (where "Z" and Enter would zap the
+// circuit).
 TEST_F(MainMenuTest, ScreenListingIsHeldUntilEscape) {
     FillCircuitText(state->text, DIVIDER);
     state->fileName = "DIVIDER.CKT";
     state->parameters.plotMode = false;
     state->parameters.pointCount = 3;
-    Run("A\rZ\rZ\rZ\rZ\r\x1bX\r");
+    Run("A\r\rZ\rZ\rZ\rZ\r\x1bX\r");
     EXPECT_EQ(state->text.lineCount, 2);
     EXPECT_EQ(state->fileName, "DIVIDER.CKT");
+    ExpectAllKeysRead();
+}
+
+// Escape on the parameter screen's top row comes straight back to the menu,
+// without the wait for Escape that a listing has; what was confirmed on the
+// screen stays.
+TEST_F(MainMenuTest, AnalyseLeftOnTheParameterScreenReturnsAtOnce) {
+    FillCircuitText(state->text, DIVIDER);
+    FeedKeys(console, "A\r" "{End}17\r{Home}\x1b" "X\r");
+    MainMenu(console, *state);
+    EXPECT_EQ(ConsoleRowText(console, PROMPT_ROW), RowWith(20, "Please Choose: X"));
+    EXPECT_EQ(state->parameters.pointCount, 17);
     ExpectAllKeysRead();
 }
 

@@ -1,7 +1,10 @@
-// The analysis run on the in-memory console: the node check, the screen
-// listing with its page pauses, the printer and the list file, and the plot's
-// failure path while no display exists.
+// The analysis run on the in-memory console: the node check, the parameter
+// screen before any output, the screen listing with its page pauses, the
+// printer and the list file, and the plot's failure path while no display
+// exists.
 //
+// Every run opens with the parameter screen; its keys come first in each
+// script (FeedParameterScreen).
 // The run polls the keyboard once per computed point and takes a key that is
 // waiting, so a key meant for a page pause is scripted behind one filler key
 // for each poll before it: PollFillers(k) covers the polls of points 1 to k.
@@ -19,6 +22,7 @@
 namespace {
 
 const std::string BLANK_ROW(80, ' ');
+const std::string TITLE_ROW = std::string(34, ' ') + "ANALYSE MODE" + std::string(34, ' ');
 const std::string HEADING = "FREQ.         AMPL.       20LOG       PHASE       DELAY";
 const std::string RULE = "-----         -----       -----       -----       -----";
 
@@ -34,9 +38,9 @@ struct AnalysisRun {
     bool graphicsOpen = false;
 };
 
-// A listing of the divider, linear from 1 kHz in 1 kHz steps: point i lies at
-// exactly i kHz.
-void PrepareDividerListing(AnalysisRun& run, int16_t points, ListDestination destination, ConsoleBackend backend) {
+// The divider listed linearly from 1 kHz in 1 kHz steps: point i lies at
+// exactly i kHz.  No key is scripted yet.
+void PrepareDivider(AnalysisRun& run, int16_t points, ConsoleBackend backend) {
     ConsoleInitMemory(run.console);
     run.console.backend = backend;
     StreamInit(run.stream);
@@ -45,11 +49,19 @@ void PrepareDividerListing(AnalysisRun& run, int16_t points, ListDestination des
     CheckCircuit(run.circuit, DIVIDER);
     AnalysisParameters& parameters = run.circuit.parameters;
     parameters.plotMode = false;
-    parameters.listDestination = destination;
     parameters.linearAxis = true;
     parameters.startFrequency = 1E3;
     parameters.stopFrequency = points * 1E3;
     parameters.pointCount = points;
+}
+
+// The same, with the destination chosen on the parameter screen; the one
+// stored before is another, which the screen replaces by the screen.
+void PrepareDividerListing(AnalysisRun& run, int16_t points, ListDestination destination, ConsoleBackend backend) {
+    PrepareDivider(run, points, backend);
+    run.circuit.parameters.listDestination =
+        destination == ListDestination::Screen ? ListDestination::File : ListDestination::Screen;
+    FeedParameterScreen(run.console, destination);
 }
 
 void Analyse(AnalysisRun& run, const std::string& fileName) {
@@ -200,7 +212,7 @@ TEST(PlotMode, WithoutAdapterShowsTheInitErrorUntilEscape) {
     static AnalysisRun run;
     PrepareDividerListing(run, 3, ListDestination::Screen, ConsoleBackend::Batch);
     run.circuit.parameters.plotMode = true;
-    ConsoleFeedText(run.console, "\r\x1b");
+    ConsoleFeedText(run.console, "\r\x1b");  // at the two messages
     ConsoleClearRecord(run.console);
     Analyse(run, "DIVIDER.CKT");
     EXPECT_EQ(RecordedErrors(run.console),
@@ -253,7 +265,24 @@ TEST(NodeCheck, RefusesAnInputNodeTheCircuitNoLongerHas) {
     EXPECT_EQ(RecordedErrors(run.console),
               "Input Node 5 is not in the Circuit (Nodes 1 to 2), try again!\n");
     EXPECT_EQ(run.lastKey, KEY_ESCAPE);
-    EXPECT_EQ(ConsoleRowText(run.console, 1), BLANK_ROW);
+    EXPECT_EQ(ConsoleRowText(run.console, 1), TITLE_ROW) << "no listing started";
+}
+
+// Escape on the screen's top row abandons the run before any output, even
+// with the printer chosen; the values confirmed before stay.
+TEST(ParameterScreen, EscapeOnAcceptOutputsNothing) {
+    StandInPrinter printer(PrinterKind::Recording);
+    static AnalysisRun run;
+    PrepareDivider(run, 3, ConsoleBackend::Memory);
+    FeedKeys(run.console, "{Down}{Down}{Down}{Down} \r{End}5\r{Home}\x1b");
+    Analyse(run, "DIVIDER.CKT");
+    EXPECT_EQ(run.lastKey, KEY_ESCAPE);
+    EXPECT_EQ(printer.ReceivedBytes(), "");
+    EXPECT_EQ(ConsoleRowText(run.console, 1), TITLE_ROW);
+    EXPECT_EQ(run.circuit.parameters.listDestination, ListDestination::Printer);
+    EXPECT_EQ(run.circuit.parameters.pointCount, 5);
+    EXPECT_EQ(run.console.keyCount, 0);
+    EXPECT_EQ(run.console.exhaustedReads, 0);
 }
 
 }  // namespace

@@ -170,6 +170,7 @@ TEST(BatchList, RowsAreThoseOfTheInteractiveListFile) {
     circuit.parameters.stopFrequency = 20E3;
     KeyCode lastKey = KEY_ENTER;
     bool graphicsOpen = false;
+    FeedParameterScreen(console, ListDestination::File);
     ConsoleFeedText(console, "\r");  // accept the offered RC.TXT
     RunAnalysis(console, stream, "RC.CKT", circuit.model, circuit.parameters, lastKey, graphicsOpen);
     const std::string filed = ReadBytes(scratch.path / "RC.TXT");

@@ -16,6 +16,7 @@
 #include "circuit/circuit_text.h"
 #include "circuit/network_model.h"
 #include "params/analysis_parameters.h"
+#include "params/key_script.h"
 
 // 1 kOhm over 1 kOhm: amplitude 0.5, level -6.02 dB, phase 0 and delay 0 at
 // every frequency, so each listed row is known by hand.
@@ -51,6 +52,17 @@ inline void CheckCircuit(CheckedCircuit& circuit, std::initializer_list<std::str
     ParseCircuit(circuit.text, circuit.model, errorFlag, message);
     if (!errorFlag) ApplyNodeDefaults(circuit.parameters, circuit.model.highestNode, circuit.model.groundIsZero);
     ASSERT_FALSE(errorFlag) << TextView(message);
+}
+
+// The keys of the parameter screen that every run opens with, for a listing:
+// the destination, which starts as the screen at every visit, is chosen on
+// row 5 and the screen accepted with Return on its top row.
+inline void FeedParameterScreen(Console& console, ListDestination destination) {
+    switch (destination) {
+        case ListDestination::Screen: FeedKeys(console, "\r"); break;
+        case ListDestination::Printer: FeedKeys(console, "{Down}{Down}{Down}{Down} \r{Home}\r"); break;
+        case ListDestination::File: FeedKeys(console, "{Down}{Down}{Down}{Down}  \r{Home}\r"); break;
+    }
 }
 
 // A directory of its own under the system's temporary directory, removed
