@@ -4,12 +4,9 @@
 
 #include "shell/batch.h"
 #include "shell/main_menu.h"
+#include "shell/program.h"
 
 namespace {
-
-constexpr int EXIT_OK = 0;
-constexpr int EXIT_NO_TERMINAL = 1;
-constexpr int EXIT_BAD_OPTION = 2;
 
 // Kept in step with the manual page (docs/qz.1); a test compares the options
 // the two name.
@@ -54,7 +51,6 @@ constexpr std::string_view USAGE_TEXT =
     "\n"
     "Exit status: 0 success, 1 a file or circuit that fails (or no terminal),\n"
     "2 a bad option or value.  See qz(1).\n";
-constexpr std::string_view VERSION_TEXT = "QZR Version 2.00";
 
 // Large: the network model alone holds six 33 x 33 matrices.
 ShellState shellState;
@@ -65,7 +61,7 @@ void Print(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 
 int RunInteractive(int argc, char** argv) {
     if (!ConsoleOpenTerminal(console)) {
         Print(stderr, "qz: no terminal to run on; the interactive program needs one (see qz --help)\n");
-        return EXIT_NO_TERMINAL;
+        return EXIT_FAILED;
     }
     InitShellState(shellState);
     shellState.hasArgument = argc > 1;

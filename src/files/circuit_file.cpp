@@ -19,7 +19,6 @@ constexpr char LINE_FEED = 10;
 constexpr char CARRIAGE_RETURN = 13;
 constexpr char CTRL_Z = 26;
 constexpr int16_t TAB_WIDTH = 8;
-constexpr std::string_view CRLF = "\r\n";
 constexpr std::size_t READ_BLOCK = 64 * 1024;
 
 // The file read a block at a time; `at` to `end` is what is left of the
@@ -173,7 +172,7 @@ void WriteCircuitFile(Console& console, std::string_view name, const CircuitText
     std::string line;
     for (int16_t i = 1; i <= text.lineCount && !failed; ++i) {
         line.assign(TextView(text.lines[static_cast<std::size_t>(i)]));
-        line.append(CRLF);
+        line.append(DOS_LINE_END);
         ioCode = DosWrite(file, line);
         failed = ioCode != IO_OK;
     }

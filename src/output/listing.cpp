@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr std::string_view CRLF = "\r\n";
 constexpr std::string_view ROW_INDENT = "         ";  // 9 spaces before the frequency field
 constexpr std::string_view COLUMN_HEADING = "FREQ.         AMPL.       20LOG       PHASE       DELAY";
 constexpr std::string_view COLUMN_RULE = "-----         -----       -----       -----       -----";
@@ -55,10 +54,11 @@ std::string EngineeringWithUnit(double x, std::string_view unit) {
 // so that the console gets a line break and a file or the printer CR LF.
 void WriteLines(OutputStream& stream, Console& console, std::string_view text) {
     std::size_t start = 0;
-    for (std::size_t end = text.find(CRLF); end != std::string_view::npos; end = text.find(CRLF, start)) {
+    for (std::size_t end = text.find(DOS_LINE_END); end != std::string_view::npos;
+         end = text.find(DOS_LINE_END, start)) {
         StreamWrite(stream, console, text.substr(start, end - start));
         StreamWriteLineEnd(stream, console);
-        start = end + CRLF.size();
+        start = end + DOS_LINE_END.size();
     }
     StreamWrite(stream, console, text.substr(start));
 }
@@ -136,12 +136,12 @@ std::string ListingHeader(const DosDateTime& when, std::string_view name) {
     AppendNumber(out, when.minute, 2);
     AppendRightAligned(out, "FILE: ", 13);
     out.append(name);
-    out.append(CRLF);
-    out.append(CRLF);
+    out.append(DOS_LINE_END);
+    out.append(DOS_LINE_END);
     AppendRightAligned(out, COLUMN_HEADING, 67);
-    out.append(CRLF);
+    out.append(DOS_LINE_END);
     AppendRightAligned(out, COLUMN_RULE, 67);
-    out.append(CRLF);
+    out.append(DOS_LINE_END);
     out.append(ROW_INDENT);
     return out;
 }
@@ -180,7 +180,7 @@ bool BeginListing(Console& console, OutputStream& stream, Listing& listing, int1
 
 void ListPoint(Console& console, OutputStream& stream, Listing& listing, int16_t r, const ResponsePoint& point,
                bool hasDelay, KeyCode& lastKey) {
-    WriteLines(stream, console, ListingRow(point, hasDelay, CRLF));
+    WriteLines(stream, console, ListingRow(point, hasDelay, DOS_LINE_END));
     listing.ioCode = StreamIoResult(stream);
     if (listing.ioCode != IO_OK) listing.ioError = true;
     const bool pageFull = r % LISTING_PAGE_ROWS == 0;

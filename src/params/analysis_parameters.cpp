@@ -2,19 +2,7 @@
 // that picks the input and output node for a freshly checked circuit.
 #include "params/analysis_parameters.h"
 
-void InitAnalysisParameters(AnalysisParameters& parameters) {
-    parameters.inputNode = 0;
-    parameters.outputNode = 0;
-    parameters.plotMode = true;
-    parameters.levelRange = 100;
-    parameters.levelReference = 0;
-    parameters.delayRange = 1E-6;
-    parameters.listDestination = ListDestination::Screen;
-    parameters.linearAxis = false;
-    parameters.startFrequency = 1;
-    parameters.stopFrequency = 1E9;
-    parameters.pointCount = 91;
-}
+void InitAnalysisParameters(AnalysisParameters& parameters) { parameters = AnalysisParameters{}; }
 
 // A circuit that uses no node at all has no last node to serve as ground;
 // it has no usable node either, so the count never goes below 0.

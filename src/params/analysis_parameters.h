@@ -18,6 +18,7 @@ constexpr int16_t MAX_LEVEL_MAGNITUDE = 200;
 
 enum class ListDestination : uint8_t { Screen = 1, Printer = 2, File = 3 };
 
+// The start values stand on the fields; InitAnalysisParameters restores them.
 struct AnalysisParameters {
     int16_t inputNode = 0;   // 0: no choice made yet
     int16_t outputNode = 0;

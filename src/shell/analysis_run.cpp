@@ -59,7 +59,7 @@ void RunAnalysis(Console& console, OutputStream& stream, const std::string& file
 
     const int16_t n = UsableNodeCount(model.highestNode, model.groundIsZero);
     if (n < 2) {
-        ShowError(console, "You haven't entered a circuit yet, try again!");
+        ShowError(console, NO_CIRCUIT_MESSAGE);
         lastKey = KEY_ESCAPE;
         return;
     }

@@ -5,12 +5,17 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "circuit/network_model.h"
 #include "params/analysis_parameters.h"
 #include "platform/console/screen.h"
 #include "platform/dos/dos.h"
 #include "ui/console_helpers.h"
+
+// The refusal of a circuit with fewer than two usable nodes, on the screen
+// and in the batch commands.
+constexpr std::string_view NO_CIRCUIT_MESSAGE = "You haven't entered a circuit yet, try again!";
 
 // lastKey is the outcome: 27 sends the user straight back to the menu; any
 // other key means a plot or a screen listing is on display.

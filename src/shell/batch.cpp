@@ -16,7 +16,9 @@
 #include <system_error>
 #include <thread>
 
+#include "shell/analysis_run.h"
 #include "shell/batch_sweep.h"
+#include "shell/program.h"
 #include "circuit/circuit_parser.h"
 #include "circuit/engineering_value.h"
 #include "files/circuit_file.h"
@@ -25,9 +27,6 @@
 
 namespace {
 
-constexpr int EXIT_OK = 0;
-constexpr int EXIT_CIRCUIT_FAILED = 1;
-constexpr int EXIT_BAD_OPTION = 2;
 constexpr std::string_view CSV_HEADER = "frequency_hz,amplitude,level_db,phase_deg,group_delay_s\n";
 
 enum class BatchFormat : uint8_t { Csv, List };
@@ -200,7 +199,7 @@ std::string FormatOutput(BatchFormat format, const std::string& name, const Batc
         if (format == BatchFormat::Csv) {
             AppendCsvRow(out, step);
         } else {
-            out.append(ListingRow(step.finished, step.finishedHasDelay, "\r\n"));
+            out.append(ListingRow(step.finished, step.finishedHasDelay, DOS_LINE_END));
         }
     }
     return out;
@@ -210,7 +209,7 @@ std::string FormatOutput(BatchFormat format, const std::string& name, const Batc
 int LoadCircuit(BatchRun& run, std::string& name) {
     bool failed = false;
     LoadNamedCircuit(run.console, name, run.text, failed);  // reports its own failure
-    if (failed) return EXIT_CIRCUIT_FAILED;
+    if (failed) return EXIT_FAILED;
     bool errorFlag = false;
     MessageText message;
     ClearNetworkModel(run.model);
@@ -222,11 +221,11 @@ int LoadCircuit(BatchRun& run, std::string& name) {
         const std::string text(TextView(message));
         std::fprintf(stderr, "%s:%d:%d: %s\n", name.c_str(), run.text.cursorLine, run.text.cursorColumn,
                      text.c_str());
-        return EXIT_CIRCUIT_FAILED;
+        return EXIT_FAILED;
     }
     if (UsableNodeCount(run.model.highestNode, run.model.groundIsZero) < 2) {
-        ShowError(run.console, "You haven't entered a circuit yet, try again!");
-        return EXIT_CIRCUIT_FAILED;
+        ShowError(run.console, NO_CIRCUIT_MESSAGE);
+        return EXIT_FAILED;
     }
     return EXIT_OK;
 }
@@ -255,7 +254,7 @@ int RunBatchCommand(int argc, char** argv) {
     const bool written = std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0;
     if (!written) {
         std::fprintf(stderr, "qz: cannot write the output\n");
-        return EXIT_CIRCUIT_FAILED;
+        return EXIT_FAILED;
     }
     return EXIT_OK;
 }

@@ -13,13 +13,13 @@
 #include "help/help_pages.h"
 #include "output/graphics_start.h"
 #include "shell/analysis_run.h"
+#include "shell/program.h"
 #include "ui/menu_answer.h"
 
 namespace {
 
 constexpr std::string_view MENU_TITLE = "NETWORK ANALYSIS PROGRAM";
 constexpr std::string_view MENU_LETTERS = "HLESAZVX";
-constexpr std::string_view VERSION_TEXT = "QZR Version 2.00";
 constexpr std::string_view CREDIT_TEXT = "qz - small-signal network analysis - by the qz authors";
 
 // Every entry is 13 characters long, trailing blanks included, so that the

@@ -15,6 +15,9 @@
 
 #include "platform/console/screen.h"
 
+// Every line that qz writes to a file or the printer ends in CR LF.
+constexpr std::string_view DOS_LINE_END = "\r\n";
+
 // DOS codes of the directory search.
 constexpr int16_t DOS_OK = 0;
 constexpr int16_t DOS_FILE_NOT_FOUND = 2;

@@ -21,7 +21,6 @@ extern char** environ;
 
 namespace {
 
-constexpr std::string_view CRLF = "\r\n";
 
 void KeepResult(OutputStream& stream, int16_t code) {
     if (code != IO_OK && stream.ioResult == IO_OK) stream.ioResult = code;
@@ -157,7 +156,7 @@ void StreamWriteLineEnd(OutputStream& stream, Console& console) {
         ConsoleNewLine(console);
         return;
     }
-    WriteBytes(stream, CRLF);
+    WriteBytes(stream, DOS_LINE_END);
 }
 
 void StreamAssignFile(OutputStream& stream, std::string_view name) {
