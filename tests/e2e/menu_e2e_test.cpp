@@ -1,9 +1,15 @@
 // qz itself in a real terminal (tmux): the main menu at its columns, the
 // version message in light red, "X" ending with exit code 0 and the
-// terminal restored, and a terminal too small for the menu until it grows.
+// terminal restored, a terminal too small for the menu until it grows, the
+// signal keys typed at the menu changing nothing, Ctrl-Z and fg, and every
+// terminating signal sent from outside leaving the terminal as it was.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -44,6 +50,11 @@ protected:
     void Start(const std::string& command, int width, int height) {
         std::string error;
         ASSERT_TRUE(TmuxStart(session, command, workingDirectory, width, height, error)) << error;
+    }
+
+    std::string ReadScratch(const std::string& name) const {
+        std::ifstream in(workingDirectory + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
     void ExpectMenu() {
@@ -98,5 +109,86 @@ TEST_F(MenuTest, ATerminalOfTwentyFourRowsAsksToBeEnlargedUntilItIs) {
     TmuxResize(session, 80, 25);
     ExpectMenu();
 }
+
+// Ctrl-C and Ctrl-\ end nothing, and Ctrl-J is no Enter: after "v" and the
+// three, the letter still waits at the prompt, and only Enter shows the
+// version message.
+TEST_F(MenuTest, SignalKeysAndCtrlJChangeNothing) {
+    Start(ShellQuote(QZ), 80, 25);
+    ExpectMenu();
+    TmuxSendKeys(session, "v C-c " + ShellQuote("C-\\") + " C-j");
+    std::string screen;
+    ASSERT_TRUE(TmuxWaitForText(session, 13, 35, "v", screen)) << screen;
+    TmuxSendKeys(session, "Enter");
+    ASSERT_TRUE(TmuxWaitForText(session, 25, 33, "QZR Version 2.00", screen)) << screen;
+    ExpectMenu();
+}
+
+// Under a shell with job control: Ctrl-Z stops qz with the terminal given
+// back, and fg brings the menu back whole, the letter typed before it kept.
+TEST_F(MenuTest, CtrlZSuspendsAndFgRedraws) {
+    Start("env PS1=SHELL-READY bash --norc --noprofile -i", 80, 25);
+    std::string screen;
+    ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "SHELL-READY", screen)) << screen;
+    TmuxSendText(session, ShellQuote(QZ));
+    TmuxSendKeys(session, "Enter");
+    ExpectMenu();
+    TmuxSendKeys(session, "v");
+    ASSERT_TRUE(TmuxWaitForText(session, 13, 35, "v", screen)) << screen;
+    TmuxSendKeys(session, "C-z");
+    std::string modes;
+    ASSERT_TRUE(TmuxWaitForFormat(session, "#{alternate_on}", "0", modes)) << "still in qz's screen";
+    ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "Stopped", screen)) << screen;
+    TmuxSendText(session, "fg");
+    TmuxSendKeys(session, "Enter");
+    ExpectMenu();
+    ASSERT_TRUE(TmuxWaitForText(session, 13, 35, "v", screen)) << screen;
+    TmuxSendKeys(session, "Enter");
+    ASSERT_TRUE(TmuxWaitForText(session, 25, 33, "QZR Version 2.00", screen)) << screen;
+}
+
+struct NamedSignal {
+    const char* name;
+    int number;
+};
+
+void PrintTo(const NamedSignal& signal, std::ostream* out) { *out << "SIG" << signal.name; }
+
+class SignalAtMenuTest : public MenuTest, public ::testing::WithParamInterface<NamedSignal> {};
+
+// The terminal's modes (stty -a) before qz and after it was ended by the
+// signal are the same, and the screen, cursor and keypad are back; the shell
+// sees qz ended by the signal itself (128 + its number).  Core dumps are
+// switched off for the signals that would leave one.
+TEST_P(SignalAtMenuTest, LeavesTheTerminalAsItWas) {
+    const NamedSignal signal = GetParam();
+    const std::string inner = "echo $$ > pid; exec " + ShellQuote(QZ);
+    Start("sh -c " + ShellQuote("ulimit -c 0; stty -a > before; sh -c " + ShellQuote(inner) +
+                                "; echo \"EXIT STATUS $?\"; stty -a > after; exec cat"),
+          80, 25);
+    ExpectMenu();
+    const int pid = std::atoi(ReadScratch("pid").c_str());
+    ASSERT_GT(pid, 1);
+    ASSERT_EQ(kill(pid, signal.number), 0);
+    std::string failure;
+    ASSERT_TRUE(TmuxWaitForRestored(session, std::to_string(128 + signal.number), failure)) << failure;
+    const std::string before = ReadScratch("before");
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(ReadScratch("after"), before);
+}
+
+std::vector<NamedSignal> TerminatingSignals() {
+    return {
+        {"HUP", SIGHUP},        {"INT", SIGINT},       {"QUIT", SIGQUIT},   {"ILL", SIGILL},
+        {"TRAP", SIGTRAP},      {"ABRT", SIGABRT},     {"BUS", SIGBUS},     {"FPE", SIGFPE},
+        {"USR1", SIGUSR1},      {"SEGV", SIGSEGV},     {"USR2", SIGUSR2},   {"PIPE", SIGPIPE},
+        {"ALRM", SIGALRM},      {"TERM", SIGTERM},     {"STKFLT", SIGSTKFLT}, {"XCPU", SIGXCPU},
+        {"XFSZ", SIGXFSZ},      {"VTALRM", SIGVTALRM}, {"PROF", SIGPROF},   {"IO", SIGIO},
+        {"PWR", SIGPWR},        {"SYS", SIGSYS},       {"RTMIN", SIGRTMIN}, {"RTMAX", SIGRTMAX},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCatchableOne, SignalAtMenuTest, ::testing::ValuesIn(TerminatingSignals()),
+                         [](const ::testing::TestParamInfo<NamedSignal>& param) { return param.param.name; });
 
 }  // namespace

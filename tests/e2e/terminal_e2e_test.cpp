@@ -1,7 +1,8 @@
 // The terminal back end in a real terminal (tmux): every key a screen acts on
-// arrives with its code when tmux sends it as a terminal does, code page 437
-// shows as its glyphs both ways, a small terminal asks to be enlarged, and
-// the terminal is restored however the program ends.
+// arrives with its code when tmux sends it as a terminal does, the signal
+// keys are plain keys, code page 437 shows as its glyphs both ways, a small
+// terminal asks to be enlarged, and the terminal is restored when the
+// program ends.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -126,11 +127,14 @@ TEST_F(KeyEchoTest, EndingNormallyRestoresTheTerminal) {
     EXPECT_TRUE(TmuxWaitForRestored(session, "0", failure)) << failure;
 }
 
-TEST_F(KeyEchoTest, CtrlCRestoresTheTerminalAndExitsWith130) {
-    Start(ShowExitStatusAfter(ShellQuote(KEY_ECHO)));
-    TmuxSendKeys(session, "C-c");
-    std::string failure;
-    EXPECT_TRUE(TmuxWaitForRestored(session, "130", failure)) << failure;
+// The terminal is read raw: Ctrl-C and Ctrl-\ end nothing and Ctrl-J is no
+// Enter.  All three are control codes that ReadKeyChar skips, so the Tab
+// behind them is the first key the program reports.
+TEST_F(KeyEchoTest, CtrlCCtrlBackslashAndCtrlJAreSkippedControlCodes) {
+    Start(KEY_ECHO);
+    TmuxSendKeys(session, "C-c " + ShellQuote("C-\\") + " C-j");
+    ExpectKey(1, "Tab", "9");
+    ExpectKey(2, "Enter", "13");
 }
 
 // The DECSCUSR shapes a byte stream holds, in order: "4" for CSI 4 SP q.

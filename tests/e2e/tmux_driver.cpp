@@ -107,10 +107,7 @@ std::string ShellQuote(std::string_view text) {
 }
 
 std::string ShowExitStatusAfter(const std::string& commandLine) {
-    // The shell catches SIGINT, so that Ctrl-C ends only the program; the
-    // program itself starts with the default action, as a caught signal's
-    // handler does not survive exec.
-    return "sh -c " + ShellQuote("trap : INT; " + commandLine + "; echo \"EXIT STATUS $?\"; exec cat");
+    return "sh -c " + ShellQuote(commandLine + "; echo \"EXIT STATUS $?\"; exec cat");
 }
 
 bool TmuxStart(TmuxSession& session, const std::string& command, const std::string& workingDirectory, int width,
@@ -237,8 +234,9 @@ bool TmuxWaitForRestored(const TmuxSession& session, const std::string& exitStat
         return false;
     }
     std::string modes;
-    if (!TmuxWaitForFormat(session, "#{alternate_on} #{cursor_flag}", "0 1", modes)) {
-        failure = "alternate screen and cursor visibility \"" + modes + "\", not \"0 1\"";
+    const std::string format = "#{alternate_on} #{cursor_flag} #{keypad_cursor_flag} #{keypad_flag}";
+    if (!TmuxWaitForFormat(session, format, "0 1 0 0", modes)) {
+        failure = "alternate screen, cursor visibility and keypad modes \"" + modes + "\", not \"0 1 0 0\"";
         return false;
     }
     TmuxSendText(session, "line mode");

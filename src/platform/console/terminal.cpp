@@ -8,12 +8,16 @@
 // to enlarge it instead, until it is large enough again.
 //
 // The terminal is restored on every way out: TerminalClose, exit (through
-// atexit), the terminating signals (the program then exits with 128 + the
-// signal), the crash signals (the default action follows), and Ctrl-Z
-// (restored while stopped, entered again and redrawn on resume).  A signal
-// handler may only use async-signal-safe calls, so the bytes that restore the
-// terminal are worked out at open, and the handlers only write() them and
-// tcsetattr() the modes the shell had.
+// atexit), and every signal whose default action ends the process (the
+// default action then follows, so the process still ends by that signal).
+// Ctrl-Z restores it while stopped; it is entered again and redrawn on
+// resume.  A signal handler may only use async-signal-safe calls, so the
+// bytes that restore the terminal are worked out at open, and the handlers
+// only write() them and tcsetattr() the modes the shell had.
+//
+// The terminal is read raw: Ctrl-C and Ctrl-\ are keys like any other control
+// character, which the screens skip, so that nothing typed is lost to a
+// stray key.  Only Ctrl-Z keeps its meaning; the program stops itself on it.
 //
 // There is one terminal per process and the signal handlers must reach it, so
 // its state is this file's one record.
@@ -63,9 +67,19 @@ constexpr std::array<short, 8> CURSES_COLOURS = {COLOR_BLACK, COLOR_BLUE,    COL
 
 enum class ColourMode : uint8_t { None, Eight, Sixteen };
 
-constexpr std::array<int, 3> TERMINATING_SIGNALS = {SIGINT, SIGTERM, SIGHUP};
-constexpr std::array<int, 6> CRASH_SIGNALS = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
-constexpr std::size_t HANDLED_SIGNAL_COUNT = TERMINATING_SIGNALS.size() + CRASH_SIGNALS.size() + 2;
+// Every signal whose default action ends the process, SIGKILL aside, which
+// cannot be caught; the real-time signals are added to these at open.
+constexpr int TERMINATING_SIGNALS[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS, SIGIO,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+constexpr std::size_t HANDLED_SIGNAL_COUNT = NSIG;  // at most one handler per signal
 
 struct SavedHandler {
     int signal = 0;
@@ -83,6 +97,7 @@ struct TerminalState {
     std::size_t enterScreenLength = 0;
     std::array<SavedHandler, HANDLED_SIGNAL_COUNT> savedHandlers{};
     std::size_t savedHandlerCount = 0;
+    bool canSuspend = false;  // SIGTSTP was not ignored at start
 
     ColourMode colourMode = ColourMode::None;
     std::array<std::array<short, 8>, 16> pairs{};  // [curses foreground][curses background]; 0 = none yet
@@ -124,14 +139,12 @@ void LeaveTerminalNow() {
     tcsetattr(STDIN_FILENO, TCSANOW, &terminal.shellModes);
 }
 
-void OnTerminatingSignal(int signal) {
-    LeaveTerminalNow();
-    _exit(128 + signal);
-}
-
 // Installed with SA_RESETHAND, so the default action is in place again and
-// the raised signal ends the process the way it would have without us.
-void OnCrashSignal(int signal) {
+// the raised signal ends the process the way it would have without us: the
+// parent sees the signal, and a crash still leaves its core.  The signal is
+// blocked while the handler runs, so the raise takes effect on its return
+// (for a crash, when the faulting instruction runs again).
+void OnTerminatingSignal(int signal) {
     LeaveTerminalNow();
     raise(signal);
 }
@@ -162,28 +175,42 @@ void OnContinueSignal(int) { resumed = 1; }
 // Opening and closing.
 
 // A signal that was ignored when the program started stays ignored: nohup
-// and shells without job control rely on that.
-void InstallHandler(int signal, void (*handler)(int), int flags) {
+// and shells without job control rely on that.  A signal already handled
+// (the same one listed twice) is left alone.
+bool InstallHandler(int signal, void (*handler)(int), int flags) {
+    for (std::size_t i = 0; i < terminal.savedHandlerCount; ++i) {
+        if (terminal.savedHandlers[i].signal == signal) return true;
+    }
     struct sigaction current {};
-    if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
+    if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return false;
+    if (terminal.savedHandlerCount >= terminal.savedHandlers.size()) return false;
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = flags;
+    // While one terminating signal restores the terminal, another waits.
     sigemptyset(&action.sa_mask);
+    if (handler == OnTerminatingSignal) {
+        for (int other : TERMINATING_SIGNALS) sigaddset(&action.sa_mask, other);
+    }
     SavedHandler& saved = terminal.savedHandlers[terminal.savedHandlerCount++];
     saved.signal = signal;
     sigaction(signal, &action, &saved.action);
+    return true;
 }
 
 // Installed before newterm(), which then leaves these signals to us instead
 // of setting up its own handlers.  SIGWINCH stays with ncurses, which turns
 // it into KEY_RESIZE.  No SA_RESTART: a wait for a key returns on a signal,
-// so a resume is redrawn at once.
+// so a resume is redrawn at once.  SIGPIPE is among the terminating signals:
+// one sent from outside ends the program like the others, while the
+// printer's pipe blocks it around its writes and takes the one they raise.
 void InstallSignalHandlers() {
     terminal.savedHandlerCount = 0;
-    for (int signal : TERMINATING_SIGNALS) InstallHandler(signal, OnTerminatingSignal, 0);
-    for (int signal : CRASH_SIGNALS) InstallHandler(signal, OnCrashSignal, SA_RESETHAND);
-    InstallHandler(SIGTSTP, OnSuspendSignal, 0);
+    for (int signal : TERMINATING_SIGNALS) InstallHandler(signal, OnTerminatingSignal, SA_RESETHAND);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+        InstallHandler(signal, OnTerminatingSignal, SA_RESETHAND);
+    }
+    terminal.canSuspend = InstallHandler(SIGTSTP, OnSuspendSignal, 0);
     InstallHandler(SIGCONT, OnContinueSignal, 0);
 }
 
@@ -226,12 +253,13 @@ void BuildRestoreBytes() {
     CollectCapability("smcup");
 }
 
-// cbreak keeps ISIG, so Ctrl-C and Ctrl-Z still act.  Flow control goes, so
-// that Ctrl-S and Ctrl-Q arrive as keys, and so does IEXTEN, whose Ctrl-V and
-// Ctrl-O would take the next key or the output away.  Linux has no delayed
-// suspend character; where there is one, Ctrl-Y must arrive as the key 25.
+// Raw: no signal keys, so Ctrl-C and Ctrl-\ arrive as the codes 3 and 28
+// (Ctrl-Z is handled when read, see SuspendKey); no flow control, so that
+// Ctrl-S and Ctrl-Q arrive as keys; no IEXTEN, whose Ctrl-V and Ctrl-O would
+// take the next key or the output away; and no CR and LF translation, so that
+// Enter arrives as CR and Ctrl-J as LF, two keys and not one.
 void SetInputModes() {
-    cbreak();
+    raw();
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
@@ -240,11 +268,8 @@ void SetInputModes() {
     set_escdelay(ESCAPE_DELAY_MS);
     termios modes{};
     if (tcgetattr(STDIN_FILENO, &modes) == 0) {
-        modes.c_iflag &= static_cast<tcflag_t>(~(IXON | IXOFF));
-        modes.c_lflag &= static_cast<tcflag_t>(~IEXTEN);
-#ifdef VDSUSP
-        modes.c_cc[VDSUSP] = _POSIX_VDISABLE;
-#endif
+        modes.c_iflag &= static_cast<tcflag_t>(~(IXON | IXOFF | ICRNL | INLCR | IGNCR));
+        modes.c_lflag &= static_cast<tcflag_t>(~(ISIG | IEXTEN));
         tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
     }
     def_prog_mode();  // ncurses restores these modes whenever it enters the terminal again
@@ -406,6 +431,19 @@ TerminalInput InputOf(int status, wint_t value) {
     return input;
 }
 
+// The shell's suspend key (Ctrl-Z) stops the program as the terminal would
+// have, by sending SIGTSTP to the foreground process group; the handler
+// gives the terminal back while stopped.  The signal is blocked while keys
+// are read, so it takes effect at the next wait, or when the read returns.
+bool SuspendKey(const TerminalInput& input) {
+    if (!terminal.canSuspend || input.functionKey || input.alt) return false;
+    const cc_t suspendChar = terminal.shellModes.c_cc[VSUSP];
+    if ((terminal.shellModes.c_lflag & ISIG) == 0 || suspendChar == _POSIX_VDISABLE) return false;
+    if (input.character != suspendChar) return false;
+    kill(0, SIGTSTP);
+    return true;
+}
+
 // Takes one input if one is there, without waiting for one.  An Escape with
 // another input right behind it is Alt with that input: ncurses has already
 // waited ESCAPE_DELAY_MS after the Escape and found no key's sequence.
@@ -429,6 +467,7 @@ InputResult ReadInputNow(const Console& console, PcKeys& keys, int16_t& count) {
             input.alt = true;
         }
     }
+    if (SuspendKey(input)) return InputResult::Ignored;
     if (terminal.tooSmall) return InputResult::Ignored;  // no key acts on a screen nobody can see
     count = PcKeysFromInput(input, keys);
     return count > 0 ? InputResult::Keys : InputResult::Ignored;

@@ -8,7 +8,6 @@ namespace {
 constexpr uint8_t BACKSPACE_CHAR = KEY_BACKSPACE;
 constexpr uint8_t ENTER_CHAR = KEY_ENTER;
 constexpr uint8_t ESCAPE_CHAR = KEY_ESCAPE;
-constexpr char32_t LINE_FEED = 10;
 constexpr char32_t DELETE_CHAR = 127;
 // Ctrl-@ (a NUL from the terminal) is an extended key on the PC.
 constexpr uint8_t CTRL_AT_SCAN = KEY_CTRL_AT;
@@ -77,8 +76,9 @@ bool AltKey(char32_t ch, RawKey& key) {
     return false;
 }
 
-// A terminal sends Backspace as DEL (127) or BS and Enter as CR or, with
-// ICRNL, LF; the PC's keys were 8 and 13.  A typed character beyond ASCII
+// A terminal sends Backspace as DEL (127) or BS and Enter as CR; the PC's
+// keys were 8 and 13.  The terminal is read without CR and LF translation,
+// so LF is Ctrl-J, the control code 10, which the screens skip.  A typed character beyond ASCII
 // counts in its code page 437 code, unless that is a control code: a typed
 // ← must not act as Escape.
 bool CharacterKey(char32_t ch, RawKey& key) {
@@ -86,8 +86,6 @@ bool CharacterKey(char32_t ch, RawKey& key) {
         key = Extended(CTRL_AT_SCAN);
     } else if (ch == DELETE_CHAR || ch == BACKSPACE_CHAR) {
         key = RawKey{BACKSPACE_CHAR, 0};
-    } else if (ch == LINE_FEED || ch == ENTER_CHAR) {
-        key = RawKey{ENTER_CHAR, 0};
     } else if (ch < 0x80) {
         key = RawKey{static_cast<uint8_t>(ch), 0};
     } else {

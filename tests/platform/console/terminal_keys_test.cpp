@@ -1,6 +1,6 @@
 // The terminal's keys as the PC's: every key a screen acts on, the ways
-// terminals send Backspace and Enter, Alt with a letter, and the inputs that
-// stand for no PC key.
+// terminals send Backspace and Enter, Ctrl-C, Ctrl-\ and Ctrl-J as the plain
+// codes they are, Alt with a letter, and the inputs that stand for no PC key.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -58,7 +58,11 @@ TEST(TerminalKeys, EachInputGivesThePcKeysOfItsRow) {
         {"Backspace as BS", Character(8), {Char(8)}},
         {"Enter as a key", Function("KEY_ENTER"), {Char(13)}},
         {"Enter as CR", Character(13), {Char(13)}},
-        {"Enter as LF", Character(10), {Char(13)}},
+        // The terminal is read without CR/LF translation: LF is Ctrl-J, a
+        // control code of its own, and never Enter.
+        {"Ctrl-J is LF, not Enter", Character(10), {Char(10)}},
+        {"Ctrl-C", Character(3), {Char(3)}},
+        {"Ctrl-backslash", Character(28), {Char(28)}},
         {"Tab", Character(9), {Char(9)}},
         {"Ctrl-G", Character(7), {Char(7)}},
         {"Ctrl-Y", Character(25), {Char(25)}},
