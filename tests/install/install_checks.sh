@@ -38,7 +38,9 @@ man-renders)
     ;;
 help-matches-man)
     "$QZ" --help >"$WORK/help.txt" || fail "qz --help exits with $?"
-    MANWIDTH=200 man -l "$PAGE" 2>/dev/null | sed 's/‐/-/g' >"$WORK/page.txt"
+    # From the source, where \- is a minus: a rendering may break a long
+    # option at its hyphen.
+    sed 's/\\-/-/g' "$PAGE" >"$WORK/page.txt"
     options_in <"$WORK/help.txt" >"$WORK/help.options"
     options_in <"$WORK/page.txt" >"$WORK/page.options"
     [ -s "$WORK/help.options" ] || fail "qz --help names no option"
