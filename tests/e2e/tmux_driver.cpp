@@ -64,8 +64,14 @@ bool WaitUntil(Test test) {
     }
 }
 
-// Applies one SGR sequence's parameters to the foreground colour.
-void ApplySgr(std::string_view parameters, int& foreground) {
+// The colours an SGR sequence leaves in force; -1 is the terminal's default.
+struct SgrColours {
+    int foreground = -1;
+    int background = -1;
+};
+
+// Applies one SGR sequence's parameters to the colours.
+void ApplySgr(std::string_view parameters, SgrColours& colours) {
     std::vector<int> values;
     int value = 0;
     for (char ch : parameters) {
@@ -79,17 +85,42 @@ void ApplySgr(std::string_view parameters, int& foreground) {
     values.push_back(value);
     for (std::size_t i = 0; i < values.size(); ++i) {
         const int v = values[i];
-        if (v == 0 || v == 39) {
-            foreground = -1;
+        if (v == 0) {
+            colours = SgrColours{};
+        } else if (v == 39) {
+            colours.foreground = -1;
+        } else if (v == 49) {
+            colours.background = -1;
         } else if (v >= 30 && v <= 37) {
-            foreground = v - 30;
+            colours.foreground = v - 30;
         } else if (v >= 90 && v <= 97) {
-            foreground = v - 90 + 8;
-        } else if (v == 38 && i + 2 < values.size() && values[i + 1] == 5) {
-            foreground = values[i + 2];
+            colours.foreground = v - 90 + 8;
+        } else if (v >= 40 && v <= 47) {
+            colours.background = v - 40;
+        } else if (v >= 100 && v <= 107) {
+            colours.background = v - 100 + 8;
+        } else if ((v == 38 || v == 48) && i + 2 < values.size() && values[i + 1] == 5) {
+            (v == 38 ? colours.foreground : colours.background) = values[i + 2];
             i += 2;
         }
     }
+}
+
+// The colours in force at a byte of a row captured with colours.
+SgrColours ColoursAt(std::string_view capturedRow, std::size_t position) {
+    SgrColours colours;
+    std::size_t i = 0;
+    while (i < position && i < capturedRow.size()) {
+        if (capturedRow[i] == '\x1b' && i + 1 < capturedRow.size() && capturedRow[i + 1] == '[') {
+            const std::size_t end = capturedRow.find('m', i + 2);
+            if (end == std::string_view::npos) break;
+            ApplySgr(capturedRow.substr(i + 2, end - i - 2), colours);
+            i = end + 1;
+        } else {
+            ++i;
+        }
+    }
+    return colours;
 }
 
 }  // namespace
@@ -249,17 +280,9 @@ bool TmuxWaitForRestored(const TmuxSession& session, const std::string& exitStat
 }
 
 int ForegroundAt(std::string_view capturedRow, std::size_t position) {
-    int foreground = -1;
-    std::size_t i = 0;
-    while (i < position && i < capturedRow.size()) {
-        if (capturedRow[i] == '\x1b' && i + 1 < capturedRow.size() && capturedRow[i + 1] == '[') {
-            const std::size_t end = capturedRow.find('m', i + 2);
-            if (end == std::string_view::npos) break;
-            ApplySgr(capturedRow.substr(i + 2, end - i - 2), foreground);
-            i = end + 1;
-        } else {
-            ++i;
-        }
-    }
-    return foreground;
+    return ColoursAt(capturedRow, position).foreground;
+}
+
+int BackgroundAt(std::string_view capturedRow, std::size_t position) {
+    return ColoursAt(capturedRow, position).background;
 }

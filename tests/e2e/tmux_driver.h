@@ -73,3 +73,5 @@ bool TmuxWaitForRestored(const TmuxSession& session, const std::string& exitStat
 // terminal's default) in force at byte `position` of a row captured with
 // colours, after the SGR sequences before it.
 int ForegroundAt(std::string_view capturedRow, std::size_t position);
+// The same for the background colour.
+int BackgroundAt(std::string_view capturedRow, std::size_t position);
