@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "editor/text_editor.h"
+#include "files/circuit_dialogs.h"
 #include "files/circuit_file.h"
 #include "help/help_pages.h"
 #include "output/graphics_start.h"
@@ -34,7 +36,7 @@ constexpr int16_t FILE_ROW = 11;
 constexpr int16_t PROMPT_ROW = 13;
 constexpr int16_t LABEL_RIGHT_COLUMN = 34;
 constexpr int16_t ANSWER_COLUMN = 35;
-constexpr std::size_t FILE_NAME_CAPACITY = 79;
+constexpr std::size_t FILE_NAME_ROOM = SCREEN_COLUMNS - ANSWER_COLUMN + 1;
 
 // Written from column 1 of the row, padded in front with blanks so that the
 // text ends in column `rightColumn`.
@@ -45,6 +47,18 @@ void WriteRightAligned(Console& console, int16_t row, int16_t rightColumn, std::
     ConsoleWrite(console, text);
 }
 
+// The file name in the screen's characters, as much as fits from the answer
+// column to the row's end, with "~" where it is cut.  The name itself is
+// never cut: cut, it could name another file.
+void WriteFileName(Console& console, const std::string& fileName) {
+    std::string shown = DosNameToScreen(fileName);
+    if (shown.size() > FILE_NAME_ROOM) {
+        shown.resize(FILE_NAME_ROOM - 1);
+        shown.push_back('~');
+    }
+    ConsoleWrite(console, shown);
+}
+
 void DrawMenu(Console& console, const ShellState& state) {
     ShowTitle(console, MENU_TITLE);
     for (std::size_t i = 0; i < MENU_ENTRIES.size(); ++i) {
@@ -52,35 +66,46 @@ void DrawMenu(Console& console, const ShellState& state) {
     }
     ConsoleSetForeground(console, COLOUR_YELLOW);
     WriteRightAligned(console, FILE_ROW, LABEL_RIGHT_COLUMN, "FILE: ");
-    ConsoleWrite(console, state.fileName);
+    WriteFileName(console, state.fileName);
     ConsoleSetForeground(console, COLOUR_WHITE);
     WriteRightAligned(console, PROMPT_ROW, LABEL_RIGHT_COLUMN, "Please Choose: ");
 }
 
-// The file named on the command line.  A failed load has shown its own
-// message and emptied the text and the name.
+// The file named on the command line, under its whole name.  The note
+// reaches the terminal before the file is read, so that a slow load shows
+// it.  A failed load has shown its own message and emptied the text and the
+// name; what a load left out is told once.
 void LoadCommandLineFile(Console& console, ShellState& state) {
-    state.fileName = state.argument.substr(0, FILE_NAME_CAPACITY);
+    state.fileName = state.argument;
     ShowNote(console, "Reading File - Please Wait");
-    LoadNamedCircuit(console, state.fileName, state.text, state.errorFlag);
+    ConsolePresent(console);
+    CircuitReadReport report;
+    LoadNamedCircuit(console, state.fileName, state.text, state.errorFlag, report);
     if (state.errorFlag) {
         state.fileName.clear();
     } else {
         ShowNote(console, "");
+        ShowReadWarnings(console, report);
     }
     ConsoleGotoXY(console, ANSWER_COLUMN, FILE_ROW);
     ConsoleSetForeground(console, COLOUR_WHITE);
-    ConsoleWrite(console, state.fileName);
+    WriteFileName(console, state.fileName);
     ConsoleGotoXY(console, ANSWER_COLUMN, PROMPT_ROW);
 }
 
-// The screens of load, edit and save attach here, one case each.
-// Until they exist each command comes straight back as if left with Escape.
-void RunScreenCommand(Console&, ShellState& state, char letter) {
+void RunScreenCommand(Console& console, ShellState& state, char letter) {
     switch (letter) {
-        case 'L':  // LoadCircuitDialog; ForgetNodeChoice unless lastKey is 27
-        case 'E':  // EditCircuitText
-        case 'S':  // SaveCircuitDialog
+        case 'L':
+            LoadCircuitDialog(console, state.fileName, state.text, state.lastKey);
+            // The next analysis picks the default nodes of the loaded circuit.
+            if (state.lastKey != KEY_ESCAPE) ForgetNodeChoice(state.parameters);
+            break;
+        case 'E':
+            EditCircuitText(console, state.text, state.lastKey, state.insertMode);
+            break;
+        case 'S':
+            SaveCircuitDialog(console, state.fileName, state.text, state.lastKey);
+            break;
         default:
             state.lastKey = KEY_ESCAPE;
             break;

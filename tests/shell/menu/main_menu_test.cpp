@@ -365,3 +365,74 @@ TEST_F(MainMenuTest, ProgramStartGivesEveryRecordItsStartValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name on the command line is used whole: a name cut to 79 characters
+// could name another file.  The menu shows what fits, with "~" at the cut,
+// in the screen's code page.
+TEST_F(MainMenuTest, CommandLineNameIsLoadedAndShownWhole) {
+    const std::string long88 = std::string(84, 'n') + ".CKT";
+    const struct {
+        const char* label;
+        std::string argument;
+        std::string fileName;
+        std::string shown;
+        int16_t lineCount;
+        std::string_view warning;
+    } cases[] = {
+        {"88 characters", long88, long88, std::string(45, 'n') + "~", 1, ""},
+        {"UTF-8", "café", "café.CKT", "caf\x82.CKT", 1, ""},
+        {"more than 100 lines", "BIG", "BIG.CKT", "BIG.CKT", 100,
+         "Warning: File has more than 100 Lines; Saving it will Drop the Rest"},
+    };
+    for (const auto& c : cases) {
+        const ScratchDirectory directory;
+        directory.Write(long88, "R1 1 2 1k\n");
+        directory.Write(long88.substr(0, 79), "NOT THIS ONE\n");
+        directory.Write("café.CKT", "R9 1 0 1\n");
+        std::string big;
+        for (int i = 0; i < 150; ++i) big += "R1 1 0 1k\n";
+        directory.Write("BIG.CKT", big);
+        ConsoleInitMemory(console);
+        InitShellState(*state);
+        NameOnCommandLine(c.argument);
+        Run("X\r");
+        EXPECT_EQ(state->fileName, c.fileName) << c.label;
+        EXPECT_EQ(state->text.lineCount, c.lineCount) << c.label;
+        EXPECT_NE(TextView(state->text.lines[1]), "NOT THIS ONE") << c.label;
+        EXPECT_EQ(ConsoleRowText(console, FILE_ROW), RowWith(29, "FILE: " + c.shown)) << c.label;
+        EXPECT_EQ(FirstError(), c.warning) << c.label;
+    }
+}
+
+// L, E and S: load with and without Escape (which decides whether the node
+// choice is forgotten), type a circuit, save it and load it back.
+TEST_F(MainMenuTest, LoadEditAndSaveRunTheirScreens) {
+    const ScratchDirectory directory;
+    directory.Write("FILTER.CKT", "R1 1 2 1k\r\nC1 2 0 159n\r\n");
+    AfterFirstCommand();
+    state->parameters.inputNode = 2;
+    Run("L\r\x1bX\r");
+    EXPECT_EQ(state->parameters.inputNode, 2) << "Escape keeps the node choice";
+    EXPECT_EQ(state->text.lineCount, 0);
+
+    Run("L\rfilter\rX\r");
+    EXPECT_EQ(state->parameters.inputNode, 0) << "a load forgets it";
+    EXPECT_EQ(state->fileName, "filter.CKT");
+    EXPECT_EQ(state->text.lineCount, 2);
+
+    Run("Z\rE\rR1 1 2 1k\rR2 2 0 1k\x1bS\rDIV\rX\r");
+    EXPECT_EQ(state->fileName, "DIV.CKT");
+    std::ifstream saved(directory.path / "DIV.CKT", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, "R1 1 2 1k\r\nR2 2 0 1k\r\n");
+
+    Run("Z\rL\rDIV\rX\r");
+    EXPECT_EQ(state->text.lineCount, 2);
+    EXPECT_EQ(TextView(state->text.lines[2]), "R2 2 0 1k");
+    EXPECT_EQ(ConsoleRowText(console, FILE_ROW), RowWith(29, "FILE: DIV.CKT"));
+    ExpectAllKeysRead();
+}
+
+}  // namespace

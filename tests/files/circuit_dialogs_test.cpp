@@ -1,0 +1,184 @@
+// The load and save dialogs on the in-memory console: what they read and
+// write, the name they leave in fileName, the key, their messages (from the
+// console's record), and the prompt row as it stands at the end.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "files/circuit_dialogs.h"
+#include "platform/console/recorded_messages.h"
+#include "platform/dos/scratch_directory.h"
+
+namespace {
+
+constexpr const char* ABSENT = "<absent>";
+const std::string PROMPT = "Please Enter File Name : ";
+const std::string BACK7(7, '\b');
+
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+void Populate(const ScratchDirectory& scratch, const Files& files) {
+    for (const auto& [name, bytes] : files) {
+        if (name.back() == '/') {
+            scratch.MakeDirectory(name);
+        } else {
+            scratch.Write(name, bytes);
+        }
+    }
+}
+
+std::string Padded(std::string text) {
+    text.resize(72, ' ');
+    return text;
+}
+
+std::vector<std::string> Lines(const CircuitText& text) {
+    std::vector<std::string> lines;
+    for (int16_t i = 1; i <= text.lineCount; ++i) lines.emplace_back(TextView(text.lines[static_cast<std::size_t>(i)]));
+    return lines;
+}
+
+std::string Numbered(int count, std::size_t width) {
+    std::string bytes;
+    for (int i = 1; i <= count; ++i) {
+        std::string line = "R" + std::to_string(i) + " 1 0 1k";
+        line.resize(std::max(line.size(), width), 'x');
+        bytes += line + "\r\n";
+    }
+    return bytes;
+}
+
+TEST(CircuitDialogs, LoadReadsTheNamedFileOrLeavesAllAsItWas) {
+    const struct {
+        const char* label;
+        Files files;
+        std::string keys;
+        KeyCode key;
+        std::string fileNameAfter;
+        std::vector<std::string> lines;
+        std::string errors;
+        std::string promptRow;
+    } cases[] = {
+        {"name without extension", {{"filter.ckt", "R1 1 0 1k\r\nC1 1 0 1u\n"}}, "filter\r", KEY_ENTER, "filter.CKT",
+         {"R1 1 0 1k", "C1 1 0 1u"}, "", PROMPT + "filter.CKT"},
+        {"Escape keeps everything", {{"A.CKT", "A\r\n"}}, "A\x1b", KEY_ESCAPE, "OLD.CKT", {"OLD"}, "", PROMPT + "A"},
+        {"missing file, then Escape", {}, "GONE\r\x1b", KEY_ESCAPE, "OLD.CKT", {"OLD"},
+         "File Load Failed: No more files \n", PROMPT + "GONE.CKT"},
+        {"missing file, then another", {{"B.CKT", "B\r\n"}}, "GONE\r" + BACK7 + "\bB\r", KEY_ENTER, "B.CKT", {"B"},
+         "File Load Failed: No more files \n", PROMPT + "B.CKT"},
+        {"a star is no pattern", {{"A.CKT", "A\r\n"}}, "*\r\x1b", KEY_ESCAPE, "OLD.CKT", {"OLD"},
+         "File Load Failed: No more files \n", PROMPT + "*.CKT"},
+        {"missing directory", {}, "no/A\r\x1b", KEY_ESCAPE, "OLD.CKT", {"OLD"}, "File Load Failed: Path not found \n",
+         PROMPT + "no/A.CKT"},
+        {"more than 100 lines", {{"BIG.CKT", Numbered(150, 0)}}, "BIG\r", KEY_ENTER, "BIG.CKT", {},
+         "Warning: File has more than 100 Lines; Saving it will Drop the Rest\n", PROMPT + "BIG.CKT"},
+        {"long lines", {{"WIDE.CKT", Numbered(2, 120)}}, "WIDE\r", KEY_ENTER, "WIDE.CKT",
+         {Numbered(1, 79).substr(0, 79), "R2 1 0 1k" + std::string(70, 'x')},
+         "Warning: Lines longer than 79 Characters were Cut\n", PROMPT + "WIDE.CKT"},
+        {"a name in code page 437", {{"café.CKT", "CAFE\r\n"}}, "caf\x82\r", KEY_ENTER, "café.CKT", {"CAFE"}, "",
+         PROMPT + "caf\x82.CKT"},
+    };
+    for (const auto& c : cases) {
+        ScratchDirectory scratch;
+        Populate(scratch, c.files);
+        scratch.Enter();
+        Console console;
+        ConsoleInitMemory(console);
+        ConsoleFeedText(console, c.keys);
+        CircuitText text;
+        ClearCircuitText(text);
+        AssignText(text.lines[1], "OLD");
+        text.lineCount = 1;
+        text.cursorLine = 1;
+        text.cursorColumn = 3;
+        std::string fileName = "OLD.CKT";
+        KeyCode key = KEY_NONE;
+        LoadCircuitDialog(console, fileName, text, key);
+        EXPECT_EQ(key, c.key) << c.label;
+        EXPECT_EQ(fileName, c.fileNameAfter) << c.label;
+        if (c.lines.empty()) {
+            EXPECT_EQ(text.lineCount, 100) << c.label;
+        } else {
+            EXPECT_EQ(Lines(text), c.lines) << c.label;
+        }
+        EXPECT_EQ(text.cursorColumn, key == KEY_ENTER ? 1 : 3) << c.label;
+        EXPECT_EQ(RecordedErrors(console), c.errors) << c.label;
+        EXPECT_EQ(ConsoleRowText(console, 1).find("DISC FILE LOAD"), 33u) << c.label;
+        EXPECT_EQ(ConsoleRowText(console, 11).substr(8, 25), "Current Directory *.CKT: ") << c.label;
+        EXPECT_EQ(ConsoleRowText(console, 9).substr(8), Padded(c.promptRow)) << c.label;
+        // The key that dismissed a warning stays for the menu.
+        EXPECT_EQ(console.keyCount, c.errors.starts_with("Warning") ? 1 : 0) << c.label;
+    }
+}
+
+TEST(CircuitDialogs, SaveWritesAsksBeforeReplacingAndKeepsTheNameOnFailure) {
+    const std::string long88 = std::string(84, 'n') + ".CKT";
+    const std::string saved = "R1 1 0 1k\r\nC1 1 0 1u\r\n";
+    const struct {
+        const char* label;
+        Files files;
+        std::string offered;
+        std::string keys;
+        KeyCode key;
+        std::string fileNameAfter;
+        std::string errors;
+        std::string promptRow;
+        Files expected;
+    } cases[] = {
+        {"a new name", {}, "", "NEW\r", KEY_ENTER, "NEW.CKT", "", PROMPT + "NEW.CKT", {{"NEW.CKT", saved}}},
+        {"the offered name", {}, "AMP", "\r", KEY_ENTER, "AMP.CKT", "", PROMPT + "AMP.CKT", {{"AMP.CKT", saved}}},
+        {"replace after y", {{"OLD.CKT", "old"}}, "OLD.CKT", "\ry", KEY_ENTER, "OLD.CKT", "",
+         PROMPT + "OLD.CKT Replace Y/N : Y", {{"OLD.CKT", saved}}},
+        {"replace the file of another spelling", {{"old.ckt", "old"}}, "OLD.CKT", "\rY", KEY_ENTER, "OLD.CKT", "",
+         PROMPT + "OLD.CKT Replace Y/N : Y", {{"old.ckt", saved}, {"OLD.CKT", ABSENT}}},
+        {"n, then another name", {{"OLD.CKT", "old"}}, "OLD", "\rn" + BACK7 + "NEW\r", KEY_ENTER, "NEW.CKT", "",
+         PROMPT + "NEW.CKT", {{"OLD.CKT", "old"}, {"NEW.CKT", saved}}},
+        {"Escape at the question", {{"OLD.CKT", "old"}}, "OLD.CKT", "\r\x1b", KEY_ESCAPE, "OLD.CKT", "",
+         PROMPT + "OLD.CKT Replace Y/N : ", {{"OLD.CKT", "old"}}},
+        {"Escape in the field", {}, "A.CKT", "B\x1b", KEY_ESCAPE, "A.CKT", "", PROMPT + "A.CKTB", {{"A.CKTB", ABSENT}}},
+        {"a star is a character", {{"A.CKT", "a"}}, "", "*\r", KEY_ENTER, "*.CKT", "", PROMPT + "*.CKT",
+         {{"*.CKT", saved}, {"A.CKT", "a"}}},
+        {"search fails", {}, "no/A", "\r\x1b", KEY_ESCAPE, "no/A", "File Save Failed: Path not found \n",
+         PROMPT + "no/A.CKT", {}},
+        {"write fails", {{"DIR.CKT/", ""}}, "DIR", "\r\x1b", KEY_ESCAPE, "DIR", "File Save Failed:  I/O Error 5 \n",
+         PROMPT + "DIR.CKT", {}},
+        {"a name the screen cannot show", {{"Ж.CKT", "old"}}, "Ж.CKT", "\rY", KEY_ENTER, "Ж.CKT", "",
+         PROMPT + "?.CKT Replace Y/N : Y", {{"Ж.CKT", saved}, {"?.CKT", ABSENT}}},
+        {"a name longer than 79", {{long88.substr(0, 79), "other"}}, long88, "\r", KEY_ENTER, long88, "",
+         PROMPT + long88.substr(0, 47), {{long88, saved}, {long88.substr(0, 79), "other"}}},
+    };
+    for (const auto& c : cases) {
+        ScratchDirectory scratch;
+        Populate(scratch, c.files);
+        scratch.Enter();
+        Console console;
+        ConsoleInitMemory(console);
+        ConsoleFeedText(console, c.keys);
+        CircuitText text;
+        ClearCircuitText(text);
+        AssignText(text.lines[1], "R1 1 0 1k");
+        AssignText(text.lines[2], "C1 1 0 1u");
+        text.lineCount = 2;
+        std::string fileName = c.offered;
+        KeyCode key = KEY_NONE;
+        SaveCircuitDialog(console, fileName, text, key);
+        EXPECT_EQ(key, c.key) << c.label;
+        EXPECT_EQ(fileName, c.fileNameAfter) << c.label;
+        EXPECT_EQ(RecordedErrors(console), c.errors) << c.label;
+        EXPECT_EQ(ConsoleRowText(console, 1).find("DISC FILE SAVE"), 33u) << c.label;
+        EXPECT_EQ(ConsoleRowText(console, 9).substr(8), Padded(c.promptRow)) << c.label;
+        EXPECT_EQ(console.keyCount, 0) << c.label;
+        for (const auto& [file, bytes] : c.expected) {
+            if (bytes == ABSENT) {
+                EXPECT_FALSE(scratch.Exists(file)) << c.label << ": " << file;
+            } else {
+                EXPECT_EQ(scratch.Read(file), bytes) << c.label << ": " << file;
+            }
+        }
+    }
+}
+
+}  // namespace
