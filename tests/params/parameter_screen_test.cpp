@@ -210,6 +210,20 @@ TEST_F(ParameterScreenTest, LevelRangeKeepsZeroOutAndConvertsTheMaximumLevel) {
     }
 }
 
+// Escape on ACCEPT keeps what was confirmed, the maximum level converted
+// back as after Return, and the next visit shows it.
+TEST_F(ParameterScreenTest, ValuesChangedBeforeEscapeAreShownAtTheNextVisit) {
+    Edit("{Down}{Down}{Down}{Down}-50\r{End}17\r{Home}\x1b");
+    EXPECT_EQ(key, KEY_ESCAPE);
+    EXPECT_EQ(parameters.levelRange, -50);
+    EXPECT_EQ(parameters.levelReference, -50);
+    EXPECT_EQ(parameters.pointCount, 17);
+    Edit("\r");
+    EXPECT_EQ(Row(ScreenRow(5)), InputRow(LEVEL_RANGE_PROMPT, "-50"));
+    EXPECT_EQ(Row(ScreenRow(6)), InputRow(MAX_LEVEL_PROMPT, "0"));
+    EXPECT_EQ(Row(ScreenRow(11)), InputRow("Number of Data POINTS (3-541):", "17"));
+}
+
 TEST_F(ParameterScreenTest, NodeFieldsTakeTheDigitsOfTheNodeCount) {
     const struct {
         const char* label;
