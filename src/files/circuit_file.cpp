@@ -87,7 +87,7 @@ void ReadLine(BlockReader& reader, std::string& line, bool& cut) {
 }
 
 void ShowLoadFailure(Console& console, int16_t dosCode, int16_t ioCode) {
-    ShowError(console, "File Load Failed: " + DosErrorText(dosCode) + " " + IoErrorText(ioCode));
+    ShowError(console, DiscFailureText("File Load Failed: ", dosCode, ioCode));
 }
 
 void NoteCut(CircuitReadReport& report, int16_t lineNumber) {
@@ -183,7 +183,7 @@ void WriteCircuitFile(Console& console, std::string_view name, const CircuitText
         DosAbandonReplacement(file);
     }
     if (failed) {
-        ShowError(console, "File Save Failed: " + DosErrorText(DOS_OK) + " " + IoErrorText(ioCode));
+        ShowError(console, DiscFailureText("File Save Failed: ", DOS_OK, ioCode));
     }
 }
 

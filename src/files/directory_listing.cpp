@@ -26,10 +26,7 @@ std::string GridCell(std::string_view name) {
 void ReportSearchFailure(Console& console, int16_t code) {
     const std::string message = "Directory Search Failed: " + DosErrorText(code) + ". Press ESCAPE";
     KeyCode key = KEY_NONE;
-    do {
-        ShowError(console, message);
-        ReadKeyCode(console, key);
-    } while (key != KEY_ESCAPE);
+    ShowErrorUntilEscape(console, message, key);
 }
 
 }  // namespace

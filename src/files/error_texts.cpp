@@ -85,3 +85,7 @@ std::string IoErrorText(int16_t code) {
     if (code >= FIRST_DEVICE_CODE && code <= LAST_DEVICE_CODE) return DosErrorText(code);
     return Fallback("I/O Error ", code);
 }
+
+std::string DiscFailureText(std::string_view prefix, int16_t dosCode, int16_t ioCode) {
+    return std::string(prefix) + DosErrorText(dosCode) + " " + IoErrorText(ioCode);
+}

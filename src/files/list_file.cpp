@@ -31,7 +31,7 @@ void OpenListFile(Console& console, OutputStream& stream, const std::string& pat
     }
     if (failed) {
         StreamAssignConsole(stream);
-        ShowError(console, "Error Opening File: " + DosErrorText(DOS_OK) + " " + IoErrorText(ioCode));
+        ShowError(console, DiscFailureText("Error Opening File: ", DOS_OK, ioCode));
     }
 }
 
@@ -70,7 +70,7 @@ void ListFileDialog(Console& console, OutputStream& stream, std::string& name, K
             replacing = true;
         } else {
             failed = true;
-            ShowError(console, "Error Opening File: " + DosErrorText(code) + " " + IoErrorText(IO_OK));
+            ShowError(console, DiscFailureText("Error Opening File: ", code, IO_OK));
         }
         if (!failed) OpenListFile(console, stream, path, replacing, failed);
     } while (key != KEY_ESCAPE && failed);
@@ -85,10 +85,6 @@ void CloseListFile(Console& console, OutputStream& stream, std::string& name, Ke
     StreamAssignConsole(stream);
     if (!failed) return;
     name.clear();
-    const std::string message =
-        "Error Closing File: " + DosErrorText(DOS_OK) + " " + IoErrorText(ioCode) + ". Press ESCAPE";
-    do {
-        ShowError(console, message);
-        ReadKeyCode(console, key);
-    } while (key != KEY_ESCAPE);
+    const std::string message = DiscFailureText("Error Closing File: ", DOS_OK, ioCode) + ". Press ESCAPE";
+    ShowErrorUntilEscape(console, message, key);
 }

@@ -48,11 +48,9 @@ void StartGraphics(Console& console, bool& graphicsOpen, KeyCode& key) {
     }
     // The library clears its result code when it is read, so from the second
     // message on the middle part is its text for success.
-    do {
-        const std::string message = failure + ": " + GraphicsErrorText(GraphicsResult()) + ". Press ESCAPE";
-        ShowError(console, message);
-        ReadKeyCode(console, key);
-    } while (key != KEY_ESCAPE);
+    const std::string first = failure + ": " + GraphicsErrorText(GraphicsResult()) + ". Press ESCAPE";
+    const std::string later = failure + ": " + GraphicsErrorText(GraphicsResult()) + ". Press ESCAPE";
+    ShowErrorUntilEscape(console, first, later, key);
 }
 
 void CloseGraphics(bool& graphicsOpen) {

@@ -114,10 +114,7 @@ void EndPrinterListing(Console& console, OutputStream& stream, Listing& listing,
     StreamAssignConsole(stream);
     lastKey = KEY_ESCAPE;
     if (!listing.ioError) return;
-    do {
-        ShowError(console, "Printer Error: " + IoErrorText(listing.ioCode) + ". Press ESCAPE");
-        ReadKeyCode(console, lastKey);
-    } while (lastKey != KEY_ESCAPE);
+    ShowErrorUntilEscape(console, "Printer Error: " + IoErrorText(listing.ioCode) + ". Press ESCAPE", lastKey);
 }
 
 }  // namespace

@@ -57,6 +57,19 @@ void ShowError(Console& console, std::string_view text) {
     ConsoleGotoXY(console, column, row);
 }
 
+void ShowErrorUntilEscape(Console& console, std::string_view text, KeyCode& key) {
+    ShowErrorUntilEscape(console, text, text, key);
+}
+
+void ShowErrorUntilEscape(Console& console, std::string_view first, std::string_view later, KeyCode& key) {
+    ShowError(console, first);
+    ReadKeyCode(console, key);
+    while (key != KEY_ESCAPE) {
+        ShowError(console, later);
+        ReadKeyCode(console, key);
+    }
+}
+
 void CursorBack(Console& console, int16_t n) {
     for (int16_t i = 0; i < n; ++i) ConsoleBackspace(console);
 }

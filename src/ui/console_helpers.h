@@ -14,6 +14,11 @@
 void ShowTitle(Console& console, std::string_view text);  // clears; cursor to (1, 2) after
 void ShowNote(Console& console, std::string_view text);   // row 25, yellow, no wait
 void ShowError(Console& console, std::string_view text);  // row 25, light red; waits, key stays unread
+// A failure the user must acknowledge: the error is shown again after every
+// key until Escape, which ends in `key`.  `later`, where given, is shown from
+// the second time on.
+void ShowErrorUntilEscape(Console& console, std::string_view text, KeyCode& key);
+void ShowErrorUntilEscape(Console& console, std::string_view first, std::string_view later, KeyCode& key);
 
 // Cursor moves that erase what was echoed.
 void CursorBack(Console& console, int16_t n);

@@ -139,6 +139,21 @@ TEST_F(ConsoleHelpersTest, ErrorLeavesTheKeyThatDismissedItUnread) {
     }
 }
 
+// Every key but Escape shows the error again; the key after Escape stays.
+TEST_F(ConsoleHelpersTest, ErrorUntilEscapeRepeatsAfterEveryOtherKey) {
+    ConsoleFeedText(console, "a\r");
+    ConsoleFeedExtended(console, KEY_F1);
+    ConsoleFeedText(console, "\x1b" "b");
+    KeyCode key = KEY_NONE;
+    ShowErrorUntilEscape(console, "first", "again", key);
+    EXPECT_EQ(key, KEY_ESCAPE);
+    EXPECT_EQ(console.keyCount, 1);
+    ASSERT_EQ(ConsoleRecordedMessageCount(console), 4);
+    EXPECT_EQ(ConsoleRecordedMessage(console, 0), "first");
+    for (int16_t i = 1; i < 4; ++i) EXPECT_EQ(ConsoleRecordedMessage(console, i), "again") << i;
+    EXPECT_EQ(ConsoleRowText(console, 25), std::string(80, ' '));
+}
+
 // Scripted keys and what ReadKeyChar makes of them: the first key that
 // matters ends the call, and any keys behind it stay unread.
 struct KeyCharCase {

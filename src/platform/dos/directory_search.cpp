@@ -13,6 +13,7 @@
 #include <cerrno>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/errno_codes.h"
 
 namespace {
 
@@ -80,23 +81,6 @@ bool NameOrder(const std::string& a, const std::string& b) {
     return a < b;
 }
 
-int16_t DosCodeFromErrno(int error) {
-    switch (error) {
-        case ENOENT:
-        case ENOTDIR:
-        case ENAMETOOLONG:
-        case ELOOP:
-            return DOS_PATH_NOT_FOUND;
-        case EMFILE:
-        case ENFILE:
-            return DOS_TOO_MANY_FILES;
-        case ENOMEM:
-            return DOS_NOT_ENOUGH_MEMORY;
-        default:
-            return DOS_ACCESS_DENIED;  // EACCES, EPERM and whatever else refuses the directory
-    }
-}
-
 // A regular file after following links; a dangling link is no file.
 bool IsListedFile(int directoryFd, const char* name) {
     if (name[0] == '.') return false;
@@ -108,13 +92,13 @@ bool IsListedFile(int directoryFd, const char* name) {
 int16_t CollectMatches(std::string_view directory, std::string_view last, std::vector<std::string>& names) {
     const std::string path = directory.empty() ? std::string(".") : std::string(directory);
     DIR* dir = opendir(path.c_str());
-    if (dir == nullptr) return DosCodeFromErrno(errno);
+    if (dir == nullptr) return CodeFromErrno(errno, HostOperation::Search);
     int16_t code = DOS_OK;
     for (;;) {
         errno = 0;
         const dirent* entry = readdir(dir);
         if (entry == nullptr) {
-            if (errno != 0) code = DosCodeFromErrno(errno);
+            if (errno != 0) code = CodeFromErrno(errno, HostOperation::Search);
             break;
         }
         if (MatchesPattern(last, entry->d_name) && IsListedFile(dirfd(dir), entry->d_name)) {
@@ -160,14 +144,14 @@ int16_t DosFindFile(std::string_view name, std::string& path) {
     if (parts.last.empty()) return DOS_NO_MORE_FILES;
     const std::string directory = parts.directory.empty() ? std::string(".") : std::string(parts.directory);
     DIR* dir = opendir(directory.c_str());
-    if (dir == nullptr) return DosCodeFromErrno(errno);
+    if (dir == nullptr) return CodeFromErrno(errno, HostOperation::Search);
     int16_t code = DOS_NO_MORE_FILES;
     std::string best;
     for (;;) {
         errno = 0;
         const dirent* entry = readdir(dir);
         if (entry == nullptr) {
-            if (errno != 0 && code != DOS_OK) code = DosCodeFromErrno(errno);
+            if (errno != 0 && code != DOS_OK) code = CodeFromErrno(errno, HostOperation::Search);
             break;
         }
         const std::string_view entryName(entry->d_name);

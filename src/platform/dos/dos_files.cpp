@@ -13,48 +13,9 @@
 #include <ctime>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/errno_codes.h"
 
 namespace {
-
-enum class Direction : uint8_t { Open, Read, Write };
-
-int16_t IoCodeFromErrno(int error, Direction direction) {
-    switch (error) {
-        case ENOENT:
-            return DOS_FILE_NOT_FOUND;
-        case ENOTDIR:
-        case ENAMETOOLONG:
-        case ELOOP:
-            return DOS_PATH_NOT_FOUND;
-        case EMFILE:
-        case ENFILE:
-            return DOS_TOO_MANY_FILES;
-        case EACCES:
-        case EPERM:
-        case EISDIR:
-        case ETXTBSY:
-            return DOS_ACCESS_DENIED;
-        case ENOMEM:
-            return DOS_NOT_ENOUGH_MEMORY;
-        case EROFS:
-            return IO_WRITE_PROTECTED;
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG:
-            return IO_DISK_WRITE_ERROR;
-        default:
-            break;
-    }
-    switch (direction) {
-        case Direction::Read:
-            return IO_DISK_READ_ERROR;
-        case Direction::Write:
-            return IO_DISK_WRITE_ERROR;
-        case Direction::Open:
-            break;
-    }
-    return error == EIO ? IO_DISK_READ_ERROR : DOS_ACCESS_DENIED;
-}
 
 // stdio does not always set errno (a short fwrite into a full buffer that
 // it could not flush does); without one the failure is the disc's.
@@ -63,7 +24,7 @@ int ErrnoOr(int fallback) { return errno != 0 ? errno : fallback; }
 // The host says ENOENT both for a missing file and for a missing directory
 // on the way to it; DOS told them apart (2 and 3), and so do we.
 int16_t OpenFailureCode(std::string_view name, int error) {
-    if (error != ENOENT) return IoCodeFromErrno(error, Direction::Open);
+    if (error != ENOENT) return CodeFromErrno(error, HostOperation::Open);
     const std::size_t slash = name.rfind('/');
     if (slash == std::string_view::npos) return DOS_FILE_NOT_FOUND;
     const std::string directory(name.substr(0, slash + 1));
@@ -102,7 +63,7 @@ int16_t DosReadByte(DosFile& file, int& byte) {
     }
     if (std::ferror(file.handle) == 0) return IO_OK;
     std::clearerr(file.handle);
-    return IoCodeFromErrno(ErrnoOr(EIO), Direction::Read);
+    return CodeFromErrno(ErrnoOr(EIO), HostOperation::Read);
 }
 
 int16_t DosCreate(DosFile& file, std::string_view name) {
@@ -123,12 +84,12 @@ int16_t DosWrite(DosFile& file, std::string_view bytes) {
     const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file.handle);
     if (written == bytes.size()) return IO_OK;
     std::clearerr(file.handle);
-    return IoCodeFromErrno(ErrnoOr(ENOSPC), Direction::Write);
+    return CodeFromErrno(ErrnoOr(ENOSPC), HostOperation::Write);
 }
 
 int16_t DosClose(DosFile& file) {
     if (file.handle == nullptr) return IO_OK;
-    const Direction direction = file.writing ? Direction::Write : Direction::Read;
+    const HostOperation direction = file.writing ? HostOperation::Write : HostOperation::Read;
     // A flush of every stream elsewhere in the program (fflush(nullptr))
     // may have met the failure already; stdio then keeps only the error flag.
     const bool failedBefore = std::ferror(file.handle) != 0;
@@ -139,9 +100,9 @@ int16_t DosClose(DosFile& file) {
     const int closed = std::fclose(file.handle);
     const int closeError = errno;
     file = DosFile{};
-    if (flushed != 0) return IoCodeFromErrno(flushError != 0 ? flushError : ENOSPC, direction);
-    if (failedBefore) return IoCodeFromErrno(direction == Direction::Write ? ENOSPC : EIO, direction);
-    if (closed != 0) return IoCodeFromErrno(closeError != 0 ? closeError : EIO, direction);
+    if (flushed != 0) return CodeFromErrno(flushError != 0 ? flushError : ENOSPC, direction);
+    if (failedBefore) return CodeFromErrno(direction == HostOperation::Write ? ENOSPC : EIO, direction);
+    if (closed != 0) return CodeFromErrno(closeError != 0 ? closeError : EIO, direction);
     return IO_OK;
 }
 
@@ -153,7 +114,7 @@ int16_t DosRead(DosFile& file, char* buffer, std::size_t size, std::size_t& coun
     count = std::fread(buffer, 1, size, file.handle);
     if (count == size || std::ferror(file.handle) == 0) return IO_OK;
     std::clearerr(file.handle);
-    return IoCodeFromErrno(ErrnoOr(EIO), Direction::Read);
+    return CodeFromErrno(ErrnoOr(EIO), HostOperation::Read);
 }
 
 namespace {
@@ -164,7 +125,7 @@ int16_t AdoptForWriting(DosFile& file, int fd) {
     if (handle == nullptr) {
         const int error = ErrnoOr(ENOMEM);
         close(fd);
-        return IoCodeFromErrno(error, Direction::Open);
+        return CodeFromErrno(error, HostOperation::Open);
     }
     file.handle = handle;
     file.writing = true;
@@ -223,7 +184,7 @@ int16_t DosCreateReplacement(DosFile& file, std::string_view name) {
         const int error = ErrnoOr(EPERM);
         close(fd);
         unlink(temporary.c_str());
-        return IoCodeFromErrno(error, Direction::Open);
+        return CodeFromErrno(error, HostOperation::Open);
     }
     const int16_t code = AdoptForWriting(file, fd);
     if (code != IO_OK) {
@@ -243,14 +204,14 @@ int16_t DosCommitReplacement(DosFile& file) {
     int16_t code = IO_OK;
     errno = 0;
     if (std::fflush(file.handle) != 0 || std::ferror(file.handle) != 0) {
-        code = IoCodeFromErrno(ErrnoOr(ENOSPC), Direction::Write);
+        code = CodeFromErrno(ErrnoOr(ENOSPC), HostOperation::Write);
     } else if (fsync(fileno(file.handle)) != 0 && errno != EINVAL) {
-        code = IoCodeFromErrno(ErrnoOr(EIO), Direction::Write);
+        code = CodeFromErrno(ErrnoOr(EIO), HostOperation::Write);
     }
     const int16_t closed = DosClose(file);
     if (code == IO_OK) code = closed;
     if (code == IO_OK && std::rename(temporary.c_str(), target.c_str()) != 0) {
-        code = IoCodeFromErrno(ErrnoOr(EACCES), Direction::Open);
+        code = CodeFromErrno(ErrnoOr(EACCES), HostOperation::Open);
     }
     if (code != IO_OK) unlink(temporary.c_str());
     return code;
