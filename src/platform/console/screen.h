@@ -103,6 +103,17 @@ struct Console {
     std::FILE* errorStream = nullptr;  // the batch back end's; standard error unless set
 };
 
+// How the terminal back end shows a graphics picture: chosen by asking the
+// terminal when it opens (Automatic), or as the user chose (--display).
+enum class ConsoleDisplay : uint8_t { Automatic, Kitty, Sixel, Text };
+
+// Before ConsoleOpenTerminal: the display to use instead of asking.
+void ConsoleChooseDisplay(ConsoleDisplay display);
+// "kitty", "sixel" or "text"; false for any other name.
+bool ConsoleDisplayFromName(std::string_view name, ConsoleDisplay& display);
+// The display in use since the terminal opened (Automatic before that).
+ConsoleDisplay ConsoleDisplayInUse();
+
 // Life cycle.
 void ConsoleInitMemory(Console& console);   // blank screen, white on black, memory back end
 bool ConsoleOpenTerminal(Console& console);  // false when no terminal could be opened

@@ -29,7 +29,9 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,7 +42,10 @@
 #include <cwchar>
 
 #include "platform/console/cp437.h"
+#include "platform/console/picture.h"
 #include "platform/console/terminal_keys.h"
+#include "platform/console/terminal_probe.h"
+#include "platform/graphics/graphics.h"
 
 namespace {
 
@@ -59,6 +64,21 @@ constexpr const char CURSOR_SHAPE_RESET[] = "\x1b[0 q";
 constexpr int CURSOR_SHAPE_UNKNOWN = -1;
 
 constexpr std::size_t RESTORE_CAPACITY = 512;
+
+// How long the terminal may take to answer the questions at start.  A
+// terminal answers within milliseconds, even over a slow link; one that
+// ignores every question costs this once.
+constexpr int PROBE_TIMEOUT_MS = 1000;
+// While a picture grows (the sweep draws it segment by segment) it is sent
+// at most this often; before any wait for a key it is always sent whole.
+constexpr long long PICTURE_INTERVAL_MS = 200;
+// Cell size in pixels where the terminal tells none.
+constexpr int DEFAULT_CELL_WIDTH = 8;
+constexpr int DEFAULT_CELL_HEIGHT = 16;
+// xterm draws no sixel image larger than this.
+constexpr int SIXEL_MAX_SIZE = 1000;
+// Sixels come in bands of six pixel rows.
+constexpr int SIXEL_BAND = 6;
 
 // curses' colour numbers of the PC's colours 0 to 7; the PC counts blue as 1
 // and red as 4, curses the other way round.
@@ -110,6 +130,21 @@ struct TerminalState {
     bool tooSmall = false;
     bool writeCursorShape = true;
     int cursorShape = CURSOR_SHAPE_UNKNOWN;
+
+    // The graphics picture: how it is shown, and what was last sent.
+    ConsoleDisplay wantedDisplay = ConsoleDisplay::Automatic;
+    ConsoleDisplay display = ConsoleDisplay::Automatic;
+    int16_t probedCellWidth = 0;
+    int16_t probedCellHeight = 0;
+    bool brailleShown = false;  // the locale can show braille cells
+    bool pictureShown = false;
+    uint32_t pictureGeneration = 0;
+    int pictureColumns = 0;
+    int pictureRows = 0;
+    int picturePixelWidth = 0;
+    int picturePixelHeight = 0;
+    long long pictureSentMs = 0;
+    int kittyImage = 1;  // alternates between 1 and 2, so a new picture replaces the old without a gap
 
     // The second of two keys one input stood for, until the next read.  It
     // cannot go into the console's queue at once: a wait puts the first key
@@ -243,6 +278,9 @@ void BuildRestoreBytes() {
     collectBytes = &terminal.restoreBytes;
     collectLength = &terminal.restoreLength;
     terminal.restoreLength = 0;
+    if (terminal.display == ConsoleDisplay::Kitty) {
+        for (const char* p = KITTY_DELETE_ALL; *p != '\0'; ++p) CollectByte(*p);
+    }
     for (const char* name : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) CollectCapability(name);
     if (terminal.writeCursorShape) {
         for (const char* p = CURSOR_SHAPE_RESET; *p != '\0'; ++p) CollectByte(*p);
@@ -294,6 +332,10 @@ void BuildGlyphs() {
         const bool shown = std::wcrtomb(encoded, glyph, &state) != static_cast<std::size_t>(-1) && wcwidth(glyph) == 1;
         terminal.glyphs[code] = shown ? glyph : L'?';
     }
+    char encoded[MB_LEN_MAX];
+    std::mbstate_t state{};
+    const wchar_t braille = 0x28FF;
+    terminal.brailleShown = std::wcrtomb(encoded, braille, &state) != static_cast<std::size_t>(-1) && wcwidth(braille) == 1;
 }
 
 bool CanPlaceCursor() {
@@ -403,6 +445,7 @@ void EnterAgainAfterResume() {
     endwin();
     terminal.shownValid = false;
     terminal.cursorShape = CURSOR_SHAPE_UNKNOWN;
+    terminal.pictureShown = false;
 }
 
 // A resize may have rearranged or cleared what the terminal shows, so the
@@ -412,6 +455,190 @@ void RedrawAfterResize(const Console& console) {
     werase(stdscr);
     terminal.shownValid = false;
     TerminalPresent(console);
+}
+
+// ---------------------------------------------------------------------------
+// The graphics picture.  While graphics mode is open the terminal shows the
+// picture instead of the text screen: as a kitty image, as a sixel image, or
+// in character cells through ncurses.  The picture is sent when it changed,
+// at a bounded rate while it is being drawn, and whole before every wait
+// for a key; the window's size is looked up each time, so a resize shows it
+// anew at the new size.
+
+long long NowMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+struct WindowSize {
+    int columnCount = 0;
+    int rowCount = 0;
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+};
+
+WindowSize CurrentWindowSize() {
+    WindowSize size{COLS, LINES, 0, 0};
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+        size.columnCount = ws.ws_col;
+        size.rowCount = ws.ws_row;
+        size.pixelWidth = ws.ws_xpixel;
+        size.pixelHeight = ws.ws_ypixel;
+    }
+    if (size.pixelWidth <= 0 || size.pixelHeight <= 0) {
+        const int cellWidth = terminal.probedCellWidth > 0 ? terminal.probedCellWidth : DEFAULT_CELL_WIDTH;
+        const int cellHeight = terminal.probedCellHeight > 0 ? terminal.probedCellHeight : DEFAULT_CELL_HEIGHT;
+        size.pixelWidth = size.columnCount * cellWidth;
+        size.pixelHeight = size.rowCount * cellHeight;
+    }
+    return size;
+}
+
+// Everything ncurses shows goes; the next refresh clears the terminal whole,
+// which also wipes a sixel image off.
+void ClearForPicture() {
+    clearok(curscr, TRUE);
+    werase(stdscr);
+    curs_set(0);
+    wnoutrefresh(stdscr);
+    doupdate();
+    terminal.shownValid = false;
+}
+
+void WriteText(const std::string& text) { WriteAll(text.data(), text.size()); }
+
+constexpr const char CURSOR_HOME[] = "\x1b[H";
+
+void SendKitty(const GraphicsPictureView& picture, const WindowSize& size) {
+    ScaledPicture scaled;
+    ScalePicture(picture, size.pixelWidth, size.pixelHeight, scaled);
+    std::vector<uint8_t> png;
+    if (!EncodePicturePng(scaled, png)) return;
+    const int old = terminal.kittyImage;
+    terminal.kittyImage = old == 1 ? 2 : 1;
+    std::string commands = CURSOR_HOME;
+    commands += KittyShowImage(png, terminal.kittyImage);
+    commands += KittyDeleteImage(old);
+    WriteText(commands);
+}
+
+// The image stops short of the last row: the terminal moves the cursor
+// below a sixel image, and on the last row that would scroll the screen.
+void SendSixel(const GraphicsPictureView& picture, const WindowSize& size) {
+    const int cellHeight = size.pixelHeight / size.rowCount;
+    int maxHeight = std::min((size.rowCount - 1) * cellHeight, SIXEL_MAX_SIZE);
+    maxHeight -= maxHeight % SIXEL_BAND;
+    ScaledPicture scaled;
+    ScalePicture(picture, std::min(size.pixelWidth, SIXEL_MAX_SIZE), maxHeight, scaled);
+    std::string sixel;
+    if (!EncodeSixel(scaled, sixel)) return;
+    WriteText(CURSOR_HOME + sixel);
+}
+
+void DrawPictureCells(const GraphicsPictureView& picture) {
+    CellPicture cells;
+    RenderCells(picture, COLS, LINES, cells);
+    for (int row = 0; row < cells.rowCount; ++row) {
+        for (int column = 0; column < cells.columnCount; ++column) {
+            const PictureCell& cell = cells.cells[static_cast<std::size_t>(row * cells.columnCount + column)];
+            wchar_t text[2] = {L' ', L'\0'};
+            uint8_t attr = 0x07;
+            if (cell.ch != 0) {
+                const bool braille = cell.ch >= 0x2800 && cell.ch <= 0x28FF;
+                text[0] = braille && !terminal.brailleShown ? L'*' : static_cast<wchar_t>(cell.ch);
+                attr = cell.colour;
+            }
+            attr_t attrs = A_NORMAL;
+            short pair = 0;
+            SetCellLook(attr, attrs, pair);
+            cchar_t shown{};
+            setcchar(&shown, text, attrs, pair, nullptr);
+            mvwadd_wch(stdscr, row, column, &shown);
+        }
+    }
+    wnoutrefresh(stdscr);
+    doupdate();
+}
+
+void PresentPicture(bool rateBound) {
+    const GraphicsPictureView picture = GraphicsPicture();
+    const WindowSize size = CurrentWindowSize();
+    const bool resized = size.columnCount != terminal.pictureColumns || size.rowCount != terminal.pictureRows ||
+                         size.pixelWidth != terminal.picturePixelWidth || size.pixelHeight != terminal.picturePixelHeight;
+    const bool fresh = !terminal.pictureShown || resized;
+    if (!fresh && picture.generation == terminal.pictureGeneration) return;
+    const long long now = NowMs();
+    if (rateBound && !fresh && now - terminal.pictureSentMs < PICTURE_INTERVAL_MS) return;
+    if (fresh) ClearForPicture();
+    if (size.columnCount >= 1 && size.rowCount >= 2) {
+        switch (terminal.display) {
+            case ConsoleDisplay::Kitty: SendKitty(picture, size); break;
+            case ConsoleDisplay::Sixel: SendSixel(picture, size); break;
+            case ConsoleDisplay::Automatic:
+            case ConsoleDisplay::Text: DrawPictureCells(picture); break;
+        }
+    }
+    terminal.pictureShown = true;
+    terminal.pictureGeneration = picture.generation;
+    terminal.pictureColumns = size.columnCount;
+    terminal.pictureRows = size.rowCount;
+    terminal.picturePixelWidth = size.pixelWidth;
+    terminal.picturePixelHeight = size.pixelHeight;
+    terminal.pictureSentMs = now;
+}
+
+// Graphics closed: the picture goes and the text screen comes back whole,
+// with its cursor.
+void RemovePicture() {
+    if (terminal.display == ConsoleDisplay::Kitty) WriteAll(KITTY_DELETE_ALL, sizeof KITTY_DELETE_ALL - 1);
+    terminal.pictureShown = false;
+    clearok(curscr, TRUE);
+    werase(stdscr);
+    terminal.shownValid = false;
+    terminal.tooSmall = false;
+    terminal.cursorShape = CURSOR_SHAPE_UNKNOWN;
+    curs_set(1);
+}
+
+void PresentScreen(const Console& console, bool rateBound);
+
+// ---------------------------------------------------------------------------
+// Asking the terminal, before ncurses takes it over.
+
+bool InsideTmux() {
+    const char* tmux = std::getenv("TMUX");
+    return tmux != nullptr && *tmux != '\0';
+}
+
+// The Linux console and a dumb terminal would show the questions as text.
+bool TerminalMayBeAsked() {
+    const char* name = std::getenv("TERM");
+    if (name == nullptr || *name == '\0') return false;
+    return std::strncmp(name, "linux", 5) != 0 && std::strcmp(name, "dumb") != 0;
+}
+
+// Chooses the display; keys typed while the terminal was asked come back in
+// `typed`, for ncurses to deliver.
+void ChooseDisplayNow(std::string& typed) {
+    terminal.probedCellWidth = 0;
+    terminal.probedCellHeight = 0;
+    TerminalReplies replies;
+    if (terminal.wantedDisplay == ConsoleDisplay::Automatic && !InsideTmux() && TerminalMayBeAsked()) {
+        termios raw = terminal.shellModes;
+        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+        raw.c_cc[VMIN] = 0;
+        raw.c_cc[VTIME] = 0;
+        if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
+            AskTerminal(STDIN_FILENO, STDOUT_FILENO, PROBE_TIMEOUT_MS, replies);
+            tcsetattr(STDIN_FILENO, TCSANOW, &terminal.shellModes);
+        }
+    }
+    terminal.display = ChooseDisplay(terminal.wantedDisplay, InsideTmux(), replies);
+    terminal.probedCellWidth = replies.cellWidth;
+    terminal.probedCellHeight = replies.cellHeight;
+    typed = replies.typed;
 }
 
 // ---------------------------------------------------------------------------
@@ -503,6 +730,8 @@ bool TerminalOpen(Console& console) {
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) return false;
     std::setlocale(LC_ALL, "");
     if (tcgetattr(STDIN_FILENO, &terminal.shellModes) != 0) return false;
+    std::string typed;
+    ChooseDisplayNow(typed);
     InstallSignalHandlers();
     terminal.screen = newterm(nullptr, stdout, stdin);
     if (terminal.screen == nullptr) {
@@ -526,6 +755,9 @@ bool TerminalOpen(Console& console) {
     terminal.tooSmall = false;
     terminal.cursorShape = CURSOR_SHAPE_UNKNOWN;
     terminal.hasPendingKey = false;
+    terminal.pictureShown = false;
+    // ncurses hands back the last key pushed first.
+    for (auto it = typed.rbegin(); it != typed.rend(); ++it) ungetch(static_cast<unsigned char>(*it));
     resumed = 0;
     terminal.open = true;
     if (!terminal.atExitRegistered) terminal.atExitRegistered = std::atexit(CloseAtExit) == 0;
@@ -536,6 +768,10 @@ bool TerminalOpen(Console& console) {
 void TerminalClose() {
     if (!terminal.open) return;
     terminal.open = false;
+    if (terminal.pictureShown && terminal.display == ConsoleDisplay::Kitty) {
+        WriteAll(KITTY_DELETE_ALL, sizeof KITTY_DELETE_ALL - 1);
+    }
+    terminal.pictureShown = false;
     curs_set(1);
     endwin();
     if (terminal.writeCursorShape) WriteAll(CURSOR_SHAPE_RESET, sizeof CURSOR_SHAPE_RESET - 1);
@@ -544,9 +780,18 @@ void TerminalClose() {
     terminal.screen = nullptr;
 }
 
-void TerminalPresent(const Console& console) {
+void TerminalPresent(const Console& console) { PresentScreen(console, true); }
+
+namespace {
+
+void PresentScreen(const Console& console, bool rateBound) {
     if (!terminal.open) return;
     if (resumed != 0) EnterAgainAfterResume();
+    if (GraphicsIsOpen()) {
+        PresentPicture(rateBound);
+        return;
+    }
+    if (terminal.pictureShown) RemovePicture();
     if (LINES < SCREEN_ROWS || COLS < SCREEN_COLUMNS) {
         ShowEnlargeRequest();
         return;
@@ -563,6 +808,8 @@ void TerminalPresent(const Console& console) {
     WriteCursorShape(console.cursorBig);
 }
 
+}  // namespace
+
 RawKey TerminalReadKey(Console& console) {
     if (!terminal.open) return EscapeKey();
     if (terminal.hasPendingKey) {
@@ -575,7 +822,7 @@ RawKey TerminalReadKey(Console& console) {
     PcKeys keys{};
     int16_t count = 0;
     for (;;) {
-        TerminalPresent(console);
+        PresentScreen(console, false);  // whatever the wait, the screen shows everything drawn
         const InputResult result = ReadInputNow(console, keys, count);
         if (result == InputResult::Keys) break;
         if (result == InputResult::None) WaitForInput(waitMask);
@@ -605,3 +852,21 @@ bool TerminalKeyPressed(Console& console) {
     for (int16_t i = 0; i < count; ++i) ConsoleFeedKey(console, keys[i]);
     return true;
 }
+
+void ConsoleChooseDisplay(ConsoleDisplay display) { terminal.wantedDisplay = display; }
+
+bool ConsoleDisplayFromName(std::string_view name, ConsoleDisplay& display) {
+    const struct {
+        std::string_view name;
+        ConsoleDisplay display;
+    } names[] = {{"kitty", ConsoleDisplay::Kitty}, {"sixel", ConsoleDisplay::Sixel}, {"text", ConsoleDisplay::Text}};
+    for (const auto& entry : names) {
+        if (entry.name == name) {
+            display = entry.display;
+            return true;
+        }
+    }
+    return false;
+}
+
+ConsoleDisplay ConsoleDisplayInUse() { return terminal.open ? terminal.display : ConsoleDisplay::Automatic; }

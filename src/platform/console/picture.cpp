@@ -1,0 +1,291 @@
+// Scaling, cell rendering and the encodings of the picture for the terminal.
+#include "platform/console/picture.h"
+
+#include <png.h>
+#include <sixel/sixel.h>
+
+#include <algorithm>
+#include <array>
+#include <csetjmp>
+
+namespace {
+
+// Indexed by colour: 0 black never shows over anything; the greys of the
+// frame and grid lowest; white (labels, title); other colours; the three
+// traces in the order they are drawn, green, light red, yellow.
+constexpr std::array<uint8_t, 16> RANKS = {0, 3, 4, 3, 3, 3, 3, 1, 1, 3, 3, 3, 5, 3, 6, 2};
+
+uint8_t Shown(const GraphicsPictureView& picture, int x, int y) {
+    const uint8_t c = (*picture.pixels)[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] & 0x0F;
+    return picture.monochrome && c != 0 ? 15 : c;
+}
+
+// The source span [first, last) that target index i of n covers in a
+// source of `size`; never empty.
+void SourceSpan(int i, int n, int size, int& first, int& last) {
+    first = static_cast<int>(static_cast<long long>(i) * size / n);
+    last = static_cast<int>(static_cast<long long>(i + 1) * size / n);
+    if (last <= first) last = first + 1;
+}
+
+// The braille dot of column dx (0, 1) and row dy (0 to 3) of a cell.
+constexpr std::array<std::array<uint8_t, 4>, 2> BRAILLE_DOTS = {{{0x01, 0x02, 0x04, 0x40}, {0x08, 0x10, 0x20, 0x80}}};
+constexpr char32_t BRAILLE_BLANK = 0x2800;
+
+// Pixels of a text that the cell picture writes as text instead.
+struct TextMask {
+    std::array<std::array<bool, GRAPHICS_MAX_WIDTH>, GRAPHICS_MAX_HEIGHT> covered{};
+};
+
+TextMask textMask;
+
+void MarkTexts(const GraphicsPictureView& picture) {
+    for (auto& row : textMask.covered) row.fill(false);
+    for (int16_t t = 0; t < picture.textCount; ++t) {
+        const GraphicsTextItem& item = (*picture.texts)[static_cast<std::size_t>(t)];
+        const uint8_t colour = picture.monochrome && item.colour != 0 ? 15 : item.colour;
+        // A stroked font's strokes reach a little beyond its box, and its
+        // descenders half a capital's height below it.
+        const int margin = item.font == GraphicsFont::Triplex ? 1 : 0;
+        const int below = item.font == GraphicsFont::Triplex ? (item.bottom - item.top + 2) / 2 : 0;
+        const int top = std::max(item.top - margin, 0);
+        const int bottom = std::min(item.bottom + margin + below, picture.height - 1);
+        const int left = std::max(item.left - margin, 0);
+        const int right = std::min(item.right + margin, picture.width - 1);
+        for (int y = top; y <= bottom; ++y) {
+            for (int x = left; x <= right; ++x) {
+                if (Shown(picture, x, y) == colour) textMask.covered[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = true;
+            }
+        }
+    }
+}
+
+void PlaceText(const GraphicsPictureView& picture, const GraphicsTextItem& item, CellPicture& cells) {
+    // Blanks at either end of a text only make room in the picture; in cells
+    // they would wipe out what stands there.
+    const std::size_t first = item.text.find_first_not_of(' ');
+    if (first == std::string::npos) return;
+    const std::size_t last = item.text.find_last_not_of(' ');
+    const int width = std::max(1, item.right - item.left + 1);
+    const int length = static_cast<int>(item.text.size());
+    const int row = static_cast<int>(static_cast<long long>((item.top + item.bottom) / 2) * cells.rowCount / picture.height);
+    // Each character keeps the place of its share of the text's box.
+    const double centreX = item.left + width / 2.0;
+    const double columnOfCentre = centreX * cells.columnCount / picture.width;
+    int column = static_cast<int>(columnOfCentre - length / 2.0 + 0.5);
+    column = std::clamp(column, 0, std::max(0, cells.columnCount - length));
+    if (row < 0 || row >= cells.rowCount) return;
+    const uint8_t colour = picture.monochrome && item.colour != 0 ? 15 : item.colour;
+    for (std::size_t i = first; i <= last; ++i) {
+        const int c = column + static_cast<int>(i);
+        if (c < 0 || c >= cells.columnCount) continue;
+        const unsigned char ch = static_cast<unsigned char>(item.text[i]);
+        PictureCell& cell = cells.cells[static_cast<std::size_t>(row * cells.columnCount + c)];
+        cell.ch = ch >= 0x20 && ch < 0x7F ? ch : '?';
+        cell.colour = colour;
+    }
+}
+
+struct PngOutput {
+    std::vector<uint8_t>* bytes;
+};
+
+void AppendPng(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<PngOutput*>(png_get_io_ptr(png));
+    out->bytes->insert(out->bytes->end(), data, data + length);
+}
+
+void FlushPng(png_structp) {}
+
+constexpr char BASE64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string Base64(const std::vector<uint8_t>& bytes) {
+    std::string text;
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const uint32_t a = bytes[i];
+        const uint32_t b = i + 1 < bytes.size() ? bytes[i + 1] : 0;
+        const uint32_t c = i + 2 < bytes.size() ? bytes[i + 2] : 0;
+        const uint32_t triple = (a << 16) | (b << 8) | c;
+        text.push_back(BASE64[(triple >> 18) & 63]);
+        text.push_back(BASE64[(triple >> 12) & 63]);
+        text.push_back(i + 1 < bytes.size() ? BASE64[(triple >> 6) & 63] : '=');
+        text.push_back(i + 2 < bytes.size() ? BASE64[triple & 63] : '=');
+    }
+    return text;
+}
+
+int WriteSixel(char* data, int size, void* priv) {
+    static_cast<std::string*>(priv)->append(data, static_cast<std::size_t>(size));
+    return size;
+}
+
+}  // namespace
+
+uint8_t ColourRank(uint8_t colour) { return RANKS[colour & 0x0F]; }
+
+void ScalePicture(const GraphicsPictureView& picture, int maxWidth, int maxHeight, ScaledPicture& scaled) {
+    scaled = ScaledPicture{};
+    if (picture.pixels == nullptr || picture.width <= 0 || picture.height <= 0 || maxWidth < 1 || maxHeight < 1) return;
+    const int factor = std::min(maxWidth / picture.width, maxHeight / picture.height);
+    if (factor >= 1) {
+        scaled.width = picture.width * factor;
+        scaled.height = picture.height * factor;
+    } else {
+        // The largest size with the picture's aspect that fits.
+        const long long byWidth = static_cast<long long>(maxWidth) * picture.height;
+        const long long byHeight = static_cast<long long>(maxHeight) * picture.width;
+        if (byWidth <= byHeight) {
+            scaled.width = maxWidth;
+            scaled.height = static_cast<int>(byWidth / picture.width);
+        } else {
+            scaled.height = maxHeight;
+            scaled.width = static_cast<int>(byHeight / picture.height);
+        }
+        scaled.width = std::max(scaled.width, 1);
+        scaled.height = std::max(scaled.height, 1);
+    }
+    scaled.pixels.assign(static_cast<std::size_t>(scaled.width) * static_cast<std::size_t>(scaled.height), 0);
+    for (int y = 0; y < scaled.height; ++y) {
+        int y0 = 0, y1 = 0;
+        SourceSpan(y, scaled.height, picture.height, y0, y1);
+        for (int x = 0; x < scaled.width; ++x) {
+            int x0 = 0, x1 = 0;
+            SourceSpan(x, scaled.width, picture.width, x0, x1);
+            uint8_t best = 0;
+            for (int sy = y0; sy < y1; ++sy) {
+                for (int sx = x0; sx < x1; ++sx) {
+                    const uint8_t c = Shown(picture, sx, sy);
+                    if (ColourRank(c) > ColourRank(best)) best = c;
+                }
+            }
+            scaled.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(scaled.width) + static_cast<std::size_t>(x)] = best;
+        }
+    }
+}
+
+void RenderCells(const GraphicsPictureView& picture, int columnCount, int rowCount, CellPicture& cells) {
+    cells = CellPicture{};
+    if (picture.pixels == nullptr || columnCount < 1 || rowCount < 1) return;
+    cells.columnCount = columnCount;
+    cells.rowCount = rowCount;
+    cells.cells.assign(static_cast<std::size_t>(columnCount) * static_cast<std::size_t>(rowCount), PictureCell{});
+    MarkTexts(picture);
+    const int dotsWide = columnCount * 2;
+    const int dotsHigh = rowCount * 4;
+    for (int row = 0; row < rowCount; ++row) {
+        for (int column = 0; column < columnCount; ++column) {
+            std::array<std::array<uint8_t, 4>, 2> dots{};  // the colour of each dot
+            uint8_t best = 0;
+            for (int dx = 0; dx < 2; ++dx) {
+                for (int dy = 0; dy < 4; ++dy) {
+                    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+                    SourceSpan(column * 2 + dx, dotsWide, picture.width, x0, x1);
+                    SourceSpan(row * 4 + dy, dotsHigh, picture.height, y0, y1);
+                    uint8_t dot = 0;
+                    for (int y = y0; y < y1 && y < picture.height; ++y) {
+                        for (int x = x0; x < x1 && x < picture.width; ++x) {
+                            if (textMask.covered[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]) continue;
+                            const uint8_t c = Shown(picture, x, y);
+                            if (ColourRank(c) > ColourRank(dot)) dot = c;
+                        }
+                    }
+                    dots[static_cast<std::size_t>(dx)][static_cast<std::size_t>(dy)] = dot;
+                    if (ColourRank(dot) > ColourRank(best)) best = dot;
+                }
+            }
+            if (best == 0) continue;
+            uint8_t bits = 0;
+            for (int dx = 0; dx < 2; ++dx) {
+                for (int dy = 0; dy < 4; ++dy) {
+                    if (dots[static_cast<std::size_t>(dx)][static_cast<std::size_t>(dy)] == best) bits |= BRAILLE_DOTS[static_cast<std::size_t>(dx)][static_cast<std::size_t>(dy)];
+                }
+            }
+            PictureCell& cell = cells.cells[static_cast<std::size_t>(row * columnCount + column)];
+            cell.ch = BRAILLE_BLANK + bits;
+            cell.colour = best;
+        }
+    }
+    for (int16_t t = 0; t < picture.textCount; ++t) PlaceText(picture, (*picture.texts)[static_cast<std::size_t>(t)], cells);
+}
+
+bool EncodePicturePng(const ScaledPicture& scaled, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    if (scaled.width < 1 || scaled.height < 1) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png == nullptr) return false;
+    png_infop info = png_create_info_struct(png);
+    std::vector<png_byte> row(static_cast<std::size_t>(scaled.width + 1) / 2);
+    PngOutput output{&bytes};
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &output, AppendPng, FlushPng);
+    // Fast compression: the picture is sent a few times a second.
+    png_set_compression_level(png, 1);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(scaled.width), static_cast<png_uint_32>(scaled.height), 4,
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::array<png_color, 16> palette{};
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        palette[i] = png_color{static_cast<png_byte>(GRAPHICS_PALETTE[i] >> 16), static_cast<png_byte>(GRAPHICS_PALETTE[i] >> 8),
+                               static_cast<png_byte>(GRAPHICS_PALETTE[i])};
+    }
+    png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    png_write_info(png, info);
+    for (int y = 0; y < scaled.height; ++y) {
+        std::fill(row.begin(), row.end(), 0);
+        const uint8_t* source = &scaled.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(scaled.width)];
+        for (int x = 0; x < scaled.width; ++x) {
+            row[static_cast<std::size_t>(x / 2)] |= static_cast<png_byte>(x % 2 == 0 ? source[x] << 4 : source[x]);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+// The payload goes in pieces of at most 4096 characters, each in a command
+// of its own; m=1 says that more follows.
+std::string KittyShowImage(const std::vector<uint8_t>& png, int id) {
+    const std::string payload = Base64(png);
+    constexpr std::size_t PIECE = 4096;
+    std::string commands;
+    for (std::size_t at = 0; at < payload.size() || at == 0; at += PIECE) {
+        const bool more = at + PIECE < payload.size();
+        commands += "\x1b_G";
+        if (at == 0) commands += "a=T,f=100,i=" + std::to_string(id) + ",q=2,C=1,";
+        commands += more ? "m=1;" : "m=0;";
+        commands.append(payload, at, PIECE);
+        commands += "\x1b\\";
+        if (payload.empty()) break;
+    }
+    return commands;
+}
+
+std::string KittyDeleteImage(int id) { return "\x1b_Ga=d,d=I,i=" + std::to_string(id) + ",q=2\x1b\\"; }
+
+bool EncodeSixel(const ScaledPicture& scaled, std::string& sixel) {
+    sixel.clear();
+    if (scaled.width < 1 || scaled.height < 1) return false;
+    sixel_output_t* output = nullptr;
+    sixel_dither_t* dither = nullptr;
+    bool ok = SIXEL_SUCCEEDED(sixel_output_new(&output, WriteSixel, &sixel, nullptr)) &&
+              SIXEL_SUCCEEDED(sixel_dither_new(&dither, 16, nullptr));
+    if (ok) {
+        std::array<unsigned char, 16 * 3> palette{};
+        for (std::size_t i = 0; i < 16; ++i) {
+            palette[i * 3] = static_cast<unsigned char>(GRAPHICS_PALETTE[i] >> 16);
+            palette[i * 3 + 1] = static_cast<unsigned char>(GRAPHICS_PALETTE[i] >> 8);
+            palette[i * 3 + 2] = static_cast<unsigned char>(GRAPHICS_PALETTE[i]);
+        }
+        sixel_dither_set_palette(dither, palette.data());
+        sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
+        std::vector<unsigned char> pixels(scaled.pixels.begin(), scaled.pixels.end());
+        ok = SIXEL_SUCCEEDED(sixel_encode(pixels.data(), scaled.width, scaled.height, 0, dither, output));
+    }
+    if (dither != nullptr) sixel_dither_unref(dither);
+    if (output != nullptr) sixel_output_unref(output);
+    return ok && !sixel.empty();
+}

@@ -1,0 +1,59 @@
+// The graphics picture made fit for a terminal: scaled to the window as an
+// image (for the kitty and sixel protocols), or drawn in character cells.
+// Pure work on the picture; terminal.cpp sends the results.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/graphics.h"
+
+// Which colour a pixel or cell shows where several meet: the traces over
+// the labels' white, white over the grid's greys, black never.  The level
+// curve is drawn last and lies on top, so its yellow ranks highest.
+uint8_t ColourRank(uint8_t colour);
+
+// The picture in colour indexes (as shown: monochrome applied), row by row.
+struct ScaledPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+};
+
+// Scales the picture to fit maxWidth x maxHeight with its aspect kept: the
+// largest whole enlargement that fits, so each pixel becomes a square block,
+// or, where even the picture's own size does not fit, a reduction in which
+// each pixel shows the highest-ranked colour of the pixels it covers, so a
+// line one pixel wide never drops out.  Nothing fits in a space smaller than
+// 1 x 1 pixel: the result is then empty.
+void ScalePicture(const GraphicsPictureView& picture, int maxWidth, int maxHeight, ScaledPicture& scaled);
+
+// The picture in character cells: each cell holds 2 x 4 dots of a Unicode
+// braille character in one colour, that of the highest-ranked colour among
+// its dots, and only that colour's dots are set.  The texts of the picture
+// stand as text at their places, over the dots.  A cell without anything
+// has the character 0.
+struct PictureCell {
+    char32_t ch = 0;
+    uint8_t colour = 0;
+};
+struct CellPicture {
+    int columnCount = 0;
+    int rowCount = 0;
+    std::vector<PictureCell> cells;  // row by row
+};
+void RenderCells(const GraphicsPictureView& picture, int columnCount, int rowCount, CellPicture& cells);
+
+// A PNG (indexed, in the 16 colours) of a scaled picture.
+bool EncodePicturePng(const ScaledPicture& scaled, std::vector<uint8_t>& png);
+
+// The kitty graphics commands that send a PNG as image `id` and place it at
+// the cursor without moving the cursor, with the terminal's answers
+// suppressed; and the command that deletes every image shown.
+std::string KittyShowImage(const std::vector<uint8_t>& png, int id);
+std::string KittyDeleteImage(int id);
+constexpr const char KITTY_DELETE_ALL[] = "\x1b_Ga=d,d=A,q=2\x1b\\";
+
+// A sixel image of a scaled picture (libsixel).
+bool EncodeSixel(const ScaledPicture& scaled, std::string& sixel);

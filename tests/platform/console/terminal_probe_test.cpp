@@ -1,0 +1,79 @@
+// The display choice against terminals' replies as they arrive: kitty,
+// xterm in VT340 mode, a terminal with neither protocol, tmux, and keys
+// typed while the terminal was being asked.
+#include <gtest/gtest.h>
+
+#include "platform/console/terminal_probe.h"
+
+namespace {
+
+TEST(TerminalProbe, RepliesOfRealTerminalsChooseTheirDisplay) {
+    const struct {
+        const char* label;
+        std::string_view bytes;
+        bool kitty, sixel;
+        int16_t cellWidth, cellHeight;
+        ConsoleDisplay display;
+    } cases[] = {
+        {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?62;c", true, false, 10, 20, ConsoleDisplay::Kitty},
+        {"xterm -ti vt340", "\x1b[6;13;6t\x1b[?63;1;2;4;6;9;15;16;22;28;29c", false, true, 6, 13,
+         ConsoleDisplay::Sixel},
+        {"sixel as the last attribute", "\x1b[?62;22;4c", false, true, 0, 0, ConsoleDisplay::Sixel},
+        {"kitty protocol and sixel: kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;4c", true, true, 0, 0, ConsoleDisplay::Kitty},
+        {"kitty query refused", "\x1b_Gi=31;EINVAL:bad\x1b\\\x1b[?62;c", false, false, 0, 0, ConsoleDisplay::Text},
+        {"VT100: attributes 14 and 40 are not 4", "\x1b[?1;2;14;40c", false, false, 0, 0, ConsoleDisplay::Text},
+        {"no answer at all", "", false, false, 0, 0, ConsoleDisplay::Text},
+    };
+    for (const auto& c : cases) {
+        TerminalReplies replies;
+        ParseTerminalReplies(c.bytes, replies);
+        EXPECT_EQ(replies.answered, !c.bytes.empty()) << c.label;
+        EXPECT_EQ(replies.kitty, c.kitty) << c.label;
+        EXPECT_EQ(replies.sixel, c.sixel) << c.label;
+        EXPECT_EQ(replies.cellWidth, c.cellWidth) << c.label;
+        EXPECT_EQ(replies.cellHeight, c.cellHeight) << c.label;
+        EXPECT_EQ(replies.typed, "") << c.label;
+        EXPECT_EQ(ChooseDisplay(ConsoleDisplay::Automatic, false, replies), c.display) << c.label;
+    }
+}
+
+TEST(TerminalProbe, TmuxAndTheUsersChoice) {
+    TerminalReplies kitty;
+    ParseTerminalReplies("\x1b_Gi=31;OK\x1b\\\x1b[?62;4c", kitty);
+    EXPECT_EQ(ChooseDisplay(ConsoleDisplay::Automatic, true, kitty), ConsoleDisplay::Text);
+    EXPECT_EQ(ChooseDisplay(ConsoleDisplay::Sixel, false, kitty), ConsoleDisplay::Sixel);
+    EXPECT_EQ(ChooseDisplay(ConsoleDisplay::Kitty, true, TerminalReplies{}), ConsoleDisplay::Kitty);
+    EXPECT_EQ(ChooseDisplay(ConsoleDisplay::Text, false, kitty), ConsoleDisplay::Text);
+
+    ConsoleDisplay display{};
+    EXPECT_TRUE(ConsoleDisplayFromName("sixel", display));
+    EXPECT_EQ(display, ConsoleDisplay::Sixel);
+    EXPECT_FALSE(ConsoleDisplayFromName("Sixel", display));
+    EXPECT_FALSE(ConsoleDisplayFromName("auto", display));
+}
+
+TEST(TerminalProbe, KeysTypedMeanwhileAreKeptInOrder) {
+    TerminalReplies replies;
+    // "a", Up, the replies, then "b" and an Escape typed after them.
+    ParseTerminalReplies("a\x1b[A\x1b[6;13;6t\x1b[?63;4cb\x1b", replies);
+    EXPECT_TRUE(replies.answered);
+    EXPECT_TRUE(replies.sixel);
+    EXPECT_EQ(replies.typed, "a\x1b[Ab\x1b");
+}
+
+TEST(TerminalProbe, AReplyCutOffIsNeitherAnAnswerNorKeys) {
+    for (std::string_view bytes : {"\x1b[?62;", "\x1b_Gi=31;O", "\x1b"}) {
+        TerminalReplies replies;
+        ParseTerminalReplies(bytes, replies);
+        EXPECT_FALSE(replies.answered) << bytes.substr(1);
+        EXPECT_FALSE(replies.kitty) << bytes.substr(1);
+        EXPECT_EQ(replies.typed, "") << bytes.substr(1);
+    }
+}
+
+TEST(TerminalProbe, TheAttributesRequestComesLast) {
+    EXPECT_TRUE(TERMINAL_QUESTIONS.starts_with("\x1b_G"));
+    EXPECT_TRUE(TERMINAL_QUESTIONS.ends_with("\x1b[c"));
+}
+
+}  // namespace
