@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/console/screen.h"
+#include "platform/graphics/graphics.h"
 #include "shell/batch.h"
 #include "shell/main_menu.h"
 #include "shell/program.h"
@@ -58,14 +60,55 @@ Console console;
 
 void Print(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
+bool IsDisplayOption(std::string_view option) { return option == "--adapter" || option == "--display"; }
+
+// --adapter and --display, in any order, before the file name.  False with
+// the message written when one is bad.
+bool TakeDisplayOptions(int argc, char** argv, int& next) {
+    next = 1;
+    while (next < argc && IsDisplayOption(argv[next])) {
+        const std::string_view option = argv[next];
+        const std::string_view value = next + 1 < argc ? std::string_view(argv[next + 1]) : std::string_view();
+        GraphicsAdapter adapter{};
+        ConsoleDisplay display{};
+        if (option == "--adapter" && GraphicsAdapterFromName(value, adapter)) {
+            GraphicsChooseAdapter(adapter);
+        } else if (option == "--display" && ConsoleDisplayFromName(value, display)) {
+            ConsoleChooseDisplay(display);
+        } else {
+            Print(stderr, "qz: ");
+            Print(stderr, option);
+            Print(stderr, option == "--adapter" ? " takes vga, vga350, ega, hercules or cga"
+                                                : " takes kitty, sixel or text");
+            if (next + 1 < argc) {
+                Print(stderr, ", not ");
+                Print(stderr, value);
+            }
+            Print(stderr, "\n");
+            return false;
+        }
+        next += 2;
+    }
+    return true;
+}
+
 int RunInteractive(int argc, char** argv) {
+    int next = 1;
+    if (!TakeDisplayOptions(argc, argv, next)) return EXIT_BAD_OPTION;
+    if (next < argc && std::string_view(argv[next]).starts_with("--")) {
+        Print(stderr, "qz: unknown option ");
+        Print(stderr, argv[next]);
+        Print(stderr, "\n");
+        Print(stderr, USAGE_TEXT);
+        return EXIT_BAD_OPTION;
+    }
     if (!ConsoleOpenTerminal(console)) {
         Print(stderr, "qz: no terminal to run on; the interactive program needs one (see qz --help)\n");
         return EXIT_FAILED;
     }
     InitShellState(shellState);
-    shellState.hasArgument = argc > 1;
-    if (shellState.hasArgument) shellState.argument = argv[1];
+    shellState.hasArgument = next < argc;
+    if (shellState.hasArgument) shellState.argument = argv[next];
     MainMenu(console, shellState);
     ConsoleClose(console);
     return EXIT_OK;
@@ -85,7 +128,7 @@ int main(int argc, char** argv) {
         return EXIT_OK;
     }
     if (option == "--csv" || option == "--list") return RunBatchCommand(argc, argv);
-    if (option.starts_with("--")) {
+    if (option.starts_with("--") && !IsDisplayOption(option)) {
         Print(stderr, "qz: unknown option ");
         Print(stderr, option);
         Print(stderr, "\n");

@@ -9,7 +9,8 @@
 //
 // A back end only presents the cells and delivers keys.  The in-memory back
 // end takes scripted keys and lets tests read the cells back; the terminal
-// back end (terminal.h) drives a real terminal through ncurses.
+// back end (terminal.h) drives a real terminal through ncurses, and while
+// graphics mode is open it shows the graphics picture instead of the cells.
 #pragma once
 
 #include <array>
