@@ -85,6 +85,9 @@ void CloseListFile(Console& console, OutputStream& stream, std::string& name, Ke
     StreamAssignConsole(stream);
     if (!failed) return;
     name.clear();
-    const std::string message = DiscFailureText("Error Closing File: ", DOS_OK, ioCode) + ". Press ESCAPE";
-    ShowErrorUntilEscape(console, message, key);
+    ReportListFileWriteFailure(console, ioCode, key);
+}
+
+void ReportListFileWriteFailure(Console& console, int16_t ioCode, KeyCode& key) {
+    ShowErrorUntilEscape(console, DiscFailureText("Error Closing File: ", DOS_OK, ioCode) + ". Press ESCAPE", key);
 }

@@ -16,3 +16,8 @@ void ListFileDialog(Console& console, OutputStream& stream, std::string& name, K
 // Closes the file, returns the stream to the console in every case, and
 // reports a failure to close until Escape (failed true, name emptied, key 27).
 void CloseListFile(Console& console, OutputStream& stream, std::string& name, KeyCode& key, bool& failed);
+
+// A write that failed during the listing, whose result a row has already
+// taken: "Error Closing File: " with its I/O text until Escape (key 27).
+// The file keeps what was written before the failure.
+void ReportListFileWriteFailure(Console& console, int16_t ioCode, KeyCode& key);

@@ -194,8 +194,11 @@ void EndListing(Console& console, OutputStream& stream, Listing& listing, KeyCod
             EndPrinterListing(console, stream, listing, lastKey);
             return;
         case ListDestination::File: {
+            // A row that met a failed write took its result, so the close
+            // alone would not tell; a failed close has said so itself.
             bool closeFailed = false;
             CloseListFile(console, stream, listing.name, lastKey, closeFailed);
+            if (listing.ioError && !closeFailed) ReportListFileWriteFailure(console, listing.ioCode, lastKey);
             lastKey = KEY_ESCAPE;
             return;
         }

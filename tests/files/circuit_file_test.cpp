@@ -2,10 +2,8 @@
 // 100 lines of 79 characters), writing with CR LF, and loading a file named
 // on the command line with its messages.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
-#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "files/circuit_file.h"
+#include "platform/dos/file_size_limit.h"
 #include "platform/dos/scratch_directory.h"
 #include "platform/console/recorded_messages.h"
 
@@ -261,26 +260,6 @@ CircuitText FullText() {
     text.lineCount = MAX_LINES;
     return text;
 }
-
-// While it lives, files of this process cannot grow past `bytes`: a write
-// beyond fails as on a full disc (EFBIG, not a signal).
-struct FileSizeLimit {
-    rlimit previous{};
-    void (*previousHandler)(int) = nullptr;
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &previous);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = previous;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-};
 
 // A save that fails part way leaves the saved circuit as it was and nothing
 // else behind; the message is that of a failed write.
