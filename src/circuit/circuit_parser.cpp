@@ -110,6 +110,37 @@ bool FetchSecondLine(const CircuitText& text, char letter, int16_t& lineIndex, i
     return !endOfText && !typeField.empty() && typeField.front() == letter;
 }
 
+struct ComponentFields {
+    int16_t node1 = 0;
+    int16_t node2 = 0;
+    double value = 0;
+    double tolerance = 0;
+};
+
+void ReadFields(std::string_view rest, int16_t& position, bool& errorFlag, MessageText& errorMessage,
+                ComponentFields& fields) {
+    ReadComponentFields(rest, position, errorFlag, errorMessage, fields.node1, fields.node2, fields.value,
+                        fields.tolerance);
+}
+
+// The fields of both lines of a two-line component, the second of which
+// must begin with `letter`; false (with the message) after a failure.
+bool ReadTwoLineFields(const CircuitText& text, std::string_view rest, char letter, int16_t& lineIndex,
+                       int16_t& position, ComponentFields& first, ComponentFields& second, bool& errorFlag,
+                       MessageText& errorMessage) {
+    ReadFields(rest, position, errorFlag, errorMessage, first);
+    if (errorFlag) {
+        return false;
+    }
+    std::string_view secondLine;
+    if (!FetchSecondLine(text, letter, lineIndex, position, secondLine)) {
+        Fail("Wrong Component Type", errorFlag, errorMessage);
+        return false;
+    }
+    ReadFields(secondLine, position, errorFlag, errorMessage, second);
+    return !errorFlag;
+}
+
 enum class SourceKind : uint8_t { Voltage, Current };
 
 // The voltage source is stamped in its Norton form: a current (A / Ro) times
@@ -117,33 +148,21 @@ enum class SourceKind : uint8_t { Voltage, Current };
 // the control voltage into the output with Ro in parallel.
 void ParseControlledSource(SourceKind kind, const CircuitText& text, std::string_view rest, int16_t& lineIndex,
                            int16_t& position, NetworkModel& model, bool& errorFlag, MessageText& errorMessage) {
-    int16_t controlPlus = 0;
-    int16_t controlMinus = 0;
-    double gain = 0;
-    double tolerance = 0;
-    ReadComponentFields(rest, position, errorFlag, errorMessage, controlPlus, controlMinus, gain, tolerance);
-    if (errorFlag) {
+    ComponentFields control;
+    ComponentFields output;
+    if (!ReadTwoLineFields(text, rest, 'R', lineIndex, position, control, output, errorFlag, errorMessage)) {
         return;
     }
-    std::string_view second;
-    if (!FetchSecondLine(text, 'R', lineIndex, position, second)) {
-        Fail("Wrong Component Type", errorFlag, errorMessage);
-        return;
-    }
-    int16_t outputPlus = 0;
-    int16_t outputMinus = 0;
-    double outputResistance = 0;
-    ReadComponentFields(second, position, errorFlag, errorMessage, outputPlus, outputMinus, outputResistance,
-                        tolerance);
-    if (errorFlag) {
-        return;
-    }
+    const double gain = control.value;
+    const double outputResistance = output.value;
+    const int16_t outputPlus = output.node1;
+    const int16_t outputMinus = output.node2;
     const long double outputConductance = 1.0L / outputResistance;
     const long double transconductance =
         kind == SourceKind::Voltage ? outputConductance * gain : static_cast<long double>(gain);
     StampTwoTerminal(outputPlus, outputMinus, model.nodeUsed, static_cast<double>(outputConductance),
                      model.conductance);
-    StampControlledSource(controlPlus, controlMinus, outputPlus, outputMinus, model.nodeUsed,
+    StampControlledSource(control.node1, control.node2, outputPlus, outputMinus, model.nodeUsed,
                           static_cast<double>(transconductance), model.conductance);
 }
 
@@ -229,24 +248,18 @@ void ParseLineOrStub(const CircuitText& text, std::string_view typeField, std::s
         Fail("Too Many Lines or Stubs", errorFlag, errorMessage);
         return;
     }
+    ComponentFields in;
+    ComponentFields out;
+    if (!ReadTwoLineFields(text, rest, typeField.front(), lineIndex, position, in, out, errorFlag, errorMessage)) {
+        return;
+    }
     LineRecord record;
-    double length = 0;
-    double tolerance = 0;
-    ReadComponentFields(rest, position, errorFlag, errorMessage, record.inCentre, record.inShield, length,
-                        tolerance);
-    if (errorFlag) {
-        return;
-    }
-    std::string_view second;
-    if (!FetchSecondLine(text, typeField.front(), lineIndex, position, second)) {
-        Fail("Wrong Component Type", errorFlag, errorMessage);
-        return;
-    }
-    ReadComponentFields(second, position, errorFlag, errorMessage, record.outCentre, record.outShield,
-                        record.impedance, tolerance);
-    if (errorFlag) {
-        return;
-    }
+    record.inCentre = in.node1;
+    record.inShield = in.node2;
+    const double length = in.value;
+    record.outCentre = out.node1;
+    record.outShield = out.node2;
+    record.impedance = out.value;
     switch (typeField.front()) {
         case 'T': record.kind = LineKind::Line; break;
         case 'O': record.kind = LineKind::OpenStub; break;

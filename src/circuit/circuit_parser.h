@@ -17,7 +17,8 @@
 #include "circuit/fixed_text.h"
 #include "circuit/network_model.h"
 
-using MessageText = FixedText<79>;
+// A message of the check fills one row, as a line of the circuit does.
+using MessageText = FixedText<MAX_LINE_LENGTH>;
 
 // Reads text.lines and text.lineCount into a model the caller has just
 // emptied.  On success sets highestNode and groundIsZero.  On failure sets errorFlag, errorMessage and the remembered cursor

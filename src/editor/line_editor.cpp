@@ -14,7 +14,7 @@ constexpr int16_t TAB_STOP_WIDTH = 8;
 
 struct Field {
     std::string text;
-    std::size_t capacity = TEXT_CAPACITY;
+    std::size_t capacity = ROW_TEXT_CAPACITY;
     int16_t origin = 0;  // the column of position 0
     int16_t row = 1;
 };
@@ -169,13 +169,13 @@ void EditField(Console& console, std::string& text, int16_t maxLength, int16_t& 
     // A longer text (a file name from the command line) is kept whole: cut,
     // it would name another file.  It never grows beyond what it was.
     field.text = text;
-    field.capacity = std::max(field.text.size(), static_cast<std::size_t>(TEXT_CAPACITY));
+    field.capacity = std::max(field.text.size(), static_cast<std::size_t>(ROW_TEXT_CAPACITY));
     field.origin = static_cast<int16_t>(ConsoleWhereX(console) - position);
     field.row = ConsoleWhereY(console);
     position = std::clamp(position, int16_t{1}, static_cast<int16_t>(Length(field) + 1));
     // No field takes more positions than the text holds: beyond it a typed
     // character would fall off at once and leave the position past the end.
-    maxLength = std::min(maxLength, TEXT_CAPACITY);
+    maxLength = std::min(maxLength, ROW_TEXT_CAPACITY);
     do {
         PlaceCursor(console, field, position);
         SetCursorShape(console, insertMode);

@@ -10,10 +10,9 @@
 #include "ui/console_helpers.h"
 
 constexpr int16_t FILE_NAME_FIELD_LENGTH = 30;
-constexpr int16_t TEXT_CAPACITY = 79;
 
 // The caller shows the text and puts the cursor on the character at
-// `position` before the call.  The text (at most 79 characters, or as long
+// `position` before the call.  The text (at most ROW_TEXT_CAPACITY characters, or as long
 // as it came if longer) is copied back whatever the exit key, Escape
 // included.
 void EditField(Console& console, std::string& text, int16_t maxLength, int16_t& position, KeyCode& key,

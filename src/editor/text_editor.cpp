@@ -10,6 +10,9 @@
 #include "editor/line_editor.h"
 #include "ui/console_helpers.h"
 
+// A circuit line is edited on one screen row.
+static_assert(MAX_LINE_LENGTH == ROW_TEXT_CAPACITY);
+
 namespace {
 
 constexpr int16_t END_OF_LINE_COLUMN = MAX_LINE_LENGTH + 1;  // the line field editor brings it to length + 1

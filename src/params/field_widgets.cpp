@@ -107,7 +107,7 @@ void ChoiceField(Console& console, int16_t& choice, const std::string_view* text
 }  // namespace
 
 void EnterText(Console& console, FieldText& text, int16_t width, KeyCode& key) {
-    width = std::clamp<int16_t>(width, 1, MAX_FIELD_WIDTH);
+    width = std::clamp<int16_t>(width, 1, ROW_TEXT_CAPACITY);
     FieldText collected;
     char ch = ' ';
     ReadKeyChar(console, ch, key);

@@ -19,8 +19,7 @@
 #include "ui/console_helpers.h"
 
 // No field is wider than the screen row it stands on.
-constexpr int16_t MAX_FIELD_WIDTH = 79;
-using FieldText = FixedText<MAX_FIELD_WIDTH>;
+using FieldText = FixedText<ROW_TEXT_CAPACITY>;
 
 // The shared text entry: collects up to `width` printable characters, with
 // Backspace.  Return hands the collected text (perhaps empty) back in `text`

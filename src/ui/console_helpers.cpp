@@ -7,7 +7,7 @@ namespace {
 // Right-aligned in a field of (length div 2) + 40 that begins at column 1, so
 // the text is centred on column 40/41 and never reaches column 80.
 void WriteCentred(Console& console, std::string_view text) {
-    const std::string_view cut = text.substr(0, static_cast<std::size_t>(MESSAGE_CAPACITY));
+    const std::string_view cut = text.substr(0, static_cast<std::size_t>(ROW_TEXT_CAPACITY));
     const std::size_t width = cut.size() / 2 + 40;
     ConsoleWrite(console, std::string(width - cut.size(), ' '));
     ConsoleWrite(console, cut);

@@ -9,7 +9,7 @@
 #include "platform/console/keys.h"
 #include "platform/console/screen.h"
 
-// Messages, centred; the text is cut to MESSAGE_CAPACITY, so row 25 never
+// Messages, centred; the text is cut to ROW_TEXT_CAPACITY, so row 25 never
 // scrolls.  Notes and errors also go to the console's record (screen.h).
 void ShowTitle(Console& console, std::string_view text);  // clears; cursor to (1, 2) after
 void ShowNote(Console& console, std::string_view text);   // row 25, yellow, no wait

@@ -93,7 +93,7 @@ void ConsoleInitBatch(Console& console, std::FILE* errors) {
 }
 
 void ConsoleReportMessage(Console& console, MessageKind kind, std::string_view text) {
-    const std::string_view cut = text.substr(0, MESSAGE_CAPACITY);
+    const std::string_view cut = text.substr(0, ROW_TEXT_CAPACITY);
     if (console.backend == ConsoleBackend::Batch && kind == MessageKind::Error) {
         std::FILE* stream = console.errorStream != nullptr ? console.errorStream : stderr;
         std::fwrite(cut.data(), 1, cut.size(), stream);

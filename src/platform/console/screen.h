@@ -22,9 +22,9 @@
 constexpr int16_t SCREEN_COLUMNS = 80;
 constexpr int16_t SCREEN_ROWS = 25;
 constexpr int16_t MEMORY_KEY_CAPACITY = 4096;
-// A message fills at most one row and never reaches its last column, so
-// that writing it cannot scroll the screen.
-constexpr int16_t MESSAGE_CAPACITY = SCREEN_COLUMNS - 1;
+// The longest text that one row holds without reaching its last column
+// (writing there would scroll row 25): a message, a field, a typed name.
+constexpr int16_t ROW_TEXT_CAPACITY = SCREEN_COLUMNS - 1;
 // The record keeps this many of the latest messages and waits.
 constexpr int16_t RECORDED_MESSAGE_CAPACITY = 32;
 constexpr int16_t RECORDED_WAIT_CAPACITY = 16;
@@ -57,7 +57,7 @@ enum class MessageKind : uint8_t { Note, Error };
 struct RecordedMessage {
     MessageKind kind = MessageKind::Note;
     uint8_t length = 0;
-    std::array<char, MESSAGE_CAPACITY> text{};
+    std::array<char, ROW_TEXT_CAPACITY> text{};
 };
 
 // The screen as it stood when a screen asked for a key: before it had taken
@@ -145,7 +145,7 @@ void ConsoleClearEol(Console& console);     // cursor to window's right edge
 void ConsoleInsertLine(Console& console);   // rows from the cursor's move down; last row lost
 void ConsoleDeleteLine(Console& console);   // rows below the cursor's move up; blank last row
 
-// A note or error that a screen shows on row 25, cut to MESSAGE_CAPACITY.
+// A note or error that a screen shows on row 25, cut to ROW_TEXT_CAPACITY.
 // The in-memory and batch back ends record it; the batch back end also
 // writes an error as one line to its error stream.  Drawing it is the
 // screen's business.

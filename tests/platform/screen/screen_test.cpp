@@ -181,14 +181,14 @@ TEST(BatchConsole, ErrorsGoToTheErrorStreamAsLines) {
     static Console batch;
     ConsoleInitBatch(batch, errors);
     ConsoleReportMessage(batch, MessageKind::Note, "Reading File - Please Wait");
-    ConsoleReportMessage(batch, MessageKind::Error, std::string(MESSAGE_CAPACITY, 'e') + "cut");
+    ConsoleReportMessage(batch, MessageKind::Error, std::string(ROW_TEXT_CAPACITY, 'e') + "cut");
     ConsoleReportMessage(batch, MessageKind::Error, "second");
     ConsoleWaitKey(batch);  // returns at once: nothing waits in batch mode
     std::rewind(errors);
     std::string written;
     for (int ch = std::fgetc(errors); ch != EOF; ch = std::fgetc(errors)) written.push_back(static_cast<char>(ch));
     std::fclose(errors);
-    EXPECT_EQ(written, std::string(MESSAGE_CAPACITY, 'e') + "\nsecond\n");
+    EXPECT_EQ(written, std::string(ROW_TEXT_CAPACITY, 'e') + "\nsecond\n");
     EXPECT_EQ(ConsoleRecordedMessageCount(batch), 3);
     EXPECT_EQ(batch.record.waitCount, 1);
 }
