@@ -1,6 +1,6 @@
 // The printer listing through stand-in spoolers: the bytes the spooler
-// receives, and the "Printer Error: " message when the spooler is missing or
-// fails.
+// receives, and the "Printer Error: " message when the spooler is missing,
+// fails at the end or mid-way, never reads or never exits.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,11 +27,14 @@ struct PrinterRun {
 };
 
 // Lists the three points unless a row reports an I/O error, as the run does.
+// The stream's waits for a stuck spooler are short.
 void ListThreePoints(PrinterRun& run, ConsoleBackend backend, std::string_view keys) {
     ConsoleInitMemory(run.console);
     run.console.backend = backend;
     ConsoleFeedText(run.console, keys);
     StreamInit(run.stream);
+    run.stream.printerWriteWaitMs = 100;
+    run.stream.printerCloseWaitMs = 100;
     run.listing.destination = ListDestination::Printer;
     run.listing.name = "DIVIDER.CKT";
     ASSERT_TRUE(BeginListing(run.console, run.stream, run.listing, 3, run.lastKey));
@@ -86,10 +89,15 @@ TEST(PrinterListing, FailureRepeatsPrinterErrorUntilEscape) {
     const struct {
         const char* label;
         PrinterKind kind;
-        int rowsWritten;  // the sweep stops after the row that failed
+        int rowsWritten;  // the sweep stops after the row that failed; 0: any
     } cases[] = {
         {"no lp on PATH", PrinterKind::Missing, 1},
         {"lp exits with failure after reading everything", PrinterKind::Failing, 3},
+        // The rows fit in the pipe: only closing finds out.
+        {"lp never reads", PrinterKind::NeverReading, 3},
+        {"lp never exits", PrinterKind::NeverExiting, 3},
+        // Whether a row or the close notices first depends on when it exits.
+        {"lp fails mid-way", PrinterKind::FailingMidway, 0},
     };
     for (const auto& c : cases) {
         StandInPrinter printer(c.kind);
@@ -99,7 +107,9 @@ TEST(PrinterListing, FailureRepeatsPrinterErrorUntilEscape) {
         ListThreePoints(run, ConsoleBackend::Batch, "\rx\x1b");
         const std::string errors = RecordedErrors(run.console);
 
-        EXPECT_EQ(run.rowsWritten, c.rowsWritten) << c.label;
+        if (c.rowsWritten != 0) {
+            EXPECT_EQ(run.rowsWritten, c.rowsWritten) << c.label;
+        }
         ASSERT_TRUE(run.listing.ioError) << c.label;
         ASSERT_NE(run.listing.ioCode, IO_OK) << c.label;
         const std::string message = "Printer Error: " + IoErrorText(run.listing.ioCode) + ". Press ESCAPE\n";

@@ -1,6 +1,7 @@
 // Stand-ins for the print spooler: a directory put first on PATH that holds
 // an `lp` script recording what it receives, one that takes the listing and
-// then fails, or no `lp` at all.  PATH is restored when the stand-in goes.
+// then fails, one that never reads, one that takes the listing and never
+// exits, one that fails after the first bytes, or no `lp` at all.  PATH is restored when the stand-in goes.
 #pragma once
 
 #include <cstdlib>
@@ -10,7 +11,7 @@
 #include <random>
 #include <string>
 
-enum class PrinterKind { Recording, Failing, Missing };
+enum class PrinterKind { Recording, Failing, NeverReading, NeverExiting, FailingMidway, Missing };
 
 struct StandInPrinter {
     std::filesystem::path dir;
@@ -28,9 +29,24 @@ struct StandInPrinter {
         }
         // The failing one reads everything first, so that the failure shows
         // only when the spooler exits, after the last row was written.
-        const std::string body = kind == PrinterKind::Recording
-                                     ? "exec cat > '" + Received().string() + "'\n"
-                                     : std::string("cat > /dev/null\nexit 1\n");
+        std::string body;
+        switch (kind) {
+            case PrinterKind::Recording:
+                body = "exec cat > '" + Received().string() + "'\n";
+                break;
+            case PrinterKind::Failing:
+                body = "cat > /dev/null\nexit 1\n";
+                break;
+            case PrinterKind::NeverReading:
+                body = "exec sleep 3600\n";
+                break;
+            case PrinterKind::NeverExiting:
+                body = "cat > /dev/null\nexec sleep 3600\n";
+                break;
+            default:
+                body = "head -c 100 > /dev/null\nexit 1\n";
+                break;
+        }
         const std::filesystem::path script = dir / "lp";
         std::ofstream(script) << "#!/bin/sh\n" << body;
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);

@@ -222,6 +222,20 @@ bool ConsoleKeyPressed(Console& console) {
     return false;
 }
 
+bool ConsoleEscapeWaiting(Console& console) {
+    if (console.backend == ConsoleBackend::Terminal) {
+        TerminalPresent(console);
+        // Room for the two keys one input can give.
+        while (console.keyCount <= MEMORY_KEY_CAPACITY - 2 && TerminalKeyPressed(console)) {
+        }
+    }
+    for (int16_t i = 0; i < console.keyCount; ++i) {
+        const RawKey& key = console.keys[(console.keyHead + i) % MEMORY_KEY_CAPACITY];
+        if (key.ch == ESCAPE_KEY.ch && key.scan == 0) return true;
+    }
+    return false;
+}
+
 void ConsoleWaitKey(Console& console) {
     RecordWait(console);
     if (console.keyCount > 0) return;

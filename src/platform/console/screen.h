@@ -156,6 +156,10 @@ void ConsoleReportMessage(Console& console, MessageKind kind, std::string_view t
 // without taking it.  The screen is presented before any wait.
 RawKey ConsoleReadKey(Console& console);
 bool ConsoleKeyPressed(Console& console);
+// Whether an Escape is among the keys waiting, after taking in, without
+// waiting, all the terminal has; no key is taken.  For a device wait that
+// Escape may cut short while the keys stay for the screen.
+bool ConsoleEscapeWaiting(Console& console);
 void ConsoleWaitKey(Console& console);
 void ConsolePresent(Console& console);
 

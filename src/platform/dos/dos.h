@@ -140,6 +140,11 @@ DosDateTime DosGetDateTime();  // the local clock
 
 // ---- The standard output text stream ------------------------------------
 
+// A spooler that takes nothing for this long fails the write; one that has
+// not exited this long after its input was closed fails the close.
+constexpr int PRINTER_WRITE_WAIT_MS = 5000;
+constexpr int PRINTER_CLOSE_WAIT_MS = 10000;
+
 // LIST_FILE rather than FILE, which would shadow the C library's FILE.
 enum class StreamTarget : uint8_t { Console, ListFile, Printer };
 
@@ -152,6 +157,11 @@ struct OutputStream {
     DosFile file{};
     int printerPid = -1;  // the spooler process while the printer is open
     int printerFd = -1;   // its standard input
+    bool printerStuck = false;  // a write gave up on it; it is offered nothing more
+    // How long a write waits for a spooler that takes nothing, and closing
+    // for the spooler to exit; tests make them short.
+    int printerWriteWaitMs = PRINTER_WRITE_WAIT_MS;
+    int printerCloseWaitMs = PRINTER_CLOSE_WAIT_MS;
     int16_t ioResult = IO_OK;
 };
 
@@ -173,6 +183,12 @@ void StreamRewriteNew(OutputStream& stream);  // as DosCreateNew: no existing na
 // its command line; its own output goes to /dev/null, never to the screen.
 // A spooler that cannot start (none on PATH) gives IO_DRIVE_NOT_READY; one
 // that stops reading, or that exits with failure, IO_DEVICE_WRITE_FAULT.
+// A write waits at most printerWriteWaitMs for a spooler that takes nothing,
+// and less when an Escape is typed meanwhile (the Escape stays waiting); the
+// write then fails with IO_DEVICE_WRITE_FAULT, and so do all later ones.
+// Closing waits at most printerCloseWaitMs for the spooler to exit (not at
+// all for one a write gave up on), then ends it and its process group:
+// IO_DEVICE_WRITE_FAULT.  The spooler is always reaped.
 void StreamOpenPrinter(OutputStream& stream);
 
 // Closes a file or the printer (waiting for the spooler); the result, if not

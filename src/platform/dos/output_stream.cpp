@@ -7,12 +7,14 @@
 // a failure when it next asks, and nothing meant for the printer or the file
 // is ever diverted to the screen.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 
 #include "platform/dos/dos.h"
@@ -26,10 +28,43 @@ void KeepResult(OutputStream& stream, int16_t code) {
     if (code != IO_OK && stream.ioResult == IO_OK) stream.ioResult = code;
 }
 
-// A spooler that stops reading makes the write fail with EPIPE; SIGPIPE is
-// blocked around the write so that it cannot end the program, and one left
-// pending by this write is taken before the mask is restored.
-bool WriteToPipe(int fd, std::string_view bytes) {
+using Clock = std::chrono::steady_clock;
+
+// Between two looks at the keyboard while the spooler's pipe is full, and
+// between two looks at a spooler that is to exit: short enough that Escape
+// and an exit are answered at once, long enough not to keep a core busy.
+constexpr int WAIT_SLICE_MS = 20;
+// After SIGTERM the spooler has this long to go before SIGKILL.
+constexpr int TERMINATE_GRACE_MS = 1000;
+
+int SliceUntil(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return 0;
+    return left < WAIT_SLICE_MS ? static_cast<int>(left) : WAIT_SLICE_MS;
+}
+
+// Waits until the pipe takes more, the deadline passes or an Escape waits;
+// true for the first.
+bool WaitForRoom(int fd, Console& console, Clock::time_point deadline) {
+    for (;;) {
+        if (ConsoleEscapeWaiting(console)) return false;
+        const int slice = SliceUntil(deadline);
+        if (slice == 0) return false;
+        pollfd pipeEnd{fd, POLLOUT, 0};
+        const int ready = poll(&pipeEnd, 1, slice);
+        if (ready > 0) return true;  // room, or the reader is gone and the write will say so
+        if (ready < 0 && errno != EINTR) return false;
+    }
+}
+
+// The pipe does not block: a spooler that stops reading gets at most
+// `printerWriteWaitMs` without taking a byte, and an Escape typed meanwhile
+// ends the wait at once (the key stays for the sweep, which stops on it).
+// Either way the rest is dropped and the write fails.  A spooler that has
+// gone makes the write fail with EPIPE; SIGPIPE is blocked around the write
+// so that it cannot end the program, and one left pending by this write is
+// taken before the mask is restored.
+bool WriteToPipe(OutputStream& stream, Console& console, std::string_view bytes) {
     sigset_t pipeOnly;
     sigemptyset(&pipeOnly);
     sigaddset(&pipeOnly, SIGPIPE);
@@ -37,15 +72,24 @@ bool WriteToPipe(int fd, std::string_view bytes) {
     pthread_sigmask(SIG_BLOCK, &pipeOnly, &previous);
     bool ok = true;
     bool brokenPipe = false;
+    auto deadline = Clock::now() + std::chrono::milliseconds(stream.printerWriteWaitMs);
     while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            brokenPipe = n < 0 && errno == EPIPE;
-            ok = false;
-            break;
+        const ssize_t n = write(stream.printerFd, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            deadline = Clock::now() + std::chrono::milliseconds(stream.printerWriteWaitMs);
+            continue;
         }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitForRoom(stream.printerFd, console, deadline)) {
+            continue;
+        }
+        brokenPipe = n < 0 && errno == EPIPE;
+        // Stuck rather than gone: nothing more is offered to it, and closing
+        // ends it instead of waiting for it.
+        if (!brokenPipe) stream.printerStuck = true;
+        ok = false;
+        break;
     }
     if (brokenPipe && sigismember(&previous, SIGPIPE) == 0) {
         const timespec noWait{0, 0};
@@ -58,6 +102,8 @@ bool WriteToPipe(int fd, std::string_view bytes) {
 
 // lp's standard input is the pipe's reading end; its "request id is ..."
 // and any complaint go to /dev/null, since the screen is not its to write.
+// It runs in a process group of its own, so that ending it ends whatever it
+// started too.
 bool StartSpooler(int& pid, int& inputFd) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
@@ -73,7 +119,8 @@ bool StartSpooler(int& pid, int& inputFd) {
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
     char program[] = "lp";
     char* argv[] = {program, nullptr};
     pid_t child = -1;
@@ -85,24 +132,60 @@ bool StartSpooler(int& pid, int& inputFd) {
         close(fds[1]);
         return false;
     }
+    const int flags = fcntl(fds[1], F_GETFL);
+    if (flags >= 0) fcntl(fds[1], F_SETFL, flags | O_NONBLOCK);
     pid = child;
     inputFd = fds[1];
     return true;
 }
 
+// Whether the spooler has exited by the deadline.  It is not reaped yet: its
+// zombie keeps its process group's number from being reused, so that the
+// group can still be signalled safely.
+bool ExitedBy(pid_t pid, Clock::time_point deadline) {
+    for (;;) {
+        siginfo_t info{};
+        const int result = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+        if (result == 0 && info.si_pid == pid) return true;
+        if (result < 0 && errno != EINTR) return true;  // not ours to wait for: nothing is left behind
+        const int slice = SliceUntil(deadline);
+        if (slice == 0) return false;
+        const timespec nap{0, static_cast<long>(slice) * 1000000L};
+        nanosleep(&nap, nullptr);
+    }
+}
+
+// Ends what is left of the spooler's process group (anything it started and
+// left behind, or all of it), then reaps the spooler; its wait status, or -1.
+int EndAndReap(pid_t pid) {
+    kill(-pid, SIGKILL);
+    int status = 0;
+    pid_t waited = -1;
+    do {
+        waited = waitpid(pid, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    return waited == pid ? status : -1;
+}
+
 // Closing the pipe tells the spooler the listing is complete; its exit
-// status says whether it took the job.
+// status says whether it took the job.  One that stopped reading, or that
+// does not exit within `printerCloseWaitMs`, is asked to go (SIGTERM), then
+// made to (SIGKILL): the listing failed.
 int16_t StopSpooler(OutputStream& stream) {
     if (stream.printerFd >= 0) close(stream.printerFd);
     stream.printerFd = -1;
     if (stream.printerPid < 0) return IO_FILE_NOT_OPEN;
-    int status = 0;
-    pid_t waited = -1;
-    do {
-        waited = waitpid(stream.printerPid, &status, 0);
-    } while (waited < 0 && errno == EINTR);
+    const pid_t pid = stream.printerPid;
     stream.printerPid = -1;
-    if (waited < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return IO_DEVICE_WRITE_FAULT;
+    const bool stuck = stream.printerStuck;
+    stream.printerStuck = false;
+    const bool exited = !stuck && ExitedBy(pid, Clock::now() + std::chrono::milliseconds(stream.printerCloseWaitMs));
+    if (!exited) {
+        kill(-pid, SIGTERM);
+        ExitedBy(pid, Clock::now() + std::chrono::milliseconds(TERMINATE_GRACE_MS));
+    }
+    const int status = EndAndReap(pid);
+    if (!exited || status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return IO_DEVICE_WRITE_FAULT;
     return IO_OK;
 }
 
@@ -119,14 +202,14 @@ int16_t CloseTarget(OutputStream& stream) {
     return IO_OK;
 }
 
-void WriteBytes(OutputStream& stream, std::string_view bytes) {
+void WriteBytes(OutputStream& stream, Console& console, std::string_view bytes) {
     if (stream.target == StreamTarget::ListFile) {
         KeepResult(stream, DosWrite(stream.file, bytes));
         return;
     }
     if (stream.printerFd < 0) {
         KeepResult(stream, IO_FILE_NOT_OPEN);
-    } else if (!WriteToPipe(stream.printerFd, bytes)) {
+    } else if (stream.printerStuck || !WriteToPipe(stream, console, bytes)) {
         KeepResult(stream, IO_DEVICE_WRITE_FAULT);
     }
 }
@@ -147,7 +230,7 @@ void StreamWrite(OutputStream& stream, Console& console, std::string_view text) 
         ConsoleWrite(console, text);
         return;
     }
-    WriteBytes(stream, text);
+    WriteBytes(stream, console, text);
 }
 
 void StreamWriteLineEnd(OutputStream& stream, Console& console) {
@@ -156,7 +239,7 @@ void StreamWriteLineEnd(OutputStream& stream, Console& console) {
         ConsoleNewLine(console);
         return;
     }
-    WriteBytes(stream, DOS_LINE_END);
+    WriteBytes(stream, console, DOS_LINE_END);
 }
 
 void StreamAssignFile(OutputStream& stream, std::string_view name) {
@@ -187,6 +270,7 @@ void StreamOpenPrinter(OutputStream& stream) {
     stream.target = StreamTarget::Printer;
     stream.printerPid = -1;
     stream.printerFd = -1;
+    stream.printerStuck = false;
     int pid = -1;
     int fd = -1;
     if (!StartSpooler(pid, fd)) {

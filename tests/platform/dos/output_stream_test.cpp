@@ -1,9 +1,20 @@
 // The output stream on its three targets: the console gets line breaks, a
 // list file and the printer get CR LF and never the screen, and failures
-// stay pending (and stop later writes) until the result is read.
+// stay pending (and stop later writes) until the result is read.  A spooler
+// that takes nothing or never exits fails within the stream's waits (made
+// short here), an Escape cuts a write's wait short, and the spooler is
+// always reaped.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "platform/captured_output.h"
 #include "platform/dos/dos.h"
@@ -148,6 +159,27 @@ TEST(OutputStream, PrinterPipesIntoLpWithoutArgumentsOrChatter) {
     EXPECT_EQ(stream.target, StreamTarget::Console);
 }
 
+// Short, so that a stuck spooler fails quickly; what is checked is the
+// outcome, not how long it took.
+constexpr int SHORT_WAIT_MS = 100;
+
+bool Reaped(int pid) { return waitpid(pid, nullptr, WNOHANG) == -1 && errno == ECHILD; }
+
+// Gone, or a zombie that is no longer ours to reap.  SIGKILL takes effect a
+// moment after it is sent, so this waits for it, against a deadline.
+bool ProcessEnds(int pid) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string field;
+        for (int i = 0; i < 3 && stat >> field; ++i) {
+        }
+        if (!stat || field == "Z") return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 TEST(OutputStream, PrinterFailuresGiveNonzeroResults) {
     const struct {
         const char* label;
@@ -159,6 +191,11 @@ TEST(OutputStream, PrinterFailuresGiveNonzeroResults) {
         {"no lp on PATH", SpoolerKind::Missing, IO_DRIVE_NOT_READY, IO_FILE_NOT_OPEN, IO_OK},
         {"lp exits with failure", SpoolerKind::Failing, IO_OK, IO_OK, IO_DEVICE_WRITE_FAULT},
         {"lp stops reading", SpoolerKind::NotReading, IO_OK, IO_DEVICE_WRITE_FAULT, IO_OK},
+        {"lp fails mid-way", SpoolerKind::FailingMidway, IO_OK, IO_DEVICE_WRITE_FAULT, IO_DEVICE_WRITE_FAULT},
+        // The write gives up on it, and closing ends it without waiting.
+        {"lp never reads", SpoolerKind::NeverReading, IO_OK, IO_DEVICE_WRITE_FAULT, IO_DEVICE_WRITE_FAULT},
+        // It takes everything; closing waits for it in vain and ends it.
+        {"lp never exits", SpoolerKind::NeverExiting, IO_OK, IO_OK, IO_DEVICE_WRITE_FAULT},
     };
     for (const auto& c : cases) {
         StandInSpooler spooler(c.kind);
@@ -166,19 +203,67 @@ TEST(OutputStream, PrinterFailuresGiveNonzeroResults) {
         ConsoleInitMemory(console);
         OutputStream stream;
         StreamInit(stream);
+        stream.printerWriteWaitMs = SHORT_WAIT_MS;
+        stream.printerCloseWaitMs = SHORT_WAIT_MS;
         StreamOpenPrinter(stream);
         EXPECT_EQ(StreamIoResult(stream), c.openCode) << c.label;
+        const int pid = stream.printerPid;
         // Far more than the pipe holds, so a spooler that is gone is noticed.
         StreamWrite(stream, console, std::string(1 << 20, 'p'));
         StreamWriteLineEnd(stream, console);
         EXPECT_EQ(StreamIoResult(stream), c.writeCode) << c.label;
         StreamClose(stream);
         EXPECT_EQ(StreamIoResult(stream), c.closeCode) << c.label;
+        if (pid > 0) {
+            EXPECT_TRUE(Reaped(pid)) << c.label << ": the spooler is reaped";
+        }
+        if (c.kind == SpoolerKind::NeverReading) {
+            const int child = std::atoi(spooler.Child().c_str());
+            ASSERT_GT(child, 1) << c.label;
+            EXPECT_TRUE(ProcessEnds(child)) << c.label << ": what the spooler started ends with it";
+        }
         StreamAssignConsole(stream);
         StreamWrite(stream, console, "after");
         EXPECT_EQ(ConsoleRowText(console, 1).substr(0, 6), "after ") << c.label;
         EXPECT_EQ(StreamIoResult(stream), IO_OK) << c.label;
     }
+}
+
+// A write to a spooler that takes nothing, with waits far beyond any test's
+// patience: the Escape waiting behind another key ends the wait, the write
+// fails, the keys stay for the screen, and a later write gives up at once.
+// Should the Escape go unnoticed, the test ends the spooler itself so that
+// it fails instead of hanging.
+TEST(OutputStream, EscapeEndsAWaitForTheSpooler) {
+    StandInSpooler spooler(SpoolerKind::NeverReading);
+    Console console;
+    ConsoleInitMemory(console);
+    ConsoleFeedText(console, "x\x1b");
+    OutputStream stream;
+    StreamInit(stream);
+    stream.printerWriteWaitMs = 24 * 3600 * 1000;
+    stream.printerCloseWaitMs = 24 * 3600 * 1000;
+    StreamOpenPrinter(stream);
+    ASSERT_EQ(StreamIoResult(stream), IO_OK);
+    const int pid = stream.printerPid;
+    auto written = std::async(std::launch::async, [&] {
+        StreamWrite(stream, console, std::string(1 << 20, 'p'));
+        const int16_t writeCode = StreamIoResult(stream);
+        StreamWrite(stream, console, "\f");
+        return std::pair<int16_t, int16_t>(writeCode, StreamIoResult(stream));
+    });
+    if (written.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        kill(-pid, SIGKILL);
+        ADD_FAILURE() << "the write did not end on Escape";
+    }
+    const auto [writeCode, laterCode] = written.get();
+    EXPECT_EQ(writeCode, IO_DEVICE_WRITE_FAULT);
+    EXPECT_EQ(laterCode, IO_DEVICE_WRITE_FAULT) << "a spooler given up on is offered nothing more";
+    EXPECT_EQ(console.keyCount, 2) << "the keys stay waiting";
+    StreamClose(stream);
+    EXPECT_EQ(StreamIoResult(stream), IO_DEVICE_WRITE_FAULT);
+    EXPECT_TRUE(Reaped(pid));
+    StreamAssignConsole(stream);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // Stand-ins for the print spooler `lp`, put first on PATH for one test: one
 // that records its standard input and its argument count and chatters on
 // stdout and stderr as lp does, one that reads everything and then fails,
-// one that exits at once without reading, and none at all.
+// one that exits at once without reading, one that never reads (and waits
+// for a child of its own, whose process number it records), one that reads
+// everything and never exits, one that fails after reading a little, and
+// none at all.
 #pragma once
 
 #include <cstdlib>
@@ -9,7 +12,7 @@
 
 #include "platform/dos/scratch_directory.h"
 
-enum class SpoolerKind { Recording, Failing, NotReading, Missing };
+enum class SpoolerKind { Recording, Failing, NotReading, NeverReading, NeverExiting, FailingMidway, Missing };
 
 struct StandInSpooler {
     ScratchDirectory scratch;
@@ -32,6 +35,15 @@ struct StandInSpooler {
             case SpoolerKind::Failing:
                 body = "cat > /dev/null\nexit 1\n";
                 break;
+            case SpoolerKind::NeverReading:
+                body = "sleep 3600 &\necho $! > '" + scratch.Path("child").string() + "'\nwait\n";
+                break;
+            case SpoolerKind::NeverExiting:
+                body = "cat > /dev/null\nexec sleep 3600\n";
+                break;
+            case SpoolerKind::FailingMidway:
+                body = "head -c 5000 > /dev/null\nexit 1\n";
+                break;
             default:
                 body = "exit 0\n";
                 break;
@@ -48,4 +60,5 @@ struct StandInSpooler {
 
     std::string Received() const { return scratch.Read("received"); }
     std::string Arguments() const { return scratch.Read("arguments"); }
+    std::string Child() const { return scratch.Read("child"); }
 };
