@@ -31,7 +31,7 @@ void LoadCircuitDialog(Console& console, std::string& fileName, CircuitText& tex
         name = HostName(field);
         const int16_t code = DosFindFile(name, path);
         if (code == DOS_OK) break;
-        ShowError(console, "File Load Failed: " + DosErrorText(code) + " " + IoErrorText(IO_OK));
+        ShowError(console, DiscFailureText("File Load Failed: ", code, IO_OK));
     }
     ClearCircuitText(text);
     bool failed = false;
@@ -75,7 +75,7 @@ void SaveCircuitDialog(Console& console, std::string& fileName, const CircuitTex
             key = KEY_ENTER;
         } else {
             failed = true;
-            ShowError(console, "File Save Failed: " + DosErrorText(code) + " " + IoErrorText(IO_OK));
+            ShowError(console, DiscFailureText("File Save Failed: ", code, IO_OK));
         }
     } while (failed);
     if (key == KEY_ENTER) fileName = name;

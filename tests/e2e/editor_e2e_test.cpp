@@ -1,0 +1,150 @@
+// The circuit editor and the file dialogs in a real terminal (tmux): a file
+// named on the command line, a circuit typed, saved, zapped, loaded again
+// and checked; a faulty line that the check reports and the editor then
+// opens on; and 100 lines pasted at once, which must arrive whole and in
+// order.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "e2e/tmux_driver.h"
+
+namespace {
+
+const std::string QZ = QZ_PROGRAM;
+
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/qz-e2e-editor-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        workingDirectory = pattern;
+    }
+
+    void TearDown() override {
+        TmuxStop(session);
+        std::system(("rm -rf " + ShellQuote(workingDirectory)).c_str());
+    }
+
+    void Start(const std::string& arguments) {
+        std::string error;
+        ASSERT_TRUE(TmuxStart(session, ShellQuote(QZ) + arguments, workingDirectory, 80, 25, error)) << error;
+        WaitFor(13, 20, "Please Choose: ");
+    }
+
+    void WaitFor(int row, int column, std::string_view text) {
+        std::string screen;
+        ASSERT_TRUE(TmuxWaitForText(session, row, column, text, screen)) << text << " in:\n" << screen;
+    }
+
+    void WaitForAnywhere(std::string_view text) {
+        std::string screen;
+        ASSERT_TRUE(TmuxWaitForTextAnywhere(session, text, screen)) << text << " in:\n" << screen;
+    }
+
+    void WaitForCursor(const std::string& where) {
+        std::string last;
+        ASSERT_TRUE(TmuxWaitForFormat(session, "#{cursor_x} #{cursor_y}", where, last)) << "cursor at " << last;
+    }
+
+    // A menu letter, confirmed with Enter.
+    void Choose(const std::string& letter) { TmuxSendKeys(session, letter + " Enter"); }
+
+    void Write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(workingDirectory + "/" + name, std::ios::binary) << bytes;
+    }
+
+    std::string Read(const std::string& name) const {
+        std::ifstream in(workingDirectory + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    TmuxSession session;
+    std::string workingDirectory;
+};
+
+// A file with Linux line ends, named without its extension.
+TEST_F(EditorTest, FileOnTheCommandLineLoadsAndPassesTheCheck) {
+    Write("DIVIDER.CKT", "R1 1 2 1k\nR2 2 0 1k\n");
+    Start(" DIVIDER");
+    WaitFor(11, 29, "FILE: DIVIDER.CKT");
+    Choose("a");
+    WaitFor(1, 35, "ANALYSE MODE");
+}
+
+TEST_F(EditorTest, TypedCircuitIsSavedLoadedAgainAndChecked) {
+    Start("");
+    Choose("e");
+    WaitForCursor("0 0");
+    TmuxSendText(session, "R1 1 2 1k");
+    TmuxSendKeys(session, "Enter");
+    TmuxSendText(session, "R2 2 0 1k");
+    WaitFor(2, 1, "R2 2 0 1k");
+    TmuxSendKeys(session, "Escape");
+    WaitFor(13, 20, "Please Choose: ");
+
+    Choose("s");
+    WaitFor(1, 34, "DISC FILE SAVE");
+    WaitFor(9, 9, "Please Enter File Name : ");
+    TmuxSendText(session, "div");
+    TmuxSendKeys(session, "Enter");
+    WaitFor(11, 29, "FILE: div.CKT");
+    EXPECT_EQ(Read("div.CKT"), "R1 1 2 1k\r\nR2 2 0 1k\r\n");
+
+    Choose("z");
+    std::string screen;
+    ASSERT_TRUE(TmuxWaitForRows(session, "div.CKT", 0, screen)) << screen;
+
+    Choose("l");
+    WaitFor(1, 34, "DISC FILE LOAD");
+    WaitFor(13, 9, "div.CKT");  // the directory grid: right-aligned in its 15 columns
+    TmuxSendText(session, "DIV");
+    TmuxSendKeys(session, "Enter");
+    WaitFor(11, 29, "FILE: DIV.CKT");
+    Choose("a");
+    WaitFor(1, 35, "ANALYSE MODE");
+}
+
+TEST_F(EditorTest, FaultyLineIsReportedAndTheEditorOpensOnIt) {
+    Write("BAD.CKT", "R1 1 2 1k\r\nC1 2 0\r\n");
+    Start(" BAD.CKT");
+    WaitFor(11, 29, "FILE: BAD.CKT");
+    Choose("a");
+    WaitForAnywhere("File Read Failed: ");
+    TmuxSendKeys(session, "Escape");
+    std::string screen;
+    ASSERT_TRUE(TmuxWaitForRows(session, "File Read Failed: ", 0, screen)) << screen;
+    Choose("e");
+    WaitFor(2, 1, "C1 2 0");
+    WaitForCursor("6 1");  // column 7 of line 2, where the value is missing
+}
+
+TEST_F(EditorTest, HundredPastedLinesArriveWholeAndInOrder) {
+    Start("");
+    Choose("e");
+    WaitForCursor("0 0");
+    std::string pasted;
+    std::string saved;
+    for (int i = 1; i <= 100; ++i) {
+        const std::string line = "R" + std::to_string(i) + " " + std::to_string(i) + " 0 " + std::to_string(i) + "k";
+        pasted += line + "\n";  // tmux pastes a line end as Enter
+        saved += line + "\r\n";
+    }
+    TmuxRun(session, "set-buffer -b qz " + ShellQuote(pasted));
+    TmuxRun(session, "paste-buffer -b qz -t qz");
+    WaitFor(25, 1, "R100 100 0 100k");
+    TmuxSendKeys(session, "Escape");
+    WaitFor(13, 20, "Please Choose: ");
+    Choose("s");
+    WaitFor(9, 9, "Please Enter File Name : ");
+    TmuxSendText(session, "PASTED");
+    TmuxSendKeys(session, "Enter");
+    WaitFor(11, 29, "FILE: PASTED.CKT");
+    EXPECT_EQ(Read("PASTED.CKT"), saved);
+}
+
+}  // namespace
