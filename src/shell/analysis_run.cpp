@@ -49,6 +49,13 @@ void PollKeyboard(Console& console, KeyCode& lastKey) {
 
 }  // namespace
 
+void CheckCircuit(CircuitText& text, NetworkModel& model, AnalysisParameters& parameters, bool& errorFlag,
+                  MessageText& message) {
+    ClearNetworkModel(model);
+    ParseCircuit(text, model, errorFlag, message);
+    if (!errorFlag) ApplyNodeDefaults(parameters, model.highestNode, model.groundIsZero);
+}
+
 void RunAnalysis(Console& console, OutputStream& stream, const std::string& fileName, NetworkModel& model,
                  AnalysisParameters& parameters, KeyCode& lastKey, bool& graphicsOpen) {
     Listing listing;

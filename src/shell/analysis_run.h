@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "circuit/circuit_parser.h"
+#include "circuit/circuit_text.h"
 #include "circuit/network_model.h"
 #include "params/analysis_parameters.h"
 #include "platform/console/screen.h"
@@ -19,5 +21,11 @@ constexpr std::string_view NO_CIRCUIT_MESSAGE = "You haven't entered a circuit y
 
 // lastKey is the outcome: 27 sends the user straight back to the menu; any
 // other key means a plot or a screen listing is on display.
+// The check before every analysis: the model is cleared and built from the
+// text; after a check without fault the nodes get their defaults.  On a
+// fault the text's cursor stands on it and `message` says what it is.
+void CheckCircuit(CircuitText& text, NetworkModel& model, AnalysisParameters& parameters, bool& errorFlag,
+                  MessageText& message);
+
 void RunAnalysis(Console& console, OutputStream& stream, const std::string& fileName, NetworkModel& model,
                  AnalysisParameters& parameters, KeyCode& lastKey, bool& graphicsOpen);

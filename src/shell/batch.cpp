@@ -212,11 +212,7 @@ int LoadCircuit(BatchRun& run, std::string& name) {
     if (failed) return EXIT_FAILED;
     bool errorFlag = false;
     MessageText message;
-    ClearNetworkModel(run.model);
-    ParseCircuit(run.text, run.model, errorFlag, message);
-    if (!errorFlag) {
-        ApplyNodeDefaults(run.parameters, run.model.highestNode, run.model.groundIsZero);
-    }
+    CheckCircuit(run.text, run.model, run.parameters, errorFlag, message);
     if (errorFlag) {
         const std::string text(TextView(message));
         std::fprintf(stderr, "%s:%d:%d: %s\n", name.c_str(), run.text.cursorLine, run.text.cursorColumn,

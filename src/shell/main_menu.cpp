@@ -115,13 +115,9 @@ void RunScreenCommand(Console& console, ShellState& state, char letter) {
 // The check shows nothing itself; its message is shown here.  A run that
 // leaves a plot or a screen listing on display is held until Escape.
 void AnalyseCircuit(Console& console, ShellState& state) {
-    ClearNetworkModel(state.model);
     ConsoleSetForeground(console, COLOUR_WHITE);
     ConsoleSetBackground(console, COLOUR_BLACK);
-    ParseCircuit(state.text, state.model, state.errorFlag, state.errorMessage);
-    if (!state.errorFlag) {
-        ApplyNodeDefaults(state.parameters, state.model.highestNode, state.model.groundIsZero);
-    }
+    CheckCircuit(state.text, state.model, state.parameters, state.errorFlag, state.errorMessage);
     if (state.errorFlag) {
         std::string message = "File Read Failed: ";
         message += TextView(state.errorMessage);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/key_script.h"
+#include "platform/console/key_script.h"
 #include "editor/line_editor.h"
 
 namespace {

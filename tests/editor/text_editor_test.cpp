@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/key_script.h"
+#include "platform/console/key_script.h"
 #include "editor/text_editor.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "params/engineering_format.h"
 #include "params/field_widgets.h"
-#include "params/key_script.h"
+#include "platform/console/key_script.h"
 
 namespace {
 

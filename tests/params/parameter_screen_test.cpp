@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "params/key_script.h"
+#include "platform/console/key_script.h"
 #include "params/parameter_screen.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console/key_script.h"
 #include "ui/menu_answer.h"
 
 namespace {
@@ -13,35 +14,12 @@ namespace {
 constexpr int16_t ANSWER_COLUMN = 35;
 constexpr int16_t ANSWER_ROW = 13;
 
-// Plain characters are keys of their own; "<F1>", "<F10>", "<Left>" and
-// "<Up>" stand for the extended keys.
-void FeedScript(Console& console, std::string_view script) {
-    struct Named {
-        std::string_view name;
-        uint8_t scan;
-    };
-    constexpr Named NAMED[] = {{"<F1>", 59}, {"<F10>", 68}, {"<Left>", 75}, {"<Up>", 72}};
-    while (!script.empty()) {
-        bool named = false;
-        for (const Named& key : NAMED) {
-            if (!script.starts_with(key.name)) continue;
-            ConsoleFeedExtended(console, key.scan);
-            script.remove_prefix(key.name.size());
-            named = true;
-            break;
-        }
-        if (named) continue;
-        ConsoleFeedText(console, script.substr(0, 1));
-        script.remove_prefix(1);
-    }
-}
-
 class MenuAnswerTest : public ::testing::Test {
 protected:
     void Start(std::string_view script) {
         ConsoleInitMemory(console);
         ConsoleGotoXY(console, ANSWER_COLUMN, ANSWER_ROW);
-        FeedScript(console, script);
+        FeedKeys(console, script);
     }
 
     char Shown(int16_t column) const { return static_cast<char>(ConsoleCellAt(console, column, ANSWER_ROW).ch); }
@@ -68,9 +46,9 @@ TEST_F(MenuAnswerTest, ChooseLetterTakesOnlyAConfirmedAllowedLetter) {
         {"a refused letter is erased", "Q\rX\r", 'X', 'X'},
         {"a refused lower-case letter is erased", "q\rv\r", 'V', 'v'},
         {"a letter erased before Enter chooses nothing", "Q\b\rV\r", 'V', 'V'},
-        {"other keys are ignored", "E<Left>\t\x01<Up>\r", 'E', 'E'},
-        {"a function key before a letter", "<F1>S\r", 'S', 'S'},
-        {"a function key drops an unconfirmed letter", "L<F10>E\r", 'E', 'E'},
+        {"other keys are ignored", "E{Left}\t\x01{Up}\r", 'E', 'E'},
+        {"a function key before a letter", "{F1}S\r", 'S', 'S'},
+        {"a function key drops an unconfirmed letter", "L{F10}E\r", 'E', 'E'},
     };
     for (const ChooseCase& c : cases) {
         Start(c.script);
@@ -101,14 +79,14 @@ TEST_F(MenuAnswerTest, ChooseLetterKeepsWaitingAtTheAnswerColumn) {
         {"a refused letter", "Q\r", "", ANSWER_COLUMN},
         {"a refused lower-case letter", "q\r", "", ANSWER_COLUMN},
         {"a letter erased, then Enter", "Q\b\r", "", ANSWER_COLUMN},
-        {"a letter dropped by a function key", "L<F1>", "", ANSWER_COLUMN},
+        {"a letter dropped by a function key", "L{F1}", "", ANSWER_COLUMN},
         {"a letter not yet confirmed", "z", "z", ANSWER_COLUMN + 1},
         {"a second letter typed", "ZA", "Z", ANSWER_COLUMN + 1},
     };
     for (const WaitCase& c : cases) {
         Start(c.script);
         const int32_t scripted = console.keyCount;
-        FeedScript(console, "\x1b" "H\r");
+        FeedKeys(console, "\x1b" "H\r");
         char letter = '#';
         KeyCode code = -1;
         ChooseLetter(console, "HLESAZVX", letter, code);
@@ -136,13 +114,13 @@ TEST_F(MenuAnswerTest, ReadAnswerLetterEndsOnEnterEscapeOrAFunctionKey) {
         {"Enter first", "\rk", KEY_ENTER, '#', ' ', 1},
         {"Escape first", "\x1bk", KEY_ESCAPE, '#', ' ', 1},
         {"Backspace first", "\bk", KEY_BACKSPACE, '#', ' ', 1},
-        {"a cursor key first", "<Up>k", KEY_UP, '#', ' ', 1},
+        {"a cursor key first", "{Up}k", KEY_UP, '#', ' ', 1},
         {"a confirmed letter", "k\r", KEY_NONE, 'k', 'k', 0},
         {"only the first letter counts", "kmn\r", KEY_NONE, 'k', 'k', 0},
         {"a letter taken back, then Enter", "k\b\r", KEY_NONE, ' ', ' ', 0},
         {"a letter taken back and replaced", "k\bm\r", KEY_NONE, 'm', 'm', 0},
         {"Escape erases the letter", "k\x1b", KEY_ESCAPE, '#', ' ', 0},
-        {"a function key leaves the letter shown", "k<F1>", KEY_F1, '#', 'k', 0},
+        {"a function key leaves the letter shown", "k{F1}", KEY_F1, '#', 'k', 0},
         {"Tab and Ctrl-A are ignored", "k\t\x01\r", KEY_NONE, 'k', 'k', 0},
         {"a digit is an answer too", "7\r", KEY_NONE, '7', '7', 0},
     };
@@ -175,8 +153,8 @@ TEST_F(MenuAnswerTest, ReadAnswerWaitsForAConfirmedLetterOrAFunctionKey) {
     const AnswerCase cases[] = {
         {"Enter, Escape and Backspace are passed over", "\r\x1b\bk\r", KEY_NONE, 'k'},
         {"a letter dropped with Escape", "j\x1bk\r", KEY_NONE, 'k'},
-        {"F1 ends it without a letter", "\r<F1>", KEY_F1, '#'},
-        {"F10 ends it without a letter", "\x1b<F10>", KEY_F10, '#'},
+        {"F1 ends it without a letter", "\r{F1}", KEY_F1, '#'},
+        {"F10 ends it without a letter", "\x1b{F10}", KEY_F10, '#'},
     };
     for (const AnswerCase& c : cases) {
         Start(c.script);

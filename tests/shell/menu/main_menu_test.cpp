@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "params/key_script.h"
+#include "platform/console/key_script.h"
 #include "shell/main_menu.h"
 
 namespace {

@@ -240,11 +240,9 @@ TEST(NodeCheck, RefusesCircuitsWithFewerThanTwoNodes) {
         StreamInit(run.stream);
         FillCircuitText(run.circuit.text, c.lines);
         InitAnalysisParameters(run.circuit.parameters);
-        ClearNetworkModel(run.circuit.model);
         bool errorFlag = false;
         MessageText message;
-        ParseCircuit(run.circuit.text, run.circuit.model, errorFlag, message);
-        if (!errorFlag) ApplyNodeDefaults(run.circuit.parameters, run.circuit.model.highestNode, run.circuit.model.groundIsZero);
+        CheckCircuit(run.circuit.text, run.circuit.model, run.circuit.parameters, errorFlag, message);
         run.circuit.parameters.plotMode = false;
         run.lastKey = KEY_ENTER;
         ConsoleClearRecord(run.console);

@@ -16,7 +16,8 @@
 #include "circuit/circuit_text.h"
 #include "circuit/network_model.h"
 #include "params/analysis_parameters.h"
-#include "params/key_script.h"
+#include "shell/analysis_run.h"
+#include "platform/console/key_script.h"
 
 // 1 kOhm over 1 kOhm: amplitude 0.5, level -6.02 dB, phase 0 and delay 0 at
 // every frequency, so each listed row is known by hand.
@@ -46,11 +47,9 @@ struct CheckedCircuit {
 inline void CheckCircuit(CheckedCircuit& circuit, std::initializer_list<std::string_view> lines) {
     FillCircuitText(circuit.text, lines);
     InitAnalysisParameters(circuit.parameters);
-    ClearNetworkModel(circuit.model);
     bool errorFlag = false;
     MessageText message;
-    ParseCircuit(circuit.text, circuit.model, errorFlag, message);
-    if (!errorFlag) ApplyNodeDefaults(circuit.parameters, circuit.model.highestNode, circuit.model.groundIsZero);
+    CheckCircuit(circuit.text, circuit.model, circuit.parameters, errorFlag, message);
     ASSERT_FALSE(errorFlag) << TextView(message);
 }
 

@@ -1,26 +1,29 @@
-// Keys for the editors' tests written as text.
+// Scripted keys as text, for every screen's tests: characters stand for
+// themselves (\b, \t, \r, \x1b, \x07 and \x19 included) and extended keys
+// are written in braces, as in "{Down} \r{Home}\r".
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
 #include "platform/console/keys.h"
 #include "platform/console/screen.h"
 
-// Keys as text: characters stand for themselves (\b, \t, \r, \x1b, \x07 and
-// \x19 included) and extended keys are written in braces.
 inline std::vector<RawKey> ParseKeys(std::string_view script) {
     const struct {
         std::string_view name;
         KeyCode scan;
     } extended[] = {
-        {"Left", KEY_LEFT}, {"Right", KEY_RIGHT},       {"Home", KEY_HOME},         {"End", KEY_END},
-        {"Del", KEY_DEL},   {"Ins", KEY_INS},           {"Up", KEY_UP},             {"Down", KEY_DOWN},
-        {"PgUp", KEY_PGUP}, {"PgDn", KEY_PGDN},         {"CtrlPgUp", KEY_CTRL_PGUP}, {"CtrlPgDn", KEY_CTRL_PGDN},
-        {"F1", KEY_F1},     {"CtrlHome", KEY_CTRL_HOME}, {"CtrlEnd", KEY_CTRL_END},
+        {"Left", KEY_LEFT},         {"Right", KEY_RIGHT},       {"Home", KEY_HOME},
+        {"End", KEY_END},           {"Del", KEY_DEL},           {"Ins", KEY_INS},
+        {"Up", KEY_UP},             {"Down", KEY_DOWN},         {"PgUp", KEY_PGUP},
+        {"PgDn", KEY_PGDN},         {"CtrlPgUp", KEY_CTRL_PGUP}, {"CtrlPgDn", KEY_CTRL_PGDN},
+        {"CtrlHome", KEY_CTRL_HOME}, {"CtrlEnd", KEY_CTRL_END}, {"F1", KEY_F1},
+        {"F10", KEY_F10},
     };
     std::vector<RawKey> keys;
     for (std::size_t i = 0; i < script.size(); ++i) {
@@ -29,6 +32,8 @@ inline std::vector<RawKey> ParseKeys(std::string_view script) {
             continue;
         }
         const std::size_t close = script.find('}', i);
+        EXPECT_NE(close, std::string_view::npos) << "unclosed brace in " << script;
+        if (close == std::string_view::npos) break;
         const std::string_view name = script.substr(i + 1, close - i - 1);
         const auto* found = std::find_if(std::begin(extended), std::end(extended),
                                          [&](const auto& entry) { return entry.name == name; });
