@@ -13,6 +13,7 @@
 #include "analysis/determinant.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <limits>
@@ -37,39 +38,78 @@ constexpr int STRIDE = MAX_NODES + 1;  // from one row of a work matrix to the n
 // the running sum held in extended precision and rounded once, into the
 // cell.  row is a matrix row; column is read with a stride so that it may be
 // a matrix column.
+//
+// Circuit matrices are mostly zeros, and a term whose row or column factor
+// is 0 + j0 adds 0 to the sum, which leaves every non-zero sum exactly as it
+// is (the factors are finite: partial pivoting keeps the multipliers near 1).
+// So the terms run over a list of the k whose shared factor is non-zero, in
+// rising order; the sums keep their bits (at most the sign of a zero sum can
+// differ, and no later step and no result depends on that sign: |pivot|^2,
+// the pivot sizes and the polar form all treat -0 as 0).
+struct TermList {
+    std::array<int16_t, MAX_NODES> k{};
+    int16_t count = 0;
+    bool all = true;  // every k = 1..count: the plain loop, without the list
+};
+
 [[gnu::always_inline]] inline void SubtractDotProduct(const double* rowRe, const double* rowIm,
                                                       const double* columnRe, const double* columnIm, int stride,
-                                                      int count, double& cellRe, double& cellIm) {
+                                                      const TermList& terms, double& cellRe, double& cellIm) {
     long double re = cellRe;
     long double im = cellIm;
-    for (int k = 1; k <= count; ++k) {
+    const auto term = [&](int k) {
         const long double p = rowRe[k];
         const long double q = rowIm[k];
         const long double u = columnRe[k * stride];
         const long double v = columnIm[k * stride];
         re -= p * u - q * v;
         im -= p * v + q * u;
+    };
+    if (terms.all) {
+        for (int k = 1; k <= terms.count; ++k) {
+            term(k);
+        }
+    } else {
+        for (int t = 0; t < terms.count; ++t) {
+            term(terms.k[t]);
+        }
     }
     cellRe = static_cast<double>(re);
     cellIm = static_cast<double>(im);
 }
 
-// Sub-step 1: the lower part of column i, rows i + 1..m.
-void EliminateColumnBelow(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t m) {
+// The k = 1..count whose factor (re[k * stride], im[k * stride]) is not 0.
+void ListTerms(const double* re, const double* im, int stride, int count, TermList& terms) {
+    terms.count = 0;
+    for (int k = 1; k <= count; ++k) {
+        if (re[k * stride] != 0 || im[k * stride] != 0) {
+            terms.k[terms.count] = static_cast<int16_t>(k);
+            ++terms.count;
+        }
+    }
+    terms.all = terms.count == count;
+}
+
+// Sub-step 1: the lower part of column i, rows i + 1..m; the terms are those
+// of column i above the diagonal.
+void EliminateColumnBelow(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t m, const TermList& column) {
     for (int16_t j = i + 1; j <= m; ++j) {
-        SubtractDotProduct(re[j].data(), im[j].data(), &re[0][i], &im[0][i], STRIDE, i - 1, re[j][i], im[j][i]);
+        SubtractDotProduct(re[j].data(), im[j].data(), &re[0][i], &im[0][i], STRIDE, column, re[j][i], im[j][i]);
     }
 }
 
 // Sub-step 2: the diagonal element of column i.
-void EliminateDiagonal(NodeMatrix& re, NodeMatrix& im, int16_t i) {
-    SubtractDotProduct(re[i].data(), im[i].data(), &re[0][i], &im[0][i], STRIDE, i - 1, re[i][i], im[i][i]);
+void EliminateDiagonal(NodeMatrix& re, NodeMatrix& im, int16_t i, const TermList& column) {
+    SubtractDotProduct(re[i].data(), im[i].data(), &re[0][i], &im[0][i], STRIDE, column, re[i][i], im[i][i]);
 }
 
-// Sub-step 4: row i of U right of the diagonal, columns i + 1..m.
+// Sub-step 4: row i of U right of the diagonal, columns i + 1..m; the terms
+// are those of row i left of the diagonal.
 void EliminateRowRight(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t m) {
+    TermList row;
+    ListTerms(re[i].data(), im[i].data(), 1, i - 1, row);
     for (int16_t j = i + 1; j <= m; ++j) {
-        SubtractDotProduct(re[i].data(), im[i].data(), &re[0][j], &im[0][j], STRIDE, i - 1, re[i][j], im[i][j]);
+        SubtractDotProduct(re[i].data(), im[i].data(), &re[0][j], &im[0][j], STRIDE, row, re[i][j], im[i][j]);
     }
 }
 
@@ -146,13 +186,20 @@ struct ScaledProduct {
     int32_t exponent = 0;
 };
 
+// The running product is rescaled only once it has moved this far from 1:
+// a pair of pivots is at most 2^2048 or at least 2^-2148, so the product
+// stays well inside the range of an extended real (2^16384) until the next
+// rescaling.
+constexpr long double RESCALE_ABOVE = 0x1p4096L;
+constexpr long double RESCALE_BELOW = 0x1p-4096L;
+
 // Moves the binary exponent of the larger part into the separate exponent,
 // so that the parts stay near 1 however many pivots are multiplied.  Scaling
 // by a power of two is exact, and binary rounding does not depend on it, so
 // every later product rounds exactly as the unscaled product would.
 void Rescale(ScaledProduct& d) {
     const long double larger = std::max(std::fabs(d.value.re), std::fabs(d.value.im));
-    if (larger == 0 || !std::isfinite(larger)) {
+    if (larger == 0 || !std::isfinite(larger) || (larger <= RESCALE_ABOVE && larger >= RESCALE_BELOW)) {
         return;
     }
     const int shift = std::ilogb(larger);
@@ -229,12 +276,15 @@ ComplexValue ComplexDeterminant(NetworkModel& model, int16_t m, bool& flag) {
     if (m <= 1) {
         return {re[1][1], im[1][1], 0};
     }
+    TermList column;
     for (int16_t i = 1; i <= m; ++i) {
+        // Column i above the diagonal is final here; sub-steps 1 and 2 read it.
+        ListTerms(&re[0][i], &im[0][i], STRIDE, i - 1, column);
         if (i > 1 && i < m) {
-            EliminateColumnBelow(re, im, i, m);
+            EliminateColumnBelow(re, im, i, m, column);
         }
         if (i > 1) {
-            EliminateDiagonal(re, im, i);
+            EliminateDiagonal(re, im, i, column);
         }
         if (i < m) {
             PivotAndScale(re, im, i, m, flag);

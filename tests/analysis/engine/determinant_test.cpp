@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -244,3 +245,50 @@ TEST(CofactorPolar, MagnitudeBeyondTheRangeOfADouble) {
 }
 
 }  // namespace
+
+// Every bit of the determinants of seeded random matrices of every order up
+// to 31, as one fingerprint: the elimination may be reorganised for speed,
+// but not by one unit in the last place of any result.  The fingerprint is
+// that of the plain one-cell-at-a-time elimination.
+TEST(ComplexDeterminant, EveryBitOfEveryOrderIsKept) {
+    std::mt19937_64 generator(31);
+    uint64_t hash = 14695981039346656037ULL;  // FNV-1a, 64 bits
+    const auto mix = [&hash](double value) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        for (int byte = 0; byte < 8; ++byte) {
+            hash ^= (bits >> (8 * byte)) & 0xFF;
+            hash *= 1099511628211ULL;
+        }
+    };
+    NetworkModel model;
+    for (int sample = 0; sample < 4; ++sample) {
+        for (int16_t m = 1; m <= MAX_NODES - 1; ++m) {
+            ClearNetworkModel(model);
+            for (int16_t r = 1; r <= m; ++r) {
+                for (int16_t c = 1; c <= m; ++c) {
+                    // Mantissas of 53 random bits and exponents from 2^-20 to
+                    // 2^20, some cells exactly 0 of either sign.
+                    const uint64_t draw = generator();
+                    const double mantissa = static_cast<double>(draw >> 11) / 9007199254740992.0 - 0.5;
+                    const int exponent = static_cast<int>(draw % 41) - 20;
+                    const bool zero = draw % 13 == 0;
+                    model.admittanceReal[r][c] = zero ? (draw % 2 == 0 ? 0.0 : -0.0) : std::ldexp(mantissa, exponent);
+                    model.admittanceImag[r][c] = draw % 7 == 0 ? 0.0 : std::ldexp(mantissa * 0.75, -exponent);
+                }
+            }
+            bool flag = false;
+            const ComplexValue d = ComplexDeterminant(model, m, flag);
+            mix(d.re);
+            mix(d.im);
+            mix(static_cast<double>(d.exponent));
+            for (int16_t r = 1; r <= m; ++r) {
+                for (int16_t c = 1; c <= m; ++c) {
+                    mix(model.admittanceReal[r][c]);
+                    mix(model.admittanceImag[r][c]);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(hash, 7256625568321867801ULL) << "the determinants changed";
+}
