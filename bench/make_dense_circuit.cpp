@@ -1,20 +1,28 @@
 // Writes the circuits of the ngspice comparison (bench/compare_ngspice.sh)
 // into a directory:
 //
+//   SMALL.CKT   an RLC low-pass of 3 nodes;
+//   MEDIUM.CKT  12 nodes: 6 lines, 2 controlled sources, inductors to ground
+//               and resistors and capacitors on node pairs drawn at random;
 //   DENSE.CKT   a 32-node circuit of the engine benchmark's kind, cut to the
 //               100 lines that a circuit file holds: 16 lines, 8 controlled
 //               sources, inductors to ground and resistors and capacitors on
 //               distinct node pairs drawn at random;
-//   dense.cir   the ngspice deck of DENSE.CKT for the same sweep;
+//   *-91.cir, *-541.cir   the ngspice decks of each circuit for the two
+//               sweeps, 91 and 541 points from 1 kHz to 1 GHz on a
+//               logarithmic axis (15 and 90 points a decade for ngspice);
 //   bench.cir   the ngspice deck of the engine benchmark's own circuit (every
 //               node pair coupled by R and C, an inductor at every node, 16
 //               sources, 16 lines: 1152 component lines, more than a circuit
-//               file holds, so qz itself cannot load it).
+//               file holds, so qz itself cannot load it), 541 points.
 //
 // The decks come from the converter of the ngspice comparison test, so the
 // benchmark times the same translation that the test checks.  On standard
-// output the program prints the qz options of the sweep, which is 541 points
-// from 1 kHz to 1 GHz on a logarithmic axis (90 points a decade for ngspice).
+// output the program prints one line per comparison case:
+//
+//   LABEL|CIRCUIT|DECK|DATA|QZ-OPTIONS
+//
+// DATA is the file the deck writes its rows to.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -36,7 +44,12 @@ constexpr int INPUT_NODE = 1;
 constexpr int OUTPUT_NODE = NODES;
 constexpr double START_FREQUENCY = 1E3;
 constexpr double STOP_FREQUENCY = 1E9;
-constexpr int POINTS_PER_DECADE = 90;  // 6 decades: 541 points
+constexpr int SWEEP_DENSITIES[] = {15, 90};  // points a decade; 6 decades: 91 and 541 points
+constexpr int MEDIUM_NODES = 12;
+constexpr int MEDIUM_LINES = 6;  // nodes 1..12
+constexpr int MEDIUM_SOURCES = 2;
+constexpr int MEDIUM_INDUCTORS = 3;
+constexpr int MEDIUM_TEXT_LINES = 40;
 constexpr double LIGHT_SPEED = 3E8;    // a line's effective length is its delay times this
 
 // The benchmark's values: each one its nominal value times a factor from
@@ -60,13 +73,13 @@ std::string ComponentLine(const std::string& name, int node1, int node2, double 
     return name + " " + std::to_string(node1) + " " + std::to_string(node2) + " " + Number(value);
 }
 
-// Line l joins node l to node l + 16, both shields on ground.
-void AddLines(ValueSource& values, std::vector<std::string>& lines) {
-    for (int l = 1; l <= LINES; ++l) {
+// Line l joins node l to node l + count, both shields on ground.
+void AddLines(ValueSource& values, int count, std::vector<std::string>& lines) {
+    for (int l = 1; l <= count; ++l) {
         const double delay = 1E-9 * Spread(values);
         const double impedance = 50 * Spread(values);
         lines.push_back(ComponentLine("T" + std::to_string(l), l, 0, delay * LIGHT_SPEED));
-        lines.push_back(ComponentLine("T" + std::to_string(l), l + LINES, 0, impedance));
+        lines.push_back(ComponentLine("T" + std::to_string(l), l + count, 0, impedance));
     }
 }
 
@@ -101,15 +114,15 @@ std::vector<std::string> BenchmarkCircuit() {
         }
     }
     AddSources(values, LINES, false, lines);
-    AddLines(values, lines);
+    AddLines(values, LINES, lines);
     return lines;
 }
 
 // Distinct node pairs (ground included) in random order.
-std::vector<std::pair<int, int>> ShuffledPairs(ValueSource& values) {
+std::vector<std::pair<int, int>> ShuffledPairs(ValueSource& values, int nodes) {
     std::vector<std::pair<int, int>> pairs;
-    for (int i = 0; i <= NODES; ++i) {
-        for (int j = i + 1; j <= NODES; ++j) {
+    for (int i = 0; i <= nodes; ++i) {
+        for (int j = i + 1; j <= nodes; ++j) {
             pairs.emplace_back(i, j);
         }
     }
@@ -117,21 +130,24 @@ std::vector<std::pair<int, int>> ShuffledPairs(ValueSource& values) {
     return pairs;
 }
 
-// The benchmark's kind of circuit in 100 lines: a title, the 16 lines (32
-// text lines), 8 sources (16), inductors to ground at every fourth node (8),
-// and the rest resistors and capacitors in turn, each on a pair of its own
-// so that the couplings spread over as much of the matrix as the lines allow.
-std::vector<std::string> CutCircuit() {
+// The benchmark's kind of circuit in textLines lines: a title, the lines (two
+// text lines each), the sources (two each), inductors to ground at every
+// fourth node, and the rest resistors and capacitors in turn, each on a pair
+// of its own so that the couplings spread over as much of the matrix as the
+// lines allow.  The lines join node l to node l + lineCount, so the nodes
+// are 2 lineCount.
+std::vector<std::string> CutCircuit(const std::string& title, int lineCount, int sources, int inductors,
+                                    std::size_t textLines) {
     ValueSource values;
     std::vector<std::string> lines;
-    lines.push_back("' 32 nodes, 16 lines: the engine benchmark's circuit cut to 100 lines");
-    AddLines(values, lines);
-    AddSources(values, DENSE_SOURCES, true, lines);
-    for (int k = 1; k <= DENSE_INDUCTORS; ++k) {
+    lines.push_back(title);
+    AddLines(values, lineCount, lines);
+    AddSources(values, sources, true, lines);
+    for (int k = 1; k <= inductors; ++k) {
         lines.push_back(ComponentLine("L" + std::to_string(k), 4 * k, 0, 1E-6 * Spread(values)));
     }
-    const std::vector<std::pair<int, int>> pairs = ShuffledPairs(values);
-    for (std::size_t p = 0; lines.size() < CIRCUIT_FILE_LINES; ++p) {
+    const std::vector<std::pair<int, int>> pairs = ShuffledPairs(values, 2 * lineCount);
+    for (std::size_t p = 0; lines.size() < textLines; ++p) {
         const bool resistor = p % 2 == 0;
         const std::string name = (resistor ? "R" : "C") + std::to_string(p + 1);
         const double value = resistor ? 4.7E3 * Spread(values) : 2.2E-12 * Spread(values);
@@ -160,24 +176,31 @@ bool WriteCircuitFile(const std::string& path, const std::vector<std::string>& l
     return WriteFile(path, text);
 }
 
-SpiceSweep ComparedSweep() {
+SpiceSweep ComparedSweep(int pointsPerDecade) {
     SpiceSweep sweep;
     sweep.start = START_FREQUENCY;
     sweep.stop = STOP_FREQUENCY;
-    sweep.pointsPerDecade = POINTS_PER_DECADE;
+    sweep.pointsPerDecade = pointsPerDecade;
     return sweep;
 }
 
-bool WriteDeck(const std::string& path, const std::vector<std::string>& lines, const std::string& dataFile) {
-    const SpiceSweep sweep = ComparedSweep();
+bool WriteDeck(const std::string& path, const std::vector<std::string>& lines, int outputNode,
+               const SpiceSweep& sweep, const std::string& dataFile) {
     SpiceDeck deck;
     std::string message;
-    if (!ConvertCircuitToSpice(lines, INPUT_NODE, OUTPUT_NODE, sweep, dataFile, deck, message)) {
+    if (!ConvertCircuitToSpice(lines, INPUT_NODE, outputNode, sweep, dataFile, deck, message)) {
         std::fprintf(stderr, "make_dense_circuit: %s: %s\n", path.c_str(), message.c_str());
         return false;
     }
     return WriteFile(path, deck.text);
 }
+
+struct ComparedCircuit {
+    std::string label;
+    std::string name;  // lower case: the decks' names
+    std::vector<std::string> lines;
+    int outputNode;
+};
 
 }  // namespace
 
@@ -187,15 +210,40 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string directory = std::string(argv[1]) + "/";
-    const std::vector<std::string> cut = CutCircuit();
-    const std::vector<std::string> whole = BenchmarkCircuit();
-    const bool written = WriteCircuitFile(directory + "DENSE.CKT", cut) &&
-                         WriteDeck(directory + "dense.cir", cut, "dense.data") &&
-                         WriteDeck(directory + "bench.cir", whole, "bench.data");
-    if (!written) {
+    const std::vector<ComparedCircuit> circuits = {
+        {"small", "small", {"' RLC low-pass, 3 nodes", "R1 1 2 50", "L1 2 3 1u", "C1 3 0 100p", "R2 3 0 50"}, 3},
+        {"medium", "medium",
+         CutCircuit("' 12 nodes, 6 lines", MEDIUM_LINES, MEDIUM_SOURCES, MEDIUM_INDUCTORS, MEDIUM_TEXT_LINES),
+         MEDIUM_NODES},
+        {"32 nodes, lines", "dense",
+         CutCircuit("' 32 nodes, 16 lines: the engine benchmark's circuit cut to 100 lines", LINES, DENSE_SOURCES,
+                    DENSE_INDUCTORS, CIRCUIT_FILE_LINES),
+         OUTPUT_NODE},
+    };
+    std::string cases;
+    for (const ComparedCircuit& circuit : circuits) {
+        std::string file;
+        for (const char c : circuit.name) file.push_back(static_cast<char>(c - 'a' + 'A'));
+        file += ".CKT";
+        if (!WriteCircuitFile(directory + file, circuit.lines)) return 1;
+        for (const int density : SWEEP_DENSITIES) {
+            const SpiceSweep sweep = ComparedSweep(density);
+            const int points = SweepPointCount(sweep);
+            const std::string stem = circuit.name + "-" + std::to_string(points);
+            if (!WriteDeck(directory + stem + ".cir", circuit.lines, circuit.outputNode, sweep, stem + ".data")) {
+                return 1;
+            }
+            char options[160];
+            std::snprintf(options, sizeof options, "--in %d --out %d --start %.0f --stop %.0f --points %d", INPUT_NODE,
+                          circuit.outputNode, START_FREQUENCY, STOP_FREQUENCY, points);
+            cases += circuit.label + ", " + std::to_string(points) + " points|" + file + "|" + stem + ".cir|" + stem +
+                     ".data|" + options + "\n";
+        }
+    }
+    if (!WriteDeck(directory + "bench.cir", BenchmarkCircuit(), OUTPUT_NODE, ComparedSweep(SWEEP_DENSITIES[1]),
+                   "bench.data")) {
         return 1;
     }
-    std::printf("--in %d --out %d --start %.0f --stop %.0f --points %d\n", INPUT_NODE, OUTPUT_NODE, START_FREQUENCY,
-                STOP_FREQUENCY, SweepPointCount(ComparedSweep()));
+    std::fputs(cases.c_str(), stdout);
     return 0;
 }

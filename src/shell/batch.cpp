@@ -159,15 +159,16 @@ int ApplyNodeOptions(const BatchOptions& options, int16_t n, AnalysisParameters&
     return EXIT_OK;
 }
 
-// The engine computes the independent points of a sweep in parallel; the
-// result is the same for any number of threads.  QZ_THREADS lets the tests
-// compare a single-threaded run with the default.
-int SweepThreads() {
+// The engine computes the independent points of a sweep in parallel, on as
+// many processors as the sweep keeps busy; the result is the same for any
+// number of threads.  QZ_THREADS sets the number, so that the tests can
+// compare a single-threaded run with a parallel one.
+int SweepThreads(int16_t n, int16_t pointCount) {
     const char* forced = std::getenv("QZ_THREADS");
     int value = 0;
     if (forced != nullptr && ReadWholeInteger(forced, value) && value >= 1) return value;
     const unsigned hardware = std::thread::hardware_concurrency();
-    return hardware >= 1 ? static_cast<int>(hardware) : 1;
+    return BusySweepThreads(n, pointCount, hardware >= 1 ? static_cast<int>(hardware) : 1);
 }
 
 // The shortest text that reads back as the same double.
@@ -245,7 +246,7 @@ int RunBatchCommand(int argc, char** argv) {
     if (nodeStatus != EXIT_OK) return nodeStatus;
     ApplySweepOptions(options, run->parameters);
 
-    RunBatchSweep(run->model, run->parameters, n, SweepThreads(), run->result);
+    RunBatchSweep(run->model, run->parameters, n, SweepThreads(n, run->parameters.pointCount), run->result);
     const std::string out = FormatOutput(options.format, name, run->result);
     const bool written = std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0;
     if (!written) {

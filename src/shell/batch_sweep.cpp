@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <system_error>
 #include <thread>
 #include <tuple>
@@ -39,8 +40,8 @@ int ListFrequencies(const Sweep& sweep, BatchSweepResult& result) {
 }
 
 // Points are dealt out in contiguous blocks of nearly equal size; every point
-// costs the same.  Should a thread fail to start, the calling thread computes
-// the blocks that are left itself.
+// costs the same.  The calling thread computes the last block; should a
+// thread fail to start, it computes the blocks that are left as well.
 void ComputeInParallel(const NetworkModel& model, const Sweep& sweep, int threads, BatchSweepResult& result,
                        int count) {
     constexpr int MAX_THREADS = 64;
@@ -48,21 +49,35 @@ void ComputeInParallel(const NetworkModel& model, const Sweep& sweep, int thread
     std::array<std::thread, MAX_THREADS> workers;
     int started = 0;
     try {
-        for (; started < used; ++started) {
+        for (; started < used - 1; ++started) {
             const int first = count * started / used;
             const int last = count * (started + 1) / used;
             workers[started] =
                 std::thread(ComputePoints, std::cref(model), std::cref(sweep), std::ref(result), first, last);
         }
     } catch (const std::system_error&) {
-        ComputePoints(model, sweep, result, count * started / used, count);
     }
+    ComputePoints(model, sweep, result, count * started / used, count);
     for (int t = 0; t < started; ++t) {
         workers[t].join();
     }
 }
 
+// The work of one point in units of (n - 1)^3, the order of its two minors
+// cubed; on a current machine a unit takes about 2 ns.  Starting a thread
+// (its stack, its copy of the model) costs some tenths of a millisecond of
+// processor time, so a thread gets at least MIN_WORK_PER_THREAD units, about
+// 8 ms, and the cost of the threads stays below a tenth of the sweep's.
+constexpr double MIN_WORK_PER_THREAD = 4E6;
+
 }  // namespace
+
+int BusySweepThreads(int16_t usableNodes, int16_t pointCount, int available) {
+    const double order = std::max(usableNodes - 1, 1);
+    const double work = (pointCount + 1.0) * order * order * order;
+    const double keptBusy = std::floor(work / MIN_WORK_PER_THREAD);
+    return static_cast<int>(std::clamp(keptBusy, 1.0, static_cast<double>(std::max(available, 1))));
+}
 
 void RunBatchSweep(const NetworkModel& model, const AnalysisParameters& parameters, int16_t usableNodes,
                    int threads, BatchSweepResult& result) {

@@ -14,6 +14,13 @@ struct BatchSweepResult {
     int16_t count = 0;
 };
 
-// threads <= 1 computes sequentially.
+// How many threads a sweep of pointCount points (N + 1 are computed) on a
+// circuit of usableNodes nodes keeps busy, at most available: a thread is
+// started only for a share of work well above what starting it costs, so a
+// small circuit is swept on the calling thread alone.
+int BusySweepThreads(int16_t usableNodes, int16_t pointCount, int available);
+
+// threads <= 1 computes sequentially.  The calling thread computes one of
+// the shares itself.
 void RunBatchSweep(const NetworkModel& model, const AnalysisParameters& parameters, int16_t usableNodes,
                    int threads, BatchSweepResult& result);

@@ -47,4 +47,31 @@ TEST(BatchSweep, IdenticalToTheSequentialLoop) {
     }
 }
 
+// Threads only for work that keeps them busy: a small circuit or a short
+// sweep is computed on the calling thread, the largest sweep on several but
+// never on more processors than there are.
+TEST(BatchSweep, ThreadsOnlyForWorkThatKeepsThemBusy) {
+    struct ThreadCase {
+        std::string name;
+        int16_t nodes;
+        int16_t points;
+        int available;
+        int least;
+        int most;
+    };
+    const std::vector<ThreadCase> cases = {
+        {"RC low-pass, 91 points", 2, 91, 16, 1, 1},
+        {"12 nodes, 541 points", 12, 541, 16, 1, 1},
+        {"32 nodes, 91 points", 32, 91, 16, 1, 2},
+        {"32 nodes, 541 points", 32, 541, 16, 2, 8},
+        {"32 nodes, 541 points, 2 processors", 32, 541, 2, 2, 2},
+        {"32 nodes, 541 points, processor count unknown", 32, 541, 0, 1, 1},
+    };
+    for (const ThreadCase& row : cases) {
+        const int threads = BusySweepThreads(row.nodes, row.points, row.available);
+        EXPECT_GE(threads, row.least) << row.name;
+        EXPECT_LE(threads, row.most) << row.name;
+    }
+}
+
 }  // namespace
