@@ -1,0 +1,62 @@
+// The plot's picture before the traces: the title, the level, phase and
+// delay scales, the frequency labels and the file line, the plot area's frame
+// and its grid.  The plot area's size follows the size of the graphics
+// screen; on return from DrawPlotFrame the plot area is the current viewport,
+// with clipping on, so the traces are drawn in its coordinates.
+//
+// The texts and grid positions are computed by pure functions of their own,
+// which the drawing operations use and the tests check.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "params/analysis_parameters.h"
+
+// The plot rectangle in screen pixels.  Inside it, (0, 0) is the top left
+// corner and (width, height) the bottom right.
+struct PlotArea {
+    int16_t left = 0;
+    int16_t top = 0;
+    int16_t width = 0;
+    int16_t height = 0;
+};
+
+// From the screen's largest x and y: 540 wide when the largest x is 639
+// (EGA, VGA), 620 otherwise (Hercules); 430 high when the largest y is 479
+// (VGA 640 x 480), 300 otherwise.
+PlotArea PlotAreaForScreen(int16_t maxX, int16_t maxY);
+PlotArea GetPlotArea();  // for the graphics screen that is open
+
+// Level labels: top, middle and bottom of the level axis.
+std::string LevelEdgeLabel(int32_t level);  // right-aligned in 3, then "dB"
+std::string LevelMiddleLabel(int16_t levelReference, int16_t levelRange);
+
+// Delay labels: the value at the top of the axis, its unit below it.
+std::string DelayValueLabel(double delayRange);  // the engineering text, 7 characters
+std::string DelayUnitLabel(double delayRange);   // two spaces, the suffix letter, "S"
+
+// The frequency in the middle of the axis: the mean on a linear axis, the
+// geometric mean on a logarithmic one.
+double MiddleFrequency(bool linearAxis, double startFrequency, double stopFrequency);
+std::string FrequencyLabel(double frequency);  // engineering text, then "Hz"
+
+// The x positions (plot-area pixels) of the vertical grid lines that fall
+// inside the plot area, 0 to width, in the order they are drawn.  On a
+// logarithmic axis a line stands at every frequency k x 10^n (k 1 to 9)
+// between the ends, either way round; on a linear axis the width is divided
+// in ten.
+constexpr int16_t MAX_GRID_LINES = 160;
+struct GridLines {
+    std::array<int16_t, MAX_GRID_LINES> x{};
+    int16_t count = 0;
+};
+void VerticalGridLines(bool linearAxis, double startFrequency, double stopFrequency, int16_t width,
+                       GridLines& lines);
+
+// The drawing operations; graphics mode must be open.
+void DrawPlotTitle(std::string_view text);
+void DrawPlotLabels(const AnalysisParameters& parameters, std::string_view fileName);
+void DrawPlotFrame(bool linearAxis, double startFrequency, double stopFrequency);
