@@ -10,6 +10,7 @@
 #include "analysis/sweep.h"
 #include "output/graphics_start.h"
 #include "output/listing.h"
+#include "output/plot.h"
 #include "params/parameter_screen.h"
 
 namespace {
@@ -34,10 +35,11 @@ bool NodesInCircuit(Console& console, const AnalysisParameters& parameters, int1
 }
 
 bool PrepareOutput(Console& console, OutputStream& stream, const AnalysisParameters& parameters,
-                   Listing& listing, KeyCode& lastKey, bool& graphicsOpen) {
+                   const std::string& fileName, Listing& listing, Traces& traces, KeyCode& lastKey,
+                   bool& graphicsOpen) {
     if (parameters.plotMode) {
         StartGraphics(console, graphicsOpen, lastKey);
-        // The plot's labels, frame and traces attach here once they exist.
+        if (graphicsOpen) BeginPlot(traces, parameters, fileName);
         return graphicsOpen;
     }
     return BeginListing(console, stream, listing, parameters.pointCount, lastKey);
@@ -82,7 +84,8 @@ void RunAnalysis(Console& console, OutputStream& stream, const std::string& file
     }
 
     listing.destination = parameters.listDestination;
-    if (!PrepareOutput(console, stream, parameters, listing, lastKey, graphicsOpen)) return;
+    Traces traces;
+    if (!PrepareOutput(console, stream, parameters, fileName, listing, traces, lastKey, graphicsOpen)) return;
 
     Sweep sweep;
     SweepBegin(sweep, parameters, n);
@@ -93,7 +96,8 @@ void RunAnalysis(Console& console, OutputStream& stream, const std::string& file
             ListPoint(console, stream, listing, static_cast<int16_t>(step.k - 1), step.finished,
                       step.finishedHasDelay, lastKey);
         }
-        // In plot mode each step is drawn here once the traces exist.
+        // The plot grows while the sweep runs, one segment per curve a point.
+        if (parameters.plotMode) DrawSweepStep(traces, step, parameters.pointCount);
         PollKeyboard(console, lastKey);
     } while (lastKey != KEY_ESCAPE && !listing.ioError);
 

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/console/key_script.h"
+#include "platform/graphics/graphics.h"
 #include "shell/main_menu.h"
 
 namespace {
@@ -317,6 +318,23 @@ TEST_F(MainMenuTest, AnalyseLeftOnTheParameterScreenReturnsAtOnce) {
     MainMenu(console, *state);
     EXPECT_EQ(ConsoleRowText(console, PROMPT_ROW), RowWith(20, "Please Choose: X"));
     EXPECT_EQ(state->parameters.pointCount, 17);
+    ExpectAllKeysRead();
+}
+
+// A plot stays until Escape; the next pass of the menu closes graphics and
+// the text screen returns with the menu.
+TEST_F(MainMenuTest, PlotIsHeldUntilEscapeAndClosedAtTheNextPass) {
+    FillCircuitText(state->text, DIVIDER);
+    state->parameters.pointCount = 3;
+    const uint32_t before = GraphicsPicture().generation;
+    // Return accepts the parameter screen; four polls of the sweep take
+    // "Z\rZ\r"; the menu's wait takes the rest up to Escape.
+    Run("A\r\rZ\rZ\rZ\rZ\r\x1bX\r");
+    EXPECT_GT(GraphicsPicture().generation, before + 20) << "the plot was drawn";
+    EXPECT_FALSE(GraphicsIsOpen());
+    EXPECT_FALSE(state->graphicsOpen);
+    EXPECT_EQ(state->text.lineCount, 2);
+    EXPECT_EQ(ConsoleRowText(console, 3), RowWith(35, "H)elp Display"));
     ExpectAllKeysRead();
 }
 

@@ -1,0 +1,18 @@
+// The plot of a sweep as the analysis run and the PNG export draw it: the
+// labels, the frame and the traces' scales first, then one step of the traces
+// for each point the sweep computes.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "analysis/sweep.h"
+#include "output/traces.h"
+#include "params/analysis_parameters.h"
+
+// Graphics mode must be open.  Leaves the plot area as the viewport.
+void BeginPlot(Traces& traces, const AnalysisParameters& parameters, std::string_view fileName);
+
+// Draws what a step of the sweep completes; a point that could not be
+// computed is drawn as a gap.
+void DrawSweepStep(Traces& traces, const SweepStep& step, int16_t pointCount);
