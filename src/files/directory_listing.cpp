@@ -53,7 +53,7 @@ void ListDirectory(Console& console, std::string_view pattern, bool& failed) {
     int16_t column = 1;
     int16_t row = 1;
     while (code == DOS_OK && row <= DIRECTORY_ROWS) {
-        ConsoleWrite(console, GridCell(name));
+        ConsoleWrite(console, GridCell(DosNameToScreen(name)));
         ++column;
         code = DosFindNext(search, name);
         if (column > columns) {

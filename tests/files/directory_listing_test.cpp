@@ -90,6 +90,20 @@ TEST(DirectoryListing, NamesStandRightAlignedAndLongNamesAreShortened) {
     EXPECT_EQ(ConsoleRowText(console, 13), expected + std::string(5, ' '));
 }
 
+// Host names are UTF-8; the grid shows them in code page 437, "?" for a
+// character it lacks, and counts characters, not bytes.
+TEST(DirectoryListing, NamesAreShownInTheScreensCodePage) {
+    ScratchDirectory scratch;
+    for (const char* name : {"café.ckt", "Ж1.ckt", "µü.ckt"}) scratch.Write(name, "x");
+    Console console;
+    bool failed = true;
+    ListInScratch(scratch, console, failed);
+    EXPECT_FALSE(failed);
+    const std::string expected =
+        std::string(7, ' ') + "caf\x82.ckt" + std::string(9, ' ') + "\xe6\x81.ckt" + std::string(9, ' ') + "?1.ckt";
+    EXPECT_EQ(ConsoleRowText(console, 13), expected + std::string(35, ' '));
+}
+
 TEST(DirectoryListing, SearchFailureRepeatsUntilEscape) {
     ScratchDirectory scratch;
     scratch.Enter();
