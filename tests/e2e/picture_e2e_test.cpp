@@ -1,0 +1,148 @@
+// The plot in real terminals, as a user sees it: kitty (the kitty graphics
+// protocol) and xterm in VT340 mode (sixel) under an X server of the test's
+// own, screenshots of the window searched for the frame's grey and the two
+// traces' yellow and green; Escape takes the picture away and the menu is
+// back.  Inside tmux the plot is drawn in character cells.
+//
+// The drawing comes from plot_demo, which draws a frame, a grid, labels and
+// two traces through the graphics library as the analysis run does.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/tmux_driver.h"
+#include "e2e/x_driver.h"
+
+namespace {
+
+constexpr uint32_t FRAME_GREY = 0xAAAAAA;
+constexpr uint32_t LEVEL_YELLOW = 0xFFFF55;
+constexpr uint32_t PHASE_GREEN = 0x00AA00;
+
+// Pixels near a colour: a sixel image carries its colours in percent, so
+// 0xAA comes back as 0xAB.
+long Near(const ColourCounts& counts, uint32_t colour) {
+    long n = 0;
+    for (const auto& [c, count] : counts) {
+        bool near = true;
+        for (int shift : {0, 8, 16}) {
+            const int a = int((c >> shift) & 0xFF), b = int((colour >> shift) & 0xFF);
+            near = near && a - b <= 2 && b - a <= 2;
+        }
+        if (near) n += count;
+    }
+    return n;
+}
+
+// A plot is on show: the frame and grid lines, the level and the phase.
+bool PlotShown(const ColourCounts& counts) {
+    return Near(counts, FRAME_GREY) > 3000 && Near(counts, LEVEL_YELLOW) > 300 && Near(counts, PHASE_GREEN) > 300;
+}
+
+// Nothing of the plot is left, and the text screen shows something.  The
+// smoothed edges of the terminal's letters may have a few pixels of any
+// grey, never a plot's worth.
+bool PlotGone(const ColourCounts& counts) {
+    long lit = 0;
+    for (const auto& [colour, count] : counts) lit += colour != 0 ? count : 0;
+    return Near(counts, FRAME_GREY) < 200 && Near(counts, LEVEL_YELLOW) < 50 && Near(counts, PHASE_GREEN) < 50 &&
+           lit > 100;
+}
+
+std::string Describe(const ColourCounts& counts) {
+    return "grey " + std::to_string(Near(counts, FRAME_GREY)) + ", yellow " + std::to_string(Near(counts, LEVEL_YELLOW)) +
+           ", green " + std::to_string(Near(counts, PHASE_GREEN)) + "; " + DescribeCounts(counts);
+}
+
+class TerminalPicture : public testing::Test {
+protected:
+    void TearDown() override { XStop(session); }
+
+    // Starts the terminal with plot_demo, plots, takes the plot away, and
+    // plots a second time as the menu lets a user do.
+    void PlotAndClose(const std::vector<std::string>& terminalCommand, const std::string& title) {
+        std::string error;
+        ASSERT_TRUE(XStart(session, error)) << error;
+        ASSERT_TRUE(XStartTerminal(session, terminalCommand, session.directory, title, error)) << error;
+        ColourCounts counts;
+        // The menu is drawn before the first key goes in.
+        ASSERT_TRUE(XWaitForScreenshot(session, "menu.png", PlotGone, counts))
+            << Describe(counts) << XLog(session);
+        for (int plot = 1; plot <= 2; ++plot) {
+            XKeys(session, {"a"});
+            ASSERT_TRUE(XWaitForScreenshot(session, "plot.png", PlotShown, counts))
+                << "plot " << plot << ": " << Describe(counts) << XLog(session);
+            XKeys(session, {"Escape"});
+            ASSERT_TRUE(XWaitForScreenshot(session, "after.png", PlotGone, counts))
+                << "plot " << plot << ": " << Describe(counts) << XLog(session);
+        }
+        XKeys(session, {"x"});
+    }
+
+    XSession session;
+};
+
+TEST_F(TerminalPicture, KittyShowsThePlotAsAnImageAndTakesItAway) {
+    PlotAndClose({"kitty", "--config", "NONE", "-o", "linux_display_server=x11", "-o", "update_check_interval=0",
+                  "-o", "remember_window_size=no", "-o", "initial_window_width=1000", "-o",
+                  "initial_window_height=760", "--title", "qz-kitty", QZ_PLOT_DEMO},
+                 "qz-kitty");
+}
+
+TEST_F(TerminalPicture, XtermShowsThePlotAsSixelsAndTakesItAway) {
+    PlotAndClose({"xterm", "-ti", "vt340", "-geometry", "120x42", "-title", "qz-xterm", "-e", QZ_PLOT_DEMO},
+                 "qz-xterm");
+}
+
+// A braille character (U+2800 to U+28FF) in the colour, somewhere on the
+// captured screen.
+bool HasBrailleIn(const std::vector<std::string>& rows, int colour) {
+    for (const std::string& row : rows) {
+        for (std::size_t i = 0; i + 2 < row.size(); ++i) {
+            if (static_cast<unsigned char>(row[i]) == 0xE2 && (static_cast<unsigned char>(row[i + 1]) & 0xFC) == 0xA0 &&
+                ForegroundAt(row, i) == colour) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool HasBraille(const std::vector<std::string>& rows) {
+    for (const std::string& row : rows) {
+        if (row.find("\xE2\xA0") != std::string::npos || row.find("\xE2\xA1") != std::string::npos ||
+            row.find("\xE2\xA2") != std::string::npos || row.find("\xE2\xA3") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(TmuxPicture, TextCellsShowTitleLabelsAndCurves) {
+    TmuxSession session;
+    std::string error;
+    ASSERT_TRUE(TmuxStart(session, QZ_PLOT_DEMO, "/tmp", 100, 36, error)) << error;
+    std::string screen;
+    ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "MENU 0", screen)) << screen;
+    TmuxSendText(session, "a");
+    ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "FILE: DEMO.CKT   Escape to End", screen)) << screen;
+    const std::vector<std::string> plain = TmuxCapture(session, false);
+    std::string all;
+    for (const std::string& row : plain) all += row + "\n";
+    EXPECT_NE(plain.front().find("NETWORK RESPONSE"), std::string::npos) << all;
+    for (const char* label : {"0dB", "-100dB", "+180", "-180", "1.000 Hz", "1.000GHz"}) {
+        EXPECT_NE(all.find(label), std::string::npos) << label << "\n" << all;
+    }
+    const std::vector<std::string> coloured = TmuxCapture(session, true);
+    EXPECT_TRUE(HasBrailleIn(coloured, 11)) << "level curve in yellow\n" << all;
+    EXPECT_TRUE(HasBrailleIn(coloured, 2)) << "phase curve in green\n" << all;
+    EXPECT_TRUE(HasBrailleIn(coloured, 7)) << "grid in grey\n" << all;
+
+    TmuxSendKeys(session, "Escape");
+    ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "MENU 1", screen)) << screen;
+    EXPECT_FALSE(HasBraille(TmuxCapture(session, false))) << screen;
+    TmuxSendText(session, "x");
+    TmuxStop(session);
+}
+
+}  // namespace
