@@ -1,19 +1,23 @@
-// The plot in real terminals, as a user sees it: kitty (the kitty graphics
-// protocol) and xterm in VT340 mode (sixel) under an X server of the test's
-// own, screenshots of the window searched for the frame's grey and the two
-// traces' yellow and green; Escape takes the picture away and the menu is
-// back.  Inside tmux the plot is drawn in character cells.
-//
-// The drawing comes from plot_demo, which draws a frame, a grid, labels and
-// two traces through the graphics library as the analysis run does.
+// The plot in real terminals, as a user sees it: qz on the RC low-pass of
+// examples/, A and Return at the menu, Return on the parameter screen.  In
+// kitty (the kitty graphics protocol) and in xterm in VT340 mode (sixel),
+// under an X server of the test's own, screenshots of the window show the
+// frame's grey and the level's yellow and the phase's green; after Escape
+// the menu is back with nothing of the picture left, and a second plot
+// shows as the first did.  Inside tmux the plot is drawn in character cells
+// with its title and labels as text.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "e2e/tmux_driver.h"
 #include "e2e/x_driver.h"
 
 namespace {
+
+const std::string QZ = QZ_PROGRAM;
+const std::filesystem::path EXAMPLES = QZ_EXAMPLES;
 
 constexpr uint32_t FRAME_GREY = 0xAAAAAA;
 constexpr uint32_t LEVEL_YELLOW = 0xFFFF55;
@@ -54,29 +58,39 @@ std::string Describe(const ColourCounts& counts) {
            ", green " + std::to_string(Near(counts, PHASE_GREEN)) + "; " + DescribeCounts(counts);
 }
 
+// A directory of the session's own holding the example circuit.
+std::string CircuitDirectory(const std::string& parent) {
+    const std::filesystem::path directory = std::filesystem::path(parent) / "work";
+    std::filesystem::create_directories(directory);
+    std::filesystem::copy_file(EXAMPLES / "RCLOWP.CKT", directory / "RCLOWP.CKT");
+    return directory.string();
+}
+
 class TerminalPicture : public testing::Test {
 protected:
     void TearDown() override { XStop(session); }
 
-    // Starts the terminal with plot_demo, plots, takes the plot away, and
-    // plots a second time as the menu lets a user do.
-    void PlotAndClose(const std::vector<std::string>& terminalCommand, const std::string& title) {
+    // Starts the terminal with qz, plots, goes back to the menu, and plots a
+    // second time.
+    void PlotAndClose(std::vector<std::string> terminalCommand, const std::string& title) {
         std::string error;
         ASSERT_TRUE(XStart(session, error)) << error;
-        ASSERT_TRUE(XStartTerminal(session, terminalCommand, session.directory, title, error)) << error;
+        terminalCommand.push_back(QZ);
+        terminalCommand.push_back("RCLOWP");
+        ASSERT_TRUE(XStartTerminal(session, terminalCommand, CircuitDirectory(session.directory), title, error))
+            << error;
         ColourCounts counts;
         // The menu is drawn before the first key goes in.
-        ASSERT_TRUE(XWaitForScreenshot(session, "menu.png", PlotGone, counts))
-            << Describe(counts) << XLog(session);
+        ASSERT_TRUE(XWaitForScreenshot(session, "menu.png", PlotGone, counts)) << Describe(counts) << XLog(session);
         for (int plot = 1; plot <= 2; ++plot) {
-            XKeys(session, {"a"});
+            XKeys(session, {"a", "Return", "Return"});
             ASSERT_TRUE(XWaitForScreenshot(session, "plot.png", PlotShown, counts))
                 << "plot " << plot << ": " << Describe(counts) << XLog(session);
             XKeys(session, {"Escape"});
             ASSERT_TRUE(XWaitForScreenshot(session, "after.png", PlotGone, counts))
                 << "plot " << plot << ": " << Describe(counts) << XLog(session);
         }
-        XKeys(session, {"x"});
+        XKeys(session, {"x", "Return"});
     }
 
     XSession session;
@@ -85,13 +99,12 @@ protected:
 TEST_F(TerminalPicture, KittyShowsThePlotAsAnImageAndTakesItAway) {
     PlotAndClose({"kitty", "--config", "NONE", "-o", "linux_display_server=x11", "-o", "update_check_interval=0",
                   "-o", "remember_window_size=no", "-o", "initial_window_width=1000", "-o",
-                  "initial_window_height=760", "--title", "qz-kitty", QZ_PLOT_DEMO},
+                  "initial_window_height=760", "--title", "qz-kitty"},
                  "qz-kitty");
 }
 
 TEST_F(TerminalPicture, XtermShowsThePlotAsSixelsAndTakesItAway) {
-    PlotAndClose({"xterm", "-ti", "vt340", "-geometry", "120x42", "-title", "qz-xterm", "-e", QZ_PLOT_DEMO},
-                 "qz-xterm");
+    PlotAndClose({"xterm", "-ti", "vt340", "-geometry", "120x42", "-title", "qz-xterm", "-e"}, "qz-xterm");
 }
 
 // A braille character (U+2800 to U+28FF) in the colour, somewhere on the
@@ -119,18 +132,24 @@ bool HasBraille(const std::vector<std::string>& rows) {
 }
 
 TEST(TmuxPicture, TextCellsShowTitleLabelsAndCurves) {
+    char pattern[] = "/tmp/qz-e2e-picture-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string directory = CircuitDirectory(pattern);
     TmuxSession session;
     std::string error;
-    ASSERT_TRUE(TmuxStart(session, QZ_PLOT_DEMO, "/tmp", 100, 36, error)) << error;
+    ASSERT_TRUE(TmuxStart(session, ShellQuote(QZ) + " RCLOWP", directory, 120, 40, error)) << error;
     std::string screen;
-    ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "MENU 0", screen)) << screen;
-    TmuxSendText(session, "a");
-    ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "FILE: DEMO.CKT   Escape to End", screen)) << screen;
+    ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "FILE: RCLOWP.CKT", screen)) << screen;
+    TmuxSendKeys(session, "a Enter");
+    ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "ANALYSE MODE", screen)) << screen;
+    TmuxSendKeys(session, "Enter");
+    ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "FILE: RCLOWP.CKT   Escape to End", screen)) << screen;
+    ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "1.000GHz", screen)) << screen;
     const std::vector<std::string> plain = TmuxCapture(session, false);
     std::string all;
     for (const std::string& row : plain) all += row + "\n";
     EXPECT_NE(plain.front().find("NETWORK RESPONSE"), std::string::npos) << all;
-    for (const char* label : {"0dB", "-100dB", "+180", "-180", "1.000 Hz", "1.000GHz"}) {
+    for (const char* label : {"  0dB", "-50dB", "-100dB", "+180", "-180", "1.000 Hz", "31.62kHz", "uS"}) {
         EXPECT_NE(all.find(label), std::string::npos) << label << "\n" << all;
     }
     const std::vector<std::string> coloured = TmuxCapture(session, true);
@@ -139,10 +158,10 @@ TEST(TmuxPicture, TextCellsShowTitleLabelsAndCurves) {
     EXPECT_TRUE(HasBrailleIn(coloured, 7)) << "grid in grey\n" << all;
 
     TmuxSendKeys(session, "Escape");
-    ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "MENU 1", screen)) << screen;
+    ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "NETWORK ANALYSIS PROGRAM", screen)) << screen;
     EXPECT_FALSE(HasBraille(TmuxCapture(session, false))) << screen;
-    TmuxSendText(session, "x");
     TmuxStop(session);
+    std::filesystem::remove_all(pattern);
 }
 
 }  // namespace
