@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
         Print(stdout, "\n");
         return EXIT_OK;
     }
-    if (option == "--csv" || option == "--list") return RunBatchCommand(argc, argv);
+    if (option == "--csv" || option == "--list" || option == "--plot") return RunBatchCommand(argc, argv);
     if (option.starts_with("--") && !IsDisplayOption(option)) {
         Print(stderr, "qz: unknown option ");
         Print(stderr, option);

@@ -1,4 +1,4 @@
-// The batch commands --csv and --list.  They load, check and sweep the
+// The batch commands --csv, --list and --plot.  They load, check and sweep the
 // circuit with the code the interactive program uses: the file is read by
 // LoadNamedCircuit on a batch console (whose messages go to standard error),
 // checked by ParseCircuit, and swept by RunBatchSweep, which gives exactly
@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "shell/analysis_run.h"
+#include "shell/batch_plot.h"
 #include "shell/batch_sweep.h"
 #include "shell/program.h"
 #include "circuit/circuit_parser.h"
@@ -29,7 +30,7 @@ namespace {
 
 constexpr std::string_view CSV_HEADER = "frequency_hz,amplitude,level_db,phase_deg,group_delay_s\n";
 
-enum class BatchFormat : uint8_t { Csv, List };
+enum class BatchFormat : uint8_t { Csv, List, Plot };
 
 struct BatchOptions {
     BatchFormat format = BatchFormat::Csv;
@@ -44,6 +45,7 @@ struct BatchOptions {
     bool hasPoints = false;
     int16_t pointCount = 0;
     bool linearAxis = false;
+    PlotOptions plot;  // --plot's own (batch_plot.h)
 };
 
 // The records of one run; together they are too large for the stack.
@@ -116,7 +118,7 @@ bool TakesValue(std::string_view option) {
 
 int ReadOptions(int argc, char** argv, BatchOptions& options) {
     const std::string_view command = argv[1];
-    options.format = command == "--list" ? BatchFormat::List : BatchFormat::Csv;
+    options.format = command == "--list" ? BatchFormat::List : command == "--plot" ? BatchFormat::Plot : BatchFormat::Csv;
     for (int i = 2; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--linear") {
@@ -124,6 +126,10 @@ int ReadOptions(int argc, char** argv, BatchOptions& options) {
         } else if (TakesValue(argument)) {
             if (i + 1 >= argc) return Refuse(std::string(argument) + " needs a value");
             const int status = ReadValueOption(argument, argv[++i], options);
+            if (status != EXIT_OK) return status;
+        } else if (options.format == BatchFormat::Plot && IsPlotOption(argument)) {
+            if (i + 1 >= argc) return Refuse(std::string(argument) + " needs a value");
+            const int status = ReadPlotOption(argument, argv[++i], options.plot);
             if (status != EXIT_OK) return status;
         } else if (argument.starts_with("--")) {
             return Refuse("unknown option " + std::string(argument));
@@ -137,6 +143,7 @@ int ReadOptions(int argc, char** argv, BatchOptions& options) {
         }
     }
     if (!options.hasFile) return Refuse(std::string(command) + " needs a circuit file");
+    if (options.format == BatchFormat::Plot) return CheckPlotOptions(options.plot);
     return EXIT_OK;
 }
 
@@ -245,8 +252,12 @@ int RunBatchCommand(int argc, char** argv) {
     const int nodeStatus = ApplyNodeOptions(options, n, run->parameters);
     if (nodeStatus != EXIT_OK) return nodeStatus;
     ApplySweepOptions(options, run->parameters);
+    if (options.format == BatchFormat::Plot) ApplyPlotOptions(options.plot, run->parameters);
 
     RunBatchSweep(run->model, run->parameters, n, SweepThreads(n, run->parameters.pointCount), run->result);
+    if (options.format == BatchFormat::Plot) {
+        return WritePlotPicture(run->console, options.plot, name, run->parameters, run->result);
+    }
     const std::string out = FormatOutput(options.format, name, run->result);
     const bool written = std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0;
     if (!written) {

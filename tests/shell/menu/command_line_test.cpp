@@ -66,7 +66,7 @@ TEST_F(CommandLineTest, OptionsGiveTheirTextAndExitCode) {
         {"--version", 0, "QZR Version 2.00\n", ""},
         {"--help", 0, "Usage: qz ", ""},
         {"--help FILTER.CKT", 0, "Usage: qz ", ""},
-        {"--plot FILTER.CKT", 2, "", "Usage: qz "},
+        {"--plot FILTER.CKT", 2, "", "--plot needs --png"},
         {"--", 2, "", "Usage: qz "},
         {"--csv", 2, "", "--csv"},
         {"--list NOSUCH.CKT", 1, "", "File Load Failed: "},
@@ -85,6 +85,23 @@ TEST_F(CommandLineTest, OptionsGiveTheirTextAndExitCode) {
             EXPECT_EQ(result.err, "") << c.arguments;
         }
     }
+}
+
+// The picture of an example circuit: a PNG of the VGA screen's size.
+TEST_F(CommandLineTest, PlotWritesThePictureAsPng) {
+    const char* source = std::getenv("QZ_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::filesystem::path png = scratch / "plot.png";
+    const RunResult result = Run("--plot '" + std::string(source) + "/examples/LCLADDER.CKT' --png '" + png.string() +
+                                 "' --points 541 --linear --start 1k --stop 20k");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    const std::string bytes = ReadWhole(png);
+    ASSERT_GT(bytes.size(), 24u);
+    EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    // The header chunk's width and height, big-endian.
+    EXPECT_EQ(bytes.substr(16, 8), std::string("\0\0\x02\x80\0\0\x01\xe0", 8));
 }
 
 TEST_F(CommandLineTest, UsageNamesEveryForm) {

@@ -1,0 +1,132 @@
+// --plot: the picture goes through StartGraphics, BeginPlot and
+// DrawSweepStep exactly as in the analysis run, only with the sweep's steps
+// coming from the batch sweep, and the framebuffer is then written as a PNG.
+#include "shell/batch_plot.h"
+
+#include <charconv>
+#include <cstdio>
+#include <system_error>
+
+#include "circuit/engineering_value.h"
+#include "output/graphics_start.h"
+#include "output/plot.h"
+#include "shell/program.h"
+
+namespace {
+
+int Refuse(const std::string& message) {
+    std::fprintf(stderr, "qz: %s\n", message.c_str());
+    return EXIT_BAD_OPTION;
+}
+
+bool ReadWholeInteger(std::string_view text, int& value) {
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && stop == end;
+}
+
+int ReadLevelOption(std::string_view option, std::string_view text, bool allowZero, int16_t& level) {
+    int value = 0;
+    if (!ReadWholeInteger(text, value) || value < -MAX_LEVEL_MAGNITUDE || value > MAX_LEVEL_MAGNITUDE ||
+        (value == 0 && !allowZero)) {
+        return Refuse(std::string(option) + " must be a whole number of dB from -" +
+                      std::to_string(MAX_LEVEL_MAGNITUDE) + " to " + std::to_string(MAX_LEVEL_MAGNITUDE) +
+                      (allowZero ? "" : " other than 0") + ", not " + std::string(text));
+    }
+    level = static_cast<int16_t>(value);
+    return EXIT_OK;
+}
+
+// A number with an optional suffix letter, optionally followed by "s": 1u,
+// 2.5ms, 200.  The whole text must be understood, so 1ujunk is refused
+// rather than read as 1u.
+bool ReadSeconds(std::string_view text, double& value) {
+    if (text.ends_with('s')) text.remove_suffix(1);
+    if (text.empty() || text.front() == ' ') return false;
+    double plain = 0;
+    const bool isNumber = ConvertPlainNumber(text, plain) == 0;
+    const bool isNumberAndLetter = text.size() >= 2 && ConvertPlainNumber(text.substr(0, text.size() - 1), plain) == 0;
+    if (!isNumber && !isNumberAndLetter) return false;
+    ValueCode code = ValueCode::Ok;
+    ReadEngineeringValue(text, value, code);
+    return code == ValueCode::Ok;
+}
+
+int ReadDelayOption(std::string_view text, double& delay) {
+    if (!ReadSeconds(text, delay)) return Refuse("--delay-range: not a time in seconds: " + std::string(text));
+    if (!(delay >= MIN_DELAY_RANGE && delay <= MAX_DELAY_RANGE)) return Refuse("--delay-range must be 1p to 200 s");
+    return EXIT_OK;
+}
+
+}  // namespace
+
+bool IsPlotOption(std::string_view option) {
+    return option == "--png" || option == "--level-range" || option == "--max-level" || option == "--delay-range" ||
+           option == "--adapter";
+}
+
+int ReadPlotOption(std::string_view option, std::string_view value, PlotOptions& options) {
+    if (option == "--png") {
+        if (value.empty()) return Refuse("--png needs the name of the PNG file");
+        options.png = std::string(value);
+        options.hasPng = true;
+        return EXIT_OK;
+    }
+    if (option == "--level-range") {
+        options.hasLevelRange = true;
+        return ReadLevelOption(option, value, false, options.levelRange);
+    }
+    if (option == "--max-level") {
+        options.hasMaxLevel = true;
+        return ReadLevelOption(option, value, true, options.maxLevel);
+    }
+    if (option == "--delay-range") {
+        options.hasDelayRange = true;
+        return ReadDelayOption(value, options.delayRange);
+    }
+    if (!GraphicsAdapterFromName(value, options.adapter)) {
+        return Refuse("--adapter takes vga, vga350, ega, hercules or cga, not " + std::string(value));
+    }
+    options.hasAdapter = true;
+    return EXIT_OK;
+}
+
+int CheckPlotOptions(const PlotOptions& options) {
+    if (!options.hasPng) return Refuse("--plot needs --png OUT.png, the file to write the picture to");
+    return EXIT_OK;
+}
+
+void ApplyPlotOptions(const PlotOptions& options, AnalysisParameters& parameters) {
+    parameters.plotMode = true;
+    // The maximum level is the top edge of an upright axis and the bottom
+    // edge of an upside-down one; without the option it stays what it was
+    // as the range turns.
+    const int16_t maxLevel = options.hasMaxLevel ? options.maxLevel : MaxLevel(parameters);
+    if (options.hasLevelRange) parameters.levelRange = options.levelRange;
+    if (options.hasDelayRange) parameters.delayRange = options.delayRange;
+    parameters.levelReference =
+        static_cast<int16_t>(parameters.levelRange > 0 ? maxLevel : maxLevel + parameters.levelRange);
+}
+
+int WritePlotPicture(Console& console, const PlotOptions& options, std::string_view fileName,
+                     const AnalysisParameters& parameters, const BatchSweepResult& result) {
+    if (options.hasAdapter) GraphicsChooseAdapter(options.adapter);
+    bool graphicsOpen = false;
+    KeyCode key = KEY_NONE;
+    StartGraphics(console, graphicsOpen, key);  // a refusal is reported on standard error
+    if (!graphicsOpen) return EXIT_FAILED;
+
+    Traces traces;
+    BeginPlot(traces, parameters, fileName);
+    for (int16_t i = 0; i < result.count; ++i) {
+        DrawSweepStep(traces, result.steps[static_cast<std::size_t>(i)], parameters.pointCount);
+    }
+    std::string error;
+    const bool written = GraphicsWritePng(options.png, error);
+    CloseGraphics(graphicsOpen);
+    if (!written) {
+        std::fprintf(stderr, "qz: %s\n", error.c_str());
+        return EXIT_FAILED;
+    }
+    return EXIT_OK;
+}

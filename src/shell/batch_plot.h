@@ -1,0 +1,47 @@
+// The batch command --plot: the plot of the interactive program, drawn by the
+// same code on the graphics library's framebuffer and written as a PNG.  The
+// options it shares with --csv and --list, the loading, the check and the
+// sweep are batch.cpp's; this adds the plot's own options and the picture.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "params/analysis_parameters.h"
+#include "platform/console/screen.h"
+#include "platform/graphics/graphics.h"
+#include "shell/batch_sweep.h"
+
+struct PlotOptions {
+    std::string png;
+    bool hasPng = false;
+    bool hasLevelRange = false;
+    int16_t levelRange = 0;
+    bool hasMaxLevel = false;
+    int16_t maxLevel = 0;
+    bool hasDelayRange = false;
+    double delayRange = 0;
+    bool hasAdapter = false;
+    GraphicsAdapter adapter = GraphicsAdapter::Vga;
+};
+
+// --png, --level-range, --max-level, --delay-range and --adapter; each takes
+// a value.
+bool IsPlotOption(std::string_view option);
+
+// Reads one of them, checked against the limits of the parameter screen.
+// 0, or the exit code after the message on standard error.
+int ReadPlotOption(std::string_view option, std::string_view value, PlotOptions& options);
+
+// After all options: 0 when the plot has what it needs (an --png name).
+int CheckPlotOptions(const PlotOptions& options);
+
+// The plot's scales and mode into the parameters, as the parameter screen
+// stores them (the maximum level becomes the level at the top edge).
+void ApplyPlotOptions(const PlotOptions& options, AnalysisParameters& parameters);
+
+// Draws the plot of a finished sweep and writes the PNG; the exit code.  An
+// adapter the plot cannot use is refused with the interactive message.
+int WritePlotPicture(Console& console, const PlotOptions& options, std::string_view fileName,
+                     const AnalysisParameters& parameters, const BatchSweepResult& result);

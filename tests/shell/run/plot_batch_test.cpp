@@ -1,0 +1,251 @@
+// qz --plot FILE --png OUT.png, run in-process: the picture of an example
+// circuit read back from the PNG (its size, the frame and the three traces),
+// the same pixels as the interactive plot of the same sweep, the plot's own
+// options with their limits, and every refusal with its exit code.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/captured_output.h"
+#include "platform/graphics/graphics.h"
+#include "shell/analysis_run.h"
+#include "shell/batch.h"
+#include "shell/batch_plot.h"
+#include "shell/run/run_fixtures.h"
+
+namespace {
+
+struct BatchResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+BatchResult RunBatch(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "qz");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    BatchResult result;
+    CapturedOutput out(stdout);
+    CapturedOutput err(stderr);
+    result.exitCode = RunBatchCommand(static_cast<int>(arguments.size()), argv.data());
+    result.out = out.Take();
+    result.err = err.Take();
+    return result;
+}
+
+// A PNG as colour indexes of the 16-colour palette, row by row.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+    bool egaPalette = false;
+    uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+    int Count(uint8_t colour) const {
+        int n = 0;
+        for (uint8_t p : pixels) n += p == colour;
+        return n;
+    }
+};
+
+bool ReadPng(const std::string& path, Picture& picture) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return false;
+    image.format = PNG_FORMAT_RGB_COLORMAP;
+    std::vector<png_byte> colours(PNG_IMAGE_COLORMAP_SIZE(image));
+    std::vector<png_byte> indexes(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, indexes.data(), 0, colours.data()) == 0) return false;
+    picture.width = static_cast<int>(image.width);
+    picture.height = static_cast<int>(image.height);
+    // Map each entry of the file's palette to the EGA colour it shows.
+    std::vector<int> ega(image.colormap_entries, -1);
+    for (std::size_t i = 0; i < image.colormap_entries; ++i) {
+        const uint32_t rgb = (uint32_t{colours[3 * i]} << 16) | (uint32_t{colours[3 * i + 1]} << 8) | colours[3 * i + 2];
+        for (std::size_t c = 0; c < GRAPHICS_PALETTE.size(); ++c) {
+            if (GRAPHICS_PALETTE[c] == rgb) ega[i] = static_cast<int>(c);
+        }
+    }
+    picture.egaPalette = true;
+    for (png_byte index : indexes) {
+        if (ega[index] < 0) picture.egaPalette = false;
+        picture.pixels.push_back(static_cast<uint8_t>(ega[index] < 0 ? 0 : ega[index]));
+    }
+    return true;
+}
+
+std::string ExamplePath(const char* name) {
+    const char* source = std::getenv("QZ_SOURCE_DIR");
+    return std::string(source != nullptr ? source : ".") + "/examples/" + name;
+}
+
+class PlotBatch : public testing::Test {
+protected:
+    ScratchDirectory scratch;
+    void TearDown() override {
+        GraphicsClose();
+        GraphicsSimulateAdapter(DRIVER_DETECT, 0);
+        GraphicsResult();
+    }
+    std::string Png(const char* name) const { return (scratch.path / name).string(); }
+};
+
+TEST_F(PlotBatch, ExampleCircuitGivesThePlotAsPng) {
+    const std::string png = Png("amp.png");
+    const BatchResult result = RunBatch({"--plot", ExamplePath("AMPSTAGE.CKT"), "--png", png});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+
+    Picture picture;
+    ASSERT_TRUE(ReadPng(png, picture));
+    EXPECT_EQ(picture.width, 640);
+    EXPECT_EQ(picture.height, 480);
+    EXPECT_TRUE(picture.egaPalette) << "only the 16 colours";
+    // The frame's corners and edges in grey.
+    for (const auto& [x, y] : {std::pair{50, 20}, {590, 20}, {50, 450}, {590, 450}, {320, 20}, {50, 235}}) {
+        EXPECT_EQ(picture.at(x, y), 7) << x << ", " << y;
+    }
+    // Level, phase and delay traces, and the yellow labels.
+    EXPECT_GT(picture.Count(14), 540) << "level";
+    EXPECT_GT(picture.Count(2), 540) << "phase";
+    EXPECT_GT(picture.Count(12), 100) << "delay";
+    // Nothing but black left of the labels and below the file line.
+    for (int y = 0; y < 480; ++y) ASSERT_EQ(picture.at(0, y), 0) << y;
+}
+
+TEST_F(PlotBatch, SamePixelsAsTheInteractivePlot) {
+    const std::string png = Png("rc.png");
+    const std::string circuit = scratch.WriteCircuit("RC.CKT", RC_LOWPASS);
+    const BatchResult result = RunBatch({"--plot", circuit, "--png", png, "--start", "10", "--stop", "100k",
+                                         "--points", "201", "--level-range", "-60", "--max-level", "10",
+                                         "--delay-range", "500u"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    Picture picture;
+    ASSERT_TRUE(ReadPng(png, picture));
+
+    static Console console;
+    static OutputStream stream;
+    static CheckedCircuit checked;
+    ConsoleInitMemory(console);
+    StreamInit(stream);
+    CheckCircuit(checked, RC_LOWPASS);
+    AnalysisParameters& parameters = checked.parameters;
+    parameters.startFrequency = 10;
+    parameters.stopFrequency = 100E3;
+    parameters.pointCount = 201;
+    parameters.levelRange = -60;
+    parameters.levelReference = 10 - 60;  // the maximum level 10 at the bottom edge
+    parameters.delayRange = 500E-6;
+    ConsoleFeedText(console, "\r");  // the parameter screen, accepted as it stands
+    KeyCode lastKey = KEY_NONE;
+    bool graphicsOpen = false;
+    RunAnalysis(console, stream, circuit, checked.model, parameters, lastKey, graphicsOpen);
+    ASSERT_TRUE(graphicsOpen);
+    int differing = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            differing += picture.at(x, y) != GraphicsPixel(static_cast<int16_t>(x), static_cast<int16_t>(y));
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(picture.Count(14), 540);
+}
+
+TEST_F(PlotBatch, AdapterSetsThePictureSize) {
+    const struct {
+        const char* adapter;
+        int width, height;
+        bool monochrome;
+    } cases[] = {{"vga", 640, 480, false}, {"vga350", 640, 350, false}, {"ega", 640, 350, false},
+                 {"hercules", 720, 348, true}};
+    const std::string circuit = scratch.WriteCircuit("DIV.CKT", DIVIDER);
+    for (const auto& c : cases) {
+        const std::string png = Png("size.png");
+        const BatchResult result = RunBatch({"--plot", circuit, "--adapter", c.adapter, "--png", png});
+        ASSERT_EQ(result.exitCode, 0) << c.adapter << ": " << result.err;
+        Picture picture;
+        ASSERT_TRUE(ReadPng(png, picture)) << c.adapter;
+        EXPECT_EQ(picture.width, c.width) << c.adapter;
+        EXPECT_EQ(picture.height, c.height) << c.adapter;
+        // The bottom right corner of the frame: 590 or 670, 450 or 320.
+        const int right = c.width == 640 ? 590 : 670, bottom = c.height == 480 ? 450 : 320;
+        EXPECT_EQ(picture.at(right, bottom), c.monochrome ? 15 : 7) << c.adapter;
+        EXPECT_EQ(picture.Count(14) == 0, c.monochrome) << c.adapter << ": every colour shows white on Hercules";
+    }
+}
+
+TEST_F(PlotBatch, PlotOptionsAsTheParameterScreenStoresThem) {
+    const struct {
+        const char* label;
+        std::vector<std::string> arguments;
+        int16_t levelRange, levelReference;
+        double delayRange;
+    } cases[] = {
+        {"start values", {}, 100, 0, 1E-6},
+        {"upright axis", {"--level-range", "60", "--max-level", "-20"}, 60, -20, 1E-6},
+        {"upside down: the maximum at the bottom", {"--level-range", "-50", "--max-level", "0"}, -50, -50, 1E-6},
+        {"upside down keeps the maximum level 0", {"--level-range", "-50"}, -50, -50, 1E-6},
+        {"the limits", {"--level-range", "-200", "--max-level", "-200", "--delay-range", "200"}, -200, -400, 200},
+        {"delay with suffix and unit", {"--delay-range", "2.5ms"}, 100, 0, 2.5E-3},
+        {"the smallest delay range", {"--delay-range", "1p"}, 100, 0, 1E-12},
+    };
+    for (const auto& c : cases) {
+        PlotOptions options;
+        for (std::size_t i = 0; i + 1 < c.arguments.size(); i += 2) {
+            ASSERT_EQ(ReadPlotOption(c.arguments[i], c.arguments[i + 1], options), 0) << c.label;
+        }
+        AnalysisParameters parameters;
+        InitAnalysisParameters(parameters);
+        ApplyPlotOptions(options, parameters);
+        EXPECT_TRUE(parameters.plotMode) << c.label;
+        EXPECT_EQ(parameters.levelRange, c.levelRange) << c.label;
+        EXPECT_EQ(parameters.levelReference, c.levelReference) << c.label;
+        EXPECT_DOUBLE_EQ(parameters.delayRange, c.delayRange) << c.label;
+    }
+}
+
+TEST_F(PlotBatch, RefusalsAndTheirExitCodes) {
+    const std::string circuit = scratch.WriteCircuit("DIV.CKT", DIVIDER);
+    const std::string png = Png("out.png");
+    const struct {
+        const char* label;
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string message;  // the start of standard error
+    } cases[] = {
+        {"no --png", {"--plot", circuit}, 2, "qz: --plot needs --png"},
+        {"--png without its name", {"--plot", circuit, "--png"}, 2, "qz: --png needs a value"},
+        {"a level range of 0", {"--plot", circuit, "--png", png, "--level-range", "0"}, 2, "qz: --level-range must"},
+        {"a level range of 201", {"--plot", circuit, "--png", png, "--level-range", "201"}, 2, "qz: --level-range must"},
+        {"a maximum level of -201", {"--plot", circuit, "--png", png, "--max-level", "-201"}, 2, "qz: --max-level must"},
+        {"a level that is no number", {"--plot", circuit, "--png", png, "--max-level", "10dB"}, 2, "qz: --max-level must"},
+        {"a delay range above 200 s", {"--plot", circuit, "--png", png, "--delay-range", "201"}, 2, "qz: --delay-range must"},
+        {"a delay range below 1 ps", {"--plot", circuit, "--png", png, "--delay-range", "0.5p"}, 2, "qz: --delay-range must"},
+        {"a delay with junk after it", {"--plot", circuit, "--png", png, "--delay-range", "1ujunk"}, 2, "qz: --delay-range: not a time"},
+        {"an unknown adapter", {"--plot", circuit, "--png", png, "--adapter", "svga"}, 2, "qz: --adapter takes"},
+        {"a plot option of --csv", {"--csv", circuit, "--level-range", "50"}, 2, "qz: unknown option --level-range"},
+        {"a missing circuit file", {"--plot", (scratch.path / "NONE.CKT").string(), "--png", png}, 1, ""},
+        {"a PNG in a missing directory", {"--plot", circuit, "--png", (scratch.path / "no" / "out.png").string()}, 1,
+         "qz: " + (scratch.path / "no" / "out.png").string() + ": No such file or directory"},
+        {"cga, which the plot cannot use", {"--plot", circuit, "--png", png, "--adapter", "cga"}, 1,
+         "Unacceptable Graphics Hardware but: No error. Press ESCAPE\n"},
+    };
+    for (const auto& c : cases) {
+        const BatchResult result = RunBatch(c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.label << ": " << result.err;
+        EXPECT_EQ(result.out, "") << c.label;
+        EXPECT_FALSE(result.err.empty()) << c.label;
+        EXPECT_EQ(result.err.substr(0, c.message.size()), c.message) << c.label;
+        EXPECT_FALSE(std::filesystem::exists(png)) << c.label << ": no picture written";
+        GraphicsSimulateAdapter(DRIVER_DETECT, 0);
+    }
+}
+
+}  // namespace
