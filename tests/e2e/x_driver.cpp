@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <png.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,8 +44,8 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& logPath, co
             const std::vector<std::string>& environment, int keepFd) {
     const pid_t pid = fork();
     if (pid != 0) return pid;
-    // In the child: only async-signal-safe calls matter little here, as the
-    // test process is single-threaded at this point.
+    // In the child, before exec: the test process has no other threads, so
+    // the calls below are safe here.
     setpgid(0, 0);
     const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     const int null = open("/dev/null", O_RDONLY);
@@ -143,8 +144,16 @@ bool XStart(XSession& session, std::string& error) {
 
 bool XStartTerminal(XSession& session, const std::vector<std::string>& argv, const std::string& workingDirectory,
                     const std::string& title, std::string& error) {
+    // The terminal keeps its configuration, cache and sockets in the
+    // session's directory, renders with Mesa's software OpenGL, and runs in
+    // a UTF-8 locale whatever the test's environment has.
+    const std::string home = session.directory + "/xdg";
+    for (const char* sub : {"", "/config", "/cache", "/runtime"}) mkdir((home + sub).c_str(), 0700);
     session.terminal = Spawn(argv, session.directory + "/terminal.log", workingDirectory,
-                             {"DISPLAY=" + session.display, "LIBGL_ALWAYS_SOFTWARE=1"}, -1);
+                             {"DISPLAY=" + session.display, "LIBGL_ALWAYS_SOFTWARE=1", "LC_ALL=C.UTF-8",
+                              "XDG_CONFIG_HOME=" + home + "/config", "XDG_CACHE_HOME=" + home + "/cache",
+                              "XDG_RUNTIME_DIR=" + home + "/runtime"},
+                             -1);
     const std::string search = OnDisplay(session, "xdotool search --name " + ShellQuote("^" + title + "$") + " 2>/dev/null");
     const bool found = WaitUntil([&] {
         std::string id = RunCommand(search);

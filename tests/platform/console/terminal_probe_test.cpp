@@ -3,6 +3,11 @@
 // typed while the terminal was being asked.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <array>
+#include <string>
+
 #include "platform/console/terminal_probe.h"
 
 namespace {
@@ -74,6 +79,33 @@ TEST(TerminalProbe, AReplyCutOffIsNeitherAnAnswerNorKeys) {
 TEST(TerminalProbe, TheAttributesRequestComesLast) {
     EXPECT_TRUE(TERMINAL_QUESTIONS.starts_with("\x1b_G"));
     EXPECT_TRUE(TERMINAL_QUESTIONS.ends_with("\x1b[c"));
+}
+
+// AskTerminal on pipes: the questions go out whole, the replies already
+// waiting are read up to the device attributes, and a key typed behind them
+// comes back as typed; a terminal that answers nothing ends the wait at the
+// timeout with nothing answered.
+TEST(TerminalProbe, AskingReadsUpToTheDeviceAttributes) {
+    std::array<int, 2> toTerminal{}, fromTerminal{};
+    ASSERT_EQ(pipe(toTerminal.data()), 0);
+    ASSERT_EQ(pipe(fromTerminal.data()), 0);
+    const std::string replies = "\x1b[6;13;6t\x1b[?63;1;4cq";
+    ASSERT_EQ(write(fromTerminal[1], replies.data(), replies.size()), static_cast<ssize_t>(replies.size()));
+    TerminalReplies answered;
+    AskTerminal(fromTerminal[0], toTerminal[1], 10000, answered);
+    EXPECT_TRUE(answered.answered);
+    EXPECT_TRUE(answered.sixel);
+    EXPECT_EQ(answered.cellHeight, 13);
+    EXPECT_EQ(answered.typed, "q");
+    std::string asked(TERMINAL_QUESTIONS.size() + 16, '\0');
+    asked.resize(static_cast<std::size_t>(read(toTerminal[0], asked.data(), asked.size())));
+    EXPECT_EQ(asked, TERMINAL_QUESTIONS);
+
+    TerminalReplies silent;
+    AskTerminal(fromTerminal[0], toTerminal[1], 50, silent);
+    EXPECT_FALSE(silent.answered);
+    EXPECT_EQ(ChooseDisplay(ConsoleDisplay::Automatic, false, silent), ConsoleDisplay::Text);
+    for (int fd : {toTerminal[0], toTerminal[1], fromTerminal[0], fromTerminal[1]}) close(fd);
 }
 
 }  // namespace
