@@ -8,6 +8,7 @@
 #include <string>
 
 #include "analysis/sweep.h"
+#include "circuit/node_connection.h"
 #include "output/graphics_start.h"
 #include "output/listing.h"
 #include "output/plot.h"
@@ -58,8 +59,8 @@ void CheckCircuit(CircuitText& text, NetworkModel& model, AnalysisParameters& pa
     if (!errorFlag) ApplyNodeDefaults(parameters, model.highestNode, model.groundIsZero);
 }
 
-void RunAnalysis(Console& console, OutputStream& stream, const std::string& fileName, NetworkModel& model,
-                 AnalysisParameters& parameters, KeyCode& lastKey, bool& graphicsOpen) {
+void RunAnalysis(Console& console, OutputStream& stream, const std::string& fileName, const CircuitText& text,
+                 NetworkModel& model, AnalysisParameters& parameters, KeyCode& lastKey, bool& graphicsOpen) {
     Listing listing;
     listing.name = fileName;
     // A result left over from earlier output must not be taken for the
@@ -79,6 +80,18 @@ void RunAnalysis(Console& console, OutputStream& stream, const std::string& file
 
     // The checks of the chosen nodes against the circuit.
     if (!NodesInCircuit(console, parameters, n)) {
+        lastKey = KEY_ESCAPE;
+        return;
+    }
+
+    // With the input node known: a part of the circuit that nothing joins to
+    // ground or to the input would make both cofactors vanish.
+    const UnconnectedNode island = FindUnconnectedNode(text, model.highestNode, model.groundIsZero,
+                                                       parameters.inputNode);
+    if (island.node != 0) {
+        MessageText message;
+        UnconnectedNodeMessage(island.node, message);
+        ShowError(console, TextView(message));
         lastKey = KEY_ESCAPE;
         return;
     }

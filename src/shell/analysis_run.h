@@ -27,5 +27,8 @@ constexpr std::string_view NO_CIRCUIT_MESSAGE = "You haven't entered a circuit y
 void CheckCircuit(CircuitText& text, NetworkModel& model, AnalysisParameters& parameters, bool& errorFlag,
                   MessageText& message);
 
-void RunAnalysis(Console& console, OutputStream& stream, const std::string& fileName, NetworkModel& model,
-                 AnalysisParameters& parameters, KeyCode& lastKey, bool& graphicsOpen);
+// `text` is the circuit the model was built from: once the parameter screen
+// has settled the input node, a circuit with a part that nothing joins to
+// ground or to the input node is refused ("Node N Not Connected to Ground").
+void RunAnalysis(Console& console, OutputStream& stream, const std::string& fileName, const CircuitText& text,
+                 NetworkModel& model, AnalysisParameters& parameters, KeyCode& lastKey, bool& graphicsOpen);

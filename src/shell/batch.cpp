@@ -22,6 +22,7 @@
 #include "shell/program.h"
 #include "circuit/circuit_parser.h"
 #include "circuit/engineering_value.h"
+#include "circuit/node_connection.h"
 #include "files/circuit_file.h"
 #include "output/listing.h"
 #include "platform/dos/dos.h"
@@ -253,6 +254,15 @@ int RunBatchCommand(int argc, char** argv) {
     if (nodeStatus != EXIT_OK) return nodeStatus;
     ApplySweepOptions(options, run->parameters);
     if (options.format == BatchFormat::Plot) ApplyPlotOptions(options.plot, run->parameters);
+    const UnconnectedNode island = FindUnconnectedNode(run->text, run->model.highestNode, run->model.groundIsZero,
+                                                       run->parameters.inputNode);
+    if (island.node != 0) {
+        MessageText message;
+        UnconnectedNodeMessage(island.node, message);
+        const std::string text(TextView(message));
+        std::fprintf(stderr, "%s:%d:%d: %s\n", name.c_str(), island.line, island.column, text.c_str());
+        return EXIT_FAILED;
+    }
 
     RunBatchSweep(run->model, run->parameters, n, SweepThreads(n, run->parameters.pointCount), run->result);
     if (options.format == BatchFormat::Plot) {

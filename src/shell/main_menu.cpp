@@ -125,7 +125,7 @@ void AnalyseCircuit(Console& console, ShellState& state) {
         ShowError(console, message);
         return;
     }
-    RunAnalysis(console, state.stream, state.fileName, state.model, state.parameters, state.lastKey,
+    RunAnalysis(console, state.stream, state.fileName, state.text, state.model, state.parameters, state.lastKey,
                 state.graphicsOpen);
     while (state.lastKey != KEY_ESCAPE) ReadKeyCode(console, state.lastKey);
 }

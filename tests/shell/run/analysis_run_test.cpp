@@ -65,8 +65,8 @@ void PrepareDividerListing(AnalysisRun& run, int16_t points, ListDestination des
 }
 
 void Analyse(AnalysisRun& run, const std::string& fileName) {
-    RunAnalysis(run.console, run.stream, fileName, run.circuit.model, run.circuit.parameters, run.lastKey,
-                run.graphicsOpen);
+    RunAnalysis(run.console, run.stream, fileName, run.circuit.text, run.circuit.model, run.circuit.parameters,
+                run.lastKey, run.graphicsOpen);
 }
 
 // Row i of the divider's listing, from the column layout: 9 spaces, the
@@ -264,6 +264,48 @@ TEST(NodeCheck, RefusesAnInputNodeTheCircuitNoLongerHas) {
               "Input Node 5 is not in the Circuit (Nodes 1 to 2), try again!\n");
     EXPECT_EQ(run.lastKey, KEY_ESCAPE);
     EXPECT_EQ(ConsoleRowText(run.console, 1), TITLE_ROW) << "no listing started";
+}
+
+// Once the parameter screen has settled the input node, a circuit with a part
+// that nothing joins to ground or to the input is refused before any output;
+// the same part holding the input node is driven, and the run goes on.
+TEST(NodeCheck, RefusesAPartNotConnectedToGroundOrTheInput) {
+    const std::string message = "Node 3 Not Connected to Ground";
+    const struct {
+        const char* label;
+        int16_t inputNode;
+        int16_t outputNode;
+        bool refused;
+    } cases[] = {
+        {"island away from the input", 1, 2, true},
+        {"island holding the input", 3, 4, false},
+    };
+    for (const auto& c : cases) {
+        static AnalysisRun run;
+        ConsoleInitMemory(run.console);
+        StreamInit(run.stream);
+        CheckCircuit(run.circuit, {"R1 1 2 1k", "R2 2 0 1k", "R3 3 4 1k"});
+        AnalysisParameters& parameters = run.circuit.parameters;
+        parameters.plotMode = false;
+        parameters.pointCount = 3;
+        parameters.inputNode = c.inputNode;
+        parameters.outputNode = c.outputNode;
+        run.lastKey = KEY_ENTER;
+        FeedParameterScreen(run.console, ListDestination::Screen);
+        // Dismisses the message (left unread), or ends the listing's pause.
+        FeedKeys(run.console, "\x1b");
+        ConsoleClearRecord(run.console);
+        Analyse(run, "ISLAND.CKT");
+        EXPECT_EQ(run.lastKey, KEY_ESCAPE) << c.label;
+        if (c.refused) {
+            EXPECT_EQ(RecordedErrors(run.console), message + "\n") << c.label;
+            EXPECT_EQ(ConsoleRowText(run.console, 1), TITLE_ROW) << c.label << ": no listing started";
+            EXPECT_TRUE(ConsoleKeyPressed(run.console)) << c.label << ": the key that dismissed it is left unread";
+        } else {
+            EXPECT_EQ(RecordedErrors(run.console), "") << c.label;
+            EXPECT_NE(ConsoleRowText(run.console, 1), TITLE_ROW) << c.label << ": the listing started";
+        }
+    }
 }
 
 // Escape on the screen's top row abandons the run before any output, even

@@ -172,7 +172,7 @@ TEST(BatchList, RowsAreThoseOfTheInteractiveListFile) {
     bool graphicsOpen = false;
     FeedParameterScreen(console, ListDestination::File);
     ConsoleFeedText(console, "\r");  // accept the offered RC.TXT
-    RunAnalysis(console, stream, "RC.CKT", circuit.model, circuit.parameters, lastKey, graphicsOpen);
+    RunAnalysis(console, stream, "RC.CKT", circuit.text, circuit.model, circuit.parameters, lastKey, graphicsOpen);
     const std::string filed = ReadBytes(scratch.path / "RC.TXT");
 
     const std::size_t listedDateEnd = listed.out.find("\r\n");
@@ -191,6 +191,7 @@ TEST(BatchRefusal, FaultyOrMissingCircuitExitsWith1) {
     ScratchDirectory scratch;
     const std::string faulty = scratch.WriteCircuit("FAULTY.CKT", {"R1 1 2 1k", "C1 2 0"});
     const std::string single = scratch.WriteCircuit("SINGLE.CKT", SINGLE_NODE);
+    const std::string island = scratch.WriteCircuit("ISLAND.CKT", {"R1 1 2 1k", "R2 2 0 1k", "' apart:", "R3 3 4 1k"});
     // A path longer than the 79 characters of a typed name is still the file's.
     const std::string deepDirectory(90, 'd');
     std::filesystem::create_directories(scratch.path / deepDirectory);
@@ -204,6 +205,7 @@ TEST(BatchRefusal, FaultyOrMissingCircuitExitsWith1) {
         {"missing value on line 2", faulty, faulty + ":2:7: Missing Value\n", false},
         {"missing value in a file with a long path", deep, deep + ":2:7: Missing Value\n", false},
         {"one node and ground", single, "You haven't entered a circuit yet, try again!\n", false},
+        {"a part not connected to ground", island, island + ":4:5: Node 3 Not Connected to Ground\n", false},
         {"no such file", (scratch.path / "NONE.CKT").string(), "File Load Failed: ", true},
     };
     for (const auto& c : cases) {
@@ -219,6 +221,10 @@ TEST(BatchRefusal, FaultyOrMissingCircuitExitsWith1) {
             }
         }
     }
+    // Driven at a node of that part, the circuit is sound.
+    const BatchResult driven = RunBatch({"--csv", island, "--in", "3", "--out", "4", "--points", "3"});
+    EXPECT_EQ(driven.exitCode, 0) << driven.err;
+    EXPECT_EQ(driven.err, "");
 }
 
 TEST(BatchRefusal, BadOptionsExitWith2) {

@@ -146,7 +146,7 @@ TEST_F(PlotBatch, SamePixelsAsTheInteractivePlot) {
     ConsoleFeedText(console, "\r");  // the parameter screen, accepted as it stands
     KeyCode lastKey = KEY_NONE;
     bool graphicsOpen = false;
-    RunAnalysis(console, stream, circuit, checked.model, parameters, lastKey, graphicsOpen);
+    RunAnalysis(console, stream, circuit, checked.text, checked.model, parameters, lastKey, graphicsOpen);
     ASSERT_TRUE(graphicsOpen);
     int differing = 0;
     for (int y = 0; y < picture.height; ++y) {
