@@ -4,6 +4,7 @@
 // opens on; and 100 lines pasted at once, which must arrive whole and in
 // order.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -72,6 +73,20 @@ TEST_F(EditorTest, FileOnTheCommandLineLoadsAndPassesTheCheck) {
     Write("DIVIDER.CKT", "R1 1 2 1k\nR2 2 0 1k\n");
     Start(" DIVIDER");
     WaitFor(11, 29, "FILE: DIVIDER.CKT");
+    Choose("a");
+    WaitFor(1, 35, "ANALYSE MODE");
+}
+
+// A load that takes its time shows the note while it waits: the file is a
+// pipe that gets its circuit only once the note is on the screen.
+TEST_F(EditorTest, SlowCommandLineLoadShowsItsNoteFirst) {
+    const std::string pipe = workingDirectory + "/SLOW.CKT";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::string error;
+    ASSERT_TRUE(TmuxStart(session, ShellQuote(QZ) + " SLOW", workingDirectory, 80, 25, error)) << error;
+    WaitFor(25, 28, "Reading File - Please Wait");
+    std::ofstream(pipe, std::ios::binary) << "R1 1 2 1k\nR2 2 0 1k\n";
+    WaitFor(11, 29, "FILE: SLOW.CKT");
     Choose("a");
     WaitFor(1, 35, "ANALYSE MODE");
 }

@@ -2,6 +2,8 @@
 // 100 lines of 79 characters), writing with CR LF, and loading a file named
 // on the command line with its messages.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -296,6 +298,12 @@ TEST(CircuitFile, SaveReplacesTheFileItNames) {
         ScratchDirectory scratch;
         scratch.Write("MODE.CKT", "old and longer than the new content\r\n");
         fs::permissions(scratch.Path("MODE.CKT"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        // As root the file may belong to anyone; the save keeps its owner.
+        constexpr uid_t OTHER_OWNER = 12345;
+        const bool root = geteuid() == 0;
+        if (root) {
+            ASSERT_EQ(chown(scratch.Path("MODE.CKT").c_str(), OTHER_OWNER, OTHER_OWNER), 0);
+        }
         Console console;
         ConsoleInitBatch(console);
         bool failed = true;
@@ -305,6 +313,12 @@ TEST(CircuitFile, SaveReplacesTheFileItNames) {
         EXPECT_EQ(fs::status(scratch.Path("MODE.CKT")).permissions() & fs::perms::all,
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
         EXPECT_EQ(DirectoryEntries(scratch), std::vector<std::string>{"MODE.CKT"});
+        struct stat info {};
+        ASSERT_EQ(stat(scratch.Path("MODE.CKT").c_str(), &info), 0);
+        if (root) {
+            EXPECT_EQ(info.st_uid, OTHER_OWNER);
+            EXPECT_EQ(info.st_gid, OTHER_OWNER);
+        }
     }
     {
         ScratchDirectory scratch;

@@ -180,6 +180,11 @@ int16_t DosCreateReplacement(DosFile& file, std::string_view name) {
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return OpenFailureCode(target, ErrnoOr(EACCES));
     const mode_t mode = replacing ? static_cast<mode_t>(oldInfo.st_mode & 07777) : NewFileMode();
+    // The old owner and group too, where the saver may give them (root
+    // saving another user's file); before the mode, since a change of owner
+    // clears the set-id bits.  Where it may not, the file is the saver's, as
+    // a new one would be.
+    if (replacing && fchown(fd, oldInfo.st_uid, oldInfo.st_gid) != 0) errno = 0;
     if (fchmod(fd, mode) != 0) {
         const int error = ErrnoOr(EPERM);
         close(fd);
