@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a built tree, checks its name and its
 # dependencies, installs it with dpkg, runs the installed qz (--version,
-# --csv on an installed example, the manual page through man) and removes
-# the package again, also when a step fails.
+# --csv and --plot on an installed example, the manual page through man)
+# and removes the package again, also when a step fails.
 #
 #   scripts/package_test.sh [BUILD_DIR]     (default: build)
 #
@@ -82,6 +82,10 @@ example=/usr/share/qz/examples/RCLOWP.CKT
 "$BUILD_DIR/qz" --csv "$example" >"$WORK/built.csv"
 cmp -s "$WORK/installed.csv" "$WORK/built.csv" || fail "the installed qz gives other results than the built one"
 [ "$(wc -l <"$WORK/installed.csv")" -eq 92 ] || fail "expected a heading and 91 points from --csv"
+
+/usr/bin/qz --plot "$example" --png "$WORK/plot.png" || fail "installed qz --plot $example failed"
+[ "$(head -c 8 "$WORK/plot.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+    fail "installed qz --plot wrote no PNG"
 
 page=$(man -w qz) || fail "man does not find the qz page"
 [ "$page" = /usr/share/man/man1/qz.1 ] || [ "$page" = /usr/share/man/man1/qz.1.gz ] || fail "man finds $page"
