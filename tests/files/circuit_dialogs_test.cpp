@@ -24,6 +24,8 @@ void Populate(const ScratchDirectory& scratch, const Files& files) {
     for (const auto& [name, bytes] : files) {
         if (name.back() == '/') {
             scratch.MakeDirectory(name);
+        } else if (name.back() == '@') {  // a link to the path given as the bytes
+            std::filesystem::create_symlink(bytes, scratch.Path(name.substr(0, name.size() - 1)));
         } else {
             scratch.Write(name, bytes);
         }
@@ -78,6 +80,10 @@ TEST(CircuitDialogs, LoadReadsTheNamedFileOrLeavesAllAsItWas) {
         {"long lines", {{"WIDE.CKT", Numbered(2, 120)}}, "WIDE\r", KEY_ENTER, "WIDE.CKT",
          {Numbered(1, 79).substr(0, 79), "R2 1 0 1k" + std::string(70, 'x')},
          "Warning: Lines longer than 79 Characters were Cut\n", PROMPT + "WIDE.CKT"},
+        // Reading this process's memory from address 0 fails: a file found
+        // whose read fails empties the text and the name.
+        {"read fails", {{"MEM.CKT@", "/proc/self/mem"}}, "MEM\r", KEY_ENTER, "", {},
+         "File Load Failed:  Disk read error\n", PROMPT + "MEM.CKT"},
         {"a name in code page 437", {{"café.CKT", "CAFE\r\n"}}, "caf\x82\r", KEY_ENTER, "café.CKT", {"CAFE"}, "",
          PROMPT + "caf\x82.CKT"},
     };
@@ -100,17 +106,20 @@ TEST(CircuitDialogs, LoadReadsTheNamedFileOrLeavesAllAsItWas) {
         EXPECT_EQ(key, c.key) << c.label;
         EXPECT_EQ(fileName, c.fileNameAfter) << c.label;
         if (c.lines.empty()) {
-            EXPECT_EQ(text.lineCount, 100) << c.label;
+            EXPECT_EQ(text.lineCount, c.fileNameAfter.empty() ? 0 : 100) << c.label;
         } else {
             EXPECT_EQ(Lines(text), c.lines) << c.label;
         }
         EXPECT_EQ(text.cursorColumn, key == KEY_ENTER ? 1 : 3) << c.label;
+        EXPECT_EQ(TextView(text.lines[1]), c.lines.empty() ? (c.fileNameAfter.empty() ? "" : "R1 1 0 1k") : c.lines[0])
+            << c.label;
         EXPECT_EQ(RecordedErrors(console), c.errors) << c.label;
         EXPECT_EQ(ConsoleRowText(console, 1).find("DISC FILE LOAD"), 33u) << c.label;
         EXPECT_EQ(ConsoleRowText(console, 11).substr(8, 25), "Current Directory *.CKT: ") << c.label;
         EXPECT_EQ(ConsoleRowText(console, 9).substr(8), Padded(c.promptRow)) << c.label;
-        // The key that dismissed a warning stays for the menu.
-        EXPECT_EQ(console.keyCount, c.errors.starts_with("Warning") ? 1 : 0) << c.label;
+        // The key that dismissed a message the dialog ended on stays for the menu.
+        const bool endedOnMessage = c.errors.starts_with("Warning") || c.fileNameAfter.empty();
+        EXPECT_EQ(console.keyCount, endedOnMessage ? 1 : 0) << c.label;
     }
 }
 
