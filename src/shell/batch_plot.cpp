@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <system_error>
 
 #include "circuit/engineering_value.h"
@@ -110,6 +111,11 @@ void ApplyPlotOptions(const PlotOptions& options, AnalysisParameters& parameters
 
 int WritePlotPicture(Console& console, const PlotOptions& options, std::string_view fileName,
                      const AnalysisParameters& parameters, const BatchSweepResult& result) {
+    // The picture must not take the place of the circuit it shows.
+    std::error_code ignored;
+    if (std::filesystem::equivalent(options.png, std::string(fileName), ignored)) {
+        return Refuse("--png " + options.png + " names the circuit file itself");
+    }
     if (options.hasAdapter) GraphicsChooseAdapter(options.adapter);
     bool graphicsOpen = false;
     KeyCode key = KEY_NONE;

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,11 @@ bool ReadPng(const std::string& path, Picture& picture) {
         picture.pixels.push_back(static_cast<uint8_t>(ega[index] < 0 ? 0 : ega[index]));
     }
     return true;
+}
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string ExamplePath(const char* name) {
@@ -234,6 +241,8 @@ TEST_F(PlotBatch, RefusalsAndTheirExitCodes) {
         {"a missing circuit file", {"--plot", (scratch.path / "NONE.CKT").string(), "--png", png}, 1, ""},
         {"a PNG in a missing directory", {"--plot", circuit, "--png", (scratch.path / "no" / "out.png").string()}, 1,
          "qz: " + (scratch.path / "no" / "out.png").string() + ": No such file or directory"},
+        {"the circuit file as the PNG", {"--plot", circuit, "--png", circuit}, 2,
+         "qz: --png " + circuit + " names the circuit file itself"},
         {"cga, which the plot cannot use", {"--plot", circuit, "--png", png, "--adapter", "cga"}, 1,
          "Unacceptable Graphics Hardware but: No error. Press ESCAPE\n"},
     };
@@ -244,6 +253,7 @@ TEST_F(PlotBatch, RefusalsAndTheirExitCodes) {
         EXPECT_FALSE(result.err.empty()) << c.label;
         EXPECT_EQ(result.err.substr(0, c.message.size()), c.message) << c.label;
         EXPECT_FALSE(std::filesystem::exists(png)) << c.label << ": no picture written";
+        EXPECT_EQ(ReadWhole(circuit), "R1 1 2 1k\r\nR2 2 0 1k\r\n") << c.label;
         GraphicsSimulateAdapter(DRIVER_DETECT, 0);
     }
 }
