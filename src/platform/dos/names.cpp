@@ -12,7 +12,9 @@ namespace {
 constexpr char UNSHOWN = '?';
 
 // One UTF-8 sequence from `at`; false for a malformed one (which then counts
-// as one byte).
+// as one byte).  An overlong form, a UTF-16 surrogate and anything beyond
+// U+10FFFF are malformed: shown as the character they spell, they would pass
+// for the name of another file.
 bool DecodeUtf8(std::string_view text, std::size_t& at, char32_t& glyph) {
     const auto lead = static_cast<unsigned char>(text[at]);
     int extra = 0;
@@ -42,6 +44,11 @@ bool DecodeUtf8(std::string_view text, std::size_t& at, char32_t& glyph) {
             return false;
         }
         glyph = (glyph << 6) | (next & 0x3F);
+    }
+    constexpr char32_t SHORTEST[] = {0, 0x80, 0x800, 0x10000};
+    if (glyph < SHORTEST[extra] || glyph > 0x10FFFF || (glyph >= 0xD800 && glyph <= 0xDFFF)) {
+        ++at;
+        return false;
     }
     at += static_cast<std::size_t>(extra) + 1;
     return true;

@@ -200,6 +200,12 @@ TEST(FileNames, ScreenShowsCodePage437AndTypedNamesGoBackToUtf8) {
         {"Ω€.CKT", "\xea?.CKT", false},
         {"tab\there", "tab?here", false},
         {"bad\xff", "bad?", false},
+        // An overlong form is no character: shown as "A" it would pass for
+        // the other file, A.CKT.
+        {"\xc1\x81.CKT", "??.CKT", false},
+        {"\xe0\x81\x81", "???", false},
+        {"\xed\xa0\x80", "???", false},  // a UTF-16 surrogate
+        {"\xf4\x90\x80\x80", "????", false},  // beyond U+10FFFF
     };
     for (const auto& c : cases) {
         bool exact = !c.exact;
