@@ -60,7 +60,13 @@ void MarkTexts(const GraphicsPictureView& picture) {
     }
 }
 
-void PlaceText(const GraphicsPictureView& picture, const GraphicsTextItem& item, CellPicture& cells) {
+// Where a text stands in cells: the row of its box's middle and the columns
+// of its box, centred on the box.  Two texts that share a cell row (the
+// frequencies and the file line below the plot, in a short window) would
+// overwrite each other, so a text that meets an earlier one moves to the
+// nearest row where it meets none, below first.
+void PlaceText(const GraphicsPictureView& picture, const GraphicsTextItem& item, CellPicture& cells,
+               std::vector<bool>& textCells) {
     // Blanks at either end of a text only make room in the picture; in cells
     // they would wipe out what stands there.
     const std::size_t first = item.text.find_first_not_of(' ');
@@ -69,20 +75,34 @@ void PlaceText(const GraphicsPictureView& picture, const GraphicsTextItem& item,
     const int width = std::max(1, item.right - item.left + 1);
     const int length = static_cast<int>(item.text.size());
     const int row = static_cast<int>(static_cast<long long>((item.top + item.bottom) / 2) * cells.rowCount / picture.height);
-    // Each character keeps the place of its share of the text's box.
     const double centreX = item.left + width / 2.0;
     const double columnOfCentre = centreX * cells.columnCount / picture.width;
     int column = static_cast<int>(columnOfCentre - length / 2.0 + 0.5);
     column = std::clamp(column, 0, std::max(0, cells.columnCount - length));
-    if (row < 0 || row >= cells.rowCount) return;
+    const int from = column + static_cast<int>(first);
+    const int to = std::min(column + static_cast<int>(last), cells.columnCount - 1);
+    const auto meets = [&](int r) {
+        for (int c = std::max(from, 0); c <= to; ++c) {
+            if (textCells[static_cast<std::size_t>(r * cells.columnCount + c)]) return true;
+        }
+        return false;
+    };
+    int chosen = -1;
+    for (int step = 0; step < cells.rowCount * 2 && chosen < 0; ++step) {
+        const int r = row + (step % 2 == 0 ? step / 2 : -(step + 1) / 2);
+        if (r >= 0 && r < cells.rowCount && !meets(r)) chosen = r;
+    }
+    if (chosen < 0) return;
     const uint8_t colour = picture.monochrome && item.colour != 0 ? 15 : item.colour;
     for (std::size_t i = first; i <= last; ++i) {
         const int c = column + static_cast<int>(i);
         if (c < 0 || c >= cells.columnCount) continue;
         const unsigned char ch = static_cast<unsigned char>(item.text[i]);
-        PictureCell& cell = cells.cells[static_cast<std::size_t>(row * cells.columnCount + c)];
+        const std::size_t at = static_cast<std::size_t>(chosen * cells.columnCount + c);
+        PictureCell& cell = cells.cells[at];
         cell.ch = ch >= 0x20 && ch < 0x7F ? ch : '?';
         cell.colour = colour;
+        textCells[at] = true;
     }
 }
 
@@ -206,7 +226,10 @@ void RenderCells(const GraphicsPictureView& picture, int columnCount, int rowCou
             cell.colour = best;
         }
     }
-    for (int16_t t = 0; t < picture.textCount; ++t) PlaceText(picture, (*picture.texts)[static_cast<std::size_t>(t)], cells);
+    std::vector<bool> textCells(cells.cells.size(), false);
+    for (int16_t t = 0; t < picture.textCount; ++t) {
+        PlaceText(picture, (*picture.texts)[static_cast<std::size_t>(t)], cells, textCells);
+    }
 }
 
 bool EncodePicturePng(const ScaledPicture& scaled, std::vector<uint8_t>& bytes) {

@@ -151,6 +151,28 @@ TEST_F(Picture, CellsShowBrailleInTheWinningColourAndTextsAsText) {
     EXPECT_EQ(CellAt(cells, 5, 20).ch, char32_t(0)) << "nothing drawn, nothing shown";
 }
 
+// Below the plot the frequencies and the file line stand 10 pixels apart;
+// in 25 rows they share a cell row, and the later one moves rather than
+// covering the earlier.
+TEST_F(Picture, TextsThatShareACellRowKeepApart) {
+    GraphicsSetTextJustify(GraphicsHorizontal::Centre, GraphicsVertical::Top);
+    GraphicsSetColour(15);
+    GraphicsText(320, 458, "31.62kHz");
+    GraphicsSetColour(14);
+    GraphicsText(320, 468, "FILE: RCLOWP.CKT   Escape to End");
+    CellPicture cells;
+    RenderCells(GraphicsPicture(), 80, 25, cells);
+    std::u32string all;
+    int middle = -1, file = -1;
+    for (int row = 0; row < 25; ++row) {
+        const std::u32string text = RowOf(cells, row);
+        if (text.find(U"31.62kHz") != std::u32string::npos) middle = row;
+        if (text.find(U"FILE: RCLOWP.CKT   Escape to End") != std::u32string::npos) file = row;
+    }
+    EXPECT_EQ(middle, 24);
+    EXPECT_EQ(file, 23) << "no row below the last: the nearest free one above";
+}
+
 TEST_F(Picture, KittyCommandsCarryThePngInPieces) {
     GraphicsSetColour(14);
     for (int16_t y = 0; y < 480; y += 3) GraphicsLine(0, y, 639, static_cast<int16_t>(479 - y));
