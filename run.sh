@@ -6,7 +6,7 @@ root=$(cd "$(dirname "$0")" && pwd)
     cd "$root"
     source scripts/setup.sh
     qz_install
-    qz_build build qz
+    qz_build default qz
 )
 if [ $# -eq 0 ]; then
     cd "$root/examples"

@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite: the unit
-# and screen tests, the comparison with ngspice, the end-to-end terminal
-# tests, and a bounded fuzz run of the circuit check and of the circuit file
-# reader with the dialogs' file names.
+# Installs what is missing, then checks qz in three steps: a bounded fuzz run
+# of the circuit check and of the circuit file reader with the dialogs' file
+# names; the whole test suite (the unit and screen tests, the comparison
+# with ngspice, the end-to-end terminal tests) in the default build; and the
+# suite again in a Debug build with AddressSanitizer and
+# UndefinedBehaviorSanitizer, where the asserts run too.  The presets are in
+# CMakePresets.json; QZ_FUZZ_SECONDS bounds each fuzz run.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
 qz_install
-qz_build build
+
 fuzz/run.sh
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+echo "== default build"
+qz_build default
+ctest --preset default -j"$(nproc)"
+
+echo "== Debug build with AddressSanitizer and UndefinedBehaviorSanitizer"
+qz_build sanitize
+ctest --preset sanitize -j"$(nproc)"

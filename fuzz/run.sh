@@ -10,12 +10,9 @@ cd "$(dirname "$0")/.."
 
 # Absolute: the file fuzzer works in a scratch directory of its own.
 build="$PWD/build-fuzz"
-cmake -S . -B "$build" -G Ninja \
-    -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQZ_BUILD_FUZZERS=ON -DQZ_SANITIZE=ON -DQZ_WERROR=ON \
-    -DQZ_BUILD_TESTS=OFF -DQZ_BUILD_BENCHMARKS=OFF
-cmake --build "$build" --target circuit_fuzzer files_fuzzer
+# The fuzz preset's build directory (CMakePresets.json).
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
 
 artifacts="$build/fuzz-artifacts"
 mkdir -p "$artifacts"

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Installs what qz needs to build and test on Debian 12, then configures and
-# builds in build/.  Sourced by run.sh and test.sh.
+# Installs what qz needs to build and test on Debian 12, and builds with the
+# presets of CMakePresets.json.  Sourced by run.sh and test.sh.
 set -euo pipefail
 
 QZ_PACKAGES=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
              libbenchmark-dev tmux ngspice clang libclang-rt-14-dev
              libpng-dev hershey-fonts-data libsixel-dev
              xvfb xfonts-base xterm kitty xdotool imagemagick
-             groff-base man-db dpkg-dev file)
+             groff-base man-db dpkg-dev file clang-format clang-tidy)
 
 qz_missing_packages() {
     local missing=()
@@ -32,10 +32,15 @@ qz_install() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
 }
 
-# qz_build DIR [TARGET]: configure DIR with the project's settings (warnings
-# as errors, as CI builds it) and build TARGET, or everything.
+# qz_build PRESET [TARGET]: configure with PRESET (default, debug, sanitize
+# or fuzz; all treat warnings as errors, as CI builds them) and build TARGET,
+# or what the preset builds.
 qz_build() {
-    local dir=$1 target=${2:-all}
-    cmake -S . -B "$dir" -G Ninja -DQZ_WERROR=ON >/dev/null
-    cmake --build "$dir" --target "$target" -j"$(nproc)"
+    local preset=$1
+    cmake --preset "$preset" >/dev/null
+    if [ $# -ge 2 ]; then
+        cmake --build --preset "$preset" --target "$2" -j"$(nproc)"
+    else
+        cmake --build --preset "$preset" -j"$(nproc)"
+    fi
 }

@@ -35,6 +35,7 @@
 // about 1E-11.  A 3E-6 change of the element values fails the comparison.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -44,9 +45,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/response.h"
@@ -333,13 +334,22 @@ bool DefaultNodes(const std::vector<std::string>& lines, int& inputNode, int& ou
     return true;
 }
 
+// 1 to 8 capitals, digits or underscores, then ".CKT".
+bool IsDosCircuitName(std::string_view name) {
+    constexpr std::string_view EXTENSION = ".CKT";
+    if (!name.ends_with(EXTENSION)) return false;
+    const std::string_view stem = name.substr(0, name.size() - EXTENSION.size());
+    return !stem.empty() && stem.size() <= 8 && std::all_of(stem.begin(), stem.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    });
+}
+
 TEST(SpiceCompare, ExampleFilesAreLoadableCircuits) {
-    const std::regex dosName("[A-Z0-9_]{1,8}\\.CKT");
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator(ExamplesDirectory())) {
         const std::string name = entry.path().filename().string();
         SCOPED_TRACE(name);
-        EXPECT_TRUE(std::regex_match(name, dosName)) << "examples/ holds circuit files with DOS 8.3 names only";
+        EXPECT_TRUE(IsDosCircuitName(name)) << "examples/ holds circuit files with DOS 8.3 names only";
         std::vector<std::string> lines;
         bool allCrLf = false;
         ASSERT_TRUE(ReadCircuitFile(entry.path(), lines, allCrLf));
