@@ -164,4 +164,56 @@ TEST(TmuxPicture, TextCellsShowTitleLabelsAndCurves) {
     std::filesystem::remove_all(pattern);
 }
 
+// A smaller window draws the plot anew at its size: the title in the top
+// row, the file line at the bottom, the curves in between.
+TEST(TmuxPicture, ResizeDrawsThePlotAnewAtTheNewSize) {
+    char pattern[] = "/tmp/qz-e2e-picture-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string directory = CircuitDirectory(pattern);
+    TmuxSession session;
+    std::string error;
+    ASSERT_TRUE(TmuxStart(session, ShellQuote(QZ) + " RCLOWP", directory, 120, 40, error)) << error;
+    std::string screen;
+    ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "FILE: RCLOWP.CKT", screen)) << screen;
+    TmuxSendKeys(session, "a Enter");
+    ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "ANALYSE MODE", screen)) << screen;
+    TmuxSendKeys(session, "Enter");
+    ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "Escape to End", screen)) << screen;
+    TmuxResize(session, 90, 30);
+    std::string last;
+    ASSERT_TRUE(TmuxWaitForFormat(session, "#{pane_width}x#{pane_height}", "90x30", last)) << last;
+    ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "NETWORK RESPONSE", screen)) << screen;
+    ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "FILE: RCLOWP.CKT   Escape to End", screen)) << screen;
+    const std::vector<std::string> rows = TmuxCapture(session, false);
+    EXPECT_NE(rows.front().find("NETWORK RESPONSE"), std::string::npos) << screen;
+    EXPECT_TRUE(HasBraille(rows)) << screen;
+    TmuxStop(session);
+    std::filesystem::remove_all(pattern);
+}
+
+// --adapter cga: the plot is refused with the message of the start-up, again
+// after Return, and Escape brings the menu back.
+TEST(TmuxPicture, CgaAdapterIsRefusedUntilEscape) {
+    char pattern[] = "/tmp/qz-e2e-picture-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string directory = CircuitDirectory(pattern);
+    TmuxSession session;
+    std::string error;
+    ASSERT_TRUE(TmuxStart(session, ShellQuote(QZ) + " --adapter cga RCLOWP", directory, 80, 25, error)) << error;
+    std::string screen;
+    ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "FILE: RCLOWP.CKT", screen)) << screen;
+    TmuxSendKeys(session, "a Enter");
+    ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "ANALYSE MODE", screen)) << screen;
+    TmuxSendKeys(session, "Enter");
+    const std::string refusal = "Unacceptable Graphics Hardware but: No error. Press ESCAPE";
+    ASSERT_TRUE(TmuxWaitForText(session, 25, 12, refusal, screen)) << screen;
+    TmuxSendKeys(session, "Enter");
+    ASSERT_TRUE(TmuxWaitForText(session, 25, 12, refusal, screen)) << screen;
+    TmuxSendKeys(session, "Escape");
+    ASSERT_TRUE(TmuxWaitForText(session, 1, 29, "NETWORK ANALYSIS PROGRAM", screen)) << screen;
+    EXPECT_FALSE(HasBraille(TmuxCapture(session, false))) << screen;
+    TmuxStop(session);
+    std::filesystem::remove_all(pattern);
+}
+
 }  // namespace

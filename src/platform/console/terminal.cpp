@@ -454,6 +454,9 @@ void RedrawAfterResize(const Console& console) {
     clearok(curscr, TRUE);
     werase(stdscr);
     terminal.shownValid = false;
+    // The present woken by the signal may have seen the new size before
+    // ncurses took it on, and its picture is erased here: send it anew.
+    terminal.pictureShown = false;
     TerminalPresent(console);
 }
 
