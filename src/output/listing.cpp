@@ -132,7 +132,12 @@ std::string ListingHeader(const DosDateTime& when, std::string_view name) {
     out.push_back(':');
     AppendNumber(out, when.minute, 2);
     AppendRightAligned(out, "FILE: ", 13);
-    out.append(name);
+    // A name from the command line may hold control bytes; sent to a
+    // terminal or a printer they would drive it, so each becomes '?'.
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        out.push_back(byte < 0x20 || byte == 0x7F ? '?' : c);
+    }
     out.append(DOS_LINE_END);
     out.append(DOS_LINE_END);
     AppendRightAligned(out, COLUMN_HEADING, 67);

@@ -7,8 +7,10 @@
 // output empty.
 #include "shell/batch.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -52,11 +54,23 @@ struct BatchOptions {
 // The records of one run; together they are too large for the stack.
 struct BatchRun {
     Console console;
+    Console loadConsole;  // the load's own, whose messages are not shown as they come
     CircuitText text;
     NetworkModel model;
     AnalysisParameters parameters;
     BatchSweepResult result;
 };
+
+// A name as it may be written to a terminal: every control byte replaced
+// by '?', so that a file name cannot drive the terminal it is shown on.
+std::string PrintableName(std::string_view name) {
+    std::string shown(name);
+    for (char& c : shown) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) c = '?';
+    }
+    return shown;
+}
 
 int Refuse(const std::string& message) {
     std::fprintf(stderr, "qz: %s\n", message.c_str());
@@ -69,11 +83,61 @@ bool ReadWholeInteger(std::string_view text, int& value) {
     return error == std::errc() && stop == end;
 }
 
-// 0 when the option is fine, else the exit code after its message.
+// The length of the plain number at the front of text: an optional sign,
+// digits with an optional point, an optional exponent; 0 when there is none.
+std::size_t NumberLength(std::string_view text) {
+    std::size_t i = 0;
+    const auto digits = [&] {
+        const std::size_t from = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        return i - from;
+    };
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t mantissa = digits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        const std::size_t mark = i;
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        if (digits() == 0) i = mark;  // no exponent after all: the E is left over
+    }
+    return i;
+}
+
+bool IsSuffixLetter(char c) {
+    return std::string_view("fFpPnNuUmkKMgGtT").find(c) != std::string_view::npos;
+}
+
+// 0 when the option is fine, else the exit code after its message.  The
+// whole text must be a frequency: a number, at most one suffix letter, and
+// "Hz" or "hz" if anything (10k, 10kHz, 2.5MHz); the engineering reader of
+// the circuit text would pass over what follows the suffix letter, which on
+// a command line is a typing error, not a comment.
 int ReadFrequencyOption(std::string_view option, std::string_view text, double& value) {
+    const std::string refused = std::string(option) + ": not a frequency: " + std::string(text);
+    std::string_view number = text;
+    if (number.ends_with("Hz") || number.ends_with("hz")) number.remove_suffix(2);
+    const std::size_t length = NumberLength(number);
+    if (length == 0) return Refuse(refused);
+    std::string_view rest = number.substr(length);
+    const std::string_view taken = number.substr(0, length + (!rest.empty() && IsSuffixLetter(rest[0]) ? 1 : 0));
+    rest = number.substr(taken.size());
+    if (!rest.empty()) {
+        const std::string_view after = number.substr(length);
+        if (after.size() >= 3 && (after[0] == 'm' || after[0] == 'M') && (after[1] == 'e' || after[1] == 'E') &&
+            (after[2] == 'g' || after[2] == 'G')) {
+            return Refuse(refused + " (\"" + std::string(after) + "\" is not understood: M means mega, m milli)");
+        }
+        return Refuse(refused + " (\"" + std::string(rest) + "\" after \"" + std::string(taken) +
+                      "\" is not understood)");
+    }
     ValueCode code = ValueCode::Ok;
-    ReadEngineeringValue(text, value, code);
-    if (code != ValueCode::Ok || text.empty()) return Refuse(std::string(option) + ": not a frequency: " + std::string(text));
+    ReadEngineeringValue(taken, value, code);
+    if (code != ValueCode::Ok) return Refuse(refused);
     if (value < MIN_FREQUENCY || value > MAX_FREQUENCY) return Refuse(std::string(option) + " must be 1mHz to 1THz");
     return EXIT_OK;
 }
@@ -186,17 +250,26 @@ void AppendShortest(std::string& out, double value) {
     if (error == std::errc()) out.append(buffer, end);
 }
 
-void AppendCsvRow(std::string& out, const SweepStep& step) {
+// A point that could not be computed has no amplitude, level or phase in
+// the CSV: its fields stay empty, so that a reader sees missing values and
+// not the sentinels (an amplitude of 0 at -999.99 dB is a value).  The delay
+// of a point is formed from its two neighbours, so it is empty too when one
+// of them failed.  `before` and `after` are the points either side of the
+// finished one.
+void AppendCsvRow(std::string& out, const SweepStep& step, const ResponsePoint& before, const ResponsePoint& after) {
     const ResponsePoint& point = step.finished;
     AppendShortest(out, point.frequency);
+    const bool failed = PointFailed(point);
     out.push_back(',');
-    AppendShortest(out, point.amplitude);
+    if (!failed) AppendShortest(out, point.amplitude);
     out.push_back(',');
-    AppendShortest(out, point.level);
+    if (!failed) AppendShortest(out, point.level);
     out.push_back(',');
-    AppendShortest(out, point.phase);
+    if (!failed) AppendShortest(out, point.phase);
     out.push_back(',');
-    if (step.finishedHasDelay) AppendShortest(out, point.groupDelay);
+    if (step.finishedHasDelay && !failed && !PointFailed(before) && !PointFailed(after)) {
+        AppendShortest(out, point.groupDelay);
+    }
     out.push_back('\n');
 }
 
@@ -206,7 +279,10 @@ std::string FormatOutput(BatchFormat format, const std::string& name, const Batc
         const SweepStep& step = result.steps[static_cast<std::size_t>(i)];
         if (!step.hasFinished) continue;
         if (format == BatchFormat::Csv) {
-            AppendCsvRow(out, step);
+            // Step i finishes point i (numbered from 1): its neighbours are the
+            // points computed at steps i - 2 and i.
+            const ResponsePoint& before = i >= 2 ? result.steps[static_cast<std::size_t>(i - 2)].current : step.finished;
+            AppendCsvRow(out, step, before, step.current);
         } else {
             out.append(ListingRow(step.finished, step.finishedHasDelay, DOS_LINE_END));
         }
@@ -214,11 +290,101 @@ std::string FormatOutput(BatchFormat format, const std::string& name, const Batc
     return out;
 }
 
-// Loads and checks the circuit; 0 when it is ready for the sweep.
+// The points shown (1..N) that could not be computed, by kind.
+struct FailedPoints {
+    int shown = 0;
+    int singular = 0;
+    int inputShorted = 0;
+    int outOfRange = 0;
+    int Total() const { return singular + inputShorted + outOfRange; }
+};
+
+FailedPoints CountFailedPoints(const BatchSweepResult& result) {
+    FailedPoints failed;
+    for (int16_t i = 0; i < result.count; ++i) {
+        const SweepStep& step = result.steps[static_cast<std::size_t>(i)];
+        if (!step.hasFinished) continue;
+        ++failed.shown;
+        switch (step.finished.outcome) {
+            case PointOutcome::Singular: ++failed.singular; break;
+            case PointOutcome::InputZero: ++failed.inputShorted; break;
+            case PointOutcome::BelowRange:
+            case PointOutcome::AboveRange: ++failed.outOfRange; break;
+            case PointOutcome::Computed:
+            case PointOutcome::OutputZero: break;
+        }
+    }
+    return failed;
+}
+
+// "qz: FILE: K of N points could not be computed (...)", saying which kinds.
+void ReportFailedPoints(const std::string& name, const FailedPoints& failed) {
+    std::string kinds;
+    const auto add = [&kinds](int count, const char* what) {
+        if (count == 0) return;
+        if (!kinds.empty()) kinds += ", ";
+        kinds += std::to_string(count) + " " + what;
+    };
+    add(failed.singular, "with a singular matrix");
+    add(failed.inputShorted, "with the input node shorted to ground");
+    add(failed.outOfRange, "with a transfer beyond the range of a 64-bit real");
+    std::fprintf(stderr, "qz: %s: %d of %d points could not be computed (%s)\n", name.c_str(), failed.Total(),
+                 failed.shown, kinds.c_str());
+}
+
+// Why the named file cannot be read, in the system's words; empty when it
+// can be.  A directory opens but does not read.
+std::string OpenFailure(const std::string& name) {
+    errno = 0;
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    if (file == nullptr) return std::strerror(errno != 0 ? errno : ENOENT);
+    char byte = 0;
+    std::string reason;
+    if (std::fread(&byte, 1, 1, file) != 1 && std::ferror(file)) reason = std::strerror(errno != 0 ? errno : EIO);
+    std::fclose(file);
+    return reason;
+}
+
+// What reading left out, once: the file is analysed as it was read.
+void ReportCuts(const std::string& name, const CircuitReadReport& report) {
+    if (report.moreThanMaxLines) {
+        std::fprintf(stderr, "qz: %s: warning: only the first %d lines are read\n", name.c_str(), MAX_LINES);
+    }
+    if (report.cutLineCount == 1) {
+        std::fprintf(stderr, "qz: %s: warning: line %d is cut after %d characters\n", name.c_str(),
+                     report.firstCutLine, MAX_LINE_LENGTH);
+    } else if (report.cutLineCount > 1) {
+        std::fprintf(stderr, "qz: %s: warning: line %d and %d more are cut after %d characters\n", name.c_str(),
+                     report.firstCutLine, report.cutLineCount - 1, MAX_LINE_LENGTH);
+    }
+}
+
+// Loads and checks the circuit; 0 when it is ready for the sweep.  The load
+// runs on a console of its own, so that a file that cannot be opened is
+// named with the system's reason ("qz: FILE: Permission denied") rather than
+// the screen's DOS texts; any other failure of the load keeps its message.
 int LoadCircuit(BatchRun& run, std::string& name) {
     bool failed = false;
-    LoadNamedCircuit(run.console, name, run.text, failed);  // reports its own failure
-    if (failed) return EXIT_FAILED;
+    CircuitReadReport report;
+    const std::string given = name;
+    Console& quiet = run.loadConsole;
+    ConsoleInitMemory(quiet);
+    LoadNamedCircuit(quiet, name, run.text, failed, report);
+    if (failed) {
+        const std::string tried =
+            given.find('.') == std::string::npos ? given + std::string(CIRCUIT_EXTENSION) : given;
+        const std::string reason = OpenFailure(tried);
+        if (!reason.empty()) {
+            std::fprintf(stderr, "qz: %s: %s\n", PrintableName(tried).c_str(), reason.c_str());
+        } else {
+            for (int16_t i = 0; i < ConsoleRecordedMessageCount(quiet); ++i) {
+                ShowError(run.console, ConsoleRecordedMessage(quiet, i));
+            }
+        }
+        return EXIT_FAILED;
+    }
+    name = PrintableName(name);
+    ReportCuts(name, report);
     bool errorFlag = false;
     MessageText message;
     CheckCircuit(run.text, run.model, run.parameters, errorFlag, message);
@@ -268,6 +434,11 @@ int RunBatchCommand(int argc, char** argv) {
     if (options.format == BatchFormat::Plot) {
         return WritePlotPicture(run->console, options.plot, name, run->parameters, run->result);
     }
+    // A point that could not be computed is said once; the run counts as
+    // failed only when no point could be.
+    const FailedPoints failed = CountFailedPoints(run->result);
+    if (failed.Total() > 0) ReportFailedPoints(name, failed);
+    if (failed.Total() == failed.shown) return EXIT_FAILED;
     const std::string out = FormatOutput(options.format, name, run->result);
     const bool written = std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0;
     if (!written) {

@@ -69,7 +69,7 @@ TEST_F(CommandLineTest, OptionsGiveTheirTextAndExitCode) {
         {"--plot FILTER.CKT", 2, "", "--plot needs --png"},
         {"--", 2, "", "Usage: qz "},
         {"--csv", 2, "", "--csv"},
-        {"--list NOSUCH.CKT", 1, "", "File Load Failed: "},
+        {"--list NOSUCH.CKT", 1, "", "qz: NOSUCH.CKT: No such file or directory\n"},
         {"", 1, "", "terminal"},
         {"FILTER.CKT --version", 1, "", "terminal"},
     };

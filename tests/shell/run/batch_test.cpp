@@ -4,9 +4,18 @@
 // code and an empty standard output.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <utility>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -206,7 +215,8 @@ TEST(BatchRefusal, FaultyOrMissingCircuitExitsWith1) {
         {"missing value in a file with a long path", deep, deep + ":2:7: Missing Value\n", false},
         {"one node and ground", single, "You haven't entered a circuit yet, try again!\n", false},
         {"a part not connected to ground", island, island + ":4:5: Node 3 Not Connected to Ground\n", false},
-        {"no such file", (scratch.path / "NONE.CKT").string(), "File Load Failed: ", true},
+        {"no such file", (scratch.path / "NONE.CKT").string(),
+         "qz: " + (scratch.path / "NONE.CKT").string() + ": No such file or directory\n", false},
     };
     for (const auto& c : cases) {
         for (const char* command : {"--csv", "--list"}) {
@@ -272,6 +282,210 @@ TEST(BatchOptions, LimitsThemselvesAreAccepted) {
     // Driving the capacitor's node and observing the source side: the
     // resistor carries no current, so the transfer is 1.
     for (const CsvRow& row : rows) ExpectNear(row.amplitude, 1, "amplitude from node 2 to node 1");
+}
+
+// A series resonance that shorts the input node to ground exactly at
+// omega = 2 (f = 1/pi): 0.5 F to node 2, which has 0.5 F and 0.25 H to
+// ground, so that the input cofactor 2 j (0.5 + 0.5) - 4 j / 2 is exactly 0.
+const std::initializer_list<std::string_view> SHORTED_AT_ONE_OVER_PI = {"R1 1 0 1k", "C1 1 2 0.5", "C2 2 0 0.5",
+                                                                      "L1 2 0 0.25"};
+constexpr const char* ONE_OVER_PI = "0.3183098861837907";
+
+// What cannot be computed must not look like a number: the CSV leaves the
+// fields empty (and the delays that depend on the point), the listing keeps
+// its own sentinels, and standard error says how many points failed and why.
+TEST(BatchCsv, PointsThatCannotBeComputedAreNotNumbers) {
+    ScratchDirectory scratch;
+    const std::string file = scratch.WriteCircuit("SHORT.CKT", SHORTED_AT_ONE_OVER_PI);
+    const std::string err = "qz: " + file + ": 1 of 5 points could not be computed (1 with the input node shorted "
+                                            "to ground)\n";
+    const std::vector<std::string> sweep = {file, "--linear", "--start", ONE_OVER_PI, "--stop", "1", "--points", "5"};
+
+    std::vector<std::string> csv = {"--csv"};
+    csv.insert(csv.end(), sweep.begin(), sweep.end());
+    const BatchResult result = RunBatch(csv);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, err);
+    const std::vector<std::string> rows = SplitLines(result.out, '\n');
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[1], std::string(ONE_OVER_PI) + ",,,,") << "the point itself";
+    const std::vector<std::string> second = SplitLines(rows[2] + ",", ',');
+    ASSERT_EQ(second.size(), 5u) << rows[2];
+    EXPECT_FALSE(second[1].empty()) << "its neighbour has values";
+    EXPECT_TRUE(second[4].empty()) << "but no delay, which would use the failed point: " << rows[2];
+    EXPECT_FALSE(SplitLines(rows[3] + ",", ',')[4].empty()) << "the next delay is whole: " << rows[3];
+
+    std::vector<std::string> list = {"--list"};
+    list.insert(list.end(), sweep.begin(), sweep.end());
+    const BatchResult listed = RunBatch(list);
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_EQ(listed.err, err);
+    const std::vector<std::string> listRows = SplitLines(listed.out, '\n');
+    ASSERT_GE(listRows.size(), 5u);
+    // The listing's own sentinels for a vanishing input cofactor: 9.999E10
+    // and 999.99 dB.
+    EXPECT_NE(listRows[4].find("100.0G      999.99"), std::string::npos) << listRows[4];
+}
+
+// A circuit no point of which can be computed fails: exit 1, nothing on
+// standard output.
+TEST(BatchCsv, NoPointComputedIsAFailure) {
+    ScratchDirectory scratch;
+    const std::string file = scratch.WriteCircuit("ZERO.CKT", {"R1 1 0 1k", "C1 1 2 1n", "C2 2 0 -1n"});
+    const BatchResult result = RunBatch({"--csv", file, "--points", "11"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "qz: " + file + ": 11 of 11 points could not be computed (11 with the input node shorted "
+                                          "to ground)\n");
+}
+
+// --start and --stop take a frequency whole: a number, at most one suffix
+// letter, "Hz" or "hz" if anything.
+TEST(BatchOptions, FrequenciesAreReadWhole) {
+    ScratchDirectory scratch;
+    const std::string file = scratch.WriteCircuit("RC.CKT", RC_LOWPASS);
+    const struct {
+        const char* text;
+        double value;
+    } accepted[] = {
+        {"10k", 10E3}, {"10kHz", 10E3}, {"2.5MHz", 2.5E6}, {"100hz", 100}, {"1E3", 1E3}, {"1.5e3k", 1.5E6},
+        {".5", 0.5},   {"+20", 20},     {"1m", 1E-3},      {"1THz", 1E12},
+    };
+    for (const auto& c : accepted) {
+        const BatchResult result = RunBatch({"--csv", file, "--start", c.text, "--stop", c.text, "--points", "3"});
+        EXPECT_EQ(result.exitCode, 0) << c.text << ": " << result.err;
+        const std::vector<std::string> rows = SplitLines(result.out, '\n');
+        ASSERT_EQ(rows.size(), 4u) << c.text;
+        EXPECT_EQ(ReadField(SplitLines(rows[1], ',')[0]), c.value) << c.text;
+    }
+    const struct {
+        const char* text;
+        const char* err;
+    } refused[] = {
+        {"1kjunk", "qz: --start: not a frequency: 1kjunk (\"junk\" after \"1k\" is not understood)\n"},
+        {"1meg", "qz: --start: not a frequency: 1meg (\"meg\" is not understood: M means mega, m milli)\n"},
+        {"2.2MEG", "qz: --start: not a frequency: 2.2MEG (\"MEG\" is not understood: M means mega, m milli)\n"},
+        {"10 kHz", "qz: --start: not a frequency: 10 kHz (\" k\" after \"10\" is not understood)\n"},
+        {"1HZ", "qz: --start: not a frequency: 1HZ (\"HZ\" after \"1\" is not understood)\n"},
+        {"1x", "qz: --start: not a frequency: 1x (\"x\" after \"1\" is not understood)\n"},
+        {"kHz", "qz: --start: not a frequency: kHz\n"},
+        {"", "qz: --start: not a frequency: \n"},
+        {"1E", "qz: --start: not a frequency: 1E (\"E\" after \"1\" is not understood)\n"},
+    };
+    for (const auto& c : refused) {
+        const BatchResult result = RunBatch({"--csv", file, "--start", c.text});
+        EXPECT_EQ(result.exitCode, 2) << c.text;
+        EXPECT_EQ(result.out, "") << c.text;
+        EXPECT_EQ(result.err, c.err) << c.text;
+    }
+}
+
+// Runs the batch command in a child process under the user "nobody" (root
+// reads every file whatever its permissions), with standard error into
+// errorFile; -1 when the child could not become that user.
+constexpr uid_t NOBODY = 65534;
+constexpr int CANNOT_SWITCH_USER = 255;
+
+int RunBatchAsOtherUser(std::vector<std::string> arguments, const std::string& errorFile) {
+    arguments.insert(arguments.begin(), "qz");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int err = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        const int out = open("/dev/null", O_WRONLY);
+        if (err < 0 || out < 0 || dup2(err, 2) < 0 || dup2(out, 1) < 0) _exit(CANNOT_SWITCH_USER);
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) {
+            _exit(CANNOT_SWITCH_USER);
+        }
+        _exit(RunBatchCommand(static_cast<int>(arguments.size()), argv.data()));
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status) == CANNOT_SWITCH_USER ? -1 : WEXITSTATUS(status);
+}
+
+// A file that cannot be opened is named with the system's reason.
+TEST(BatchRefusal, FilesThatCannotBeOpenedSayWhy) {
+    ScratchDirectory scratch;
+    std::filesystem::create_directory(scratch.path / "DIR.CKT");
+    const std::string missing = (scratch.path / "NONE.CKT").string();
+    const std::string directory = (scratch.path / "DIR.CKT").string();
+    for (const auto& [given, err] : {std::pair{missing, "qz: " + missing + ": No such file or directory\n"},
+                                     std::pair{(scratch.path / "NONE").string(),
+                                               "qz: " + missing + ": No such file or directory\n"},
+                                     std::pair{directory, "qz: " + directory + ": Is a directory\n"}}) {
+        for (const char* command : {"--csv", "--list"}) {
+            const BatchResult result = RunBatch({command, given});
+            EXPECT_EQ(result.exitCode, 1) << given;
+            EXPECT_EQ(result.out, "") << given;
+            EXPECT_EQ(result.err, err) << given;
+        }
+    }
+
+    namespace fs = std::filesystem;
+    const std::string locked = scratch.WriteCircuit("LOCKED.CKT", RC_LOWPASS);
+    fs::permissions(locked, fs::perms::none);
+    // The directory itself is open to the other user: only the file is not.
+    fs::permissions(scratch.path, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    const std::string errorFile = (scratch.path / "err.txt").string();
+    const int status = RunBatchAsOtherUser({"--csv", locked}, errorFile);
+    if (status == -1) GTEST_SKIP() << "cannot run the command as an unprivileged user here";
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(ReadBytes(errorFile), "qz: " + locked + ": Permission denied\n");
+}
+
+// A file cut on reading is analysed as read, and standard error says so once.
+TEST(BatchCsv, FilesCutOnReadingAreSaidSoOnce) {
+    ScratchDirectory scratch;
+    const std::string longLine = "R2 2 0 1k ' " + std::string(80, 'x');
+    std::vector<std::string> lines = {"R1 1 2 1k"};
+    for (int i = 2; i <= 11; ++i) lines.push_back("' comment " + std::to_string(i));
+    lines.push_back(longLine);  // line 12
+    const std::string cut = (scratch.path / "CUT.CKT").string();
+    {
+        std::ofstream out(cut, std::ios::binary);
+        for (const std::string& line : lines) out << line << "\r\n";
+    }
+    std::vector<std::string> many = lines;
+    many.resize(120, "' filler");
+    many.push_back(longLine);
+    const std::string longFile = (scratch.path / "LONG.CKT").string();
+    {
+        std::ofstream out(longFile, std::ios::binary);
+        for (const std::string& line : many) out << line << "\r\n";
+    }
+    const struct {
+        std::string file;
+        std::string err;
+    } cases[] = {
+        {cut, "qz: " + cut + ": warning: line 12 is cut after 79 characters\n"},
+        {longFile, "qz: " + longFile + ": warning: only the first 100 lines are read\nqz: " + longFile +
+                       ": warning: line 12 is cut after 79 characters\n"},
+    };
+    for (const auto& c : cases) {
+        const BatchResult result = RunBatch({"--csv", c.file, "--points", "3"});
+        EXPECT_EQ(result.exitCode, 0) << c.file << ": " << result.err;
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(SplitLines(result.out, '\n').size(), 4u) << "analysed as read";
+    }
+}
+
+// A control byte of a file name would drive the terminal the listing goes to.
+TEST(BatchList, ControlBytesOfTheNameAreNotWrittenToTheHeader) {
+    ScratchDirectory scratch;
+    const std::string name = "RC\x1b[2J\x07.CKT";
+    scratch.WriteCircuit(name, RC_LOWPASS);
+    const std::string file = (scratch.path / name).string();
+    const BatchResult result = RunBatch({"--list", file, "--points", "3"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string header = SplitLines(result.out, '\n')[0];
+    EXPECT_NE(header.find("RC?[2J?.CKT"), std::string::npos) << header;
+    EXPECT_EQ(result.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(result.out.find('\x07'), std::string::npos);
 }
 
 }  // namespace
