@@ -289,6 +289,17 @@ std::string KittyShowImage(const std::vector<uint8_t>& png, int id) {
 
 std::string KittyDeleteImage(int id) { return "\x1b_Ga=d,d=I,i=" + std::to_string(id) + ",q=2\x1b\\"; }
 
+void SixelBounds(int rowCount, int pixelWidth, int pixelHeight, int& maxWidth, int& maxHeight) {
+    constexpr int SIXEL_MAX_SIZE = 1000;
+    constexpr int SIXEL_BAND = 6;
+    maxWidth = std::clamp(pixelWidth, 0, SIXEL_MAX_SIZE);
+    maxHeight = 0;
+    if (rowCount < 2 || pixelHeight < rowCount) return;
+    const int cellHeight = pixelHeight / rowCount;
+    maxHeight = std::min((rowCount - 1) * cellHeight, SIXEL_MAX_SIZE);
+    maxHeight -= maxHeight % SIXEL_BAND;
+}
+
 bool EncodeSixel(const ScaledPicture& scaled, std::string& sixel) {
     sixel.clear();
     if (scaled.width < 1 || scaled.height < 1) return false;

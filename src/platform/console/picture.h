@@ -56,5 +56,12 @@ std::string KittyShowImage(const std::vector<uint8_t>& png, int id);
 std::string KittyDeleteImage(int id);
 constexpr const char KITTY_DELETE_ALL[] = "\x1b_Ga=d,d=A,q=2\x1b\\";
 
+// The largest sixel image for a window of rowCount rows and pixelWidth x
+// pixelHeight pixels: it stops short of the last row, since the terminal
+// moves the cursor below a sixel image and on the last row that would
+// scroll the screen; its height is whole bands of six pixel rows, as sixels
+// are drawn; and it is no larger than xterm draws (1000 x 1000).
+void SixelBounds(int rowCount, int pixelWidth, int pixelHeight, int& maxWidth, int& maxHeight);
+
 // A sixel image of a scaled picture (libsixel).
 bool EncodeSixel(const ScaledPicture& scaled, std::string& sixel);

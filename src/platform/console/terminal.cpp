@@ -75,10 +75,6 @@ constexpr long long PICTURE_INTERVAL_MS = 200;
 // Cell size in pixels where the terminal tells none.
 constexpr int DEFAULT_CELL_WIDTH = 8;
 constexpr int DEFAULT_CELL_HEIGHT = 16;
-// xterm draws no sixel image larger than this.
-constexpr int SIXEL_MAX_SIZE = 1000;
-// Sixels come in bands of six pixel rows.
-constexpr int SIXEL_BAND = 6;
 
 // curses' colour numbers of the PC's colours 0 to 7; the PC counts blue as 1
 // and red as 4, curses the other way round.
@@ -527,14 +523,11 @@ void SendKitty(const GraphicsPictureView& picture, const WindowSize& size) {
     WriteText(commands);
 }
 
-// The image stops short of the last row: the terminal moves the cursor
-// below a sixel image, and on the last row that would scroll the screen.
 void SendSixel(const GraphicsPictureView& picture, const WindowSize& size) {
-    const int cellHeight = size.pixelHeight / size.rowCount;
-    int maxHeight = std::min((size.rowCount - 1) * cellHeight, SIXEL_MAX_SIZE);
-    maxHeight -= maxHeight % SIXEL_BAND;
+    int maxWidth = 0, maxHeight = 0;
+    SixelBounds(size.rowCount, size.pixelWidth, size.pixelHeight, maxWidth, maxHeight);
     ScaledPicture scaled;
-    ScalePicture(picture, std::min(size.pixelWidth, SIXEL_MAX_SIZE), maxHeight, scaled);
+    ScalePicture(picture, maxWidth, maxHeight, scaled);
     std::string sixel;
     if (!EncodeSixel(scaled, sixel)) return;
     WriteText(CURSOR_HOME + sixel);

@@ -205,6 +205,28 @@ TEST_F(Picture, KittyCommandsCarryThePngInPieces) {
     EXPECT_EQ(KittyDeleteImage(1), "\x1b_Ga=d,d=I,i=1,q=2\x1b\\");
 }
 
+TEST(SixelBounds, NeverReachTheLastRow) {
+    const struct {
+        int rows, pixelWidth, pixelHeight;
+        int maxWidth, maxHeight;
+    } cases[] = {
+        {42, 720, 546, 720, 528},    // xterm 120 x 42 of 6 x 13: 41 rows are 533 pixels, 88 bands
+        {25, 640, 400, 640, 384},    // 24 rows of 16 pixels, exactly 64 bands
+        {80, 2000, 1600, 1000, 996}, // xterm draws no more than 1000 x 1000
+        {1, 640, 16, 640, 0},        // no row above the last: nothing
+        {0, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        int maxWidth = -1, maxHeight = -1;
+        SixelBounds(c.rows, c.pixelWidth, c.pixelHeight, maxWidth, maxHeight);
+        EXPECT_EQ(maxWidth, c.maxWidth) << c.rows << " rows";
+        EXPECT_EQ(maxHeight, c.maxHeight) << c.rows << " rows";
+        if (c.rows >= 2) {
+            EXPECT_LE(maxHeight, (c.rows - 1) * (c.pixelHeight / c.rows)) << c.rows << " rows";
+        }
+    }
+}
+
 TEST_F(Picture, SixelIsOneDeviceControlString) {
     GraphicsSetColour(2);
     GraphicsLine(0, 0, 639, 479);
