@@ -29,7 +29,8 @@
 // ---- Allocation counting ---------------------------------------------------
 
 namespace {
-std::atomic<int64_t> allocationCount{0};
+// The replaced operator new counts here, so it cannot be a local.
+std::atomic<int64_t> allocationCount{0};  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 void* CountedAllocation(std::size_t size) {
     allocationCount.fetch_add(1, std::memory_order_relaxed);

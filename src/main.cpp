@@ -54,10 +54,6 @@ constexpr std::string_view USAGE_TEXT =
     "Exit status: 0 success, 1 a file or circuit that fails (or no terminal),\n"
     "2 a bad option or value.  See qz(1).\n";
 
-// Large: the network model alone holds six 33 x 33 matrices.
-ShellState shellState;
-Console console;
-
 void Print(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
 bool IsDisplayOption(std::string_view option) { return option == "--adapter" || option == "--display"; }
@@ -102,6 +98,10 @@ int RunInteractive(int argc, char** argv) {
         Print(stderr, USAGE_TEXT);
         return EXIT_BAD_OPTION;
     }
+    // Large (the network model alone holds six 33 x 33 matrices), so not
+    // on the stack; they live for the whole run.
+    static ShellState shellState;
+    static Console console;
     if (!ConsoleOpenTerminal(console)) {
         Print(stderr, "qz: no terminal to run on; the interactive program needs one (see qz --help)\n");
         return EXIT_FAILED;

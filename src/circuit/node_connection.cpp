@@ -44,9 +44,8 @@ void ReadNodes(std::string_view rest, int16_t position, int16_t lineIndex, First
         std::string_view field;
         NextField(rest, field, position);
         int32_t number = 0;
-        *node = ConvertPlainInteger(field, number) && number >= 0 && number <= MAX_NODES
-                    ? static_cast<int16_t>(number)
-                    : 0;
+        const bool valid = ConvertPlainInteger(field, number) && number >= 0 && number <= MAX_NODES;
+        *node = valid ? static_cast<int16_t>(number) : int16_t{0};
         if (uses.line[*node] == 0) {
             uses.line[*node] = lineIndex;
             uses.column[*node] = position;
@@ -119,7 +118,7 @@ UnconnectedNode FindUnconnectedNode(const CircuitText& text, int16_t highestNode
     }
     FirstUse uses;
     JoinComponents(text, groups, uses);
-    const int16_t ground = groundIsZero ? 0 : highestNode;
+    const int16_t ground = groundIsZero ? int16_t{0} : highestNode;
     const int16_t usable = groundIsZero ? highestNode : static_cast<int16_t>(highestNode - 1);
     const int16_t groundGroup = GroupOf(groups, ground);
     const int16_t inputGroup = inputNode >= 0 && inputNode <= MAX_NODES ? GroupOf(groups, inputNode) : groundGroup;

@@ -33,7 +33,7 @@ void CopyRow(Console& console, int16_t fromRow, int16_t toRow) {
 
 // Rows from `top` to the window's bottom move up by one; the bottom is blanked.
 void ScrollUpFrom(Console& console, int16_t top) {
-    for (int16_t r = top; r < console.windowBottom; ++r) CopyRow(console, r + 1, r);
+    for (int16_t r = top; r < console.windowBottom; ++r) CopyRow(console, static_cast<int16_t>(r + 1), r);
     BlankCells(console, console.windowBottom, console.windowLeft, console.windowRight);
 }
 
@@ -185,7 +185,7 @@ void ConsoleClearEol(Console& console) {
 }
 
 void ConsoleInsertLine(Console& console) {
-    for (int16_t r = console.windowBottom; r > console.cursorRow; --r) CopyRow(console, r - 1, r);
+    for (int16_t r = console.windowBottom; r > console.cursorRow; --r) CopyRow(console, static_cast<int16_t>(r - 1), r);
     BlankCells(console, console.cursorRow, console.windowLeft, console.windowRight);
 }
 
