@@ -175,6 +175,11 @@ int16_t DosCreateReplacement(DosFile& file, std::string_view name) {
     // Only a regular file is replaced: a device (the printer's, /dev/null)
     // is written as it is, and a directory refuses the open.
     if (replacing && !S_ISREG(oldInfo.st_mode)) return DosCreate(file, target);
+    // The rename needs only the directory's permission, so a file that its
+    // owner made read-only would be replaced all the same; it is refused as
+    // opening it for writing would be.
+    errno = 0;
+    if (replacing && access(target.c_str(), W_OK) != 0) return CodeFromErrno(ErrnoOr(EACCES), HostOperation::Open);
     std::string temporary = DirectoryOf(target) + ".qz-save-XXXXXX";
     errno = 0;
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);

@@ -1,0 +1,405 @@
+// Bad files, full and read-only discs and failing printers met by build/qz in
+// a real terminal (tmux): each gives its message on row 25, the program goes
+// on, and neither the circuit in memory nor a file on the disc is lost.
+// Permissions are tried as an unprivileged user, since root reads and
+// writes everything; the full disc is a small tmpfs the test mounts.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "e2e/qz_e2e.h"
+
+namespace {
+
+using namespace qz_e2e;
+
+const std::string LOW_PASS_FILE = Joined(LOW_PASS, "\r\n");
+// Another circuit, to tell an old file from the one in memory.
+const std::vector<std::string> DIVIDER = {"R1 1 2 1k", "R2 2 0 1k"};
+const std::string DIVIDER_FILE = Joined(DIVIDER, "\r\n");
+
+class FaultTest : public QzTest {
+protected:
+    // The menu's letter and the dialog's name typed and confirmed.
+    void SaveAs(const std::string& name) {
+        Choose("s");
+        WaitFor(1, 34, "DISC FILE SAVE");
+        WaitFor(9, 9, "Please Enter File Name : ");
+        Keys("-N 40 BSpace");  // a name kept from before is erased first
+        WaitForCursor("33 8");
+        Type(name);
+        Keys("Enter");
+    }
+
+    void LoadByDialog(const std::string& name) {
+        Choose("l");
+        WaitFor(1, 34, "DISC FILE LOAD");
+        WaitFor(9, 9, "Please Enter File Name : ");
+        WaitForCursor("33 8");
+        Type(name);
+        Keys("Enter");
+    }
+
+    // Escape from the dialog; the menu with this name after "FILE: ", and
+    // the circuit in the editor.
+    void ExpectKept(const std::string& fileName, const std::vector<std::string>& lines) {
+        WaitForMenu();
+        WaitFor(11, 29, "FILE: " + fileName + "  ");
+        Choose("e");
+        ExpectEditorShows(lines);
+        Keys("Escape");
+        WaitForMenu();
+    }
+
+    // The unprivileged user owns the scratch directory and runs a copy of
+    // qz there, once the files are in place.
+    void StartAsUser(const std::string& arguments) {
+        user = UnprivilegedUser();
+        if (geteuid() == 0 && user.empty()) {
+        GTEST_SKIP() << "no unprivileged user to run qz as";
+    }
+        std::filesystem::copy_file(QZ, Path("qz-bin"));
+        if (!user.empty()) {
+            ASSERT_EQ(Shell("chown -R " + user + " " + ShellQuote(directory)), 0);
+        }
+        StartCommand(AsUser(user, "exec ./qz-bin" + arguments));
+    }
+
+    std::string user;
+};
+
+// ---- Circuit files that cannot be read as circuits -----------------------
+
+// Bytes of every value, CR and LF among them, from a fixed seed.
+std::string BinaryBytes() {
+    std::mt19937 random(12);
+    std::string bytes;
+    for (int i = 0; i < 5000; ++i) bytes.push_back(static_cast<char>(random() & 0xFF));
+    return bytes;
+}
+
+// Binary content loads as text lines, overlong ones cut with the warning;
+// the check then refuses it with its message, and the editor shows it.
+TEST_F(FaultTest, BinaryContentLoadsCutAndIsRefusedByTheCheck) {
+    Write("BINARY.CKT", BinaryBytes());
+    Start(" BINARY");
+    WaitForMessage("Warning: Lines longer than 79 Characters were Cut");
+    Keys("Escape");
+    WaitFor(11, 29, "FILE: BINARY.CKT");
+    Choose("a");
+    WaitForAnywhere("File Read Failed: ");
+    WaitForAnywhere(". Please Edit or Re-Load");
+    EscapeUntilGone("File Read Failed");
+    WaitForMenu();
+}
+
+// A NUL byte is a character of its line like any other: the line loads
+// whole, the check points at it, and a save writes it back unchanged.
+TEST_F(FaultTest, NulBytesLoadAsCharactersAndSaveBackUnchanged) {
+    const std::string withNul = std::string("R1 1 2 1k\r\nR2 2 0 1") + '\0' + "k\r\n";
+    Write("NUL.CKT", withNul);
+    Start(" NUL");
+    WaitFor(11, 29, "FILE: NUL.CKT");
+    Choose("a");
+    WaitForAnywhere("File Read Failed: ");
+    EscapeUntilGone("File Read Failed");
+    WaitForMenu();
+    SaveAs("COPY");
+    WaitFor(11, 29, "FILE: COPY.CKT");
+    EXPECT_EQ(Read("COPY.CKT"), withNul);
+}
+
+// A sparse gigabyte behind a circuit: the circuit's lines load, the rest of
+// the file is one overlong line of NULs, cut with the warning, and reading
+// it takes moments, not the gigabyte's time.
+TEST_F(FaultTest, GigabyteFileLoadsItsFirstLinesWithTheCutWarning) {
+    Write("HUGE.CKT", LOW_PASS_FILE);
+    std::filesystem::resize_file(Path("HUGE.CKT"), 1ull << 30);
+    Start(" HUGE");
+    WaitForMessage("Warning: Lines longer than 79 Characters were Cut");
+    Keys("Escape");
+    WaitFor(11, 29, "FILE: HUGE.CKT");
+    Choose("e");
+    ExpectEditorShows({LOW_PASS[0], LOW_PASS[1], std::string(3, ' ')});
+}
+
+// A directory is no circuit file: on the command line and in the dialog it
+// is not found, and the dialog stays open for another name.
+TEST_F(FaultTest, DirectoryAsTheNameIsNotFound) {
+    std::filesystem::create_directory(Path("FOLDER.CKT"));
+    Write("LOWPASS.CKT", LOW_PASS_FILE);
+    StartCommand(ShellQuote(QZ) + " FOLDER");
+    WaitForMessage("File Load Failed: No more files ");
+    EscapeUntilGone("File Load Failed");
+    WaitForMenu();
+    WaitFor(11, 29, "FILE:   ");
+    LoadByDialog("FOLDER.CKT");
+    WaitForMessage("File Load Failed: No more files ");
+    // The key that clears the message goes on to the name entry, still open.
+    Keys("End");
+    WaitGone("File Load Failed");
+    WaitFor(9, 34, "FOLDER.CKT");
+    Keys("Escape");
+    WaitForMenu();
+}
+
+// Removed after the dialog listed it: the name is not found, nothing is
+// read, and the circuit in memory stays.
+TEST_F(FaultTest, FileRemovedAfterTheListingIsNotFoundAndNothingIsLost) {
+    Write("LOWPASS.CKT", LOW_PASS_FILE);
+    Write("GONE.CKT", DIVIDER_FILE);
+    Start(" LOWPASS");
+    Choose("l");
+    WaitFor(1, 34, "DISC FILE LOAD");
+    WaitForAnywhere("GONE.CKT");
+    std::filesystem::remove(Path("GONE.CKT"));
+    Type("GONE");
+    Keys("Enter");
+    WaitForMessage("File Load Failed: No more files ");
+    EscapeUntilGone("File Load Failed");
+    EscapeUntilGone("File Load Failed");
+    ExpectKept("LOWPASS.CKT", LOW_PASS);
+}
+
+// Without read permission, for a user who is not root: the open is refused
+// with the system's own code, and the program starts empty.
+TEST_F(FaultTest, UnreadableFileIsRefusedWithItsMessage) {
+    Write("SECRET.CKT", LOW_PASS_FILE);
+    std::filesystem::permissions(Path("SECRET.CKT"), std::filesystem::perms::none);
+    StartAsUser(" SECRET");
+    if (IsSkipped()) return;
+    WaitForMessage("File Load Failed:  I/O Error 5 ");
+    EscapeUntilGone("File Load Failed");
+    WaitForMenu();
+    WaitFor(11, 29, "FILE:   ");
+    // The dialog says the same, and stays usable.
+    LoadByDialog("SECRET");
+    WaitForMessage("File Load Failed:  I/O Error 5 ");
+    Keys("Escape");
+    WaitForMenu();
+}
+
+// Blanks and letters beyond ASCII: saved under the name as typed (in
+// UTF-8 on the disc), listed, loaded again by the dialog and from the
+// command line.
+TEST_F(FaultTest, NamesWithBlanksAndAccentsAreSavedListedAndLoaded) {
+    Start();
+    TypeCircuit(LOW_PASS);
+    SaveAs("MY FILTRÉ");
+    WaitFor(11, 29, "FILE: MY FILTRÉ.CKT");
+    EXPECT_EQ(Read("MY FILTRÉ.CKT"), LOW_PASS_FILE);
+    Choose("z");
+    WaitFor(11, 29, "FILE:        ");
+    Choose("l");
+    WaitFor(1, 34, "DISC FILE LOAD");
+    WaitFor(13, 1, "  MY FILTRÉ.CKT");
+    Type("MY FILTRÉ");
+    Keys("Enter");
+    WaitFor(11, 29, "FILE: MY FILTRÉ.CKT");
+    Choose("e");
+    ExpectEditorShows(LOW_PASS);
+    Keys("Escape");
+    WaitForMenu();
+    Choose("x");
+    TmuxStop(session);
+    Start(" " + ShellQuote("MY FILTRÉ.CKT"));
+    WaitFor(11, 29, "FILE: MY FILTRÉ.CKT");
+}
+
+// A name the screen cannot show (no such letter in its character set) is
+// shown with "?", and saving again still writes the file it came from.
+TEST_F(FaultTest, NameBeyondTheScreensLettersSavesBackToItsOwnFile) {
+    Write("\u0416.CKT", DIVIDER_FILE);
+    Start(" " + ShellQuote("\u0416.CKT"));
+    WaitFor(11, 29, "FILE: ?.CKT");
+    Choose("e");
+    ExpectEditorShows(DIVIDER);
+    Keys("C-y");
+    ExpectEditorShows({DIVIDER[1]});
+    Keys("Escape");
+    WaitForMenu();
+    Choose("s");
+    WaitFor(9, 9, "Please Enter File Name : ?.CKT");
+    Keys("Enter");
+    WaitForAnywhere("Replace Y/N :");
+    Keys("y");
+    WaitForMenu();
+    EXPECT_EQ(Read("\u0416.CKT"), DIVIDER[1] + "\r\n");
+    EXPECT_FALSE(Exists("?.CKT"));
+}
+
+// ---- Saving -----------------------------------------------------------------
+
+// A full disc: the new file is not left half written, an old file under the
+// name answered with Y stays whole, and the circuit stays in memory.
+TEST_F(FaultTest, SaveOnAFullDiscKeepsTheOldFileAndTheCircuit) {
+    if (!MountSmallDisc("FULL", 64)) {
+        GTEST_SKIP() << "cannot mount a small tmpfs here";
+    }
+    Write("FULL/OLD.CKT", DIVIDER_FILE);
+    FillDisc("FULL", 0);
+    Start();
+    TypeCircuit(LOW_PASS);
+    SaveAs("FULL/NEW");
+    WaitForMessage("File Save Failed:  Disk write error (Disk Full)");
+    // The key that clears the message goes on to the name entry, still open.
+    Keys("End");
+    WaitGone("File Save Failed");
+    WaitFor(9, 34, "FULL/NEW.CKT");
+    Keys("Escape");
+    WaitForMenu();
+    SaveAs("FULL/OLD");
+    WaitForAnywhere("Replace Y/N :");
+    Keys("y");
+    WaitForMessage("File Save Failed:  Disk write error (Disk Full)");
+    EscapeUntilGone("File Save Failed");  // and leaves the dialog
+    ExpectKept("", LOW_PASS);
+    EXPECT_EQ(Read("FULL/OLD.CKT"), DIVIDER_FILE);
+    EXPECT_FALSE(Exists("FULL/NEW.CKT"));
+    EXPECT_EQ(Shell("test -z \"$(ls -A " + ShellQuote(Path("FULL")) + " | grep -v -x -e filler -e OLD.CKT)\""), 0)
+        << "a temporary file left on the disc";
+}
+
+// As a user who may not write there: a read-only directory refuses the new
+// file, and a read-only file answered with Y is not replaced.
+TEST_F(FaultTest, SaveIntoAReadOnlyDirectoryOrOverAReadOnlyFileIsRefused) {
+    std::filesystem::create_directory(Path("LOCKED"));
+    Write("LOCKED/OLD.CKT", DIVIDER_FILE);
+    Write("KEPT.CKT", DIVIDER_FILE);
+    StartAsUser("");
+    if (IsSkipped()) return;
+    WaitForMenu();
+    Shell("chmod 555 " + ShellQuote(Path("LOCKED")));
+    Shell("chmod 444 " + ShellQuote(Path("KEPT.CKT")));
+    TypeCircuit(LOW_PASS);
+    SaveAs("LOCKED/NEW");
+    WaitForMessage("File Save Failed:  I/O Error 5 ");
+    EscapeUntilGone("File Save Failed");  // and leaves the dialog
+    WaitForMenu();
+    SaveAs("LOCKED/OLD");
+    WaitForAnywhere("Replace Y/N :");
+    Keys("y");
+    WaitForMessage("File Save Failed:  I/O Error 5 ");
+    EscapeUntilGone("File Save Failed");  // and leaves the dialog
+    WaitForMenu();
+    SaveAs("KEPT");
+    WaitForAnywhere("Replace Y/N :");
+    Keys("y");
+    WaitForMessage("File Save Failed:  I/O Error 5 ");
+    EscapeUntilGone("File Save Failed");  // and leaves the dialog
+    ExpectKept("", LOW_PASS);
+    EXPECT_EQ(Read("KEPT.CKT"), DIVIDER_FILE);
+    EXPECT_EQ(Read("LOCKED/OLD.CKT"), DIVIDER_FILE);
+    EXPECT_FALSE(Exists("LOCKED/NEW.CKT"));
+}
+
+// ---- The list file ---------------------------------------------------------
+
+class ListFileFaultTest : public FaultTest {
+protected:
+    // The low-pass loaded, and a listing of `points` points to the file
+    // `name` started.
+    void ListToFile(const std::string& name, const std::string& points) {
+        Write("LOWPASS.CKT", LOW_PASS_FILE);
+        Start(" LOWPASS");
+        OpenParameterScreen();
+        StartListing(2, points);
+        WaitFor(1, 32, "LIST TO DISC FILE");
+        WaitFor(9, 9, "Please Enter File Name : LOWPASS.TXT");
+        Keys("-N 11 BSpace");
+        WaitForCursor("33 8");
+        Type(name);
+        Keys("Enter");
+    }
+};
+
+// The disc fills up part way through a long listing: the failure is told
+// when the listing ends, Escape returns to the menu, and what was written
+// stays in the file.
+TEST_F(ListFileFaultTest, FullDiscDuringTheListing) {
+    if (!MountSmallDisc("FULL", 64)) {
+        GTEST_SKIP() << "cannot mount a small tmpfs here";
+    }
+    FillDisc("FULL", 8);
+    ListToFile("FULL/OUT", "541");
+    WaitForMessage("Error Closing File:  Disk write error (Disk Full). Press ESCAPE");
+    Keys("Enter");  // only Escape ends the message
+    WaitForMessage("Error Closing File:  Disk write error (Disk Full). Press ESCAPE");
+    Keys("Escape");
+    WaitForMenu();
+    WaitFor(11, 29, "FILE: LOWPASS.CKT");
+    const std::string written = Read("FULL/OUT.TXT");
+    EXPECT_GT(written.size(), 4000u);
+    EXPECT_NE(written.find("FILE: FULL/OUT.TXT\r\n"), std::string::npos);
+}
+
+// A short listing fits the file's buffer, so the full disc shows only when
+// the file is closed.
+TEST_F(ListFileFaultTest, FullDiscAtTheClose) {
+    if (!MountSmallDisc("FULL", 64)) {
+        GTEST_SKIP() << "cannot mount a small tmpfs here";
+    }
+    FillDisc("FULL", 0);
+    ListToFile("FULL/OUT", "3");
+    WaitForMessage("Error Closing File:  Disk write error (Disk Full). Press ESCAPE");
+    Keys("Escape");
+    WaitForMenu();
+    WaitFor(11, 29, "FILE: LOWPASS.CKT");
+}
+
+// ---- The printer -------------------------------------------------------------
+
+// A stand-in spooler, `lp` first on the pane's PATH, that writes its process
+// id to a file of the scratch directory before doing what `body` says.
+class PrinterFaultTest : public FaultTest {
+protected:
+    void StartWithPrinter(const std::string& body) {
+        std::filesystem::create_directory(Path("bin"));
+        std::ofstream(Path("bin/lp")) << "#!/bin/sh\necho $$ > " << ShellQuote(Path("lp.pid")) << "\n" << body;
+        std::filesystem::permissions(Path("bin/lp"), std::filesystem::perms::owner_all);
+        Write("LOWPASS.CKT", LOW_PASS_FILE);
+        StartCommand("env PATH=" + ShellQuote(Path("bin")) + ":\"$PATH\" " + ShellQuote(QZ) + " LOWPASS");
+        WaitForMenu();
+        OpenParameterScreen();
+        StartListing(1, "541");
+    }
+
+    // The message until Escape, then the menu, and the spooler gone.
+    void ExpectPrinterError(std::string_view message) {
+        WaitForMessage(message);
+        Keys("Enter");
+        WaitForMessage(message);
+        Keys("Escape");
+        WaitForMenu();
+        const int pid = std::atoi(Read("lp.pid").c_str());
+        ASSERT_GT(pid, 1);
+        EXPECT_NE(kill(pid, 0), 0) << "the spooler " << pid << " is still there";
+    }
+};
+
+TEST_F(PrinterFaultTest, PrinterFailingMidwayIsReported) {
+    StartWithPrinter("head -c 100 > /dev/null\nexit 1\n");
+    ExpectPrinterError("Printer Error: Device write fault. Press ESCAPE");
+}
+
+// The listing fits the pipe, so the spooler that never reads is met when the
+// program waits for it to finish: it waits a bounded time, then ends it.
+TEST_F(PrinterFaultTest, PrinterThatNeverReadsIsGivenUp) {
+    StartWithPrinter("exec sleep 3600\n");
+    WaitFor(1, 28, "PRINTING NETWORK RESPONSE");
+    ExpectPrinterError("Printer Error: Device write fault. Press ESCAPE");
+}
+
+TEST_F(PrinterFaultTest, PrinterThatNeverExitsIsGivenUp) {
+    StartWithPrinter("cat > /dev/null\nexec sleep 3600\n");
+    WaitFor(1, 28, "PRINTING NETWORK RESPONSE");
+    ExpectPrinterError("Printer Error: Device write fault. Press ESCAPE");
+}
+
+}  // namespace
