@@ -162,8 +162,7 @@ TEST_F(FaultTest, FileRemovedAfterTheListingIsNotFoundAndNothingIsLost) {
     Type("GONE");
     Keys("Enter");
     WaitForMessage("File Load Failed: No more files ");
-    EscapeUntilGone("File Load Failed");
-    EscapeUntilGone("File Load Failed");
+    EscapeUntilGone("File Load Failed");  // and leaves the dialog
     ExpectKept("LOWPASS.CKT", LOW_PASS);
 }
 

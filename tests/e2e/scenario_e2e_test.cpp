@@ -102,18 +102,16 @@ TEST_F(ScenarioTest, ListingGoesToAListFileAndToThePrinter) {
 // The plot in a terminal that shows no pictures: braille cells with the
 // labels as text, the menu back after Escape.
 TEST_F(ScenarioTest, PlotIsShownInCharacterCells) {
-    GTEST_SKIP() << "the analysis run does not draw the plot yet";
     Write("LOWPASS.CKT", Joined(LOW_PASS, "\r\n"));
     Start(" --display text LOWPASS");
     OpenParameterScreen();
     WaitFor(9, 40, "Plot");
     Keys("Enter");
-    std::string screen;
-    ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "\u28ff", screen) ||
-                TmuxWaitForTextAnywhere(session, "\u2800", screen))
-        << "no braille cell:\n"
-        << screen;
-    WaitForAnywhere("LOWPASS.CKT");
+    WaitForAnywhere("NETWORK RESPONSE");
+    WaitForAnywhere("FILE: LOWPASS.CKT");
+    WaitForAnywhere("1.000GHz");
+    // The frame and traces: a row of the plot drawn in braille cells.
+    WaitForAnywhere("\u28ff");
     Keys("Escape");
     WaitForMenu();
     WaitFor(11, 29, "FILE: LOWPASS.CKT");
