@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <utility>
 #include <cassert>
 #include <cmath>
 #include <limits>
@@ -42,19 +44,36 @@ constexpr int STRIDE = MAX_NODES + 1;  // from one row of a work matrix to the n
 // Circuit matrices are mostly zeros, and a term whose row or column factor
 // is 0 + j0 adds 0 to the sum, which leaves every non-zero sum exactly as it
 // is (the factors are finite: partial pivoting keeps the multipliers near 1).
-// So the terms run over a list of the k whose shared factor is non-zero, in
-// rising order; the sums keep their bits (at most the sign of a zero sum can
+// So only the terms k whose factors are both non-zero are taken, in rising
+// order; the sums keep their bits (at most the sign of a zero sum can
 // differ, and no later step and no result depends on that sign: |pivot|^2,
-// the pivot sizes and the polar form all treat -0 as 0).
-struct TermList {
-    std::array<int16_t, MAX_NODES> k{};
-    int16_t count = 0;
-    bool all = true;  // every k = 1..count: the plain loop, without the list
+// the pivot sizes and the polar form all treat -0 as 0).  Which factors are
+// non-zero is kept as bit masks, bit k for term k: one per row for its
+// multipliers left of the diagonal (L), one per column for its part of U
+// above the diagonal.
+using TermMask = uint32_t;
+
+constexpr TermMask TermBit(int k) {
+    return TermMask{1} << k;
+}
+
+// Terms 1..count all present.
+constexpr TermMask AllTerms(int count) {
+    return ((TermMask{1} << count) - 1) << 1;
+}
+
+struct TermMasks {
+    std::array<TermMask, MAX_NODES + 1> row{};     // L: bit k when a[r][k] != 0, k < r
+    std::array<TermMask, MAX_NODES + 1> column{};  // U: bit k when a[k][c] != 0, k < c
 };
+
+bool NonZero(const NodeMatrix& re, const NodeMatrix& im, int16_t r, int16_t c) {
+    return re[r][c] != 0 || im[r][c] != 0;
+}
 
 [[gnu::always_inline]] inline void SubtractDotProduct(const double* rowRe, const double* rowIm,
                                                       const double* columnRe, const double* columnIm, int stride,
-                                                      const TermList& terms, double& cellRe, double& cellIm) {
+                                                      int count, TermMask terms, double& cellRe, double& cellIm) {
     long double re = cellRe;
     long double im = cellIm;
     const auto term = [&](int k) {
@@ -65,51 +84,38 @@ struct TermList {
         re -= p * u - q * v;
         im -= p * v + q * u;
     };
-    if (terms.all) {
-        for (int k = 1; k <= terms.count; ++k) {
+    if (terms == AllTerms(count)) {
+        for (int k = 1; k <= count; ++k) {
             term(k);
         }
     } else {
-        for (int t = 0; t < terms.count; ++t) {
-            term(terms.k[t]);
+        for (; terms != 0; terms &= terms - 1) {
+            term(std::countr_zero(terms));
         }
     }
     cellRe = static_cast<double>(re);
     cellIm = static_cast<double>(im);
 }
 
-// The k = 1..count whose factor (re[k * stride], im[k * stride]) is not 0.
-void ListTerms(const double* re, const double* im, int stride, int count, TermList& terms) {
-    terms.count = 0;
-    for (int k = 1; k <= count; ++k) {
-        if (re[k * stride] != 0 || im[k * stride] != 0) {
-            terms.k[terms.count] = static_cast<int16_t>(k);
-            ++terms.count;
-        }
-    }
-    terms.all = terms.count == count;
-}
-
-// Sub-step 1: the lower part of column i, rows i + 1..m; the terms are those
-// of column i above the diagonal.
-void EliminateColumnBelow(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t m, const TermList& column) {
+// Sub-step 1: the lower part of column i, rows i + 1..m.
+void EliminateColumnBelow(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t m, const TermMasks& masks) {
     for (int16_t j = i + 1; j <= m; ++j) {
-        SubtractDotProduct(re[j].data(), im[j].data(), &re[0][i], &im[0][i], STRIDE, column, re[j][i], im[j][i]);
+        SubtractDotProduct(re[j].data(), im[j].data(), &re[0][i], &im[0][i], STRIDE, i - 1,
+                           masks.row[j] & masks.column[i], re[j][i], im[j][i]);
     }
 }
 
 // Sub-step 2: the diagonal element of column i.
-void EliminateDiagonal(NodeMatrix& re, NodeMatrix& im, int16_t i, const TermList& column) {
-    SubtractDotProduct(re[i].data(), im[i].data(), &re[0][i], &im[0][i], STRIDE, column, re[i][i], im[i][i]);
+void EliminateDiagonal(NodeMatrix& re, NodeMatrix& im, int16_t i, const TermMasks& masks) {
+    SubtractDotProduct(re[i].data(), im[i].data(), &re[0][i], &im[0][i], STRIDE, i - 1,
+                       masks.row[i] & masks.column[i], re[i][i], im[i][i]);
 }
 
-// Sub-step 4: row i of U right of the diagonal, columns i + 1..m; the terms
-// are those of row i left of the diagonal.
-void EliminateRowRight(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t m) {
-    TermList row;
-    ListTerms(re[i].data(), im[i].data(), 1, i - 1, row);
+// Sub-step 4: row i of U right of the diagonal, columns i + 1..m.
+void EliminateRowRight(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t m, const TermMasks& masks) {
     for (int16_t j = i + 1; j <= m; ++j) {
-        SubtractDotProduct(re[i].data(), im[i].data(), &re[0][j], &im[0][j], STRIDE, row, re[i][j], im[i][j]);
+        SubtractDotProduct(re[i].data(), im[i].data(), &re[0][j], &im[0][j], STRIDE, i - 1,
+                           masks.row[i] & masks.column[j], re[i][j], im[i][j]);
     }
 }
 
@@ -146,7 +152,8 @@ void ExchangeRows(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t p, int16_t 
 }
 
 // Sub-step 3: pivot choice, exchange and the multipliers of column i.
-void PivotAndScale(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t m, bool& flag) {
+// Returns the row chosen as pivot row.
+int16_t PivotAndScale(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t m, bool& flag) {
     const int16_t p = ChoosePivotRow(re, im, i, m);
     if (p != i) {
         ExchangeRows(re, im, i, p, m);
@@ -165,6 +172,7 @@ void PivotAndScale(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t m, bool& f
         re[k][i] = static_cast<double>((ar * pivotRe + ai * pivotIm) / s);
         im[k][i] = static_cast<double>((ai * pivotRe - ar * pivotIm) / s);
     }
+    return p;
 }
 
 struct ExtendedComplex {
@@ -276,21 +284,29 @@ ComplexValue ComplexDeterminant(NetworkModel& model, int16_t m, bool& flag) {
     if (m <= 1) {
         return {re[1][1], im[1][1], 0};
     }
-    TermList column;
+    TermMasks masks;
     for (int16_t i = 1; i <= m; ++i) {
-        // Column i above the diagonal is final here; sub-steps 1 and 2 read it.
-        ListTerms(&re[0][i], &im[0][i], STRIDE, i - 1, column);
         if (i > 1 && i < m) {
-            EliminateColumnBelow(re, im, i, m, column);
+            EliminateColumnBelow(re, im, i, m, masks);
         }
         if (i > 1) {
-            EliminateDiagonal(re, im, i, column);
+            EliminateDiagonal(re, im, i, masks);
         }
         if (i < m) {
-            PivotAndScale(re, im, i, m, flag);
+            // The exchange moves the rows' multipliers, and with them their
+            // masks; the multipliers of column i are final now.
+            const int16_t p = PivotAndScale(re, im, i, m, flag);
+            std::swap(masks.row[i], masks.row[p]);
+            for (int16_t r = i + 1; r <= m; ++r) {
+                if (NonZero(re, im, r, i)) masks.row[r] |= TermBit(i);
+            }
         }
         if (i > 1 && i < m) {
-            EliminateRowRight(re, im, i, m);
+            EliminateRowRight(re, im, i, m, masks);
+        }
+        // Row i of U is final now.
+        for (int16_t c = i + 1; c <= m; ++c) {
+            if (NonZero(re, im, i, c)) masks.column[c] |= TermBit(i);
         }
     }
     const ScaledProduct d = DiagonalProduct(re, im, m);
