@@ -165,12 +165,17 @@ int16_t PivotAndScale(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t m, bool
         flag = true;
         s = ZERO_PIVOT_SUBSTITUTE;
     }
-    // a / pivot = a * conj(pivot) / |pivot|^2
+    // a / pivot = a * conj(pivot) / |pivot|^2.  A zero numerator divided by
+    // the positive s is that same zero, sign and all, so the division, the
+    // slowest operation here, is left out for it (most multipliers of a
+    // circuit's matrix are 0).
     for (int16_t k = i + 1; k <= m; ++k) {
         const long double ar = re[k][i];
         const long double ai = im[k][i];
-        re[k][i] = static_cast<double>((ar * pivotRe + ai * pivotIm) / s);
-        im[k][i] = static_cast<double>((ai * pivotRe - ar * pivotIm) / s);
+        const long double realPart = ar * pivotRe + ai * pivotIm;
+        const long double imagPart = ai * pivotRe - ar * pivotIm;
+        re[k][i] = static_cast<double>(realPart == 0 ? realPart : realPart / s);
+        im[k][i] = static_cast<double>(imagPart == 0 ? imagPart : imagPart / s);
     }
     return p;
 }
