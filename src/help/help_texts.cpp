@@ -27,7 +27,10 @@ constexpr std::array PASSIVE_ROWS{
     HelpRow{13, W, "Passive Component Types are R, L, C.   Optional Tolerance Ignored at present.  "},
     HelpRow{14, W, "Optional Parameter/Value = Series/Parallel R for L/C also Ignored at present.  "},
     HelpRow{15, W, "Comments may be added in place of, or at the end of a line, pre-fixed by \"'\". "},
-    HelpRow{16, Y, "Component Values (\xF1" "1E-18 to \xF1" "1E18) may include standard suffixes as follows:   "},
+    HelpRow{16, Y,
+            "Component Values (\xF1"
+            "1E-18 to \xF1"
+            "1E18) may include standard suffixes as follows:   "},
     HelpRow{17, Y, "  f/F=1E-15, p/P=1E-12, n/N=1E-9, u/U=1E-6, m=1E-3,"},
     HelpRow{18, Y, "                                            k/K=1E3, M=1E6, g/G=1E9, t/T=1E12  "},
     HelpRow{19, W, "Units (Ohms, Henries & Farads) must not be used, unless prefixed by the above. "},

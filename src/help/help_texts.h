@@ -7,8 +7,8 @@
 #include <string_view>
 
 struct HelpRow {
-    int16_t row;     // screen row, 3 to 23
-    uint8_t colour;  // 15 white or 14 yellow
+    int16_t row;            // screen row, 3 to 23
+    uint8_t colour;         // 15 white or 14 yellow
     std::string_view text;  // at most 79 characters, written from column 1
 };
 

@@ -56,8 +56,8 @@ protected:
     void ExpectPage(std::size_t index) {
         const PageSight& page = PAGES[index];
         std::string screen;
-        ASSERT_TRUE(TmuxWaitForTexts(session, {{1, page.titleColumn, page.title}, {page.row, 1, page.text}, FOOTER},
-                                     screen))
+        ASSERT_TRUE(
+            TmuxWaitForTexts(session, {{1, page.titleColumn, page.title}, {page.row, 1, page.text}, FOOTER}, screen))
             << "page " << index + 1 << ":\n"
             << screen;
         std::string last;

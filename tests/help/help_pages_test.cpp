@@ -54,7 +54,8 @@ std::string ToCp437(std::string_view utf8) {
             glyph = (glyph << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
         }
         uint8_t code = '?';
-        EXPECT_TRUE(UnicodeToCp437(glyph, code)) << "no code page 437 glyph U+" << std::hex << static_cast<uint32_t>(glyph);
+        EXPECT_TRUE(UnicodeToCp437(glyph, code))
+            << "no code page 437 glyph U+" << std::hex << static_cast<uint32_t>(glyph);
         out.push_back(static_cast<char>(code));
         i += length;
     }
@@ -170,7 +171,10 @@ TEST(DrawHelpPage, PlusMinusSignIsCode241) {
     DrawHelpPage(console, 1);
     const std::string row = ConsoleRowText(console, 16);
     EXPECT_EQ(row.substr(0, 19), "Component Values (\xF1");
-    EXPECT_EQ(row.substr(18, 15), "\xF1" "1E-18 to \xF1" "1E18");
+    EXPECT_EQ(row.substr(18, 15),
+              "\xF1"
+              "1E-18 to \xF1"
+              "1E18");
 }
 
 TEST(DrawHelpPage, APageOutsideOneToSevenDrawsNothing) {
@@ -221,7 +225,8 @@ TEST(ShowHelp, PagesWithPgUpAndPgDnBetweenOneAndSeven) {
          {Char('h'), Char(' '), Char('\r'), Char('\b'), Extended(KEY_DOWN), Extended(KEY_UP), Extended(KEY_END),
           Extended(KEY_HOME), Extended(KEY_CTRL_PGDN), Extended(KEY_CTRL_PGUP), Extended(KEY_F1), PGDN,
           Extended(KEY_CTRL_PGDN), Char('q')},
-         2, 2},
+         2,
+         2},
     };
     for (const PagingCase& c : cases) {
         Console console;
