@@ -99,7 +99,7 @@ bool NonZero(const NodeMatrix& re, const NodeMatrix& im, int16_t r, int16_t c) {
 
 // Sub-step 1: the lower part of column i, rows i + 1..m.
 void EliminateColumnBelow(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t m, const TermMasks& masks) {
-    for (int16_t j = i + 1; j <= m; ++j) {
+    for (int16_t j = static_cast<int16_t>(i + 1); j <= m; ++j) {
         SubtractDotProduct(re[j].data(), im[j].data(), &re[0][i], &im[0][i], STRIDE, i - 1,
                            masks.row[j] & masks.column[i], re[j][i], im[j][i]);
     }
@@ -113,7 +113,7 @@ void EliminateDiagonal(NodeMatrix& re, NodeMatrix& im, int16_t i, const TermMask
 
 // Sub-step 4: row i of U right of the diagonal, columns i + 1..m.
 void EliminateRowRight(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t m, const TermMasks& masks) {
-    for (int16_t j = i + 1; j <= m; ++j) {
+    for (int16_t j = static_cast<int16_t>(i + 1); j <= m; ++j) {
         SubtractDotProduct(re[i].data(), im[i].data(), &re[0][j], &im[0][j], STRIDE, i - 1,
                            masks.row[i] & masks.column[j], re[i][j], im[i][j]);
     }
@@ -128,7 +128,7 @@ long double PivotSize(const NodeMatrix& re, const NodeMatrix& im, int16_t row, i
 int16_t ChoosePivotRow(const NodeMatrix& re, const NodeMatrix& im, int16_t i, int16_t m) {
     int16_t chosen = i;
     long double largest = PivotSize(re, im, i, i);
-    for (int16_t k = i + 1; k <= m; ++k) {
+    for (int16_t k = static_cast<int16_t>(i + 1); k <= m; ++k) {
         const long double size = PivotSize(re, im, k, i);
         if (size > largest) {
             largest = size;
@@ -169,7 +169,7 @@ int16_t PivotAndScale(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t m, bool
     // the positive s is that same zero, sign and all, so the division, the
     // slowest operation here, is left out for it (most multipliers of a
     // circuit's matrix are 0).
-    for (int16_t k = i + 1; k <= m; ++k) {
+    for (int16_t k = static_cast<int16_t>(i + 1); k <= m; ++k) {
         const long double ar = re[k][i];
         const long double ai = im[k][i];
         const long double realPart = ar * pivotRe + ai * pivotIm;
@@ -302,7 +302,7 @@ ComplexValue ComplexDeterminant(NetworkModel& model, int16_t m, bool& flag) {
             // masks; the multipliers of column i are final now.
             const int16_t p = PivotAndScale(re, im, i, m, flag);
             std::swap(masks.row[i], masks.row[p]);
-            for (int16_t r = i + 1; r <= m; ++r) {
+            for (int16_t r = static_cast<int16_t>(i + 1); r <= m; ++r) {
                 if (NonZero(re, im, r, i)) masks.row[r] |= TermBit(i);
             }
         }
@@ -310,7 +310,7 @@ ComplexValue ComplexDeterminant(NetworkModel& model, int16_t m, bool& flag) {
             EliminateRowRight(re, im, i, m, masks);
         }
         // Row i of U is final now.
-        for (int16_t c = i + 1; c <= m; ++c) {
+        for (int16_t c = static_cast<int16_t>(i + 1); c <= m; ++c) {
             if (NonZero(re, im, i, c)) masks.column[c] |= TermBit(i);
         }
     }

@@ -142,10 +142,8 @@ void MoveToLastLine(CircuitText& text, int16_t& screenRow, bool& redraw, const W
     }
 }
 
-// Returns true when the screen is to be redrawn.
-bool ActOnKey(Console& console, CircuitText& text, KeyCode key, int16_t& screenRow, bool insertMode,
-              const Window& window) {
-    bool redraw = false;
+// The arrows and Ctrl-Home / Ctrl-End: moves within the window.
+void MoveInWindow(CircuitText& text, KeyCode key, int16_t& screenRow, const Window& window) {
     const int16_t last = LastLine(text);
     switch (key) {
         case KEY_UP:
@@ -187,9 +185,20 @@ bool ActOnKey(Console& console, CircuitText& text, KeyCode key, int16_t& screenR
                 text.cursorLine = last;
             }
             break;
+        default:
+            break;
+    }
+}
+
+// PgUp, PgDn and with Ctrl; true when the screen is to be redrawn.
+bool MoveByPage(CircuitText& text, KeyCode key, int16_t& screenRow, const Window& window) {
+    bool redraw = false;
+    const int16_t last = LastLine(text);
+    switch (key) {
         case KEY_PGUP:
             redraw = screenRow != text.cursorLine;
-            text.cursorLine = text.cursorLine > window.rows ? static_cast<int16_t>(text.cursorLine - window.rows) : 1;
+            text.cursorLine =
+                text.cursorLine > window.rows ? static_cast<int16_t>(text.cursorLine - window.rows) : int16_t{1};
             screenRow = std::min(screenRow, text.cursorLine);
             break;
         case KEY_PGDN:
@@ -208,23 +217,38 @@ bool ActOnKey(Console& console, CircuitText& text, KeyCode key, int16_t& screenR
             text.cursorLine = last;
             text.cursorColumn = static_cast<int16_t>(Line(text, last).length + 1);
             break;
-        case KEY_ENTER:
-            PressReturn(console, text, screenRow, insertMode, window);
-            break;
-        case KEY_BACKSPACE:
-            JoinWithLineAbove(console, text, screenRow, window);
-            break;
-        case KEY_DEL:
-        case KEY_CTRL_G:
-            JoinWithLineBelow(console, text, screenRow, window);
-            break;
-        case KEY_CTRL_Y:
-            DeleteCursorLine(console, text, screenRow, window);
-            break;
         default:
             break;
     }
     return redraw;
+}
+
+// Returns true when the screen is to be redrawn.
+bool ActOnKey(Console& console, CircuitText& text, KeyCode key, int16_t& screenRow, bool insertMode,
+              const Window& window) {
+    switch (key) {
+        case KEY_ENTER:
+            PressReturn(console, text, screenRow, insertMode, window);
+            return false;
+        case KEY_BACKSPACE:
+            JoinWithLineAbove(console, text, screenRow, window);
+            return false;
+        case KEY_DEL:
+        case KEY_CTRL_G:
+            JoinWithLineBelow(console, text, screenRow, window);
+            return false;
+        case KEY_CTRL_Y:
+            DeleteCursorLine(console, text, screenRow, window);
+            return false;
+        case KEY_PGUP:
+        case KEY_PGDN:
+        case KEY_CTRL_PGUP:
+        case KEY_CTRL_PGDN:
+            return MoveByPage(text, key, screenRow, window);
+        default:
+            MoveInWindow(text, key, screenRow, window);
+            return false;
+    }
 }
 
 // Keeps the cursor line on the screen.  A move of one row past an edge

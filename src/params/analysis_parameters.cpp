@@ -10,7 +10,7 @@ int16_t UsableNodeCount(int16_t highestNode, bool groundIsZero) {
     if (groundIsZero) {
         return highestNode;
     }
-    return highestNode > 0 ? static_cast<int16_t>(highestNode - 1) : 0;
+    return highestNode > 0 ? static_cast<int16_t>(highestNode - 1) : int16_t{0};
 }
 
 // A circuit without a usable node never reaches the parameter screen, so

@@ -176,7 +176,7 @@ void ToggleField(Console& console, bool& value, std::string_view trueText, std::
 void CycleField(Console& console, uint8_t& choice, std::string_view text1, std::string_view text2,
                 std::string_view text3, KeyCode& key) {
     const std::array<std::string_view, 3> texts = {text1, text2, text3};
-    int16_t index = (choice >= 1 && choice <= 3) ? static_cast<int16_t>(choice - 1) : 0;
+    int16_t index = (choice >= 1 && choice <= 3) ? static_cast<int16_t>(choice - 1) : int16_t{0};
     ChoiceField(console, index, texts.data(), 3, key);
     if (key == KEY_NONE) choice = static_cast<uint8_t>(index + 1);
 }

@@ -64,7 +64,7 @@ TEST(EnterText, CollectsWithinTheWidth) {
     };
     for (const auto& c : cases) {
         Console console;
-        const int16_t cellsWidth = c.width < 1 ? 1 : c.width;
+        const int16_t cellsWidth = c.width < 1 ? int16_t{1} : c.width;
         PrepareField(console, "old", cellsWidth, c.keys);
         FieldText text;
         AssignText(text, "old");

@@ -37,10 +37,14 @@ struct TextMask {
     std::array<std::array<bool, GRAPHICS_MAX_WIDTH>, GRAPHICS_MAX_HEIGHT> covered{};
 };
 
-TextMask textMask;
+// Too large for the stack; one picture is rendered at a time.
+TextMask& Mask() {
+    static TextMask mask;
+    return mask;
+}
 
 void MarkTexts(const GraphicsPictureView& picture) {
-    for (auto& row : textMask.covered) row.fill(false);
+    for (auto& row : Mask().covered) row.fill(false);
     for (int16_t t = 0; t < picture.textCount; ++t) {
         const GraphicsTextItem& item = (*picture.texts)[static_cast<std::size_t>(t)];
         const uint8_t colour = picture.monochrome && item.colour != 0 ? 15 : item.colour;
@@ -54,7 +58,7 @@ void MarkTexts(const GraphicsPictureView& picture) {
         const int right = std::min(item.right + margin, picture.width - 1);
         for (int y = top; y <= bottom; ++y) {
             for (int x = left; x <= right; ++x) {
-                if (Shown(picture, x, y) == colour) textMask.covered[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = true;
+                if (Shown(picture, x, y) == colour) Mask().covered[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = true;
             }
         }
     }
@@ -184,6 +188,23 @@ void ScalePicture(const GraphicsPictureView& picture, int maxWidth, int maxHeigh
     }
 }
 
+// The colour of braille dot (dotX, dotY) of a dotsWide x dotsHigh grid: the
+// highest ranked colour of the pixels it covers, text pixels left out.
+uint8_t DotColour(const GraphicsPictureView& picture, int dotX, int dotsWide, int dotY, int dotsHigh) {
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    SourceSpan(dotX, dotsWide, picture.width, x0, x1);
+    SourceSpan(dotY, dotsHigh, picture.height, y0, y1);
+    uint8_t dot = 0;
+    for (int y = y0; y < y1 && y < picture.height; ++y) {
+        for (int x = x0; x < x1 && x < picture.width; ++x) {
+            if (Mask().covered[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]) continue;
+            const uint8_t c = Shown(picture, x, y);
+            if (ColourRank(c) > ColourRank(dot)) dot = c;
+        }
+    }
+    return dot;
+}
+
 void RenderCells(const GraphicsPictureView& picture, int columnCount, int rowCount, CellPicture& cells) {
     cells = CellPicture{};
     if (picture.pixels == nullptr || columnCount < 1 || rowCount < 1) return;
@@ -199,17 +220,7 @@ void RenderCells(const GraphicsPictureView& picture, int columnCount, int rowCou
             uint8_t best = 0;
             for (int dx = 0; dx < 2; ++dx) {
                 for (int dy = 0; dy < 4; ++dy) {
-                    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-                    SourceSpan(column * 2 + dx, dotsWide, picture.width, x0, x1);
-                    SourceSpan(row * 4 + dy, dotsHigh, picture.height, y0, y1);
-                    uint8_t dot = 0;
-                    for (int y = y0; y < y1 && y < picture.height; ++y) {
-                        for (int x = x0; x < x1 && x < picture.width; ++x) {
-                            if (textMask.covered[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]) continue;
-                            const uint8_t c = Shown(picture, x, y);
-                            if (ColourRank(c) > ColourRank(dot)) dot = c;
-                        }
-                    }
+                    const uint8_t dot = DotColour(picture, column * 2 + dx, dotsWide, row * 4 + dy, dotsHigh);
                     dots[static_cast<std::size_t>(dx)][static_cast<std::size_t>(dy)] = dot;
                     if (ColourRank(dot) > ColourRank(best)) best = dot;
                 }

@@ -149,8 +149,9 @@ struct TerminalState {
     bool hasPendingKey = false;
 };
 
-TerminalState terminal;
-volatile sig_atomic_t resumed = 0;
+// The signal handlers restore the terminal from these, so they are globals.
+TerminalState terminal;                // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+volatile sig_atomic_t resumed = 0;     // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 // ---------------------------------------------------------------------------
 // Restoring from a signal handler: async-signal-safe calls only.
@@ -253,8 +254,9 @@ void RemoveSignalHandlers() {
 }
 
 // tputs() hands its output to a function of one character; these collect it.
-std::array<char, RESTORE_CAPACITY>* collectBytes = nullptr;
-std::size_t* collectLength = nullptr;
+// tputs() takes no context argument, so the target must be global.
+std::array<char, RESTORE_CAPACITY>* collectBytes = nullptr;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+std::size_t* collectLength = nullptr;                        // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 int CollectByte(int ch) {
     if (*collectLength < collectBytes->size()) (*collectBytes)[(*collectLength)++] = static_cast<char>(ch);

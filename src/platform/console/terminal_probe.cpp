@@ -19,7 +19,7 @@ int16_t ParameterAt(std::string_view parameters, int index) {
     bool seen = false;
     for (char c : parameters) {
         if (c == ';') {
-            if (current == index) return seen ? static_cast<int16_t>(value) : 0;
+            if (current == index) return seen ? static_cast<int16_t>(value) : int16_t{0};
             ++current;
             value = 0;
             seen = false;
@@ -28,7 +28,7 @@ int16_t ParameterAt(std::string_view parameters, int index) {
             seen = true;
         }
     }
-    return current == index && seen ? static_cast<int16_t>(value) : 0;
+    return current == index && seen ? static_cast<int16_t>(value) : int16_t{0};
 }
 
 bool HasParameter(std::string_view parameters, int16_t wanted) {

@@ -19,7 +19,7 @@
 
 #include "platform/dos/dos.h"
 
-extern char** environ;
+extern char** environ;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the C library's
 
 namespace {
 

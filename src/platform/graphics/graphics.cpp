@@ -204,6 +204,13 @@ int16_t TextHeightIn(GraphicsFont font, int16_t size) {
     return static_cast<int16_t>(std::lround((STROKE_BASELINE - STROKE_CAP_TOP) * StrokeScale(size)));
 }
 
+// One pixel of a glyph, drawn size x size.
+void PutBlock(const ClipBox& box, int32_t left, int32_t top, int32_t size, uint8_t colour) {
+    for (int32_t dy = 0; dy < size; ++dy) {
+        for (int32_t dx = 0; dx < size; ++dx) PutPixel(box, left + dx, top + dy, colour);
+    }
+}
+
 void DrawBitmapText(const ClipBox& box, int32_t left, int32_t top, std::string_view text) {
     const GraphicsState& s = State();
     const int32_t size = s.textSize;
@@ -213,11 +220,7 @@ void DrawBitmapText(const ClipBox& box, int32_t left, int32_t top, std::string_v
         for (int32_t r = 0; r < BITMAP_GLYPH_SIZE; ++r) {
             for (int32_t c = 0; c < BITMAP_GLYPH_SIZE; ++c) {
                 if ((glyph[static_cast<std::size_t>(r)] & (0x80 >> c)) == 0) continue;
-                for (int32_t dy = 0; dy < size; ++dy) {
-                    for (int32_t dx = 0; dx < size; ++dx) {
-                        PutPixel(box, cellLeft + c * size + dx, top + r * size + dy, s.colour);
-                    }
-                }
+                PutBlock(box, cellLeft + c * size, top + r * size, size, s.colour);
             }
         }
     }
@@ -410,8 +413,8 @@ void GraphicsSimulateAdapter(int16_t driver, int16_t mode) {
 // ---------------------------------------------------------------------------
 // Drawing.
 
-int16_t GraphicsMaxX() { return State().open ? static_cast<int16_t>(State().width - 1) : 0; }
-int16_t GraphicsMaxY() { return State().open ? static_cast<int16_t>(State().height - 1) : 0; }
+int16_t GraphicsMaxX() { return State().open ? static_cast<int16_t>(State().width - 1) : int16_t{0}; }
+int16_t GraphicsMaxY() { return State().open ? static_cast<int16_t>(State().height - 1) : int16_t{0}; }
 
 void GraphicsSetViewport(int16_t left, int16_t top, int16_t right, int16_t bottom, bool clip) {
     GraphicsState& s = State();

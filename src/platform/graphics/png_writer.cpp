@@ -28,7 +28,11 @@ struct PngBuffer {
     bool overflow = false;
 };
 
-PngBuffer pngBuffer;
+// Too large for the stack; the PNG lives until the next encoding.
+PngBuffer& Buffer() {
+    static PngBuffer buffer;
+    return buffer;
+}
 
 void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
     auto* buffer = static_cast<PngBuffer*>(png_get_io_ptr(png));
@@ -50,8 +54,8 @@ bool GraphicsEncodePng(const uint8_t*& bytes, std::size_t& length, std::string& 
         error = "nothing is drawn";
         return false;
     }
-    pngBuffer.length = 0;
-    pngBuffer.overflow = false;
+    Buffer().length = 0;
+    Buffer().overflow = false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr) {
         error = "the PNG encoder could not start";
@@ -63,7 +67,7 @@ bool GraphicsEncodePng(const uint8_t*& bytes, std::size_t& length, std::string& 
         error = "the PNG encoder failed";
         return false;
     }
-    png_set_write_fn(png, &pngBuffer, AppendBytes, FlushNothing);
+    png_set_write_fn(png, &Buffer(), AppendBytes, FlushNothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 4,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::array<png_color, 16> palette{};
@@ -85,8 +89,8 @@ bool GraphicsEncodePng(const uint8_t*& bytes, std::size_t& length, std::string& 
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    bytes = pngBuffer.bytes.data();
-    length = pngBuffer.length;
+    bytes = Buffer().bytes.data();
+    length = Buffer().length;
     return true;
 }
 

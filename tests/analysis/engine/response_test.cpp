@@ -36,6 +36,30 @@ struct NamedCircuit {
 
 // The cofactor route against a direct solution of the nodal equations, for
 // every ordered pair of usable nodes (odd and even node sums alike).
+// One point against the direct solution of the circuit's equations.
+void ExpectAgreesWithReference(const NamedCircuit& circuit, NetworkModel& model, double f, int16_t n,
+                               int16_t in, int16_t out) {
+    const Complex h = ReferenceTransfer(*circuit.parts, model, f, in, out);
+    const ResponsePoint p = ResponseAt(model, f, n, in, out);
+    const std::string where =
+        circuit.name + " at " + std::to_string(f) + " Hz, " + std::to_string(in) + " -> " + std::to_string(out);
+    const long double amplitude = std::abs(h);
+    EXPECT_EQ(p.frequency, f) << where;
+    if (amplitude < 1E-15L) {
+        // Node out carries no signal from in (a control input seen from the
+        // stage's output): the reference leaves rounding residue where the
+        // cofactor is exactly 0.
+        EXPECT_EQ(p.amplitude, 0) << where;
+        EXPECT_EQ(p.level, LEVEL_ZERO) << where;
+        return;
+    }
+    EXPECT_NEAR(p.amplitude, static_cast<double>(amplitude), 1E-9 * amplitude) << where;
+    EXPECT_NEAR(p.level, static_cast<double>(20 * std::log10(amplitude)), 1E-8) << where;
+    EXPECT_NEAR(static_cast<double>(WrappedDifference(p.phase, PhaseDegrees(h))), 0.0, 1E-7) << where;
+    EXPECT_GT(p.phase, -180.005) << where;
+    EXPECT_LT(p.phase, 180.005) << where;
+}
+
 TEST(ResponseAt, AgreesWithDirectSolution) {
     const std::vector<NamedCircuit> circuits = {
         {"RC ladder", &RC_LADDER, {3.3, 1234.5, 2.2E4, 7.7E5}},
@@ -49,29 +73,7 @@ TEST(ResponseAt, AgreesWithDirectSolution) {
         const int16_t n = UsableNodes(model);
         for (double f : circuit.frequencies) {
             for (int16_t in = 1; in <= n; ++in) {
-                for (int16_t out = 1; out <= n; ++out) {
-                    const Complex h = ReferenceTransfer(*circuit.parts, model, f, in, out);
-                    const ResponsePoint p = ResponseAt(model, f, n, in, out);
-                    const std::string where =
-                        circuit.name + " at " + std::to_string(f) + " Hz, " + std::to_string(in) + " -> " +
-                        std::to_string(out);
-                    const long double amplitude = std::abs(h);
-                    EXPECT_EQ(p.frequency, f) << where;
-                    if (amplitude < 1E-15L) {
-                        // Node out carries no signal from in (a control input
-                        // seen from the stage's output): the reference leaves
-                        // rounding residue where the cofactor is exactly 0.
-                        EXPECT_EQ(p.amplitude, 0) << where;
-                        EXPECT_EQ(p.level, LEVEL_ZERO) << where;
-                        continue;
-                    }
-                    EXPECT_NEAR(p.amplitude, static_cast<double>(amplitude), 1E-9 * amplitude) << where;
-                    EXPECT_NEAR(p.level, static_cast<double>(20 * std::log10(amplitude)), 1E-8) << where;
-                    EXPECT_NEAR(static_cast<double>(WrappedDifference(p.phase, PhaseDegrees(h))), 0.0, 1E-7)
-                        << where;
-                    EXPECT_GT(p.phase, -180.005) << where;
-                    EXPECT_LT(p.phase, 180.005) << where;
-                }
+                for (int16_t out = 1; out <= n; ++out) ExpectAgreesWithReference(circuit, model, f, n, in, out);
             }
         }
     }

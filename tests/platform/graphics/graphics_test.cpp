@@ -132,10 +132,11 @@ TEST_F(Graphics, CentreLineIsADashAndADotFromTheFirstEnd) {
     const std::string period = "111111111000100";
     const std::string expected = period + "0" + period + "0";
     std::string right, left, down;
-    for (int16_t i = 0; i < 32; ++i) {
-        right += GraphicsPixel(10 + i, 10) == 7 ? '1' : '0';
-        left += GraphicsPixel(41 - i, 20) == 7 ? '1' : '0';
-        down += GraphicsPixel(10, 30 + i) == 7 ? '1' : '0';
+    const auto lit = [](int x, int y) { return GraphicsPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)) == 7; };
+    for (int i = 0; i < 32; ++i) {
+        right += lit(10 + i, 10) ? '1' : '0';
+        left += lit(41 - i, 20) ? '1' : '0';
+        down += lit(10, 30 + i) ? '1' : '0';
     }
     EXPECT_EQ(right, expected);
     EXPECT_EQ(left, expected);
@@ -146,7 +147,7 @@ TEST_F(Graphics, CentreLineIsADashAndADotFromTheFirstEnd) {
     GraphicsSetViewport(20, 40, 639, 479, true);
     GraphicsLine(-10, 0, 21, 0);  // screen x 10 to 41 on row 40
     std::string clipped;
-    for (int16_t i = 0; i < 32; ++i) clipped += GraphicsPixel(10 + i, 40) == 7 ? '1' : '0';
+    for (int i = 0; i < 32; ++i) clipped += lit(10 + i, 40) ? '1' : '0';
     EXPECT_EQ(clipped, std::string(10, '0') + expected.substr(10));
 
     GraphicsSetViewport(0, 0, 639, 479, true);
