@@ -333,17 +333,8 @@ void ReportFailedPoints(const std::string& name, const FailedPoints& failed) {
 }
 
 // Why the named file cannot be read, in the system's words; empty when it
-// can be.  A directory opens but does not read.
-std::string OpenFailure(const std::string& name) {
-    errno = 0;
-    std::FILE* file = std::fopen(name.c_str(), "rb");
-    if (file == nullptr) return std::strerror(errno != 0 ? errno : ENOENT);
-    char byte = 0;
-    std::string reason;
-    if (std::fread(&byte, 1, 1, file) != 1 && std::ferror(file)) reason = std::strerror(errno != 0 ? errno : EIO);
-    std::fclose(file);
-    return reason;
-}
+// can be.  A directory, a device or a FIFO is refused without waiting.
+std::string OpenFailure(const std::string& name) { return HostReadFailure(name); }
 
 // What reading left out, once: the file is analysed as it was read.
 void ReportCuts(const std::string& name, const CircuitReadReport& report) {

@@ -77,18 +77,16 @@ TEST_F(EditorTest, FileOnTheCommandLineLoadsAndPassesTheCheck) {
     WaitFor(1, 35, "ANALYSE MODE");
 }
 
-// A load that takes its time shows the note while it waits: the file is a
-// pipe that gets its circuit only once the note is on the screen.
-TEST_F(EditorTest, SlowCommandLineLoadShowsItsNoteFirst) {
+// A name on the command line that is a pipe, not a file, is refused at
+// once: the open neither waits for a writer nor reads for ever, and the menu
+// is there with no file.
+TEST_F(EditorTest, PipeOnTheCommandLineIsRefusedAtOnce) {
     const std::string pipe = workingDirectory + "/SLOW.CKT";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    std::string error;
-    ASSERT_TRUE(TmuxStart(session, ShellQuote(QZ) + " SLOW", workingDirectory, 80, 25, error)) << error;
-    WaitFor(25, 28, "Reading File - Please Wait");
-    std::ofstream(pipe, std::ios::binary) << "R1 1 2 1k\nR2 2 0 1k\n";
-    WaitFor(11, 29, "FILE: SLOW.CKT");
-    Choose("a");
-    WaitFor(1, 35, "ANALYSE MODE");
+    Start(" SLOW");
+    WaitForAnywhere("File Load Failed:  I/O Error 5");
+    Choose("a");  // the key that ends the message is the menu's too
+    WaitForAnywhere("You haven't entered a circuit yet");
 }
 
 TEST_F(EditorTest, TypedCircuitIsSavedLoadedAgainAndChecked) {

@@ -186,6 +186,10 @@ TEST(CircuitFile, HugeFileWithoutLineEndsLoadsItsFirstLine) {
 TEST(CircuitFile, ReadAndWriteFailuresShowTheirMessages) {
     ScratchDirectory scratch;
     scratch.MakeDirectory("folder.ckt");
+    // Names that are not regular files: each would block the open or never
+    // end the read if it were taken.
+    ASSERT_EQ(mkfifo(scratch.Path("PIPE.CKT").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", scratch.Path("ZERO.CKT"));
     CircuitText written;
     AssignText(written.lines[1], "R1 1 0 1k");
     written.lineCount = 1;
@@ -197,6 +201,10 @@ TEST(CircuitFile, ReadAndWriteFailuresShowTheirMessages) {
     } cases[] = {
         {"read a missing file", true, scratch.Prefix() + "GONE.CKT", "File Load Failed:  I/O Error 2 "},
         {"read a directory", true, scratch.Prefix() + "folder.ckt", "File Load Failed:  I/O Error 5 "},
+        {"read a FIFO with no writer", true, scratch.Prefix() + "PIPE.CKT", "File Load Failed:  I/O Error 5 "},
+        {"read through a link to /dev/zero", true, scratch.Prefix() + "ZERO.CKT", "File Load Failed:  I/O Error 5 "},
+        {"read /dev/null", true, "/dev/null", "File Load Failed:  I/O Error 5 "},
+        {"read the terminal (or none)", true, "/dev/tty", "File Load Failed:  I/O Error 5 "},
         {"write into a missing directory", false, scratch.Prefix() + "nodir/A.CKT", "File Save Failed:  I/O Error 3 "},
         {"write onto a full disc", false, "/dev/full", "File Save Failed:  Disk write error (Disk Full)"},
     };

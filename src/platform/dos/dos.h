@@ -103,7 +103,13 @@ struct DosFile {
     std::string replacedPath;
 };
 
+// A name that is not a regular file once links are followed (a directory,
+// a device, a FIFO) is refused with DOS_ACCESS_DENIED; the open never waits.
 int16_t DosOpenRead(DosFile& file, std::string_view name);
+// Why DosOpenRead cannot read the named file, in the host's own words ("No
+// such file or directory", "Is a directory", "Not a regular file"); empty
+// when it can.  For messages that speak the system's language.
+std::string HostReadFailure(std::string_view name);
 int16_t DosReadByte(DosFile& file, int& byte);  // byte is -1 at the end of the file
 int16_t DosCreate(DosFile& file, std::string_view name);  // create or truncate
 int16_t DosWrite(DosFile& file, std::string_view bytes);

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 
@@ -35,20 +36,54 @@ int16_t OpenFailureCode(std::string_view name, int error) {
 
 }  // namespace
 
+// A circuit is read from a regular file only: a device or a FIFO could
+// block the open (a FIFO with no writer) or never end (/dev/zero, a
+// terminal), and a directory opens on Linux where DOS refused it.  The open
+// does not wait and takes no controlling terminal, so the check after it is
+// reached whatever the name is.
 int16_t DosOpenRead(DosFile& file, std::string_view name) {
     DosClose(file);
     errno = 0;
-    std::FILE* handle = std::fopen(std::string(name).c_str(), "rb");
-    if (handle == nullptr) return OpenFailureCode(name, ErrnoOr(EACCES));
-    // Linux opens a directory for reading; DOS refused it.
+    const int fd = open(std::string(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return OpenFailureCode(name, ErrnoOr(EACCES));
     struct stat info {};
-    if (fstat(fileno(handle), &info) == 0 && S_ISDIR(info.st_mode)) {
-        std::fclose(handle);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
         return DOS_ACCESS_DENIED;
+    }
+    // Back to blocking reads, as stdio expects.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    std::FILE* handle = fdopen(fd, "rb");
+    if (handle == nullptr) {
+        const int error = ErrnoOr(ENOMEM);
+        close(fd);
+        return CodeFromErrno(error, HostOperation::Open);
     }
     file.handle = handle;
     file.writing = false;
     return IO_OK;
+}
+
+std::string HostReadFailure(std::string_view name) {
+    errno = 0;
+    const int fd = open(std::string(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::strerror(ErrnoOr(ENOENT));
+    struct stat info {};
+    std::string reason;
+    if (fstat(fd, &info) != 0) {
+        reason = std::strerror(ErrnoOr(EIO));
+    } else if (S_ISDIR(info.st_mode)) {
+        reason = std::strerror(EISDIR);
+    } else if (!S_ISREG(info.st_mode)) {
+        reason = "Not a regular file";
+    } else {
+        char byte = 0;
+        errno = 0;
+        if (read(fd, &byte, 1) < 0) reason = std::strerror(ErrnoOr(EIO));
+    }
+    close(fd);
+    return reason;
 }
 
 int16_t DosReadByte(DosFile& file, int& byte) {

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -414,7 +415,10 @@ TEST(BatchRefusal, FilesThatCannotBeOpenedSayWhy) {
     std::filesystem::create_directory(scratch.path / "DIR.CKT");
     const std::string missing = (scratch.path / "NONE.CKT").string();
     const std::string directory = (scratch.path / "DIR.CKT").string();
-    for (const auto& [given, err] : {std::pair{missing, "qz: " + missing + ": No such file or directory\n"},
+    const std::string fifo = (scratch.path / "PIPE.CKT").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const auto& [given, err] : {std::pair{fifo, "qz: " + fifo + ": Not a regular file\n"},
+                                     std::pair{missing, "qz: " + missing + ": No such file or directory\n"},
                                      std::pair{(scratch.path / "NONE").string(),
                                                "qz: " + missing + ": No such file or directory\n"},
                                      std::pair{directory, "qz: " + directory + ": Is a directory\n"}}) {
