@@ -302,9 +302,11 @@ const std::vector<NamedSignal> TERMINATING_SIGNALS = {
 // the cursor shown and the keypad in its normal mode, and a typed line is
 // echoed.  One pane runs qz once for each signal, so that the whole table
 // costs one tmux server.
-TEST_P(AtScreenTest, EveryTerminatingSignalLeavesTheTerminalAsItWas) {
+// The menu's own test sends every signal there.
+class SignalAtScreenTest : public AtScreenTest {};
+
+TEST_P(SignalAtScreenTest, EveryTerminatingSignalLeavesTheTerminalAsItWas) {
     const Screen screen = GetParam().screen;
-    if (screen == Screen::Menu) GTEST_SKIP() << "the menu's own test sends every signal there";
     const std::string loop = "ulimit -c 0; stty -a > before; i=0; while :; do i=$((i+1)); sh -c " +
                              ShellQuote("echo $$ > pid; exec " + QzCommand()) +
                              "; echo \"EXIT STATUS $i $?\"; stty -a > after; read line; done";
@@ -336,6 +338,8 @@ TEST_P(AtScreenTest, EveryTerminatingSignalLeavesTheTerminalAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AtEachScreen, AtScreenTest, ::testing::ValuesIn(SCREENS), CaseName);
+INSTANTIATE_TEST_SUITE_P(AtEachScreen, SignalAtScreenTest,
+                         ::testing::ValuesIn(std::vector<ScreenCase>(SCREENS.begin() + 1, SCREENS.end())), CaseName);
 
 // ---- Load ----------------------------------------------------------------------------
 
