@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "params/engineering_format.h"
+#include "platform/dos/dos.h"
 #include "platform/graphics/graphics.h"
 
 namespace {
@@ -202,9 +203,9 @@ void DrawPlotLabels(const AnalysisParameters& parameters, std::string_view fileN
     GraphicsText(middleX, frequencyY, FrequencyLabel(middle));
     GraphicsText(right, frequencyY, FrequencyLabel(parameters.stopFrequency));
 
+    // The name in the screen's characters, as the menu shows it.
     GraphicsSetColour(COLOUR_LEVEL);
-    GraphicsText(middleX, static_cast<int16_t>(bottom + 18),
-                 "FILE: " + std::string(fileName) + "   Escape to End");
+    GraphicsText(middleX, static_cast<int16_t>(bottom + 18), "FILE: " + DosNameToScreen(fileName) + "   Escape to End");
 }
 
 void DrawPlotFrame(bool linearAxis, double startFrequency, double stopFrequency) {

@@ -303,6 +303,24 @@ TEST_F(PlotFrame, DelayAndFrequencyLabels) {
                  "200 s, linear 1 mHz to 1 kHz");
 }
 
+// The file line is drawn in the screen's characters (code page 437), one
+// per character of the name: raw UTF-8 would draw two or three for an
+// accented letter, and a control byte must not reach a terminal.
+TEST_F(PlotFrame, FileLineShowsTheNameInScreenCharacters) {
+    const struct {
+        const char* name;
+        const char* shown;
+    } cases[] = {
+        {"caf\xC3\xA9.CKT", "FILE: caf\x82.CKT   Escape to End"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC.CKT", "FILE: ??.CKT   Escape to End"},
+        {"a\x1b[2J.CKT", "FILE: a?[2J.CKT   Escape to End"},
+    };
+    for (const auto& c : cases) {
+        DrawPlotLabels(AnalysisParameters{}, c.name);
+        ExpectLabels({{320, 468, CENTRE, TOP, c.shown, 14}}, c.shown);
+    }
+}
+
 TEST_F(PlotFrame, LabelsClearTheScreenAndFrameLeavesThePlotViewport) {
     GraphicsSetColour(9);
     GraphicsLine(0, 0, GraphicsMaxX(), GraphicsMaxY());  // something of an earlier picture
