@@ -72,7 +72,12 @@ void ListFileDialog(Console& console, OutputStream& stream, std::string& name, K
             failed = true;
             ShowError(console, DiscFailureText("Error Opening File: ", code, IO_OK));
         }
-        if (!failed) OpenListFile(console, stream, path, replacing, failed);
+        if (!failed) {
+            OpenListFile(console, stream, path, replacing, failed);
+            // As in the save dialog: a "Y" that could not be carried out
+            // goes too, so the name is edited where it stands.
+            if (failed && replacing) EraseReplacePrompt(console);
+        }
     } while (key != KEY_ESCAPE && failed);
     if (key == KEY_ENTER) name = work;
 }

@@ -352,6 +352,33 @@ TEST_F(ListFileFaultTest, FullDiscAtTheClose) {
     WaitFor(11, 29, "FILE: LOWPASS.CKT");
 }
 
+// A read-only list file answered with Y, as a user who may not write it: the
+// file stays as it was, the name can be typed again, and the listing then
+// goes to the new name.
+TEST_F(ListFileFaultTest, ReadOnlyListFileAnsweredWithYIsRefused) {
+    Write("LOWPASS.CKT", LOW_PASS_FILE);
+    Write("LOWPASS.TXT", "kept\r\n");
+    StartAsUser(" LOWPASS");
+    if (IsSkipped()) return;
+    Shell("chmod 444 " + ShellQuote(Path("LOWPASS.TXT")));
+    WaitForMenu();
+    OpenParameterScreen();
+    StartListing(2);
+    WaitFor(9, 9, "Please Enter File Name : LOWPASS.TXT");
+    Keys("Enter");
+    WaitForAnywhere("Replace Y/N :");
+    Keys("y");
+    WaitForMessage("Error Opening File:  I/O Error 5 ");
+    Keys("-N 11 BSpace");  // the first clears the message, all reach the name
+    WaitGone("Error Opening File");
+    WaitForCursor("33 8");
+    Type("OTHER");
+    Keys("Enter");
+    WaitForMenu();
+    EXPECT_EQ(Read("LOWPASS.TXT"), "kept\r\n");
+    EXPECT_NE(Read("OTHER.TXT").find("FILE: OTHER.TXT"), std::string::npos);
+}
+
 // ---- The printer -------------------------------------------------------------
 
 // A stand-in spooler, `lp` first on the pane's PATH, that writes its process
