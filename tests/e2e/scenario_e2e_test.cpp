@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "e2e/qz_e2e.h"
-#include "output/stand_in_printer.h"
+#include "platform/dos/stand_in_spooler.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ TEST_F(ScenarioTest, TypedCircuitIsSavedAndComesBackAfterARestart) {
 // other in one run; each gets the header, the heading and every row.
 TEST_F(ScenarioTest, ListingGoesToAListFileAndToThePrinter) {
     Write("LOWPASS.CKT", Joined(LOW_PASS, "\r\n"));
-    StandInPrinter printer(PrinterKind::Recording);  // on PATH for the pane's program too
+    StandInSpooler printer(SpoolerKind::Recording);  // on PATH for the pane's program too
     Start(" LOWPASS");
     WaitFor(11, 29, "FILE: LOWPASS.CKT");
 
@@ -86,7 +86,7 @@ TEST_F(ScenarioTest, ListingGoesToAListFileAndToThePrinter) {
     WaitFor(9, 40, "List");
     StartListing(1);
     WaitForMenu();
-    const std::string printed = printer.ReceivedBytes();
+    const std::string printed = printer.Received();
     EXPECT_NE(printed.find("FILE: LOWPASS.CKT\r\n\r\n            " + std::string(HEADING) + "\r\n"),
               std::string::npos)
         << printed;

@@ -257,7 +257,7 @@ TEST(CircuitFile, WrittenFileHoldsTheLinesAndReadsBack) {
 
 std::vector<std::string> DirectoryEntries(const ScratchDirectory& scratch) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(scratch.dir)) {
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.path)) {
         names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());

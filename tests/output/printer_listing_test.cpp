@@ -7,7 +7,7 @@
 
 #include "files/error_texts.h"
 #include "output/listing.h"
-#include "output/stand_in_printer.h"
+#include "platform/dos/stand_in_spooler.h"
 #include "platform/console/recorded_messages.h"
 
 namespace {
@@ -48,13 +48,13 @@ void ListThreePoints(PrinterRun& run, ConsoleBackend backend, std::string_view k
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find("\r\n")); }
 
 TEST(PrinterListing, SpoolerReceivesHeaderRowsAndFormFeed) {
-    StandInPrinter printer(PrinterKind::Recording);
+    StandInSpooler printer(SpoolerKind::Recording);
     PrinterRun run;
     const DosDateTime before = DosGetDateTime();
     ListThreePoints(run, ConsoleBackend::Memory, "");
     const DosDateTime after = DosGetDateTime();
 
-    const std::string received = printer.ReceivedBytes();
+    const std::string received = printer.Received();
     const std::string rows =
         "          1.000kHz       500.0m       -6.02        0.00\r\n"
         "          2.000kHz       250.0m      -12.04      -12.50      3.300uS\r\n"
@@ -88,19 +88,19 @@ TEST(PrinterListing, SpoolerReceivesHeaderRowsAndFormFeed) {
 TEST(PrinterListing, FailureRepeatsPrinterErrorUntilEscape) {
     const struct {
         const char* label;
-        PrinterKind kind;
+        SpoolerKind kind;
         int rowsWritten;  // the sweep stops after the row that failed; 0: any
     } cases[] = {
-        {"no lp on PATH", PrinterKind::Missing, 1},
-        {"lp exits with failure after reading everything", PrinterKind::Failing, 3},
+        {"no lp on PATH", SpoolerKind::Missing, 1},
+        {"lp exits with failure after reading everything", SpoolerKind::Failing, 3},
         // The rows fit in the pipe: only closing finds out.
-        {"lp never reads", PrinterKind::NeverReading, 3},
-        {"lp never exits", PrinterKind::NeverExiting, 3},
+        {"lp never reads", SpoolerKind::NeverReading, 3},
+        {"lp never exits", SpoolerKind::NeverExiting, 3},
         // Whether a row or the close notices first depends on when it exits.
-        {"lp fails mid-way", PrinterKind::FailingMidway, 0},
+        {"lp fails mid-way", SpoolerKind::FailingMidway, 0},
     };
     for (const auto& c : cases) {
-        StandInPrinter printer(c.kind);
+        StandInSpooler printer(c.kind);
         PrinterRun run;
         // The batch console records each message and does not wait.
         ConsoleClearRecord(run.console);

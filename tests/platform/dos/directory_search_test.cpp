@@ -170,7 +170,7 @@ TEST(DirectorySearch, UnreadableDirectoryIsAccessDenied) {
     scratch.MakeDirectory("locked");
     scratch.Write("locked/A.CKT", "x");
     namespace fs = std::filesystem;
-    fs::permissions(scratch.dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+    fs::permissions(scratch.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                      fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(scratch.Path("open"), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(scratch.Path("locked"), fs::perms::none);

@@ -7,32 +7,33 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <string_view>
 
 struct ScratchDirectory {
-    std::filesystem::path dir;
+    std::filesystem::path path;
     std::filesystem::path previous;
     bool entered = false;
 
     ScratchDirectory() {
         std::string name = (std::filesystem::temp_directory_path() / "qz-files-XXXXXX").string();
         if (mkdtemp(name.data()) == nullptr) std::abort();
-        dir = name;
+        path = name;
     }
 
     ~ScratchDirectory() {
         std::error_code ignored;
         if (entered) std::filesystem::current_path(previous, ignored);
         // Undo any permissions a test took away, so that everything can go.
-        std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ignored);
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir, ignored)) {
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all, ignored);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(path, ignored)) {
             if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
                 std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, ignored);
             }
         }
-        std::filesystem::remove_all(dir, ignored);
+        std::filesystem::remove_all(path, ignored);
     }
 
     ScratchDirectory(const ScratchDirectory&) = delete;
@@ -40,14 +41,14 @@ struct ScratchDirectory {
 
     void Enter() {
         previous = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
+        std::filesystem::current_path(path);
         entered = true;
     }
 
-    std::filesystem::path Path(std::string_view name) const { return dir / std::string(name); }
+    std::filesystem::path Path(std::string_view name) const { return path / std::string(name); }
 
     // A prefix for patterns and names that reach the directory from anywhere.
-    std::string Prefix() const { return dir.string() + "/"; }
+    std::string Prefix() const { return path.string() + "/"; }
 
     void Write(std::string_view name, std::string_view bytes) const {
         std::ofstream out(Path(name), std::ios::binary | std::ios::trunc);
@@ -59,6 +60,13 @@ struct ScratchDirectory {
     bool Exists(std::string_view name) const {
         std::error_code ignored;
         return std::filesystem::exists(std::filesystem::symlink_status(Path(name), ignored));
+    }
+
+    // A circuit file, its lines ending in CR LF; its whole name.
+    std::string WriteCircuit(std::string_view name, std::initializer_list<std::string_view> lines) const {
+        std::ofstream out(Path(name), std::ios::binary);
+        for (const std::string_view line : lines) out << line << "\r\n";
+        return Path(name).string();
     }
 
     std::string Read(std::string_view name) const {

@@ -4,7 +4,9 @@
 // one that exits at once without reading, one that never reads (and waits
 // for a child of its own, whose process number it records), one that reads
 // everything and never exits, one that fails after reading a little, and
-// none at all.
+// none at all.  PATH is restored when the stand-in goes.  The output
+// stream's tests and the printer listing's (down to the end-to-end ones)
+// share it.
 #pragma once
 
 #include <cstdlib>
@@ -22,7 +24,7 @@ struct StandInSpooler {
         const char* path = std::getenv("PATH");
         savedPath = path != nullptr ? path : "";
         if (kind == SpoolerKind::Missing) {
-            setenv("PATH", scratch.dir.c_str(), 1);
+            setenv("PATH", scratch.path.c_str(), 1);
             return;
         }
         std::string body;
@@ -32,6 +34,8 @@ struct StandInSpooler {
                        "cat > '" + scratch.Path("received").string() + "'\n" +
                        "echo 'request id is qz-1 (1 file(s))'\necho 'lp: chatter' >&2\n";
                 break;
+            // Reads everything first, so that the failure shows only when
+            // the spooler exits, after the last row was written.
             case SpoolerKind::Failing:
                 body = "cat > /dev/null\nexit 1\n";
                 break;
@@ -50,7 +54,7 @@ struct StandInSpooler {
         }
         scratch.Write("lp", "#!/bin/sh\n" + body);
         std::filesystem::permissions(scratch.Path("lp"), std::filesystem::perms::owner_all);
-        setenv("PATH", (scratch.dir.string() + ":" + savedPath).c_str(), 1);
+        setenv("PATH", (scratch.path.string() + ":" + savedPath).c_str(), 1);
     }
 
     ~StandInSpooler() { setenv("PATH", savedPath.c_str(), 1); }

@@ -7,11 +7,11 @@
 #include <fstream>
 #include <initializer_list>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
 
 #include "platform/console/key_script.h"
+#include "platform/dos/scratch_directory.h"
 #include "platform/graphics/graphics.h"
 #include "shell/main_menu.h"
 
@@ -26,29 +26,10 @@ const std::initializer_list<std::string_view> DIVIDER = {"R1 1 2 1k", "R2 2 0 1k
 // The second line lacks its value; the field would start in column 7.
 const std::initializer_list<std::string_view> MISSING_VALUE = {"R1 1 2 1k", "C1 2 0"};
 
-// A directory of its own under the system's temporary directory, made the
-// current directory (where the command-line file is looked for) while the
-// test runs.
-struct ScratchDirectory {
-    std::filesystem::path path;
-    std::filesystem::path previous;
-
-    ScratchDirectory() {
-        std::random_device random;
-        path = std::filesystem::temp_directory_path() / ("qz-menu-" + std::to_string(random()));
-        std::filesystem::create_directory(path);
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(path);
-    }
-    ~ScratchDirectory() {
-        std::filesystem::current_path(previous);
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-
-    void Write(const std::string& name, std::string_view content) const {
-        std::ofstream(path / name, std::ios::binary) << content;
-    }
+// A scratch directory made the current directory (where the command-line
+// file is looked for) while the test runs.
+struct EnteredDirectory : ScratchDirectory {
+    EnteredDirectory() { Enter(); }
 };
 
 void FillCircuitText(CircuitText& text, std::initializer_list<std::string_view> lines) {
@@ -205,7 +186,7 @@ TEST_F(MainMenuTest, FileNameStandsAfterTheLabel) {
         {"missing file", true, "MISSING", "", "", COLOUR_WHITE, false, 0},
     };
     for (const NameCase& c : cases) {
-        const ScratchDirectory directory;
+        const EnteredDirectory directory;
         directory.Write("FILTER.CKT", "R1 1 2 1k\r\nC1 2 0 159n\r\n");
         ConsoleInitMemory(console);
         InitShellState(*state);
@@ -226,7 +207,7 @@ TEST_F(MainMenuTest, FileNameStandsAfterTheLabel) {
 }
 
 TEST_F(MainMenuTest, MissingCommandLineFileShowsTheLoadErrorOnRow25InLightRed) {
-    const ScratchDirectory directory;
+    const EnteredDirectory directory;
     NameOnCommandLine("MISSING");
     Run("X\r");
     const std::string_view message = FirstError();
@@ -405,7 +386,7 @@ TEST_F(MainMenuTest, CommandLineNameIsLoadedAndShownWhole) {
          "Warning: File has more than 100 Lines; Saving it will Drop the Rest"},
     };
     for (const auto& c : cases) {
-        const ScratchDirectory directory;
+        const EnteredDirectory directory;
         directory.Write(long88, "R1 1 2 1k\n");
         directory.Write(long88.substr(0, 79), "NOT THIS ONE\n");
         directory.Write("café.CKT", "R9 1 0 1\n");
@@ -427,7 +408,7 @@ TEST_F(MainMenuTest, CommandLineNameIsLoadedAndShownWhole) {
 // L, E and S: load with and without Escape (which decides whether the node
 // choice is forgotten), type a circuit, save it and load it back.
 TEST_F(MainMenuTest, LoadEditAndSaveRunTheirScreens) {
-    const ScratchDirectory directory;
+    const EnteredDirectory directory;
     directory.Write("FILTER.CKT", "R1 1 2 1k\r\nC1 2 0 159n\r\n");
     AfterFirstCommand();
     state->parameters.inputNode = 2;

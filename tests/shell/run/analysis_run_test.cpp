@@ -13,7 +13,7 @@
 #include <string>
 
 #include "output/listing.h"
-#include "output/stand_in_printer.h"
+#include "platform/dos/stand_in_spooler.h"
 #include "platform/graphics/graphics.h"
 #include "shell/analysis_run.h"
 #include "shell/run/run_fixtures.h"
@@ -144,12 +144,12 @@ const std::string PRINTED_AFTER_DATE_LINE = "\r\n\r\n" + std::string(12, ' ') + 
                                             std::string(9, ' ');
 
 TEST(PrinterListing, ReceivesTheListingOfTheCircuitFile) {
-    StandInPrinter printer(PrinterKind::Recording);
+    StandInSpooler printer(SpoolerKind::Recording);
     static AnalysisRun run;
     PrepareDividerListing(run, 3, ListDestination::Printer, ConsoleBackend::Memory);
     Analyse(run, "DIVIDER.CKT");
 
-    const std::string received = printer.ReceivedBytes();
+    const std::string received = printer.Received();
     const std::size_t dateLineEnd = received.find("\r\n");
     ASSERT_NE(dateLineEnd, std::string::npos) << received;
     const std::string dateLine = received.substr(0, dateLineEnd);
@@ -164,7 +164,7 @@ TEST(PrinterListing, ReceivesTheListingOfTheCircuitFile) {
 // I/O error, yet the user is told.  Four polls (points 1 to N + 1), then
 // Return and Escape at the message.
 TEST(PrinterListing, SpoolerFailingAtTheEndIsReported) {
-    StandInPrinter printer(PrinterKind::Failing);
+    StandInSpooler printer(SpoolerKind::Failing);
     static AnalysisRun run;
     PrepareDividerListing(run, 3, ListDestination::Printer, ConsoleBackend::Batch);
     ConsoleFeedText(run.console, PollFillers(4) + "\r\x1b");
@@ -311,13 +311,13 @@ TEST(NodeCheck, RefusesAPartNotConnectedToGroundOrTheInput) {
 // Escape on the screen's top row abandons the run before any output, even
 // with the printer chosen; the values confirmed before stay.
 TEST(ParameterScreen, EscapeOnAcceptOutputsNothing) {
-    StandInPrinter printer(PrinterKind::Recording);
+    StandInSpooler printer(SpoolerKind::Recording);
     static AnalysisRun run;
     PrepareDivider(run, 3, ConsoleBackend::Memory);
     FeedKeys(run.console, "{Down}{Down}{Down}{Down} \r{End}5\r{Home}\x1b");
     Analyse(run, "DIVIDER.CKT");
     EXPECT_EQ(run.lastKey, KEY_ESCAPE);
-    EXPECT_EQ(printer.ReceivedBytes(), "");
+    EXPECT_EQ(printer.Received(), "");
     EXPECT_EQ(ConsoleRowText(run.console, 1), TITLE_ROW);
     EXPECT_EQ(run.circuit.parameters.listDestination, ListDestination::Printer);
     EXPECT_EQ(run.circuit.parameters.pointCount, 5);

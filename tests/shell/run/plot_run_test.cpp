@@ -3,6 +3,7 @@
 // current point, and the refusal of an adapter the plot cannot use.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "analysis/response.h"

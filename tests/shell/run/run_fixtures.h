@@ -8,7 +8,6 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
-#include <random>
 #include <string>
 #include <string_view>
 
@@ -18,6 +17,7 @@
 #include "params/analysis_parameters.h"
 #include "shell/analysis_run.h"
 #include "platform/console/key_script.h"
+#include "platform/dos/scratch_directory.h"
 
 // 1 kOhm over 1 kOhm: amplitude 0.5, level -6.02 dB, phase 0 and delay 0 at
 // every frequency, so each listed row is known by hand.
@@ -63,32 +63,6 @@ inline void FeedParameterScreen(Console& console, ListDestination destination) {
         case ListDestination::File: FeedKeys(console, "{Down}{Down}{Down}{Down}  \r{Home}\r"); break;
     }
 }
-
-// A directory of its own under the system's temporary directory, removed
-// with everything in it when the test is done.
-struct ScratchDirectory {
-    std::filesystem::path path;
-
-    ScratchDirectory() {
-        std::random_device random;
-        path = std::filesystem::temp_directory_path() / ("qz-run-" + std::to_string(random()));
-        std::filesystem::create_directories(path);
-    }
-    ~ScratchDirectory() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-    // Circuit files have CR LF line ends.
-    std::string WriteCircuit(std::string_view name, std::initializer_list<std::string_view> lines) const {
-        const std::filesystem::path file = path / name;
-        std::ofstream out(file, std::ios::binary);
-        for (std::string_view line : lines) out << line << "\r\n";
-        return file.string();
-    }
-};
 
 inline std::string ReadBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
