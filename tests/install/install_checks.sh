@@ -10,6 +10,10 @@
 #                    that qz accepts
 #   install-tree     cmake --install puts qz, the page and the examples where
 #                    they belong, and the installed qz runs
+#   readme-picture   scripts/make_docs_picture.sh makes docs/plot.png again,
+#                    byte for byte: the README shows the program's own output
+#   readme-commands  every build/qz command line in the README's examples
+#                    runs and succeeds
 set -euo pipefail
 CHECK=$1 SOURCE_DIR=$2 BUILD_DIR=$3 QZ=$4
 PAGE=$SOURCE_DIR/docs/qz.1
@@ -74,6 +78,25 @@ install-tree)
     "$WORK/prefix/bin/qz" --csv "$WORK/prefix/share/qz/examples/RCLOWP.CKT" >"$WORK/installed.csv"
     "$QZ" --csv "$SOURCE_DIR/examples/RCLOWP.CKT" >"$WORK/built.csv"
     cmp -s "$WORK/installed.csv" "$WORK/built.csv" || fail "the installed qz and example give other results"
+    ;;
+readme-picture)
+    "$SOURCE_DIR/scripts/make_docs_picture.sh" "$QZ" "$BUILD_DIR/docs_plot.png"
+    cmp "$SOURCE_DIR/docs/plot.png" "$BUILD_DIR/docs_plot.png" ||
+        fail "docs/plot.png is not what scripts/make_docs_picture.sh makes now; run it and commit the picture"
+    grep -qF '](docs/plot.png)' "$SOURCE_DIR/README.md" || fail "the README does not show docs/plot.png"
+    grep -qF 'scripts/make_docs_picture.sh' "$SOURCE_DIR/README.md" || fail "the README does not name the script"
+    ;;
+readme-commands)
+    # In a scratch tree with the examples and the program where the README
+    # has them, so that the files the commands write land there.
+    mkdir -p "$WORK/tree/build"
+    ln -s "$SOURCE_DIR/examples" "$WORK/tree/examples"
+    ln -s "$QZ" "$WORK/tree/build/qz"
+    grep '^build/qz ' "$SOURCE_DIR/README.md" >"$WORK/commands" || fail "the README shows no build/qz command"
+    while IFS= read -r command; do
+        (cd "$WORK/tree" && bash -c "$command" </dev/null >/dev/null 2>"$WORK/command.err") ||
+            fail "the README's command fails: $command: $(cat "$WORK/command.err")"
+    done <"$WORK/commands"
     ;;
 *)
     fail "unknown check $CHECK"
