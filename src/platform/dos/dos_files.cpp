@@ -34,6 +34,19 @@ int16_t OpenFailureCode(std::string_view name, int error) {
     return directoryExists ? DOS_FILE_NOT_FOUND : DOS_PATH_NOT_FOUND;
 }
 
+// Wraps a descriptor freshly opened in the file record.
+int16_t Adopt(DosFile& file, int fd, bool writing) {
+    std::FILE* handle = fdopen(fd, writing ? "wb" : "rb");
+    if (handle == nullptr) {
+        const int error = ErrnoOr(ENOMEM);
+        close(fd);
+        return CodeFromErrno(error, HostOperation::Open);
+    }
+    file.handle = handle;
+    file.writing = writing;
+    return IO_OK;
+}
+
 }  // namespace
 
 // A circuit is read from a regular file only: a device or a FIFO could
@@ -54,15 +67,7 @@ int16_t DosOpenRead(DosFile& file, std::string_view name) {
     // Back to blocking reads, as stdio expects.
     const int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    std::FILE* handle = fdopen(fd, "rb");
-    if (handle == nullptr) {
-        const int error = ErrnoOr(ENOMEM);
-        close(fd);
-        return CodeFromErrno(error, HostOperation::Open);
-    }
-    file.handle = handle;
-    file.writing = false;
-    return IO_OK;
+    return Adopt(file, fd, false);
 }
 
 std::string HostReadFailure(std::string_view name) {
@@ -154,19 +159,6 @@ int16_t DosRead(DosFile& file, char* buffer, std::size_t size, std::size_t& coun
 
 namespace {
 
-// Wraps a descriptor freshly opened for writing in the file record.
-int16_t AdoptForWriting(DosFile& file, int fd) {
-    std::FILE* handle = fdopen(fd, "wb");
-    if (handle == nullptr) {
-        const int error = ErrnoOr(ENOMEM);
-        close(fd);
-        return CodeFromErrno(error, HostOperation::Open);
-    }
-    file.handle = handle;
-    file.writing = true;
-    return IO_OK;
-}
-
 std::string DirectoryOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return std::string();
@@ -191,7 +183,7 @@ int16_t DosCreateNew(DosFile& file, std::string_view name) {
         const int error = ErrnoOr(EACCES);
         return error == EEXIST ? DOS_ACCESS_DENIED : OpenFailureCode(name, error);
     }
-    return AdoptForWriting(file, fd);
+    return Adopt(file, fd, true);
 }
 
 int16_t DosCreateReplacement(DosFile& file, std::string_view name) {
@@ -231,7 +223,7 @@ int16_t DosCreateReplacement(DosFile& file, std::string_view name) {
         unlink(temporary.c_str());
         return CodeFromErrno(error, HostOperation::Open);
     }
-    const int16_t code = AdoptForWriting(file, fd);
+    const int16_t code = Adopt(file, fd, true);
     if (code != IO_OK) {
         unlink(temporary.c_str());
         return code;

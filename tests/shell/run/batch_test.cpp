@@ -22,32 +22,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/captured_output.h"
 #include "shell/analysis_run.h"
 #include "shell/batch.h"
+#include "shell/run/run_batch.h"
 #include "shell/run/run_fixtures.h"
 
 namespace {
-
-struct BatchResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-BatchResult RunBatch(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "qz");
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    BatchResult result;
-    CapturedOutput out(stdout);
-    CapturedOutput err(stderr);
-    result.exitCode = RunBatchCommand(static_cast<int>(arguments.size()), argv.data());
-    result.out = out.Take();
-    result.err = err.Take();
-    return result;
-}
 
 std::vector<std::string> SplitLines(const std::string& text, char end) {
     std::vector<std::string> lines;

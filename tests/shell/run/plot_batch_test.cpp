@@ -13,34 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/captured_output.h"
 #include "platform/graphics/graphics.h"
 #include "shell/analysis_run.h"
 #include "shell/batch.h"
 #include "shell/batch_plot.h"
+#include "shell/run/run_batch.h"
 #include "shell/run/run_fixtures.h"
 
 namespace {
-
-struct BatchResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-BatchResult RunBatch(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "qz");
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    BatchResult result;
-    CapturedOutput out(stdout);
-    CapturedOutput err(stderr);
-    result.exitCode = RunBatchCommand(static_cast<int>(arguments.size()), argv.data());
-    result.out = out.Take();
-    result.err = err.Take();
-    return result;
-}
 
 // A PNG as colour indexes of the 16-colour palette, row by row.
 struct Picture {
