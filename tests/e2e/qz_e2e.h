@@ -10,12 +10,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "e2e/tmux_driver.h"
@@ -104,6 +106,25 @@ protected:
     }
 
     void WaitForMenu() { WaitForTexts(MENU, "the menu"); }
+
+    // Waits until the screen has stopped changing: the same for a while
+    // (a plot being drawn has no other sign of being done).
+    void WaitForSteadyScreen() {
+        if (HasFatalFailure()) return;
+        using Clock = std::chrono::steady_clock;
+        const auto deadline = Clock::now() + std::chrono::seconds(TMUX_WAIT_SECONDS);
+        std::vector<std::string> last = TmuxCapture(session, false);
+        auto since = Clock::now();
+        while (Clock::now() - since < std::chrono::milliseconds(400)) {
+            ASSERT_LT(Clock::now(), deadline) << "the screen never stopped changing";
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::vector<std::string> now = TmuxCapture(session, false);
+            if (now != last) {
+                last = std::move(now);
+                since = Clock::now();
+            }
+        }
+    }
 
     // The message on row 25, centred as every message is.
     void WaitForMessage(std::string_view text) {

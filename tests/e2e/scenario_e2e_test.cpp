@@ -51,7 +51,13 @@ TEST_F(ScenarioTest, TypedCircuitIsSavedAndComesBackAfterARestart) {
     WaitForTexts({{1, 13, HEADING}, {3, 1, FIRST_ROW}}, "the listing's first row");
     WaitForMessage("Press RETURN to Continue Listing, or ESCAPE to End");
     // Four pages of 21 rows, then the last 7 rows, and the listing stays.
-    for (int page = 0; page < 4; ++page) Keys("Enter");
+    // A key typed while the sweep runs is taken by its look at the
+    // keyboard, so each Return waits for its page.
+    for (const std::string_view pageEnd : {"100.0 Hz", "12.59kHz", "1.585MHz", "199.5MHz"}) {
+        WaitFor(23, 11, pageEnd);
+        WaitForMessage("Press RETURN to Continue Listing, or ESCAPE to End");
+        Keys("Enter");
+    }
     WaitFor(23, 1, LAST_ROW);
     Keys("Escape");
     WaitForMenu();

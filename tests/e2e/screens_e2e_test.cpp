@@ -95,6 +95,7 @@ protected:
                 Keys("Enter");
                 WaitForAnywhere("1.000GHz");
                 WaitForAnywhere("\u28ff");
+                WaitForSteadyScreen();  // the whole sweep drawn
                 break;
             case Screen::Help:
                 Choose("h");
