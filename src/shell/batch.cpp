@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "shell/analysis_run.h"
+#include "shell/batch_options.h"
 #include "shell/batch_plot.h"
 #include "shell/batch_sweep.h"
 #include "shell/program.h"
@@ -72,17 +73,6 @@ std::string PrintableName(std::string_view name) {
     return shown;
 }
 
-int Refuse(const std::string& message) {
-    std::fprintf(stderr, "qz: %s\n", message.c_str());
-    return EXIT_BAD_OPTION;
-}
-
-bool ReadWholeInteger(std::string_view text, int& value) {
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    return error == std::errc() && stop == end;
-}
-
 // The length of the plain number at the front of text: an optional sign,
 // digits with an optional point, an optional exponent; 0 when there is none.
 std::size_t NumberLength(std::string_view text) {
@@ -122,7 +112,7 @@ int ReadFrequencyOption(std::string_view option, std::string_view text, double& 
     std::string_view number = text;
     if (number.ends_with("Hz") || number.ends_with("hz")) number.remove_suffix(2);
     const std::size_t length = NumberLength(number);
-    if (length == 0) return Refuse(refused);
+    if (length == 0) return RefuseOption(refused);
     std::string_view rest = number.substr(length);
     const std::string_view taken = number.substr(0, length + (!rest.empty() && IsSuffixLetter(rest[0]) ? 1 : 0));
     rest = number.substr(taken.size());
@@ -130,22 +120,22 @@ int ReadFrequencyOption(std::string_view option, std::string_view text, double& 
         const std::string_view after = number.substr(length);
         if (after.size() >= 3 && (after[0] == 'm' || after[0] == 'M') && (after[1] == 'e' || after[1] == 'E') &&
             (after[2] == 'g' || after[2] == 'G')) {
-            return Refuse(refused + " (\"" + std::string(after) + "\" is not understood: M means mega, m milli)");
+            return RefuseOption(refused + " (\"" + std::string(after) + "\" is not understood: M means mega, m milli)");
         }
-        return Refuse(refused + " (\"" + std::string(rest) + "\" after \"" + std::string(taken) +
+        return RefuseOption(refused + " (\"" + std::string(rest) + "\" after \"" + std::string(taken) +
                       "\" is not understood)");
     }
     ValueCode code = ValueCode::Ok;
     ReadEngineeringValue(taken, value, code);
-    if (code != ValueCode::Ok) return Refuse(refused);
-    if (value < MIN_FREQUENCY || value > MAX_FREQUENCY) return Refuse(std::string(option) + " must be 1mHz to 1THz");
+    if (code != ValueCode::Ok) return RefuseOption(refused);
+    if (value < MIN_FREQUENCY || value > MAX_FREQUENCY) return RefuseOption(std::string(option) + " must be 1mHz to 1THz");
     return EXIT_OK;
 }
 
 int ReadNodeOption(std::string_view option, std::string_view text, int16_t& node) {
     int value = 0;
     if (!ReadWholeInteger(text, value) || value < 1 || value > MAX_NODES) {
-        return Refuse(std::string(option) + " must be a node number, 1 to " + std::to_string(MAX_NODES));
+        return RefuseOption(std::string(option) + " must be a node number, 1 to " + std::to_string(MAX_NODES));
     }
     node = static_cast<int16_t>(value);
     return EXIT_OK;
@@ -154,7 +144,7 @@ int ReadNodeOption(std::string_view option, std::string_view text, int16_t& node
 int ReadPointsOption(std::string_view text, int16_t& points) {
     int value = 0;
     if (!ReadWholeInteger(text, value) || value < MIN_POINTS || value > MAX_POINTS) {
-        return Refuse("--points must be " + std::to_string(MIN_POINTS) + " to " + std::to_string(MAX_POINTS));
+        return RefuseOption("--points must be " + std::to_string(MIN_POINTS) + " to " + std::to_string(MAX_POINTS));
     }
     points = static_cast<int16_t>(value);
     return EXIT_OK;
@@ -189,17 +179,17 @@ int ReadOptions(int argc, char** argv, BatchOptions& options) {
         if (argument == "--linear") {
             options.linearAxis = true;
         } else if (TakesValue(argument)) {
-            if (i + 1 >= argc) return Refuse(std::string(argument) + " needs a value");
+            if (i + 1 >= argc) return RefuseOption(std::string(argument) + " needs a value");
             const int status = ReadValueOption(argument, argv[++i], options);
             if (status != EXIT_OK) return status;
         } else if (options.format == BatchFormat::Plot && IsPlotOption(argument)) {
-            if (i + 1 >= argc) return Refuse(std::string(argument) + " needs a value");
+            if (i + 1 >= argc) return RefuseOption(std::string(argument) + " needs a value");
             const int status = ReadPlotOption(argument, argv[++i], options.plot);
             if (status != EXIT_OK) return status;
         } else if (argument.starts_with("--")) {
-            return Refuse("unknown option " + std::string(argument));
+            return RefuseOption("unknown option " + std::string(argument));
         } else if (options.hasFile) {
-            return Refuse("only one circuit file, not also " + std::string(argument));
+            return RefuseOption("only one circuit file, not also " + std::string(argument));
         } else {
             // Taken whole: a path is not a name typed into the 79-character
             // field, and a cut one would name some other file.
@@ -207,7 +197,7 @@ int ReadOptions(int argc, char** argv, BatchOptions& options) {
             options.hasFile = true;
         }
     }
-    if (!options.hasFile) return Refuse(std::string(command) + " needs a circuit file");
+    if (!options.hasFile) return RefuseOption(std::string(command) + " needs a circuit file");
     if (options.format == BatchFormat::Plot) return CheckPlotOptions(options.plot);
     return EXIT_OK;
 }
@@ -226,8 +216,8 @@ int ApplyNodeOptions(const BatchOptions& options, int16_t n, AnalysisParameters&
     if (options.inputNode != 0) parameters.inputNode = options.inputNode;
     if (options.outputNode != 0) parameters.outputNode = options.outputNode;
     const std::string range = " must be 1 to " + std::to_string(n) + ", the nodes of this circuit";
-    if (parameters.inputNode < 1 || parameters.inputNode > n) return Refuse("--in" + range);
-    if (parameters.outputNode < 1 || parameters.outputNode > n) return Refuse("--out" + range);
+    if (parameters.inputNode < 1 || parameters.inputNode > n) return RefuseOption("--in" + range);
+    if (parameters.outputNode < 1 || parameters.outputNode > n) return RefuseOption("--out" + range);
     return EXIT_OK;
 }
 

@@ -3,34 +3,22 @@
 // coming from the batch sweep, and the framebuffer is then written as a PNG.
 #include "shell/batch_plot.h"
 
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <system_error>
 
 #include "circuit/engineering_value.h"
 #include "output/graphics_start.h"
 #include "output/plot.h"
+#include "shell/batch_options.h"
 #include "shell/program.h"
 
 namespace {
-
-int Refuse(const std::string& message) {
-    std::fprintf(stderr, "qz: %s\n", message.c_str());
-    return EXIT_BAD_OPTION;
-}
-
-bool ReadWholeInteger(std::string_view text, int& value) {
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    return error == std::errc() && stop == end;
-}
 
 int ReadLevelOption(std::string_view option, std::string_view text, bool allowZero, int16_t& level) {
     int value = 0;
     if (!ReadWholeInteger(text, value) || value < -MAX_LEVEL_MAGNITUDE || value > MAX_LEVEL_MAGNITUDE ||
         (value == 0 && !allowZero)) {
-        return Refuse(std::string(option) + " must be a whole number of dB from -" +
+        return RefuseOption(std::string(option) + " must be a whole number of dB from -" +
                       std::to_string(MAX_LEVEL_MAGNITUDE) + " to " + std::to_string(MAX_LEVEL_MAGNITUDE) +
                       (allowZero ? "" : " other than 0") + ", not " + std::string(text));
     }
@@ -54,8 +42,8 @@ bool ReadSeconds(std::string_view text, double& value) {
 }
 
 int ReadDelayOption(std::string_view text, double& delay) {
-    if (!ReadSeconds(text, delay)) return Refuse("--delay-range: not a time in seconds: " + std::string(text));
-    if (!(delay >= MIN_DELAY_RANGE && delay <= MAX_DELAY_RANGE)) return Refuse("--delay-range must be 1p to 200 s");
+    if (!ReadSeconds(text, delay)) return RefuseOption("--delay-range: not a time in seconds: " + std::string(text));
+    if (!(delay >= MIN_DELAY_RANGE && delay <= MAX_DELAY_RANGE)) return RefuseOption("--delay-range must be 1p to 200 s");
     return EXIT_OK;
 }
 
@@ -68,7 +56,7 @@ bool IsPlotOption(std::string_view option) {
 
 int ReadPlotOption(std::string_view option, std::string_view value, PlotOptions& options) {
     if (option == "--png") {
-        if (value.empty()) return Refuse("--png needs the name of the PNG file");
+        if (value.empty()) return RefuseOption("--png needs the name of the PNG file");
         options.png = std::string(value);
         options.hasPng = true;
         return EXIT_OK;
@@ -86,14 +74,14 @@ int ReadPlotOption(std::string_view option, std::string_view value, PlotOptions&
         return ReadDelayOption(value, options.delayRange);
     }
     if (!GraphicsAdapterFromName(value, options.adapter)) {
-        return Refuse("--adapter takes vga, vga350, ega, hercules or cga, not " + std::string(value));
+        return RefuseOption("--adapter takes vga, vga350, ega, hercules or cga, not " + std::string(value));
     }
     options.hasAdapter = true;
     return EXIT_OK;
 }
 
 int CheckPlotOptions(const PlotOptions& options) {
-    if (!options.hasPng) return Refuse("--plot needs --png OUT.png, the file to write the picture to");
+    if (!options.hasPng) return RefuseOption("--plot needs --png OUT.png, the file to write the picture to");
     return EXIT_OK;
 }
 
@@ -114,7 +102,7 @@ int WritePlotPicture(Console& console, const PlotOptions& options, std::string_v
     // The picture must not take the place of the circuit it shows.
     std::error_code ignored;
     if (std::filesystem::equivalent(options.png, std::string(fileName), ignored)) {
-        return Refuse("--png " + options.png + " names the circuit file itself");
+        return RefuseOption("--png " + options.png + " names the circuit file itself");
     }
     if (options.hasAdapter) GraphicsChooseAdapter(options.adapter);
     bool graphicsOpen = false;
