@@ -14,17 +14,6 @@ namespace {
 // to keep a core busy with tmux processes.
 constexpr std::chrono::milliseconds POLL_INTERVAL{20};
 
-std::string RunCommand(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return output;
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
-    pclose(pipe);
-    return output;
-}
-
 std::string TmuxCommand(const TmuxSession& session, const std::string& arguments) {
     return std::string(QZ_TMUX) + " -S " + ShellQuote(session.socket) + " " + arguments;
 }
@@ -124,6 +113,17 @@ SgrColours ColoursAt(std::string_view capturedRow, std::size_t position) {
 }
 
 }  // namespace
+
+std::string RunCommand(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return output;
+    std::array<char, 4096> buffer{};
+    std::size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
+    pclose(pipe);
+    return output;
+}
 
 std::string ShellQuote(std::string_view text) {
     std::string quoted = "'";

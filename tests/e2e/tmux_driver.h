@@ -55,6 +55,8 @@ bool TmuxWaitForTextAnywhere(const TmuxSession& session, std::string_view text, 
 bool TmuxWaitForRows(const TmuxSession& session, std::string_view text, int count, std::string& screen);
 
 std::string ShellQuote(std::string_view text);
+// The standard output of a shell command.
+std::string RunCommand(const std::string& command);
 
 // A pane command that keeps the pane open after `commandLine` ends, to look
 // at what it left behind: the shell writes "EXIT STATUS <status>", then cat

@@ -18,22 +18,11 @@
 #include <sstream>
 #include <thread>
 
-#include "e2e/tmux_driver.h"  // ShellQuote
+#include "e2e/tmux_driver.h"  // ShellQuote, RunCommand
 
 namespace {
 
 constexpr std::chrono::milliseconds POLL_INTERVAL{100};
-
-std::string RunCommand(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return output;
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
-    pclose(pipe);
-    return output;
-}
 
 std::string OnDisplay(const XSession& session, const std::string& command) {
     return "env DISPLAY=" + session.display + " " + command;
