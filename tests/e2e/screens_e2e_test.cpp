@@ -382,8 +382,9 @@ TEST_F(LoadTest, TenThousandPastedKeysArriveInOrderAndInFull) {
 // A 32-node ladder with 11 lines, resistors and capacitors (85 lines).
 std::string LadderWithLines() {
     std::string text;
-    for (int k = 1; k <= 20; ++k) text += "R" + std::to_string(k) + " " + std::to_string(k) + " " +
-                                          std::to_string(k + 1) + " 100\r\n";
+    for (int k = 1; k <= 20; ++k) {
+        text += "R" + std::to_string(k) + " " + std::to_string(k) + " " + std::to_string(k + 1) + " 100\r\n";
+    }
     for (int k = 21; k <= 31; ++k) {
         const std::string name = "T" + std::to_string(k - 20);
         text += name + " " + std::to_string(k) + " 0 0." + std::to_string(k) + "\r\n";
