@@ -38,6 +38,13 @@ std::string OpenGraphicsMode() {
     return "";
 }
 
+// The failure and the library's text for its result code.  The library
+// clears its result code when it is read, so from the second message on the
+// middle part is its text for success.
+std::string FailureReason(const std::string& failure) {
+    return failure + ": " + GraphicsErrorText(GraphicsResult());
+}
+
 }  // namespace
 
 void StartGraphics(Console& console, bool& graphicsOpen, KeyCode& key) {
@@ -46,11 +53,19 @@ void StartGraphics(Console& console, bool& graphicsOpen, KeyCode& key) {
         graphicsOpen = true;
         return;
     }
-    // The library clears its result code when it is read, so from the second
-    // message on the middle part is its text for success.
-    const std::string first = failure + ": " + GraphicsErrorText(GraphicsResult()) + ". Press ESCAPE";
-    const std::string later = failure + ": " + GraphicsErrorText(GraphicsResult()) + ". Press ESCAPE";
+    const std::string first = FailureReason(failure) + ". Press ESCAPE";
+    const std::string later = FailureReason(failure) + ". Press ESCAPE";
     ShowErrorUntilEscape(console, first, later, key);
+}
+
+bool TryStartGraphics(bool& graphicsOpen, std::string& reason) {
+    const std::string failure = OpenGraphicsMode();
+    if (failure.empty()) {
+        graphicsOpen = true;
+        return true;
+    }
+    reason = FailureReason(failure);
+    return false;
 }
 
 void CloseGraphics(bool& graphicsOpen) {

@@ -1,4 +1,4 @@
-// --plot: the picture goes through StartGraphics, BeginPlot and
+// --plot: the picture goes through the graphics start, BeginPlot and
 // DrawSweepStep exactly as in the analysis run, only with the sweep's steps
 // coming from the batch sweep, and the framebuffer is then written as a PNG.
 #include "shell/batch_plot.h"
@@ -106,9 +106,13 @@ int WritePlotPicture(Console& console, const PlotOptions& options, std::string_v
     }
     if (options.hasAdapter) GraphicsChooseAdapter(options.adapter);
     bool graphicsOpen = false;
-    KeyCode key = KEY_NONE;
-    StartGraphics(console, graphicsOpen, key);  // a refusal is reported on standard error
-    if (!graphicsOpen) return EXIT_FAILED;
+    // There is no key to press in batch: the reason goes to the error
+    // stream once, without the request for Escape.
+    std::string reason;
+    if (!TryStartGraphics(graphicsOpen, reason)) {
+        ConsoleReportMessage(console, MessageKind::Error, reason);
+        return EXIT_FAILED;
+    }
 
     Traces traces;
     BeginPlot(traces, parameters, fileName);

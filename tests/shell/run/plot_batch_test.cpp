@@ -224,7 +224,7 @@ TEST_F(PlotBatch, RefusalsAndTheirExitCodes) {
         {"the circuit file as the PNG", {"--plot", circuit, "--png", circuit}, 2,
          "qz: --png " + circuit + " names the circuit file itself"},
         {"cga, which the plot cannot use", {"--plot", circuit, "--png", png, "--adapter", "cga"}, 1,
-         "Unacceptable Graphics Hardware but: No error. Press ESCAPE\n"},
+         "Unacceptable Graphics Hardware but: No error\n"},
     };
     for (const auto& c : cases) {
         const BatchResult result = RunBatch(c.arguments);
