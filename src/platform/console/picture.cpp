@@ -8,6 +8,8 @@
 #include <array>
 #include <csetjmp>
 
+#include "platform/console/cp437.h"
+
 namespace {
 
 // Indexed by colour: 0 black never shows over anything; the greys of the
@@ -104,7 +106,7 @@ void PlaceText(const GraphicsPictureView& picture, const GraphicsTextItem& item,
         const unsigned char ch = static_cast<unsigned char>(item.text[i]);
         const std::size_t at = static_cast<std::size_t>(chosen * cells.columnCount + c);
         PictureCell& cell = cells.cells[at];
-        cell.ch = ch >= 0x20 && ch < 0x7F ? ch : '?';
+        cell.ch = Cp437ToUnicode(ch);
         cell.colour = colour;
         textCells[at] = true;
     }

@@ -32,9 +32,10 @@ void ScalePicture(const GraphicsPictureView& picture, int maxWidth, int maxHeigh
 // The picture in character cells: each cell holds 2 x 4 dots of a Unicode
 // braille character in one colour, that of the highest-ranked colour among
 // its dots, and only that colour's dots are set.  The texts of the picture
-// stand as text at their places, over the dots; a text that would land on
-// another moves to the nearest free row.  A cell without anything has the
-// character 0.
+// stand as text at their places, over the dots, each code as its character
+// in code page 437 (the character set of the texts and of the graphics
+// font); a text that would land on another moves to the nearest free row.
+// A cell without anything has the character 0.
 struct PictureCell {
     char32_t ch = 0;
     uint8_t colour = 0;

@@ -10,7 +10,7 @@
 namespace {
 
 struct GlyphArt {
-    char ch;
+    uint8_t code;
     std::string_view rows;  // eight groups of five characters, separated by blanks
 };
 
@@ -109,12 +109,97 @@ constexpr GlyphArt GLYPH_ART[] = {
     {'{', "...#. ..#.. ..#.. .#... ..#.. ..#.. ...#. ....."},
     {'|', "..#.. ..#.. ..#.. ..#.. ..#.. ..#.. ..#.. ....."},
     {'}', ".#... ..#.. ..#.. ...#. ..#.. ..#.. .#... ....."},
-    {'~', "..... ..... .#... #.#.# ...#. ..... ..... ....."},
+    {'~', "..... ..... .#... #.#.# ...#. ..... ..... ....."},    // Code page 437's letters and signs above 127.  A small letter keeps its
+    // shape below its accent, which takes the two rows above the x-height; a
+    // capital gives up a row or two for its accent.
+    {0x80, ".###. #...# #.... #.... #...# .###. ..#.. .##.."},  // Ç
+    {0x81, ".#.#. ..... #...# #...# #...# #..## .##.# ....."},  // ü
+    {0x82, "...#. ..#.. .###. #...# ##### #.... .###. ....."},  // é
+    {0x83, "..#.. .#.#. .###. ....# .#### #...# .#### ....."},  // â
+    {0x84, ".#.#. ..... .###. ....# .#### #...# .#### ....."},  // ä
+    {0x85, ".#... ..#.. .###. ....# .#### #...# .#### ....."},  // à
+    {0x86, "..#.. .#.#. ..#.. .###. #...# #...# .#### ....."},  // å
+    {0x87, "..... ..... .###. #.... #.... #...# .###. ..##."},  // ç
+    {0x88, "..#.. .#.#. .###. #...# ##### #.... .###. ....."},  // ê
+    {0x89, ".#.#. ..... .###. #...# ##### #.... .###. ....."},  // ë
+    {0x8A, ".#... ..#.. .###. #...# ##### #.... .###. ....."},  // è
+    {0x8B, ".#.#. ..... .##.. ..#.. ..#.. ..#.. .###. ....."},  // ï
+    {0x8C, "..#.. .#.#. .##.. ..#.. ..#.. ..#.. .###. ....."},  // î
+    {0x8D, ".#... ..#.. .##.. ..#.. ..#.. ..#.. .###. ....."},  // ì
+    {0x8E, ".#.#. ..... .###. #...# ##### #...# #...# ....."},  // Ä
+    {0x8F, "..#.. .#.#. ..#.. .#.#. #...# ##### #...# ....."},  // Å
+    {0x90, "...#. ..#.. ##### #.... ####. #.... ##### ....."},  // É
+    {0x91, "..... ..... ##.#. ..#.# .#### #.#.. .#.## ....."},  // æ
+    {0x92, ".#### #.#.. #.#.. ##### #.#.. #.#.. #.### ....."},  // Æ
+    {0x93, "..#.. .#.#. .###. #...# #...# #...# .###. ....."},  // ô
+    {0x94, ".#.#. ..... .###. #...# #...# #...# .###. ....."},  // ö
+    {0x95, ".#... ..#.. .###. #...# #...# #...# .###. ....."},  // ò
+    {0x96, "..#.. .#.#. #...# #...# #...# #..## .##.# ....."},  // û
+    {0x97, ".#... ..#.. #...# #...# #...# #..## .##.# ....."},  // ù
+    {0x98, ".#.#. ..... #...# #...# #...# .#### ....# .###."},  // ÿ
+    {0x99, "#...# .###. #...# #...# #...# #...# .###. ....."},  // Ö
+    {0x9A, ".#.#. ..... #...# #...# #...# #...# .###. ....."},  // Ü
+    {0x9B, "..... ..#.. .###. #.#.. #.#.# .###. ..#.. ....."},  // ¢
+    {0x9C, "..##. .#..# .#... ###.. .#... .#..# #.##. ....."},  // £
+    {0x9D, "#...# .#.#. ##### ..#.. ##### ..#.. ..#.. ....."},  // ¥
+    {0x9E, "##... #.#.. ##.#. #..## #..#. #..#. #...# ....."},  // ₧
+    {0x9F, "...## ..#.. ..#.. .###. ..#.. ..#.. ..#.. ##..."},  // ƒ
+    {0xA0, "...#. ..#.. .###. ....# .#### #...# .#### ....."},  // á
+    {0xA1, "...#. ..#.. .##.. ..#.. ..#.. ..#.. .###. ....."},  // í
+    {0xA2, "...#. ..#.. .###. #...# #...# #...# .###. ....."},  // ó
+    {0xA3, "...#. ..#.. #...# #...# #...# #..## .##.# ....."},  // ú
+    {0xA4, ".##.# #..#. ..... #.##. ##..# #...# #...# ....."},  // ñ
+    {0xA5, ".##.# #..#. ..... ##..# #.#.# #..## #...# ....."},  // Ñ
+    {0xA6, ".###. ....# .#### #...# .#### ..... ##### ....."},  // ª
+    {0xA7, ".###. #...# #...# #...# .###. ..... ##### ....."},  // º
+    {0xA8, "..#.. ..... ..#.. .#... #.... #...# .###. ....."},  // ¿
+    {0xA9, "..... ..... ..... ##### #.... #.... ..... ....."},  // ⌐
+    {0xAA, "..... ..... ..... ##### ....# ....# ..... ....."},  // ¬
+    {0xAB, "#...# #..#. #.#.. .#... #.##. ...#. ...## ....."},  // ½
+    {0xAC, "#...# #..#. #.#.. .#... #.#.# ..### ....# ....."},  // ¼
+    {0xAD, "..#.. ..... ..#.. ..#.. ..#.. ..#.. ..#.. ....."},  // ¡
+    {0xAE, "..... ..#.# .#.#. #.#.. .#.#. ..#.# ..... ....."},  // «
+    {0xAF, "..... #.#.. .#.#. ..#.# .#.#. #.#.. ..... ....."},  // »
+    // The Greek letters and the mathematical signs; the two halves of the
+    // integral sign (244, 245) join only in a font whose glyphs fill the
+    // cell, so they stay boxes here.
+    {0xE0, "..... ..... .##.# #..#. #..#. #..#. .##.# ....."},  // α
+    {0xE1, ".###. #...# #..#. #.#.. #..#. #...# #.##. #...."},  // ß
+    {0xE2, "##### #.... #.... #.... #.... #.... #.... ....."},  // Γ
+    {0xE3, "..... ..... ##### .#.#. .#.#. .#.#. .#..# ....."},  // π
+    {0xE4, "##### #.... .#... ..#.. .#... #.... ##### ....."},  // Σ
+    {0xE5, "..... ..... .#### #..#. #...# #...# .###. ....."},  // σ
+    {0xE6, "..... ..... #...# #...# #...# #..## ###.# #...."},  // µ
+    {0xE7, "..... ..... ##### ..#.. ..#.. ..#.. ...#. ....."},  // τ
+    {0xE8, "..#.. .###. #.#.# #.#.# #.#.# .###. ..#.. ....."},  // Φ
+    {0xE9, ".###. #...# #...# ##### #...# #...# .###. ....."},  // Θ
+    {0xEA, ".###. #...# #...# #...# .#.#. .#.#. ##.## ....."},  // Ω
+    {0xEB, "..##. .#... ..#.. .###. #...# #...# .###. ....."},  // δ
+    {0xEC, "..... ..... .#.#. #.#.# #.#.# .#.#. ..... ....."},  // ∞
+    {0xED, "..... ..... ..#.. .###. #.#.# #.#.# .###. ..#.."},  // φ
+    {0xEE, "..... ..... .###. #.... .##.. #.... .###. ....."},  // ε
+    {0xEF, "..... ..... .###. #...# #...# #...# #...# ....."},  // ∩
+    {0xF0, "..... ##### ..... ##### ..... ##### ..... ....."},  // ≡
+    {0xF1, "..#.. ..#.. ##### ..#.. ..#.. ..... ##### ....."},  // ±
+    {0xF2, ".#... ..#.. ...#. ..#.. .#... ..... ##### ....."},  // ≥
+    {0xF3, "...#. ..#.. .#... ..#.. ...#. ..... ##### ....."},  // ≤
+    {0xF6, "..... ..#.. ..... ##### ..... ..#.. ..... ....."},  // ÷
+    {0xF7, "..... .##.# #..#. ..... .##.# #..#. ..... ....."},  // ≈
+    {0xF8, ".##.. #..#. #..#. .##.. ..... ..... ..... ....."},  // °
+    {0xF9, "..... ..... ..... .##.. .##.. ..... ..... ....."},  // ∙
+    {0xFA, "..... ..... ..... ..#.. ..... ..... ..... ....."},  // ·
+    {0xFB, "..### ..#.. ..#.. ..#.. #.#.. .##.. ..#.. ....."},  // √
+    {0xFC, "###.. #..#. #..#. #..#. ..... ..... ..... ....."},  // ⁿ
+    {0xFD, ".##.. #..#. ..#.. .#... ####. ..... ..... ....."},  // ²
+    {0xFE, "..... ..... .###. .###. .###. ..... ..... ....."},  // ■
 };
 
-constexpr int FIRST_CODE = 32;
-constexpr int GLYPH_COUNT = 95;
-static_assert(sizeof GLYPH_ART / sizeof GLYPH_ART[0] == GLYPH_COUNT);
+constexpr int GLYPH_COUNT = sizeof GLYPH_ART / sizeof GLYPH_ART[0];
+constexpr int FIRST_PRINTABLE = 32;
+constexpr int LAST_PRINTABLE = 126;
+
+// What a character without a glyph shows: a box.
+constexpr BitmapGlyph MISSING_GLYPH = {0x00, 0x7C, 0x44, 0x44, 0x44, 0x44, 0x7C, 0x00};
 
 // Row r of a glyph as a byte, bit 7 the cell's column 0; the art's five
 // columns go to cell columns 1 to 5.
@@ -126,30 +211,34 @@ constexpr uint8_t RowBits(std::string_view rows, int r) {
     return bits;
 }
 
-constexpr std::array<BitmapGlyph, GLYPH_COUNT> BuildGlyphs() {
-    std::array<BitmapGlyph, GLYPH_COUNT> glyphs{};
-    for (int g = 0; g < GLYPH_COUNT; ++g) {
-        for (int r = 0; r < 8; ++r) glyphs[static_cast<std::size_t>(g)][static_cast<std::size_t>(r)] = RowBits(GLYPH_ART[g].rows, r);
+// All 256 codes: the drawn ones from their art, the others the box.
+constexpr std::array<BitmapGlyph, 256> BuildGlyphs() {
+    std::array<BitmapGlyph, 256> glyphs{};
+    for (BitmapGlyph& glyph : glyphs) glyph = MISSING_GLYPH;
+    for (const GlyphArt& art : GLYPH_ART) {
+        for (int r = 0; r < 8; ++r) glyphs[art.code][static_cast<std::size_t>(r)] = RowBits(art.rows, r);
     }
     return glyphs;
 }
 
-constexpr bool ArtIsInOrder() {
+// Codes rising, so none is drawn twice; every printable ASCII character
+// drawn; eight rows of five dots or blanks each.
+constexpr bool ArtIsWellFormed() {
+    int printable = 0;
     for (int g = 0; g < GLYPH_COUNT; ++g) {
-        if (GLYPH_ART[g].ch != FIRST_CODE + g || GLYPH_ART[g].rows.size() != 47) return false;
+        if (g > 0 && GLYPH_ART[g].code <= GLYPH_ART[g - 1].code) return false;
+        if (GLYPH_ART[g].rows.size() != 47) return false;
+        for (const char dot : GLYPH_ART[g].rows) {
+            if (dot != '.' && dot != '#' && dot != ' ') return false;
+        }
+        if (GLYPH_ART[g].code >= FIRST_PRINTABLE && GLYPH_ART[g].code <= LAST_PRINTABLE) ++printable;
     }
-    return true;
+    return printable == LAST_PRINTABLE - FIRST_PRINTABLE + 1;
 }
-static_assert(ArtIsInOrder(), "one glyph for each printable character, in order, eight rows of five");
+static_assert(ArtIsWellFormed(), "codes rising, all of printable ASCII, eight rows of five dots");
 
-constexpr std::array<BitmapGlyph, GLYPH_COUNT> GLYPHS = BuildGlyphs();
-
-// What a character without a glyph shows: a box.
-constexpr BitmapGlyph MISSING_GLYPH = {0x00, 0x7C, 0x44, 0x44, 0x44, 0x44, 0x7C, 0x00};
+constexpr std::array<BitmapGlyph, 256> GLYPHS = BuildGlyphs();
 
 }  // namespace
 
-const BitmapGlyph& BitmapGlyphOf(uint8_t ch) {
-    if (ch < FIRST_CODE || ch >= FIRST_CODE + GLYPH_COUNT) return MISSING_GLYPH;
-    return GLYPHS[ch - FIRST_CODE];
-}
+const BitmapGlyph& BitmapGlyphOf(uint8_t ch) { return GLYPHS[ch]; }

@@ -173,6 +173,21 @@ TEST_F(Picture, TextsThatShareACellRowKeepApart) {
     EXPECT_EQ(file, 23) << "no row below the last: the nearest free one above";
 }
 
+// The file line carries the name in code page 437, as the graphics font
+// draws it; in cells each code is its character, not a stand-in.
+TEST_F(Picture, TextsShowTheirCodePage437Characters) {
+    GraphicsSetTextJustify(GraphicsHorizontal::Centre, GraphicsVertical::Top);
+    GraphicsSetColour(14);
+    GraphicsText(320, 240, "FILE: CAF\x90.CKT caf\x82 \xE6" "F \xF1\xF8");
+    CellPicture cells;
+    RenderCells(GraphicsPicture(), 80, 24, cells);
+    bool found = false;
+    for (int row = 0; row < 24; ++row) {
+        found = found || RowOf(cells, row).find(U"FILE: CAF\u00C9.CKT caf\u00E9 \u00B5F \u00B1\u00B0") != std::u32string::npos;
+    }
+    EXPECT_TRUE(found);
+}
+
 TEST_F(Picture, KittyCommandsCarryThePngInPieces) {
     GraphicsSetColour(14);
     for (int16_t y = 0; y < 480; y += 3) GraphicsLine(0, y, 639, static_cast<int16_t>(479 - y));
