@@ -33,13 +33,13 @@ void LoadCircuitDialog(Console& console, std::string& fileName, CircuitText& tex
         if (code == DOS_OK) break;
         ShowError(console, DiscFailureText("File Load Failed: ", code, IO_OK));
     }
-    ClearCircuitText(text);
+    // A file that cannot be read leaves the circuit in memory as it was; the
+    // name goes, since the circuit is no longer known to match any file.
     bool failed = false;
     CircuitReadReport report;
-    ReadCircuitFile(console, path, text, failed, report);
+    LoadCircuitFile(console, path, text, failed, report);
     if (failed) {
         fileName.clear();
-        ClearCircuitText(text);
         return;
     }
     fileName = name;

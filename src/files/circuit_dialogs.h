@@ -9,8 +9,8 @@
 #include "platform/console/screen.h"
 
 // key 27: left without choosing a file, or the listing failed; nothing
-// changed.  key 13: a file was found and read; on a failed read the text and
-// fileName are emptied.  What the load left out is told once.
+// changed.  key 13: a file was found and read; a failed read leaves the
+// text as it was and empties fileName.  What the load left out is told once.
 void LoadCircuitDialog(Console& console, std::string& fileName, CircuitText& text, KeyCode& key);
 
 // key 13 after a successful save, fileName then the name used; key 27 when

@@ -160,6 +160,20 @@ void ReadCircuitFile(Console& console, std::string_view name, CircuitText& text,
     ReadCircuitFile(console, name, text, failed, report);
 }
 
+void LoadCircuitFile(Console& console, std::string_view name, CircuitText& text, bool& failed,
+                     CircuitReadReport& report) {
+    // The file goes into a text of its own first, so that a failure part way
+    // has touched nothing the user typed.  One load runs at a time.
+    static CircuitText loaded;
+    ClearCircuitText(loaded);
+    ReadCircuitFile(console, name, loaded, failed, report);
+    if (failed) {
+        report = CircuitReadReport{};
+        return;
+    }
+    text = loaded;
+}
+
 void ShowReadWarnings(Console& console, const CircuitReadReport& report) {
     if (report.moreThanMaxLines) ShowError(console, "Warning: File has more than 100 Lines; Saving it will Drop the Rest");
     if (report.cutLineCount > 0) ShowError(console, "Warning: Lines longer than 79 Characters were Cut");
@@ -195,17 +209,12 @@ void LoadNamedCircuit(Console& console, std::string& name, CircuitText& text, bo
     std::string path;
     const int16_t code = DosFindFile(name, path);
     if (code == DOS_OK) {
-        ClearCircuitText(text);
-        ReadCircuitFile(console, path, text, failed, report);
+        LoadCircuitFile(console, path, text, failed, report);
     } else {
         ShowLoadFailure(console, code, IO_OK);
         failed = true;
     }
-    if (failed) {
-        name.clear();
-        ClearCircuitText(text);
-        report = CircuitReadReport{};
-    }
+    if (failed) name.clear();
 }
 
 void LoadNamedCircuit(Console& console, std::string& name, CircuitText& text, bool& failed) {

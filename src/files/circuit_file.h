@@ -30,12 +30,20 @@ CircuitLine ExpandTabs(std::string_view line);
 CircuitLine ExpandTabs(std::string_view line, bool& cut);
 
 // Reads an already named file into lines and lineCount; on failure shows
-// "File Load Failed: " + the texts and sets failed.  The large rest of an
-// overlong line is passed over in blocks, so a huge file without line ends
-// loads as fast as the disc reads it.
+// "File Load Failed: " + the texts and sets failed, and the lines read up to
+// the failure are left in `text`: a load reads into a scratch text (see
+// LoadCircuitFile).  The large rest of an overlong line is passed over in
+// blocks, so a huge file without line ends loads as fast as the disc reads it.
 void ReadCircuitFile(Console& console, std::string_view name, CircuitText& text, bool& failed,
                      CircuitReadReport& report);
 void ReadCircuitFile(Console& console, std::string_view name, CircuitText& text, bool& failed);
+
+// The load itself: the file read whole replaces `text` (cursor at 1, 1).  A
+// load that fails (the open, a read or the close) shows its message and
+// leaves `text` exactly as it was, so that the circuit in memory is never
+// lost to a file that cannot be read.
+void LoadCircuitFile(Console& console, std::string_view name, CircuitText& text, bool& failed,
+                     CircuitReadReport& report);
 
 // "Warning: File has more than 100 Lines; Saving it will Drop the Rest" and
 // "Warning: Lines longer than 79 Characters were Cut", each once, with
@@ -50,7 +58,8 @@ void WriteCircuitFile(Console& console, std::string_view name, const CircuitText
 // Loads the named file without a dialog (the command line, the batch
 // commands).  ".CKT" is appended to a name without "."; the name must name
 // one file exactly (no pattern; case aside).  On failure the name is emptied
-// and the text cleared.  It shows no warnings: that is the caller's choice.
+// and the text is left as it was.  It shows no warnings: that is the
+// caller's choice.
 void LoadNamedCircuit(Console& console, std::string& name, CircuitText& text, bool& failed,
                       CircuitReadReport& report);
 void LoadNamedCircuit(Console& console, std::string& name, CircuitText& text, bool& failed);

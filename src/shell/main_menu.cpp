@@ -73,8 +73,8 @@ void DrawMenu(Console& console, const ShellState& state) {
 
 // The file named on the command line, under its whole name.  The note
 // reaches the terminal before the file is read, so that a slow load shows
-// it.  A failed load has shown its own message and emptied the text and the
-// name; what a load left out is told once.
+// it.  A failed load has shown its own message, left the text as it was and
+// emptied the name; what a load left out is told once.
 void LoadCommandLineFile(Console& console, ShellState& state) {
     state.fileName = state.argument;
     ShowNote(console, "Reading File - Please Wait");

@@ -167,8 +167,9 @@ TEST_F(FaultTest, FileRemovedAfterTheListingIsNotFoundAndNothingIsLost) {
 }
 
 // Without read permission, for a user who is not root: the open is refused
-// with the system's own code, and the program starts empty.
-TEST_F(FaultTest, UnreadableFileIsRefusedWithItsMessage) {
+// with the system's own code, and the program starts empty.  Refused by the
+// dialog, it leaves the circuit typed meanwhile as it was.
+TEST_F(FaultTest, UnreadableFileIsRefusedWithItsMessageAndNothingIsLost) {
     Write("SECRET.CKT", LOW_PASS_FILE);
     std::filesystem::permissions(Path("SECRET.CKT"), std::filesystem::perms::none);
     StartAsUser(" SECRET");
@@ -177,11 +178,11 @@ TEST_F(FaultTest, UnreadableFileIsRefusedWithItsMessage) {
     EscapeUntilGone("File Load Failed");
     WaitForMenu();
     WaitFor(11, 29, "FILE:   ");
-    // The dialog says the same, and stays usable.
+    TypeCircuit(LOW_PASS);
     LoadByDialog("SECRET");
     WaitForMessage("File Load Failed:  I/O Error 5 ");
-    Keys("Escape");
-    WaitForMenu();
+    EscapeUntilGone("File Load Failed");
+    ExpectKept("", LOW_PASS);
 }
 
 // Blanks and letters beyond ASCII: saved under the name as typed (in

@@ -2,13 +2,19 @@
 // write, the name they leave in fileName, the key, their messages (from the
 // console's record), and the prompt row as it stands at the end.
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "files/circuit_dialogs.h"
+#include "files/circuit_file.h"
 #include "platform/console/recorded_messages.h"
 #include "platform/dos/scratch_directory.h"
 
@@ -81,8 +87,8 @@ TEST(CircuitDialogs, LoadReadsTheNamedFileOrLeavesAllAsItWas) {
          {Numbered(1, 79).substr(0, 79), "R2 1 0 1k" + std::string(70, 'x')},
          "Warning: Lines longer than 79 Characters were Cut\n", PROMPT + "WIDE.CKT"},
         // Reading this process's memory from address 0 fails: a file found
-        // whose read fails empties the text and the name.
-        {"read fails", {{"MEM.CKT@", "/proc/self/mem"}}, "MEM\r", KEY_ENTER, "", {},
+        // whose read fails leaves the circuit as it was and empties the name.
+        {"read fails", {{"MEM.CKT@", "/proc/self/mem"}}, "MEM\r", KEY_ENTER, "", {"OLD"},
          "File Load Failed:  Disk read error\n", PROMPT + "MEM.CKT"},
         {"a name in code page 437", {{"café.CKT", "CAFE\r\n"}}, "caf\x82\r", KEY_ENTER, "café.CKT", {"CAFE"}, "",
          PROMPT + "caf\x82.CKT"},
@@ -110,7 +116,8 @@ TEST(CircuitDialogs, LoadReadsTheNamedFileOrLeavesAllAsItWas) {
         } else {
             EXPECT_EQ(Lines(text), c.lines) << c.label;
         }
-        EXPECT_EQ(text.cursorColumn, key == KEY_ENTER ? 1 : 3) << c.label;
+        const bool replaced = key == KEY_ENTER && !c.fileNameAfter.empty();
+        EXPECT_EQ(text.cursorColumn, replaced ? 1 : 3) << c.label;
         EXPECT_EQ(TextView(text.lines[1]), c.lines.empty() ? (c.fileNameAfter.empty() ? "" : "R1 1 0 1k") : c.lines[0])
             << c.label;
         EXPECT_EQ(RecordedErrors(console), c.errors) << c.label;
@@ -121,6 +128,181 @@ TEST(CircuitDialogs, LoadReadsTheNamedFileOrLeavesAllAsItWas) {
         const bool endedOnMessage = c.errors.starts_with("Warning") || c.fileNameAfter.empty();
         EXPECT_EQ(console.keyCount, endedOnMessage ? 1 : 0) << c.label;
     }
+}
+
+// A circuit as the editor leaves it: a line past lineCount still holds its
+// old characters, and the cursor is somewhere inside.
+CircuitText TypedCircuit() {
+    CircuitText text;
+    ClearCircuitText(text);
+    AssignText(text.lines[1], "R1 1 2 1k");
+    AssignText(text.lines[2], "C1 2 0 1u  ");
+    AssignText(text.lines[3], "");
+    AssignText(text.lines[4], "STALE");
+    text.lineCount = 3;
+    text.cursorLine = 2;
+    text.cursorColumn = 5;
+    return text;
+}
+
+// Every byte of the text that counts: all lines' characters up to their
+// length, the line count and the remembered cursor.
+std::string Bytes(const CircuitText& text) {
+    std::string bytes;
+    for (const CircuitLine& line : text.lines) {
+        bytes += std::to_string(line.length) + ":";
+        bytes.append(TextView(line));
+        bytes += "|";
+    }
+    return bytes + " count " + std::to_string(text.lineCount) + " cursor " + std::to_string(text.cursorLine) + "," +
+           std::to_string(text.cursorColumn);
+}
+
+enum class Entry : uint8_t { Dialog, Named };
+
+struct LoadOutcome {
+    std::string textBytes;
+    std::string fileName;
+    std::string errors;
+    int key = 0;
+    bool failed = false;
+};
+
+std::string Described(const LoadOutcome& o) {
+    return "key " + std::to_string(o.key) + (o.failed ? " failed" : "") + " name [" + o.fileName + "] errors [" +
+           o.errors + "] text " + o.textBytes;
+}
+
+LoadOutcome LoadTypedCircuit(Entry entry, const std::string& keys, const std::string& name) {
+    Console console;
+    ConsoleInitMemory(console);
+    ConsoleFeedText(console, keys);
+    CircuitText text = TypedCircuit();
+    LoadOutcome outcome;
+    outcome.fileName = entry == Entry::Dialog ? "TYPED.CKT" : name;
+    if (entry == Entry::Dialog) {
+        KeyCode key = KEY_NONE;
+        LoadCircuitDialog(console, outcome.fileName, text, key);
+        outcome.key = key;
+    } else {
+        LoadNamedCircuit(console, outcome.fileName, text, outcome.failed);
+    }
+    outcome.textBytes = Bytes(text);
+    outcome.errors = RecordedErrors(console);
+    return outcome;
+}
+
+// The load in a child process under the user "nobody", since root opens
+// every file whatever its permissions; the outcome comes back through a
+// pipe.  False when the child could not become that user.
+constexpr uid_t NOBODY = 65534;
+
+bool LoadTypedCircuitAsOtherUser(Entry entry, const std::string& keys, const std::string& name,
+                                 LoadOutcome& outcome) {
+    if (geteuid() != 0) {
+        outcome = LoadTypedCircuit(entry, keys, name);
+        return true;
+    }
+    int ends[2];
+    if (pipe(ends) != 0) return false;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        if (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0) _exit(1);
+        const LoadOutcome o = LoadTypedCircuit(entry, keys, name);
+        const std::string fields[] = {o.textBytes, o.fileName, o.errors, std::to_string(o.key), o.failed ? "1" : "0"};
+        for (const std::string& field : fields) {
+            const std::string record = std::to_string(field.size()) + "\n" + field;
+            if (write(ends[1], record.data(), record.size()) != static_cast<ssize_t>(record.size())) _exit(1);
+        }
+        _exit(0);
+    }
+    close(ends[1]);
+    std::string received;
+    char buffer[4096];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<std::size_t>(n));
+    close(ends[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return false;
+    }
+    std::vector<std::string> fields;
+    for (std::size_t at = 0; at < received.size();) {
+        const std::size_t newline = received.find('\n', at);
+        const std::size_t size = std::stoul(received.substr(at, newline - at));
+        fields.push_back(received.substr(newline + 1, size));
+        at = newline + 1 + size;
+    }
+    if (fields.size() != 5) return false;
+    outcome = {fields[0], fields[1], fields[2], std::stoi(fields[3]), fields[4] == "1"};
+    return true;
+}
+
+// A load that fails, by the dialog or from the command line, keeps the
+// typed circuit byte for byte (lines, line count, cursor) and shows the
+// load's message; a failed read also empties the name, a name not found in
+// the dialog leaves it for another try.
+TEST(CircuitDialogs, FailedLoadKeepsTheCircuitInMemory) {
+    const std::string unreadable = "File Load Failed:  I/O Error 5 \n";
+    const std::string notFound = "File Load Failed: No more files \n";
+    const struct {
+        const char* label;
+        bool asOtherUser;
+        Entry entry;
+        std::string keysOrName;
+        int key;
+        std::string fileNameAfter;
+        std::string errors;
+    } cases[] = {
+        {"unreadable, dialog", true, Entry::Dialog, "SECRET\r", KEY_ENTER, "", unreadable},
+        {"unreadable, command line", true, Entry::Named, "SECRET", 0, "", unreadable},
+        {"missing, dialog", false, Entry::Dialog, "GONE\r\x1b", KEY_ESCAPE, "TYPED.CKT", notFound},
+        {"missing, command line", false, Entry::Named, "GONE", 0, "", notFound},
+        {"directory, dialog", false, Entry::Dialog, "FOLDER\r\x1b", KEY_ESCAPE, "TYPED.CKT", notFound},
+        {"directory, command line", false, Entry::Named, "FOLDER", 0, "", notFound},
+        {"FIFO, dialog", false, Entry::Dialog, "PIPE\r", KEY_ENTER, "", unreadable},
+        {"FIFO, command line", false, Entry::Named, "PIPE", 0, "", unreadable},
+        {"read error, dialog", false, Entry::Dialog, "MEM\r", KEY_ENTER, "", "File Load Failed:  Disk read error\n"},
+        {"read error, command line", false, Entry::Named, "MEM", 0, "", "File Load Failed:  Disk read error\n"},
+    };
+    const std::string kept = Bytes(TypedCircuit());
+    for (const auto& c : cases) {
+        ScratchDirectory scratch;
+        namespace fs = std::filesystem;
+        // Open to the other user, all but the one file it must not read.
+        fs::permissions(scratch.path, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+        scratch.Write("SECRET.CKT", "R9 1 0 9k\r\n");
+        fs::permissions(scratch.Path("SECRET.CKT"), fs::perms::none);
+        scratch.MakeDirectory("FOLDER.CKT");
+        ASSERT_EQ(mkfifo(scratch.Path("PIPE.CKT").c_str(), 0666), 0);
+        fs::create_symlink("/proc/self/mem", scratch.Path("MEM.CKT"));
+        scratch.Enter();
+        LoadOutcome outcome;
+        if (c.asOtherUser) {
+            if (!LoadTypedCircuitAsOtherUser(c.entry, c.keysOrName, c.keysOrName, outcome)) {
+                ADD_FAILURE() << c.label << ": cannot load as an unprivileged user here";
+                continue;
+            }
+        } else {
+            outcome = LoadTypedCircuit(c.entry, c.keysOrName, c.keysOrName);
+        }
+        const LoadOutcome expected{kept, c.fileNameAfter, c.errors, c.key, c.entry == Entry::Named};
+        EXPECT_EQ(Described(outcome), Described(expected)) << c.label;
+    }
+    // A file gone between the search and the open: the load itself keeps
+    // the circuit too.
+    ScratchDirectory scratch;
+    Console console;
+    ConsoleInitMemory(console);
+    CircuitText text = TypedCircuit();
+    bool failed = false;
+    CircuitReadReport report;
+    LoadCircuitFile(console, scratch.Prefix() + "GONE.CKT", text, failed, report);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(Bytes(text), kept);
+    EXPECT_EQ(RecordedErrors(console), "File Load Failed:  I/O Error 2 \n");
 }
 
 TEST(CircuitDialogs, SaveWritesAsksBeforeReplacingAndKeepsTheNameOnFailure) {

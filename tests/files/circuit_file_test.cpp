@@ -371,9 +371,10 @@ TEST(CircuitFile, SaveReplacesTheFileItNames) {
 
 // A name names exactly one file: the search is exact but for case, hidden
 // files count, "*" and "?" are characters, and ".CKT" goes on when the last
-// part of the path has no ".".
+// part of the path has no ".".  A name not found leaves the circuit as it was.
 TEST(CircuitFile, LoadNamedCircuitFindsExactlyTheNamedFile) {
     const std::string long88 = std::string(84, 'n') + ".CKT";
+    const std::vector<std::string> OLD = {"OLD", "OLDER"};
     const struct {
         const char* label;
         std::string name;
@@ -389,15 +390,15 @@ TEST(CircuitFile, LoadNamedCircuitFindsExactlyTheNamedFile) {
         {"dot directory", "./RC", "./RC.CKT", false, "", {"RC LINE"}},
         {"dotted directory", "v1.0/RC", "v1.0/RC.CKT", false, "", {"V1 RC"}},
         {"hidden file", ".hidden", ".hidden", false, "", {"HIDDEN"}},
-        {"star is a character", "*.CKT", "", true, "File Load Failed: No more files \n", {}},
-        {"question mark is a character", "R?", "", true, "File Load Failed: No more files \n", {}},
+        {"star is a character", "*.CKT", "", true, "File Load Failed: No more files \n", OLD},
+        {"question mark is a character", "R?", "", true, "File Load Failed: No more files \n", OLD},
         {"a file named with a star", "odd*", "odd*.CKT", false, "", {"STAR"}},
         {"long name whole", long88, long88, false, "", {"LONG 88"}},
         {"UTF-8 name", "café", "café.CKT", false, "", {"CAFE"}},
-        {"dangling link", "dead", "", true, "File Load Failed: No more files \n", {}},
-        {"missing file", "missing", "", true, "File Load Failed: No more files \n", {}},
-        {"missing directory", "nodir/AMP", "", true, "File Load Failed: Path not found \n", {}},
-        {"directory with the name", "folder", "", true, "File Load Failed: No more files \n", {}},
+        {"dangling link", "dead", "", true, "File Load Failed: No more files \n", OLD},
+        {"missing file", "missing", "", true, "File Load Failed: No more files \n", OLD},
+        {"missing directory", "nodir/AMP", "", true, "File Load Failed: Path not found \n", OLD},
+        {"directory with the name", "folder", "", true, "File Load Failed: No more files \n", OLD},
     };
     for (const auto& c : cases) {
         ScratchDirectory scratch;
@@ -433,9 +434,11 @@ TEST(CircuitFile, LoadNamedCircuitFindsExactlyTheNamedFile) {
         EXPECT_EQ(failed, c.failed) << c.label;
         EXPECT_EQ(name, c.nameAfter) << c.label;
         EXPECT_EQ(Described(Lines(text)), Described(c.lines)) << c.label;
-        EXPECT_EQ(text.cursorLine, 1) << c.label;
-        EXPECT_EQ(text.cursorColumn, 1) << c.label;
-        EXPECT_EQ(TextView(text.lines[2]), "") << c.label << ": nothing of the old text is left";
+        EXPECT_EQ(text.cursorLine, c.failed ? 2 : 1) << c.label;
+        EXPECT_EQ(text.cursorColumn, c.failed ? 3 : 1) << c.label;
+        if (!c.failed) {
+            EXPECT_EQ(TextView(text.lines[2]), "") << c.label << ": nothing of the old text is left";
+        }
     }
 }
 
