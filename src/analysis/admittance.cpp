@@ -7,6 +7,7 @@
 // stored into a matrix cell.
 #include "analysis/admittance.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 
@@ -116,24 +117,46 @@ void StampLine(NetworkModel& model, const LineRecord& record, double self, doubl
     AddTo(b[so][so], s);
 }
 
-void FormMinor(NetworkModel& model, int16_t n, int16_t removedRow, int16_t removedColumn, double omega,
-               double inverseOmega) {
-    assert(n >= 2 && n <= MAX_NODES);
+void FormSusceptanceMatrix(const NetworkModel& model, int16_t n, double omega, double inverseOmega,
+                           NodeMatrix& imag) {
+    assert(n >= 1 && n <= MAX_NODES);
     const long double w = omega;
     const long double inverseW = inverseOmega;
-    for (int16_t i = 1; i < n; ++i) {
-        const int16_t r = i < removedRow ? i : static_cast<int16_t>(i + 1);
-        const auto& conductanceRow = model.conductance[r];
+    for (int16_t r = 1; r <= n; ++r) {
         const auto& capacitanceRow = model.capacitance[r];
         const auto& inverseInductanceRow = model.inverseInductance[r];
         const auto& susceptanceRow = model.lineSusceptance[r];
-        auto& realRow = model.admittanceReal[i];
-        auto& imagRow = model.admittanceImag[i];
-        for (int16_t j = 1; j < n; ++j) {
-            const int16_t c = j < removedColumn ? j : static_cast<int16_t>(j + 1);
-            realRow[j] = conductanceRow[c];
-            const long double imag = w * capacitanceRow[c] - inverseW * inverseInductanceRow[c] + susceptanceRow[c];
-            imagRow[j] = static_cast<double>(imag);
+        auto& imagRow = imag[r];
+        for (int16_t c = 1; c <= n; ++c) {
+            const long double cell = w * capacitanceRow[c] - inverseW * inverseInductanceRow[c] + susceptanceRow[c];
+            imagRow[c] = static_cast<double>(cell);
         }
     }
+}
+
+// Row i of the minor is row r of the matrix with column removedColumn left
+// out: the columns before it keep their places, the ones after it move one
+// to the left.
+void FormMinorOf(NetworkModel& model, const NodeMatrix& imag, int16_t n, int16_t removedRow,
+                 int16_t removedColumn) {
+    assert(n >= 2 && n <= MAX_NODES);
+    const int kept = std::clamp(removedColumn - 1, 0, n - 1);  // columns 1..kept stay in place
+    for (int16_t i = 1; i < n; ++i) {
+        const int16_t r = i < removedRow ? i : static_cast<int16_t>(i + 1);
+        const double* conductanceRow = model.conductance[r].data();
+        const double* imagRow = imag[r].data();
+        double* realRow = model.admittanceReal[i].data();
+        double* minorImagRow = model.admittanceImag[i].data();
+        std::copy(conductanceRow + 1, conductanceRow + 1 + kept, realRow + 1);
+        std::copy(imagRow + 1, imagRow + 1 + kept, minorImagRow + 1);
+        std::copy(conductanceRow + kept + 2, conductanceRow + n + 1, realRow + kept + 1);
+        std::copy(imagRow + kept + 2, imagRow + n + 1, minorImagRow + kept + 1);
+    }
+}
+
+void FormMinor(NetworkModel& model, int16_t n, int16_t removedRow, int16_t removedColumn, double omega,
+               double inverseOmega) {
+    NodeMatrix imag;
+    FormSusceptanceMatrix(model, n, omega, inverseOmega, imag);
+    FormMinorOf(model, imag, n, removedRow, removedColumn);
 }

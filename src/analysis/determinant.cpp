@@ -74,6 +74,11 @@ bool NonZero(const NodeMatrix& re, const NodeMatrix& im, int16_t r, int16_t c) {
 [[gnu::always_inline]] inline void SubtractDotProduct(const double* rowRe, const double* rowIm,
                                                       const double* columnRe, const double* columnIm, int stride,
                                                       int count, TermMask terms, double& cellRe, double& cellIm) {
+    if (terms == 0) {
+        // Nothing to subtract: the cell would be widened and rounded back
+        // to the very value it holds, so it is not touched at all.
+        return;
+    }
     long double re = cellRe;
     long double im = cellIm;
     const auto term = [&](int k) {
@@ -111,14 +116,6 @@ void EliminateDiagonal(NodeMatrix& re, NodeMatrix& im, int16_t i, const TermMask
                        masks.row[i] & masks.column[i], re[i][i], im[i][i]);
 }
 
-// Sub-step 4: row i of U right of the diagonal, columns i + 1..m.
-void EliminateRowRight(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t m, const TermMasks& masks) {
-    for (int16_t j = static_cast<int16_t>(i + 1); j <= m; ++j) {
-        SubtractDotProduct(re[i].data(), im[i].data(), &re[0][j], &im[0][j], STRIDE, i - 1,
-                           masks.row[i] & masks.column[j], re[i][j], im[i][j]);
-    }
-}
-
 long double PivotSize(const NodeMatrix& re, const NodeMatrix& im, int16_t row, int16_t column) {
     return std::fabs(static_cast<long double>(re[row][column])) + std::fabs(static_cast<long double>(im[row][column]));
 }
@@ -151,33 +148,66 @@ void ExchangeRows(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t p, int16_t 
     }
 }
 
-// Sub-step 3: pivot choice, exchange and the multipliers of column i.
-// Returns the row chosen as pivot row.
-int16_t PivotAndScale(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t m, bool& flag) {
+// The pivot of column i, chosen and brought onto the diagonal, as the pivot
+// itself and |pivot|^2 (the divisor of the multipliers).
+struct Pivot {
+    long double re = 0;
+    long double im = 0;
+    long double squaredSize = 0;
+};
+
+// Sub-step 3a: pivot choice and exchange.  Returns the row chosen.
+int16_t ChoosePivot(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t m, Pivot& pivot, bool& flag) {
     const int16_t p = ChoosePivotRow(re, im, i, m);
     if (p != i) {
         ExchangeRows(re, im, i, p, m);
     }
-    const long double pivotRe = re[i][i];
-    const long double pivotIm = im[i][i];
-    long double s = pivotRe * pivotRe + pivotIm * pivotIm;
-    if (s == 0) {
+    pivot.re = re[i][i];
+    pivot.im = im[i][i];
+    pivot.squaredSize = pivot.re * pivot.re + pivot.im * pivot.im;
+    if (pivot.squaredSize == 0) {
         flag = true;
-        s = ZERO_PIVOT_SUBSTITUTE;
-    }
-    // a / pivot = a * conj(pivot) / |pivot|^2.  A zero numerator divided by
-    // the positive s is that same zero, sign and all, so the division, the
-    // slowest operation here, is left out for it (most multipliers of a
-    // circuit's matrix are 0).
-    for (int16_t k = static_cast<int16_t>(i + 1); k <= m; ++k) {
-        const long double ar = re[k][i];
-        const long double ai = im[k][i];
-        const long double realPart = ar * pivotRe + ai * pivotIm;
-        const long double imagPart = ai * pivotRe - ar * pivotIm;
-        re[k][i] = static_cast<double>(realPart == 0 ? realPart : realPart / s);
-        im[k][i] = static_cast<double>(imagPart == 0 ? imagPart : imagPart / s);
+        pivot.squaredSize = ZERO_PIVOT_SUBSTITUTE;
     }
     return p;
+}
+
+// Sub-step 3b: the multiplier of row k in column i.
+// a / pivot = a * conj(pivot) / |pivot|^2.  A zero numerator divided by the
+// positive |pivot|^2 is that same zero, sign and all, so the division, the
+// slowest operation here, is left out for it (most multipliers of a
+// circuit's matrix are 0).
+[[gnu::always_inline]] inline void ScaleMultiplier(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t k,
+                                                   const Pivot& pivot) {
+    const long double ar = re[k][i];
+    const long double ai = im[k][i];
+    const long double realPart = ar * pivot.re + ai * pivot.im;
+    const long double imagPart = ai * pivot.re - ar * pivot.im;
+    const long double s = pivot.squaredSize;
+    re[k][i] = static_cast<double>(realPart == 0 ? realPart : realPart / s);
+    im[k][i] = static_cast<double>(imagPart == 0 ? imagPart : imagPart / s);
+}
+
+// Sub-steps 3b and 4 together: the multipliers of column i below the
+// diagonal, and row i of U right of it (columns i + 1..m).  Neither reads
+// what the other writes (row i's dot products take its multipliers left of
+// column i and the rows above it), so they are taken in turns, one
+// multiplier and one cell of the row: the slow divisions of the multipliers
+// then run while the row's multiply-adds keep the other units busy.  Every
+// cell gets exactly the operations it got in separate passes.  The masks of
+// the new multipliers and of the row's cells are set on the way.
+void ScaleColumnAndEliminateRow(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t m, const Pivot& pivot,
+                                TermMasks& masks) {
+    const TermMask rowTerms = masks.row[i];
+    for (int16_t j = static_cast<int16_t>(i + 1); j <= m; ++j) {
+        ScaleMultiplier(re, im, i, j, pivot);
+        if (i > 1) {
+            SubtractDotProduct(re[i].data(), im[i].data(), &re[0][j], &im[0][j], STRIDE, i - 1,
+                               rowTerms & masks.column[j], re[i][j], im[i][j]);
+        }
+        if (NonZero(re, im, j, i)) masks.row[j] |= TermBit(i);
+        if (NonZero(re, im, i, j)) masks.column[j] |= TermBit(i);
+    }
 }
 
 struct ExtendedComplex {
@@ -299,19 +329,11 @@ ComplexValue ComplexDeterminant(NetworkModel& model, int16_t m, bool& flag) {
         }
         if (i < m) {
             // The exchange moves the rows' multipliers, and with them their
-            // masks; the multipliers of column i are final now.
-            const int16_t p = PivotAndScale(re, im, i, m, flag);
+            // masks.
+            Pivot pivot;
+            const int16_t p = ChoosePivot(re, im, i, m, pivot, flag);
             std::swap(masks.row[i], masks.row[p]);
-            for (int16_t r = static_cast<int16_t>(i + 1); r <= m; ++r) {
-                if (NonZero(re, im, r, i)) masks.row[r] |= TermBit(i);
-            }
-        }
-        if (i > 1 && i < m) {
-            EliminateRowRight(re, im, i, m, masks);
-        }
-        // Row i of U is final now.
-        for (int16_t c = static_cast<int16_t>(i + 1); c <= m; ++c) {
-            if (NonZero(re, im, i, c)) masks.column[c] |= TermBit(i);
+            ScaleColumnAndEliminateRow(re, im, i, m, pivot, masks);
         }
     }
     const ScaledProduct d = DiagonalProduct(re, im, m);
@@ -326,10 +348,8 @@ ComplexValue ComplexDeterminant(NetworkModel& model, int16_t m, bool& flag) {
 // of the range cannot overflow on its way to a magnitude: |x| / cos(arctan t)
 // with |t| <= 1 is the hypotenuse.  The phase does not depend on the scale,
 // and the magnitude carries the determinant's exponent.
-PolarValue CofactorPolar(NetworkModel& model, int16_t n, int16_t removedRow, int16_t removedColumn, double omega,
-                         double inverseOmega, bool& flag) {
-    FormMinor(model, n, removedRow, removedColumn, omega, inverseOmega);
-    const ComplexValue value = ComplexDeterminant(model, static_cast<int16_t>(n - 1), flag);
+PolarValue DeterminantPolar(NetworkModel& model, int16_t m, bool& flag) {
+    const ComplexValue value = ComplexDeterminant(model, m, flag);
     const long double x = value.re;
     const long double y = value.im;
     long double magnitude = 0;
@@ -352,4 +372,10 @@ PolarValue CofactorPolar(NetworkModel& model, int16_t n, int16_t removedRow, int
     polar.phase = static_cast<double>(phase);
     SettleMagnitude(magnitude, value.exponent, polar);
     return polar;
+}
+
+PolarValue CofactorPolar(NetworkModel& model, int16_t n, int16_t removedRow, int16_t removedColumn, double omega,
+                         double inverseOmega, bool& flag) {
+    FormMinor(model, n, removedRow, removedColumn, omega, inverseOmega);
+    return DeterminantPolar(model, static_cast<int16_t>(n - 1), flag);
 }

@@ -57,9 +57,16 @@ ResponsePoint ResponseAt(NetworkModel& model, double f, int16_t n, int16_t input
         BuildLineSusceptance(model, omega);
     }
 
+    // Both minors take their imaginary parts from the same matrix, which is
+    // therefore formed once.
+    NodeMatrix susceptance;
+    FormSusceptanceMatrix(model, n, omega, inverseOmega, susceptance);
+    const auto order = static_cast<int16_t>(n - 1);
     bool flag = false;
-    const PolarValue transfer = CofactorPolar(model, n, inputNode, outputNode, omega, inverseOmega, flag);
-    const PolarValue driving = CofactorPolar(model, n, inputNode, inputNode, omega, inverseOmega, flag);
+    FormMinorOf(model, susceptance, n, inputNode, outputNode);
+    const PolarValue transfer = DeterminantPolar(model, order, flag);
+    FormMinorOf(model, susceptance, n, inputNode, inputNode);
+    const PolarValue driving = DeterminantPolar(model, order, flag);
 
     if (flag) {
         return PointWithoutOutput(f, PointOutcome::Singular);
