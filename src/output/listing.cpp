@@ -102,10 +102,12 @@ void WaitAtPage(Console& console, KeyCode& lastKey) {
 
 // The spooler reports most failures only when its input is closed and it
 // exits, after the last row was written, so the result of closing counts
-// too; a failure seen earlier keeps its own code.
+// too; a failure seen earlier keeps its own code.  Escape cuts short the
+// wait for a spooler that does not exit, and is spent on that: the message
+// then waits for an Escape typed once it is seen.
 void EndPrinterListing(Console& console, OutputStream& stream, Listing& listing, KeyCode& lastKey) {
     StreamWrite(stream, console, std::string_view(&FORM_FEED, 1));
-    StreamClose(stream);
+    StreamClose(stream, console);
     const int16_t closeCode = StreamIoResult(stream);
     if (closeCode != IO_OK && !listing.ioError) {
         listing.ioError = true;

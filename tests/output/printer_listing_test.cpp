@@ -2,7 +2,12 @@
 // receives, and the "Printer Error: " message when the spooler is missing,
 // fails at the end or mid-way, never reads or never exits.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
+#include <cerrno>
+#include <chrono>
+#include <future>
 #include <string>
 
 #include "files/error_texts.h"
@@ -84,7 +89,9 @@ TEST(PrinterListing, SpoolerReceivesHeaderRowsAndFormFeed) {
     }
 }
 
-// Return, a plain letter, then Escape: the message is shown three times.
+// Return, a plain letter, then Escape (the answer of a script that has run
+// out): the message is shown three times.  The script holds no Escape, which
+// would be taken as typed while the close waits and would end that wait.
 TEST(PrinterListing, FailureRepeatsPrinterErrorUntilEscape) {
     const struct {
         const char* label;
@@ -104,7 +111,7 @@ TEST(PrinterListing, FailureRepeatsPrinterErrorUntilEscape) {
         PrinterRun run;
         // The batch console records each message and does not wait.
         ConsoleClearRecord(run.console);
-        ListThreePoints(run, ConsoleBackend::Batch, "\rx\x1b");
+        ListThreePoints(run, ConsoleBackend::Batch, "\rx");
         const std::string errors = RecordedErrors(run.console);
 
         if (c.rowsWritten != 0) {
@@ -117,6 +124,50 @@ TEST(PrinterListing, FailureRepeatsPrinterErrorUntilEscape) {
         EXPECT_EQ(run.lastKey, KEY_ESCAPE) << c.label;
         EXPECT_EQ(run.stream.target, StreamTarget::Console) << c.label;
     }
+}
+
+bool Reaped(int pid) { return waitpid(pid, nullptr, WNOHANG) == -1 && errno == ECHILD; }
+
+// A spooler that takes the whole listing and never exits, with a close wait
+// beyond any test's patience: the Escape the user types while the close
+// waits ends the wait and ends the spooler; the Printer Error message is
+// then on row 25 when the screen next waits, with no key left, so that it
+// stays until a new Escape.  Should the Escape go unnoticed, the test ends
+// the spooler itself so that it fails instead of hanging.
+TEST(PrinterListing, EscapeDuringTheCloseWaitEndsItAndTheMessageWaitsForAnother) {
+    StandInSpooler printer(SpoolerKind::NeverExiting);
+    PrinterRun run;
+    ConsoleInitMemory(run.console);
+    StreamInit(run.stream);
+    run.stream.printerCloseWaitMs = 24 * 3600 * 1000;
+    run.listing.destination = ListDestination::Printer;
+    run.listing.name = "DIVIDER.CKT";
+    ASSERT_TRUE(BeginListing(run.console, run.stream, run.listing, 3, run.lastKey));
+    const int pid = run.stream.printerPid;
+    ASSERT_GT(pid, 0);
+    for (int16_t r = 1; r <= 3; ++r) ListPoint(run.console, run.stream, run.listing, r, POINTS[r - 1], r == 2, run.lastKey);
+    ASSERT_FALSE(run.listing.ioError);
+    ConsoleFeedText(run.console, "\x1b");  // typed while the close waits
+    ConsoleClearRecord(run.console);
+    auto ended = std::async(std::launch::async, [&] { EndListing(run.console, run.stream, run.listing, run.lastKey); });
+    if (ended.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        kill(-pid, SIGKILL);
+        ADD_FAILURE() << "the close did not end on Escape";
+    }
+    ended.get();
+
+    const std::string message = "Printer Error: " + IoErrorText(IO_DEVICE_WRITE_FAULT) + ". Press ESCAPE";
+    EXPECT_EQ(RecordedErrors(run.console), message + "\n");
+    const RecordedWait* wait = ConsoleWaitAfterScript(run.console);
+    ASSERT_NE(wait, nullptr) << "the message waited for a key of its own";
+    EXPECT_EQ(wait->keysTaken, 1) << "the close took the Escape, and only it";
+    EXPECT_NE(RecordedRowText(*wait, 25).find(message), std::string::npos) << RecordedRowText(*wait, 25);
+    EXPECT_EQ(run.lastKey, KEY_ESCAPE);
+    EXPECT_TRUE(run.listing.ioError);
+    EXPECT_EQ(run.listing.ioCode, IO_DEVICE_WRITE_FAULT);
+    EXPECT_EQ(run.stream.target, StreamTarget::Console);
+    EXPECT_TRUE(Reaped(pid)) << "the spooler is reaped";
+    EXPECT_TRUE(GroupEnds(pid)) << "nothing of the spooler's group is left";
 }
 
 }  // namespace

@@ -193,8 +193,10 @@ void StreamRewriteNew(OutputStream& stream);  // as DosCreateNew: no existing na
 // and less when an Escape is typed meanwhile (the Escape stays waiting); the
 // write then fails with IO_DEVICE_WRITE_FAULT, and so do all later ones.
 // Closing waits at most printerCloseWaitMs for the spooler to exit (not at
-// all for one a write gave up on), then ends it and its process group:
-// IO_DEVICE_WRITE_FAULT.  The spooler is always reaped.
+// all for one a write gave up on), and less when given the console and an
+// Escape is typed meanwhile (that Escape and the keys before it are taken,
+// so that the failure's message waits for a new one), then ends it and its
+// process group: IO_DEVICE_WRITE_FAULT.  The spooler is always reaped.
 void StreamOpenPrinter(OutputStream& stream);
 
 // Closes a file or the printer (waiting for the spooler); the result, if not
@@ -204,4 +206,5 @@ void StreamOpenPrinter(OutputStream& stream);
 // StreamAssignConsole closes whatever is still open (ignoring the result of
 // that) and leaves a pending result pending.
 void StreamClose(OutputStream& stream);
+void StreamClose(OutputStream& stream, Console& console);  // the printer's wait ends on Escape
 void StreamAssignConsole(OutputStream& stream);

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "platform/console/keys.h"
 #include "platform/dos/dos.h"
 
 extern char** environ;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the C library's
@@ -139,15 +140,17 @@ bool StartSpooler(int& pid, int& inputFd) {
     return true;
 }
 
-// Whether the spooler has exited by the deadline.  It is not reaped yet: its
-// zombie keeps its process group's number from being reused, so that the
-// group can still be signalled safely.
-bool ExitedBy(pid_t pid, Clock::time_point deadline) {
+// Whether the spooler has exited by the deadline, or before an Escape waits
+// on `console` (when one is given).  It is not reaped yet: its zombie keeps
+// its process group's number from being reused, so that the group can still
+// be signalled safely.
+bool ExitedBy(pid_t pid, Clock::time_point deadline, Console* console = nullptr) {
     for (;;) {
         siginfo_t info{};
         const int result = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
         if (result == 0 && info.si_pid == pid) return true;
         if (result < 0 && errno != EINTR) return true;  // not ours to wait for: nothing is left behind
+        if (console != nullptr && ConsoleEscapeWaiting(*console)) return false;
         const int slice = SliceUntil(deadline);
         if (slice == 0) return false;
         const timespec nap{0, static_cast<long>(slice) * 1000000L};
@@ -167,11 +170,22 @@ int EndAndReap(pid_t pid) {
     return waited == pid ? status : -1;
 }
 
+// Takes the keys waiting up to and including the first Escape.  They were
+// typed before the failure could be told, so none of them may answer the
+// message that tells it.
+void TakeThroughEscape(Console& console) {
+    while (console.keyCount > 0) {
+        const RawKey key = ConsoleReadKey(console);
+        if (key.ch == KEY_ESCAPE && key.scan == 0) return;
+    }
+}
+
 // Closing the pipe tells the spooler the listing is complete; its exit
-// status says whether it took the job.  One that stopped reading, or that
-// does not exit within `printerCloseWaitMs`, is asked to go (SIGTERM), then
-// made to (SIGKILL): the listing failed.
-int16_t StopSpooler(OutputStream& stream) {
+// status says whether it took the job.  One that stopped reading, that does
+// not exit within `printerCloseWaitMs`, or that the user gives up on with
+// Escape meanwhile, is asked to go (SIGTERM), then made to (SIGKILL): the
+// listing failed.
+int16_t StopSpooler(OutputStream& stream, Console* console) {
     if (stream.printerFd >= 0) close(stream.printerFd);
     stream.printerFd = -1;
     if (stream.printerPid < 0) return IO_FILE_NOT_OPEN;
@@ -179,7 +193,9 @@ int16_t StopSpooler(OutputStream& stream) {
     stream.printerPid = -1;
     const bool stuck = stream.printerStuck;
     stream.printerStuck = false;
-    const bool exited = !stuck && ExitedBy(pid, Clock::now() + std::chrono::milliseconds(stream.printerCloseWaitMs));
+    const bool exited =
+        !stuck && ExitedBy(pid, Clock::now() + std::chrono::milliseconds(stream.printerCloseWaitMs), console);
+    if (!exited && console != nullptr && ConsoleEscapeWaiting(*console)) TakeThroughEscape(*console);
     if (!exited) {
         kill(-pid, SIGTERM);
         ExitedBy(pid, Clock::now() + std::chrono::milliseconds(TERMINATE_GRACE_MS));
@@ -189,13 +205,13 @@ int16_t StopSpooler(OutputStream& stream) {
     return IO_OK;
 }
 
-int16_t CloseTarget(OutputStream& stream) {
+int16_t CloseTarget(OutputStream& stream, Console* console = nullptr) {
     switch (stream.target) {
         case StreamTarget::ListFile:
             return DosClose(stream.file);
         case StreamTarget::Printer:
             if (stream.printerPid < 0 && stream.printerFd < 0) return IO_OK;
-            return StopSpooler(stream);
+            return StopSpooler(stream, console);
         case StreamTarget::Console:
             break;
     }
@@ -282,6 +298,8 @@ void StreamOpenPrinter(OutputStream& stream) {
 }
 
 void StreamClose(OutputStream& stream) { KeepResult(stream, CloseTarget(stream)); }
+
+void StreamClose(OutputStream& stream, Console& console) { KeepResult(stream, CloseTarget(stream, &console)); }
 
 void StreamAssignConsole(OutputStream& stream) {
     CloseTarget(stream);

@@ -266,4 +266,38 @@ TEST(OutputStream, EscapeEndsAWaitForTheSpooler) {
     StreamAssignConsole(stream);
 }
 
+// Closing on a spooler that takes everything and never exits, with a wait
+// beyond any test's patience: given the console, an Escape typed behind
+// another key ends the wait; it and the key before it are taken, the key
+// after it stays, and the spooler and its group are ended and reaped.
+// Without the console the close would not look at the keys at all, so the
+// keys count shows which close ran.
+TEST(OutputStream, EscapeEndsTheCloseWaitForASpoolerThatNeverExits) {
+    StandInSpooler spooler(SpoolerKind::NeverExiting);
+    Console console;
+    ConsoleInitMemory(console);
+    ConsoleFeedText(console, "x\x1bq");
+    OutputStream stream;
+    StreamInit(stream);
+    stream.printerCloseWaitMs = 24 * 3600 * 1000;
+    StreamOpenPrinter(stream);
+    ASSERT_EQ(StreamIoResult(stream), IO_OK);
+    const int pid = stream.printerPid;
+    WriteSample(stream, console);
+    auto closed = std::async(std::launch::async, [&] {
+        StreamClose(stream, console);
+        return StreamIoResult(stream);
+    });
+    if (closed.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        kill(-pid, SIGKILL);
+        ADD_FAILURE() << "the close did not end on Escape";
+    }
+    EXPECT_EQ(closed.get(), IO_DEVICE_WRITE_FAULT);
+    ASSERT_EQ(console.keyCount, 1) << "the keys up to the Escape are taken, the rest stay";
+    EXPECT_EQ(ConsoleReadKey(console).ch, 'q');
+    EXPECT_TRUE(Reaped(pid));
+    EXPECT_TRUE(GroupEnds(pid)) << "nothing of the spooler's group is left";
+    StreamAssignConsole(stream);
+}
+
 }  // namespace

@@ -9,8 +9,14 @@
 // share it.
 #pragma once
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/dos/scratch_directory.h"
 
@@ -66,3 +72,30 @@ struct StandInSpooler {
     std::string Arguments() const { return scratch.Read("arguments"); }
     std::string Child() const { return scratch.Read("child"); }
 };
+
+// Whether every process of the group `pgid` has ended, waiting for it
+// against a deadline, since SIGKILL takes effect a moment after it is sent.
+// A zombie has ended: one left to a container's init may never be reaped.
+inline bool GroupEnds(int pgid) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        bool alive = false;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;  // not a process
+            std::ifstream stat(entry.path() / "stat");
+            const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+            const std::size_t nameEnd = text.rfind(')');
+            if (nameEnd == std::string::npos) continue;
+            std::istringstream fields(text.substr(nameEnd + 1));
+            std::string state;
+            int parent = 0;
+            int group = 0;
+            if (fields >> state >> parent >> group && group == pgid && state != "Z") alive = true;
+        }
+        if (!alive) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}

@@ -162,12 +162,14 @@ TEST(PrinterListing, ReceivesTheListingOfTheCircuitFile) {
 
 // The spooler takes every row and fails only as it exits: the rows raised no
 // I/O error, yet the user is told.  Four polls (points 1 to N + 1), then
-// Return and Escape at the message.
+// Return at the message and the Escape of a script that has run out (an
+// Escape in the script would count as typed while the close waits, and end
+// that wait).
 TEST(PrinterListing, SpoolerFailingAtTheEndIsReported) {
     StandInSpooler printer(SpoolerKind::Failing);
     static AnalysisRun run;
     PrepareDividerListing(run, 3, ListDestination::Printer, ConsoleBackend::Batch);
-    ConsoleFeedText(run.console, PollFillers(4) + "\r\x1b");
+    ConsoleFeedText(run.console, PollFillers(4) + "\r");
     ConsoleClearRecord(run.console);
     Analyse(run, "DIVIDER.CKT");
     const std::string errors = RecordedErrors(run.console);
