@@ -8,9 +8,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/qz_e2e.h"
@@ -426,6 +428,21 @@ TEST_F(PrinterFaultTest, PrinterThatNeverReadsIsGivenUp) {
 TEST_F(PrinterFaultTest, PrinterThatNeverExitsIsGivenUp) {
     StartWithPrinter("cat > /dev/null\nexec sleep 3600\n");
     WaitFor(1, 28, "PRINTING NETWORK RESPONSE");
+    ExpectPrinterError("Printer Error: Device write fault. Press ESCAPE");
+}
+
+// The spooler has read the whole listing (its input was closed) and the
+// program waits for it to exit: Escape ends that wait, and the message
+// stays for the keys typed after it.
+TEST_F(PrinterFaultTest, EscapeWhileWaitingForThePrinterEndsTheWait) {
+    StartWithPrinter("cat > /dev/null\n: > " + ShellQuote(Path("read")) + "\nexec sleep 3600\n");
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::seconds(TMUX_WAIT_SECONDS);
+    while (!Exists("read")) {
+        ASSERT_LT(Clock::now(), deadline) << "the spooler never got to the end of its input";
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Keys("Escape");
     ExpectPrinterError("Printer Error: Device write fault. Press ESCAPE");
 }
 
