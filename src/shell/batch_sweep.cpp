@@ -8,23 +8,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <system_error>
 #include <thread>
 #include <tuple>
 
 namespace {
-
-// Computes the points first..last - 1, whose frequencies are already in the
-// steps' current records.
-void ComputePoints(const NetworkModel& model, const Sweep& sweep, BatchSweepResult& result, int first, int last) {
-    NetworkModel work = model;
-    Sweep at = sweep;
-    for (int index = first; index < last; ++index) {
-        at.frequency = result.steps[index].current.frequency;
-        result.steps[index].current = ComputeSweepPoint(at, work);
-    }
-}
 
 constexpr int STEP_CAPACITY = static_cast<int>(std::tuple_size_v<decltype(BatchSweepResult::steps)>);
 
@@ -39,25 +29,54 @@ int ListFrequencies(const Sweep& sweep, BatchSweepResult& result) {
     return count;
 }
 
-// Points are dealt out in contiguous blocks of nearly equal size; every point
-// costs the same.  The calling thread computes the last block; should a
-// thread fail to start, it computes the blocks that are left as well.
+// Points are handed out in small runs from a shared counter rather than in
+// one block per thread: the threads do not run equally fast (a processor
+// that was idle runs slowly for its first milliseconds), and with fixed
+// blocks the sweep would wait for the slowest.  Which thread computes a
+// point changes nothing in it.
+constexpr int POINTS_PER_TAKE = 8;
+
+struct SharedPoints {
+    const NetworkModel& model;
+    const Sweep& sweep;
+    BatchSweepResult& result;
+    int count = 0;
+    std::atomic<int> next{0};
+};
+
+// Computes runs of points, whose frequencies are already in the steps'
+// current records, until none are left.
+void ComputePoints(SharedPoints& shared) {
+    NetworkModel work = shared.model;
+    Sweep at = shared.sweep;
+    for (;;) {
+        const int first = shared.next.fetch_add(POINTS_PER_TAKE, std::memory_order_relaxed);
+        if (first >= shared.count) return;
+        const int last = std::min(first + POINTS_PER_TAKE, shared.count);
+        for (int index = first; index < last; ++index) {
+            at.frequency = shared.result.steps[index].current.frequency;
+            shared.result.steps[index].current = ComputeSweepPoint(at, work);
+        }
+    }
+}
+
+// The calling thread computes points too; should a thread fail to start,
+// the others take its points as well.  Joining the threads makes their
+// points visible to the caller.
 void ComputeInParallel(const NetworkModel& model, const Sweep& sweep, int threads, BatchSweepResult& result,
                        int count) {
     constexpr int MAX_THREADS = 64;
-    const int used = std::min({threads, count, MAX_THREADS});
+    const int used = std::min({threads, (count + POINTS_PER_TAKE - 1) / POINTS_PER_TAKE, MAX_THREADS});
+    SharedPoints shared{model, sweep, result, count};
     std::array<std::thread, MAX_THREADS> workers;
     int started = 0;
     try {
         for (; started < used - 1; ++started) {
-            const int first = count * started / used;
-            const int last = count * (started + 1) / used;
-            workers[started] =
-                std::thread(ComputePoints, std::cref(model), std::cref(sweep), std::ref(result), first, last);
+            workers[started] = std::thread(ComputePoints, std::ref(shared));
         }
     } catch (const std::system_error&) {
     }
-    ComputePoints(model, sweep, result, count * started / used, count);
+    ComputePoints(shared);
     for (int t = 0; t < started; ++t) {
         workers[t].join();
     }
