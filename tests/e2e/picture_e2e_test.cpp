@@ -152,7 +152,10 @@ TEST(TmuxPicture, TextCellsShowTitleLabelsAndCurves) {
     for (const char* label : {"  0dB", "-50dB", "-100dB", "+180", "-180", "1.000 Hz", "31.62kHz", "uS"}) {
         EXPECT_NE(all.find(label), std::string::npos) << label << "\n" << all;
     }
-    const std::vector<std::string> coloured = TmuxCapture(session, true);
+    // The frame and its labels stand before the sweep draws the curves.
+    std::vector<std::string> coloured;
+    TmuxWaitForCapture(
+        session, true, [](const auto& rows) { return HasBrailleIn(rows, 11) && HasBrailleIn(rows, 2); }, coloured);
     EXPECT_TRUE(HasBrailleIn(coloured, 11)) << "level curve in yellow\n" << all;
     EXPECT_TRUE(HasBrailleIn(coloured, 2)) << "phase curve in green\n" << all;
     EXPECT_TRUE(HasBrailleIn(coloured, 7)) << "grid in grey\n" << all;

@@ -205,6 +205,15 @@ std::vector<std::string> TmuxCapture(const TmuxSession& session, bool withColour
     return rows;
 }
 
+bool TmuxWaitForCapture(const TmuxSession& session, bool withColours,
+                        const std::function<bool(const std::vector<std::string>&)>& test,
+                        std::vector<std::string>& rows) {
+    return WaitUntil([&] {
+        rows = TmuxCapture(session, withColours);
+        return test(rows);
+    });
+}
+
 bool TmuxWaitForTexts(const TmuxSession& session, const std::vector<ScreenText>& texts, std::string& screen) {
     std::vector<std::string> rows;
     const bool found = WaitUntil([&] {

@@ -4,6 +4,7 @@
 // deadline; nothing sleeps a fixed time.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,11 @@ void TmuxSendText(const TmuxSession& session, const std::string& text);      // 
 void TmuxResize(const TmuxSession& session, int width, int height);
 std::string TmuxFormat(const TmuxSession& session, const std::string& format);  // one #{...} expansion
 std::vector<std::string> TmuxCapture(const TmuxSession& session, bool withColours);
+// Waits until `test` holds for a capture (with its SGR sequences when
+// withColours); false at the deadline.  `rows` is the last capture.
+bool TmuxWaitForCapture(const TmuxSession& session, bool withColours,
+                        const std::function<bool(const std::vector<std::string>&)>& test,
+                        std::vector<std::string>& rows);
 
 // Text expected at a row and column (both from 1) of the pane.
 struct ScreenText {
