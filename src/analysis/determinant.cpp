@@ -102,14 +102,6 @@ bool NonZero(const NodeMatrix& re, const NodeMatrix& im, int16_t r, int16_t c) {
     cellIm = static_cast<double>(im);
 }
 
-// Sub-step 1: the lower part of column i, rows i + 1..m.
-void EliminateColumnBelow(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t m, const TermMasks& masks) {
-    for (int16_t j = static_cast<int16_t>(i + 1); j <= m; ++j) {
-        SubtractDotProduct(re[j].data(), im[j].data(), &re[0][i], &im[0][i], STRIDE, i - 1,
-                           masks.row[j] & masks.column[i], re[j][i], im[j][i]);
-    }
-}
-
 // Sub-step 2: the diagonal element of column i.
 void EliminateDiagonal(NodeMatrix& re, NodeMatrix& im, int16_t i, const TermMasks& masks) {
     SubtractDotProduct(re[i].data(), im[i].data(), &re[0][i], &im[0][i], STRIDE, i - 1,
@@ -120,16 +112,26 @@ long double PivotSize(const NodeMatrix& re, const NodeMatrix& im, int16_t row, i
     return std::fabs(static_cast<long double>(re[row][column])) + std::fabs(static_cast<long double>(im[row][column]));
 }
 
-// The earliest of equal candidates wins: a row replaces the candidate only
-// when its element is strictly larger, so row i stays put on a tie.
-int16_t ChoosePivotRow(const NodeMatrix& re, const NodeMatrix& im, int16_t i, int16_t m) {
+// Sub-steps 1 and 3a's choice together: the lower part of column i, rows
+// i + 1..m (when i > 1), each cell's size compared as soon as it is final,
+// after the diagonal element (sub-step 2), which nothing here reads.  The
+// earliest of equal candidates wins: a row replaces the candidate only when
+// its element is strictly larger, so row i stays put on a tie.  Returns the
+// row chosen as pivot row.
+int16_t EliminateColumnBelowAndChoosePivot(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t m,
+                                           const TermMasks& masks) {
     int16_t chosen = i;
     long double largest = PivotSize(re, im, i, i);
-    for (int16_t k = static_cast<int16_t>(i + 1); k <= m; ++k) {
-        const long double size = PivotSize(re, im, k, i);
+    const TermMask columnTerms = masks.column[i];
+    for (int16_t j = static_cast<int16_t>(i + 1); j <= m; ++j) {
+        if (i > 1) {
+            SubtractDotProduct(re[j].data(), im[j].data(), &re[0][i], &im[0][i], STRIDE, i - 1,
+                               masks.row[j] & columnTerms, re[j][i], im[j][i]);
+        }
+        const long double size = PivotSize(re, im, j, i);
         if (size > largest) {
             largest = size;
-            chosen = k;
+            chosen = j;
         }
     }
     return chosen;
@@ -156,9 +158,8 @@ struct Pivot {
     long double squaredSize = 0;
 };
 
-// Sub-step 3a: pivot choice and exchange.  Returns the row chosen.
-int16_t ChoosePivot(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t m, Pivot& pivot, bool& flag) {
-    const int16_t p = ChoosePivotRow(re, im, i, m);
+// Sub-step 3a's exchange: row p becomes the pivot row.
+void TakePivot(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t p, int16_t m, Pivot& pivot, bool& flag) {
     if (p != i) {
         ExchangeRows(re, im, i, p, m);
     }
@@ -169,7 +170,6 @@ int16_t ChoosePivot(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t m, Pivot&
         flag = true;
         pivot.squaredSize = ZERO_PIVOT_SUBSTITUTE;
     }
-    return p;
 }
 
 // Sub-step 3b: the multiplier of row k in column i.
@@ -321,17 +321,15 @@ ComplexValue ComplexDeterminant(NetworkModel& model, int16_t m, bool& flag) {
     }
     TermMasks masks;
     for (int16_t i = 1; i <= m; ++i) {
-        if (i > 1 && i < m) {
-            EliminateColumnBelow(re, im, i, m, masks);
-        }
         if (i > 1) {
             EliminateDiagonal(re, im, i, masks);
         }
         if (i < m) {
             // The exchange moves the rows' multipliers, and with them their
             // masks.
+            const int16_t p = EliminateColumnBelowAndChoosePivot(re, im, i, m, masks);
             Pivot pivot;
-            const int16_t p = ChoosePivot(re, im, i, m, pivot, flag);
+            TakePivot(re, im, i, p, m, pivot, flag);
             std::swap(masks.row[i], masks.row[p]);
             ScaleColumnAndEliminateRow(re, im, i, m, pivot, masks);
         }
