@@ -30,10 +30,10 @@ int ListFrequencies(const Sweep& sweep, BatchSweepResult& result) {
 }
 
 // Points are handed out in small runs from a shared counter rather than in
-// one block per thread: the threads do not run equally fast (a processor
-// that was idle runs slowly for its first milliseconds), and with fixed
-// blocks the sweep would wait for the slowest.  Which thread computes a
-// point changes nothing in it.
+// one block per thread: the threads do not run equally fast (measured on a
+// shared machine, one thread's share of equal points took up to twice as
+// long as another's), and with fixed blocks the sweep would wait for the
+// slowest.  Which thread computes a point changes nothing in it.
 constexpr int POINTS_PER_TAKE = 8;
 
 struct SharedPoints {
