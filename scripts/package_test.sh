@@ -48,7 +48,9 @@ owning_package() {
 }
 expected=()
 for soname in $(readelf -d "$BUILD_DIR/qz" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-    path=$(ldd "$BUILD_DIR/qz" | awk -v name="$soname" '$1 == name { print $3 }')
+    # ldd names the dynamic loader by its path alone ("/lib64/ld-linux-x86-64.so.2 (0x...)").
+    path=$(ldd "$BUILD_DIR/qz" | awk -v name="$soname" '$1 == name { print $3; exit }
+        $2 ~ /^\(0x/ && $1 ~ ("/" name "$") { print $1; exit }')
     [ -n "$path" ] || fail "ldd does not resolve $soname"
     package=$(owning_package "$(readlink -f "$path")")
     [ -n "$package" ] || package=$(owning_package "$path")
