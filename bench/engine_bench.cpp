@@ -22,9 +22,9 @@
 #include <random>
 #include <thread>
 
-#include "shell/batch_sweep.h"
 #include "analysis/response.h"
 #include "analysis/sweep.h"
+#include "shell/batch_sweep.h"
 
 // ---- Allocation counting ---------------------------------------------------
 
@@ -52,42 +52,18 @@ void* CountedAlignedAllocation(std::size_t size, std::align_val_t alignment) {
 }
 }  // namespace
 
-void* operator new(std::size_t size) {
-    return CountedAllocation(size);
-}
-void* operator new[](std::size_t size) {
-    return CountedAllocation(size);
-}
-void* operator new(std::size_t size, std::align_val_t alignment) {
-    return CountedAlignedAllocation(size, alignment);
-}
-void* operator new[](std::size_t size, std::align_val_t alignment) {
-    return CountedAlignedAllocation(size, alignment);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
+void* operator new(std::size_t size) { return CountedAllocation(size); }
+void* operator new[](std::size_t size) { return CountedAllocation(size); }
+void* operator new(std::size_t size, std::align_val_t alignment) { return CountedAlignedAllocation(size, alignment); }
+void* operator new[](std::size_t size, std::align_val_t alignment) { return CountedAlignedAllocation(size, alignment); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -235,7 +211,7 @@ int64_t RunChainLoop(int64_t multiplyAdds) {
 }
 
 using LoopRunner = int64_t (*)(int64_t);
-constexpr LoopRunner LOOPS[] = {RunDotLoop<2>,   RunDotLoop<4>,   RunDotLoop<8>,   RunChainLoop<4>,
+constexpr LoopRunner LOOPS[] = {RunDotLoop<2>,   RunDotLoop<4>,   RunDotLoop<8>,  RunChainLoop<4>,
                                 RunChainLoop<6>, RunChainLoop<7>, RunChainLoop<8>};
 constexpr const char* LOOP_NAMES[] = {"dot, 2 accumulators",   "dot, 4 accumulators",   "dot, 8 accumulators",
                                       "chain, 4 accumulators", "chain, 6 accumulators", "chain, 7 accumulators",
@@ -332,6 +308,11 @@ void BM_BatchSweep(benchmark::State& state) {
     state.counters["allocs/iter"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.counters["threads"] = threads;
 }
-BENCHMARK(BM_BatchSweep)->Arg(1)->Arg(4)->Arg(static_cast<int64_t>(std::max(1u, std::thread::hardware_concurrency())))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BatchSweep)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(static_cast<int64_t>(std::max(1u, std::thread::hardware_concurrency())))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

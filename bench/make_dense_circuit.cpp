@@ -50,7 +50,7 @@ constexpr int MEDIUM_LINES = 6;  // nodes 1..12
 constexpr int MEDIUM_SOURCES = 2;
 constexpr int MEDIUM_INDUCTORS = 3;
 constexpr int MEDIUM_TEXT_LINES = 40;
-constexpr double LIGHT_SPEED = 3E8;    // a line's effective length is its delay times this
+constexpr double LIGHT_SPEED = 3E8;  // a line's effective length is its delay times this
 
 // The benchmark's values: each one its nominal value times a factor from
 // 0.5 to 2, drawn from the benchmark's generator in the benchmark's order.
@@ -59,9 +59,7 @@ struct ValueSource {
     std::uniform_real_distribution<double> spread{0.5, 2.0};
 };
 
-double Spread(ValueSource& values) {
-    return values.spread(values.generator);
-}
+double Spread(ValueSource& values) { return values.spread(values.generator); }
 
 std::string Number(double value) {
     char buffer[32];
@@ -184,8 +182,8 @@ SpiceSweep ComparedSweep(int pointsPerDecade) {
     return sweep;
 }
 
-bool WriteDeck(const std::string& path, const std::vector<std::string>& lines, int outputNode,
-               const SpiceSweep& sweep, const std::string& dataFile) {
+bool WriteDeck(const std::string& path, const std::vector<std::string>& lines, int outputNode, const SpiceSweep& sweep,
+               const std::string& dataFile) {
     SpiceDeck deck;
     std::string message;
     if (!ConvertCircuitToSpice(lines, INPUT_NODE, outputNode, sweep, dataFile, deck, message)) {

@@ -18,9 +18,7 @@
 
 namespace {
 
-long long Microseconds(const timeval& t) {
-    return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_usec;
-}
+long long Microseconds(const timeval& t) { return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_usec; }
 
 }  // namespace
 

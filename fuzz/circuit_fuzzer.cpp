@@ -32,8 +32,7 @@ void SplitIntoLines(const uint8_t* data, std::size_t size) {
             ++end;
         }
         text.lineCount = static_cast<int16_t>(text.lineCount + 1);
-        AssignText(text.lines[text.lineCount],
-                   std::string_view(reinterpret_cast<const char*>(data) + k, end - k));
+        AssignText(text.lines[text.lineCount], std::string_view(reinterpret_cast<const char*>(data) + k, end - k));
         if (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n') {
             ++end;
         }
@@ -70,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     ParseCircuit(text, model, errorFlag, errorMessage);
     if (!errorFlag) ApplyNodeDefaults(parameters, model.highestNode, model.groundIsZero);
     if (errorFlag) {
-        const bool cursorOnText = text.cursorLine >= 1 && text.cursorLine <= text.lineCount &&
-                                  text.cursorColumn >= 1 && text.cursorColumn <= MAX_LINE_LENGTH + 1;
+        const bool cursorOnText = text.cursorLine >= 1 && text.cursorLine <= text.lineCount && text.cursorColumn >= 1 &&
+                                  text.cursorColumn <= MAX_LINE_LENGTH + 1;
         if (!cursorOnText || errorMessage.length == 0) {
             std::abort();
         }

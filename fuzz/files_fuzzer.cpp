@@ -62,8 +62,8 @@ void WriteFile(const std::string& name, std::string_view bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-const std::set<std::string> BASE_NAMES = {"A.CKT", "a.ckt", "\xc3\xa9t\xc3\xa9.CKT", "TWO WORDS.CKT",
-                                          "DANGLE.CKT", "DIR.CKT", "sub"};
+const std::set<std::string> BASE_NAMES = {"A.CKT",   "a.ckt", "\xc3\xa9t\xc3\xa9.CKT", "TWO WORDS.CKT", "DANGLE.CKT",
+                                          "DIR.CKT", "sub"};
 
 // Puts the scratch directory back as every run finds it.
 void ResetScratch() {
@@ -263,8 +263,8 @@ void FuzzDialogs(std::string_view keys) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // In memory where there is a tmpfs: every save syncs its file to the disc.
     std::error_code ignored;
-    const std::filesystem::path base =
-        access("/dev/shm", W_OK) == 0 ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path(ignored);
+    const std::filesystem::path base = access("/dev/shm", W_OK) == 0 ? std::filesystem::path("/dev/shm")
+                                                                     : std::filesystem::temp_directory_path(ignored);
     std::string pattern = (base / "qz-files-fuzz-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     scratch = pattern;
@@ -280,12 +280,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     ConsoleInitMemory(console);
     switch (data[0] % 3) {
-        case 0:
-            FuzzFileReader(rest);
-            break;
-        case 1:
-            FuzzName(rest.substr(0, 300));
-            break;
+        case 0: FuzzFileReader(rest); break;
+        case 1: FuzzName(rest.substr(0, 300)); break;
         default:
             FuzzDialogs(rest);
             ResetScratch();

@@ -74,8 +74,8 @@ bool TakeDisplayOptions(int argc, char** argv, int& next) {
         } else {
             Print(stderr, "qz: ");
             Print(stderr, option);
-            Print(stderr, option == "--adapter" ? " takes vga, vga350, ega, hercules or cga"
-                                                : " takes kitty, sixel or text");
+            Print(stderr,
+                  option == "--adapter" ? " takes vga, vga350, ega, hercules or cga" : " takes kitty, sixel or text");
             if (next + 1 < argc) {
                 Print(stderr, ", not ");
                 Print(stderr, value);

@@ -27,9 +27,7 @@ long double GuardedReciprocal(long double s) {
     return SignOf(static_cast<double>(s)) * LARGEST_SUSCEPTANCE;
 }
 
-void AddTo(double& cell, long double v) {
-    cell = static_cast<double>(cell + v);
-}
+void AddTo(double& cell, long double v) { cell = static_cast<double>(cell + v); }
 
 // A stub is a two-terminal susceptance between its input nodes, stamped the
 // way StampTwoTerminal stamps, but without touching the node-use flags.
@@ -45,9 +43,7 @@ void StampStub(NetworkModel& model, const LineRecord& record, long double b) {
 
 }  // namespace
 
-double SignOf(double x) {
-    return x < 0 ? -1.0 : 1.0;
-}
+double SignOf(double x) { return x < 0 ? -1.0 : 1.0; }
 
 void BuildLineSusceptance(NetworkModel& model, double omega) {
     const int16_t last = model.highestNode;
@@ -78,8 +74,7 @@ void BuildLineSusceptance(NetworkModel& model, double omega) {
                 StampStub(model, record, -cosine * q);  // -cot(theta) / Z0
                 break;
             }
-            default:
-                break;
+            default: break;
         }
     }
 }
@@ -117,8 +112,7 @@ void StampLine(NetworkModel& model, const LineRecord& record, double self, doubl
     AddTo(b[so][so], s);
 }
 
-void FormSusceptanceMatrix(const NetworkModel& model, int16_t n, double omega, double inverseOmega,
-                           NodeMatrix& imag) {
+void FormSusceptanceMatrix(const NetworkModel& model, int16_t n, double omega, double inverseOmega, NodeMatrix& imag) {
     assert(n >= 1 && n <= MAX_NODES);
     const long double w = omega;
     const long double inverseW = inverseOmega;
@@ -137,8 +131,7 @@ void FormSusceptanceMatrix(const NetworkModel& model, int16_t n, double omega, d
 // Row i of the minor is row r of the matrix with column removedColumn left
 // out: the columns before it keep their places, the ones after it move one
 // to the left.
-void FormMinorOf(NetworkModel& model, const NodeMatrix& imag, int16_t n, int16_t removedRow,
-                 int16_t removedColumn) {
+void FormMinorOf(NetworkModel& model, const NodeMatrix& imag, int16_t n, int16_t removedRow, int16_t removedColumn) {
     assert(n >= 2 && n <= MAX_NODES);
     const int kept = std::clamp(removedColumn - 1, 0, n - 1);  // columns 1..kept stay in place
     for (int16_t i = 1; i < n; ++i) {

@@ -23,12 +23,10 @@ void StampLine(NetworkModel& model, const LineRecord& record, double self, doubl
 // Writes the imaginary part of the whole matrix, rows/columns 1..n, into
 // imag: the cells every minor at omega takes its imaginary parts from, so
 // that the two minors of a point need them formed only once.
-void FormSusceptanceMatrix(const NetworkModel& model, int16_t n, double omega, double inverseOmega,
-                           NodeMatrix& imag);
+void FormSusceptanceMatrix(const NetworkModel& model, int16_t n, double omega, double inverseOmega, NodeMatrix& imag);
 
 // FormMinor with the imaginary parts taken from FormSusceptanceMatrix's imag.
-void FormMinorOf(NetworkModel& model, const NodeMatrix& imag, int16_t n, int16_t removedRow,
-                 int16_t removedColumn);
+void FormMinorOf(NetworkModel& model, const NodeMatrix& imag, int16_t n, int16_t removedRow, int16_t removedColumn);
 
 // Writes the (n-1) x (n-1) minor of the nodes 1..n that lacks removedRow and
 // removedColumn into rows/columns 1..n-1 of admittanceReal/admittanceImag.

@@ -15,10 +15,10 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <utility>
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "analysis/admittance.h"
 
@@ -53,14 +53,10 @@ constexpr int STRIDE = MAX_NODES + 1;  // from one row of a work matrix to the n
 // above the diagonal.
 using TermMask = uint32_t;
 
-constexpr TermMask TermBit(int k) {
-    return TermMask{1} << k;
-}
+constexpr TermMask TermBit(int k) { return TermMask{1} << k; }
 
 // Terms 1..count all present.
-constexpr TermMask AllTerms(int count) {
-    return ((TermMask{1} << count) - 1) << 1;
-}
+constexpr TermMask AllTerms(int count) { return ((TermMask{1} << count) - 1) << 1; }
 
 struct TermMasks {
     std::array<TermMask, MAX_NODES + 1> row{};     // L: bit k when a[r][k] != 0, k < r
@@ -71,9 +67,9 @@ bool NonZero(const NodeMatrix& re, const NodeMatrix& im, int16_t r, int16_t c) {
     return re[r][c] != 0 || im[r][c] != 0;
 }
 
-[[gnu::always_inline]] inline void SubtractDotProduct(const double* rowRe, const double* rowIm,
-                                                      const double* columnRe, const double* columnIm, int stride,
-                                                      int count, TermMask terms, double& cellRe, double& cellIm) {
+[[gnu::always_inline]] inline void SubtractDotProduct(const double* rowRe, const double* rowIm, const double* columnRe,
+                                                      const double* columnIm, int stride, int count, TermMask terms,
+                                                      double& cellRe, double& cellIm) {
     if (terms == 0) {
         // Nothing to subtract: the cell would be widened and rounded back
         // to the very value it holds, so it is not touched at all.
@@ -104,8 +100,8 @@ bool NonZero(const NodeMatrix& re, const NodeMatrix& im, int16_t r, int16_t c) {
 
 // Sub-step 2: the diagonal element of column i.
 void EliminateDiagonal(NodeMatrix& re, NodeMatrix& im, int16_t i, const TermMasks& masks) {
-    SubtractDotProduct(re[i].data(), im[i].data(), &re[0][i], &im[0][i], STRIDE, i - 1,
-                       masks.row[i] & masks.column[i], re[i][i], im[i][i]);
+    SubtractDotProduct(re[i].data(), im[i].data(), &re[0][i], &im[0][i], STRIDE, i - 1, masks.row[i] & masks.column[i],
+                       re[i][i], im[i][i]);
 }
 
 long double PivotSize(const NodeMatrix& re, const NodeMatrix& im, int16_t row, int16_t column) {
@@ -219,9 +215,7 @@ ExtendedComplex Multiply(const ExtendedComplex& a, const ExtendedComplex& b) {
     return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
 }
 
-ExtendedComplex DiagonalElement(const NodeMatrix& re, const NodeMatrix& im, int16_t k) {
-    return {re[k][k], im[k][k]};
-}
+ExtendedComplex DiagonalElement(const NodeMatrix& re, const NodeMatrix& im, int16_t k) { return {re[k][k], im[k][k]}; }
 
 // (value.re + j value.im) * 2^exponent, the running product of the diagonal.
 struct ScaledProduct {

@@ -26,9 +26,7 @@ constexpr long double PHASE_JUMP = -90.0L;
 // wrapped rise, so no delay is reported for it.
 constexpr long double LARGEST_PHASE_FALL = 359.0L;
 
-ResponsePoint PointWithoutOutput(double f, PointOutcome outcome) {
-    return {f, 0.0, LEVEL_ZERO, 0.0, 0.0, outcome};
-}
+ResponsePoint PointWithoutOutput(double f, PointOutcome outcome) { return {f, 0.0, LEVEL_ZERO, 0.0, 0.0, outcome}; }
 
 ResponsePoint PointWithoutInput(double f, PointOutcome outcome) {
     return {f, AMPLITUDE_INFINITE, LEVEL_INFINITE, 0.0, 0.0, outcome};

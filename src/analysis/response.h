@@ -10,7 +10,7 @@
 // Sentinels for degenerate points.
 constexpr double AMPLITUDE_INFINITE = 9.999E10;  // the input cofactor vanishes
 constexpr double LEVEL_INFINITE = 999.99;
-constexpr double LEVEL_ZERO = -999.99;           // the output cofactor vanishes, or the point failed
+constexpr double LEVEL_ZERO = -999.99;  // the output cofactor vanishes, or the point failed
 
 // How a point's values came about.  Only Computed and OutputZero are true
 // values (a transfer of exactly 0 is one); the others carry the sentinels

@@ -30,9 +30,7 @@ void SweepBegin(Sweep& sweep, const AnalysisParameters& parameters, int16_t usab
     sweep.k = 1;
 }
 
-bool SweepPending(const Sweep& sweep) {
-    return sweep.k >= 1 && sweep.k <= sweep.pointCount + 1;
-}
+bool SweepPending(const Sweep& sweep) { return sweep.k >= 1 && sweep.k <= sweep.pointCount + 1; }
 
 ResponsePoint ComputeSweepPoint(const Sweep& sweep, NetworkModel& model) {
     return ResponseAt(model, sweep.frequency, sweep.usableNodes, sweep.inputNode, sweep.outputNode);

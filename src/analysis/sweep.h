@@ -38,8 +38,8 @@ struct Sweep {
 struct SweepStep {
     int16_t k = 0;
     ResponsePoint current{};
-    bool hasFinished = false;  // k >= 2
-    ResponsePoint finished{};  // point k - 1
+    bool hasFinished = false;       // k >= 2
+    ResponsePoint finished{};       // point k - 1
     bool finishedHasDelay = false;  // 3 <= k <= N: points 2..N-1
 };
 

@@ -21,8 +21,8 @@ struct FieldOutcome {
     bool conversionSucceeded = false;
 };
 
-FieldOutcome ReadNode(std::string_view& rest, int16_t& position, std::string_view missing,
-                      std::string_view invalid, int16_t& node) {
+FieldOutcome ReadNode(std::string_view& rest, int16_t& position, std::string_view missing, std::string_view invalid,
+                      int16_t& node) {
     std::string_view field;
     NextField(rest, field, position);
     if (field.empty()) {
@@ -241,9 +241,8 @@ void ParseCurrentSource(const CircuitText& text, std::string_view rest, int16_t&
 // Lines and stubs are not stamped here: the analysis turns each record into
 // susceptances at every frequency.  A stub's output nodes must be valid
 // numbers but join nothing, so they are not marked used.
-void ParseLineOrStub(const CircuitText& text, std::string_view typeField, std::string_view rest,
-                     int16_t& lineIndex, int16_t& position, NetworkModel& model, bool& errorFlag,
-                     MessageText& errorMessage) {
+void ParseLineOrStub(const CircuitText& text, std::string_view typeField, std::string_view rest, int16_t& lineIndex,
+                     int16_t& position, NetworkModel& model, bool& errorFlag, MessageText& errorMessage) {
     if (model.lineRecordCount >= MAX_LINE_RECORDS) {
         Fail("Too Many Lines or Stubs", errorFlag, errorMessage);
         return;

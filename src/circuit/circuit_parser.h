@@ -21,8 +21,8 @@
 using MessageText = FixedText<MAX_LINE_LENGTH>;
 
 // Reads text.lines and text.lineCount into a model the caller has just
-// emptied.  On success sets highestNode and groundIsZero.  On failure sets errorFlag, errorMessage and the remembered cursor
-// (text.cursorLine, text.cursorColumn) on the faulty field.
+// emptied.  On success sets highestNode and groundIsZero.  On failure sets errorFlag, errorMessage and the remembered
+// cursor (text.cursorLine, text.cursorColumn) on the faulty field.
 //
 // A 17th transmission line or stub does not fit the model's table: the
 // check refuses it with "Too Many Lines or Stubs", the cursor just after the
@@ -56,6 +56,5 @@ void ParseCurrentSource(const CircuitText& text, std::string_view rest, int16_t&
 
 // A transmission line (T), open stub (O) or shorted stub (S) on two lines;
 // typeField is the first line's.
-void ParseLineOrStub(const CircuitText& text, std::string_view typeField, std::string_view rest,
-                     int16_t& lineIndex, int16_t& position, NetworkModel& model, bool& errorFlag,
-                     MessageText& errorMessage);
+void ParseLineOrStub(const CircuitText& text, std::string_view typeField, std::string_view rest, int16_t& lineIndex,
+                     int16_t& position, NetworkModel& model, bool& errorFlag, MessageText& errorMessage);

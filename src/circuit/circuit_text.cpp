@@ -7,14 +7,10 @@
 
 namespace {
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // An apostrophe can never belong to a field: it starts a comment.
-bool EndsField(char c) {
-    return c == ' ' || c == '\t' || c == ',' || c == '\'';
-}
+bool EndsField(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\''; }
 
 std::size_t SkipBlanks(std::string_view rest, std::size_t i) {
     while (i < rest.size() && IsBlank(rest[i])) {
@@ -28,9 +24,7 @@ void RemoveFront(std::string_view& rest, std::size_t count, int16_t& position) {
     rest.remove_prefix(count);
 }
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -66,8 +60,8 @@ void NextField(std::string_view& rest, std::string_view& field, int16_t& positio
 
 // A leading field is taken for a line number by its first character alone,
 // and only one such field is skipped.
-void FetchNextLine(const CircuitText& text, int16_t count, int16_t& lineIndex, int16_t& position,
-                   bool& endOfText, std::string_view& rest, std::string_view& typeField) {
+void FetchNextLine(const CircuitText& text, int16_t count, int16_t& lineIndex, int16_t& position, bool& endOfText,
+                   std::string_view& rest, std::string_view& typeField) {
     // The table holds MAX_LINES lines whatever count claims.
     if (lineIndex >= count || lineIndex >= MAX_LINES) {
         endOfText = true;

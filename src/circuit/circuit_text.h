@@ -21,7 +21,7 @@ using CircuitLine = FixedText<MAX_LINE_LENGTH>;
 struct CircuitText {
     std::array<CircuitLine, MAX_LINES + 1> lines{};  // numbered 1..MAX_LINES; [0] unused
     int16_t lineCount = 0;
-    int16_t cursorLine = 1;    // the editor's remembered cursor
+    int16_t cursorLine = 1;  // the editor's remembered cursor
     int16_t cursorColumn = 1;
 };
 
@@ -36,5 +36,5 @@ void NextField(std::string_view& rest, std::string_view& field, int16_t& positio
 // restarts position at 1 and takes the line's type field, skipping one
 // leading field whose first character is a digit (a line number).  At the end
 // of the text only endOfText is set.
-void FetchNextLine(const CircuitText& text, int16_t count, int16_t& lineIndex, int16_t& position,
-                   bool& endOfText, std::string_view& rest, std::string_view& typeField);
+void FetchNextLine(const CircuitText& text, int16_t count, int16_t& lineIndex, int16_t& position, bool& endOfText,
+                   std::string_view& rest, std::string_view& typeField);

@@ -31,8 +31,8 @@ constexpr std::size_t MAX_NUMBER_LENGTH = 240;
 constexpr long SATURATED_EXPONENT = 100000;
 
 struct NumberScan {
-    std::size_t stop = 0;  // index of the first character that does not fit
-    bool complete = false;  // mantissa digits present, and exponent digits after an E
+    std::size_t stop = 0;    // index of the first character that does not fit
+    bool complete = false;   // mantissa digits present, and exponent digits after an E
     bool hasDigits = false;  // some mantissa digit present
     bool negative = false;
     std::string_view integerDigits;
@@ -43,9 +43,7 @@ struct NumberScan {
 
 enum class Conversion : uint8_t { Ok, Overflow };
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::size_t SkipDigits(std::string_view text, std::size_t i) {
     while (i < text.size() && IsDigit(text[i])) {
@@ -164,15 +162,22 @@ Conversion ConvertScan(const NumberScan& scan, double& value) {
 // Only m and M differ by case.
 bool SuffixPower(char letter, int& power) {
     switch (letter) {
-        case 'f': case 'F': power = -15; return true;
-        case 'p': case 'P': power = -12; return true;
-        case 'n': case 'N': power = -9; return true;
-        case 'u': case 'U': power = -6; return true;
+        case 'f':
+        case 'F': power = -15; return true;
+        case 'p':
+        case 'P': power = -12; return true;
+        case 'n':
+        case 'N': power = -9; return true;
+        case 'u':
+        case 'U': power = -6; return true;
         case 'm': power = -3; return true;
-        case 'k': case 'K': power = 3; return true;
+        case 'k':
+        case 'K': power = 3; return true;
         case 'M': power = 6; return true;
-        case 'g': case 'G': power = 9; return true;
-        case 't': case 'T': power = 12; return true;
+        case 'g':
+        case 'G': power = 9; return true;
+        case 't':
+        case 'T': power = 12; return true;
         default: return false;
     }
 }

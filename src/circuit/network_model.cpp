@@ -12,9 +12,7 @@ void ClearMatrix(NodeMatrix& matrix) {
 }
 
 // Sums are formed in extended precision and stored as 64-bit reals.
-void AddTo(double& element, long double v) {
-    element = static_cast<double>(static_cast<long double>(element) + v);
-}
+void AddTo(double& element, long double v) { element = static_cast<double>(static_cast<long double>(element) + v); }
 
 }  // namespace
 

@@ -30,12 +30,12 @@ struct LineRecord {
 
 struct NetworkModel {
     std::array<LineRecord, MAX_LINE_RECORDS + 1> lineRecords{};  // numbered from 1
-    NodeMatrix admittanceReal{};   // work: real part of a minor, rows/columns from 1
-    NodeMatrix admittanceImag{};   // work: imaginary part of the same minor
-    NodeMatrix lineSusceptance{};  // work: lines and stubs at the current frequency
-    NodeMatrix conductance{};      // siemens, transconductances included
-    NodeMatrix capacitance{};      // farads
-    NodeMatrix inverseInductance{};  // 1/henries
+    NodeMatrix admittanceReal{};                                 // work: real part of a minor, rows/columns from 1
+    NodeMatrix admittanceImag{};                                 // work: imaginary part of the same minor
+    NodeMatrix lineSusceptance{};                                // work: lines and stubs at the current frequency
+    NodeMatrix conductance{};                                    // siemens, transconductances included
+    NodeMatrix capacitance{};                                    // farads
+    NodeMatrix inverseInductance{};                              // 1/henries
     NodeFlags nodeUsed{};
     int16_t highestNode = 0;
     int16_t lineRecordCount = 0;

@@ -26,9 +26,7 @@ int16_t GroupOf(NodeGroups& groups, int16_t node) {
     return node;
 }
 
-void Join(NodeGroups& groups, int16_t a, int16_t b) {
-    groups.parent[GroupOf(groups, a)] = GroupOf(groups, b);
-}
+void Join(NodeGroups& groups, int16_t a, int16_t b) { groups.parent[GroupOf(groups, a)] = GroupOf(groups, b); }
 
 // Where each node is first used.
 struct FirstUse {

@@ -27,8 +27,7 @@ struct UnconnectedNode {
 // `text` must have passed the check, which gave highestNode and
 // groundIsZero; inputNode is the node the analysis drives (1 to the usable
 // node count).
-UnconnectedNode FindUnconnectedNode(const CircuitText& text, int16_t highestNode, bool groundIsZero,
-                                    int16_t inputNode);
+UnconnectedNode FindUnconnectedNode(const CircuitText& text, int16_t highestNode, bool groundIsZero, int16_t inputNode);
 
 // "Node N Not Connected to Ground".
 void UnconnectedNodeMessage(int16_t node, MessageText& message);

@@ -102,10 +102,8 @@ bool IsExitKey(KeyCode key) {
         case KEY_RIGHT:
         case KEY_BACKSPACE:
         case KEY_DEL:
-        case KEY_CTRL_G:
-            return true;
-        default:
-            return false;
+        case KEY_CTRL_G: return true;
+        default: return false;
     }
 }
 
@@ -115,12 +113,8 @@ bool IsExitKey(KeyCode key) {
 void ApplyKey(Console& console, Field& field, char ch, KeyCode& key, int16_t maxLength, int16_t& position,
               bool& insertMode) {
     switch (key) {
-        case KEY_NONE:
-            TypeCharacter(console, field, ch, maxLength, position, insertMode);
-            break;
-        case KEY_TAB:
-            MoveToTabStop(console, field, maxLength, position, insertMode);
-            break;
+        case KEY_NONE: TypeCharacter(console, field, ch, maxLength, position, insertMode); break;
+        case KEY_TAB: MoveToTabStop(console, field, maxLength, position, insertMode); break;
         case KEY_BACKSPACE:
             if (position > 1) {
                 --position;
@@ -147,17 +141,10 @@ void ApplyKey(Console& console, Field& field, char ch, KeyCode& key, int16_t max
                 key = KEY_NONE;
             }
             break;
-        case KEY_HOME:
-            position = 1;
-            break;
-        case KEY_END:
-            position = static_cast<int16_t>(Length(field) + 1);
-            break;
-        case KEY_INS:
-            insertMode = !insertMode;
-            break;
-        default:
-            break;
+        case KEY_HOME: position = 1; break;
+        case KEY_END: position = static_cast<int16_t>(Length(field) + 1); break;
+        case KEY_INS: insertMode = !insertMode; break;
+        default: break;
     }
 }
 

@@ -185,8 +185,7 @@ void MoveInWindow(CircuitText& text, KeyCode key, int16_t& screenRow, const Wind
                 text.cursorLine = last;
             }
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -203,8 +202,8 @@ bool MoveByPage(CircuitText& text, KeyCode key, int16_t& screenRow, const Window
             break;
         case KEY_PGDN:
             MoveToLastLine(text, screenRow, redraw, window);
-            text.cursorLine = last - text.cursorLine > window.rows ? static_cast<int16_t>(text.cursorLine + window.rows)
-                                                                   : last;
+            text.cursorLine =
+                last - text.cursorLine > window.rows ? static_cast<int16_t>(text.cursorLine + window.rows) : last;
             break;
         case KEY_CTRL_PGUP:
             redraw = screenRow != text.cursorLine;
@@ -217,8 +216,7 @@ bool MoveByPage(CircuitText& text, KeyCode key, int16_t& screenRow, const Window
             text.cursorLine = last;
             text.cursorColumn = static_cast<int16_t>(Line(text, last).length + 1);
             break;
-        default:
-            break;
+        default: break;
     }
     return redraw;
 }
@@ -227,27 +225,16 @@ bool MoveByPage(CircuitText& text, KeyCode key, int16_t& screenRow, const Window
 bool ActOnKey(Console& console, CircuitText& text, KeyCode key, int16_t& screenRow, bool insertMode,
               const Window& window) {
     switch (key) {
-        case KEY_ENTER:
-            PressReturn(console, text, screenRow, insertMode, window);
-            return false;
-        case KEY_BACKSPACE:
-            JoinWithLineAbove(console, text, screenRow, window);
-            return false;
+        case KEY_ENTER: PressReturn(console, text, screenRow, insertMode, window); return false;
+        case KEY_BACKSPACE: JoinWithLineAbove(console, text, screenRow, window); return false;
         case KEY_DEL:
-        case KEY_CTRL_G:
-            JoinWithLineBelow(console, text, screenRow, window);
-            return false;
-        case KEY_CTRL_Y:
-            DeleteCursorLine(console, text, screenRow, window);
-            return false;
+        case KEY_CTRL_G: JoinWithLineBelow(console, text, screenRow, window); return false;
+        case KEY_CTRL_Y: DeleteCursorLine(console, text, screenRow, window); return false;
         case KEY_PGUP:
         case KEY_PGDN:
         case KEY_CTRL_PGUP:
-        case KEY_CTRL_PGDN:
-            return MoveByPage(text, key, screenRow, window);
-        default:
-            MoveInWindow(text, key, screenRow, window);
-            return false;
+        case KEY_CTRL_PGDN: return MoveByPage(text, key, screenRow, window);
+        default: MoveInWindow(text, key, screenRow, window); return false;
     }
 }
 

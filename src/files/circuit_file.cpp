@@ -175,7 +175,8 @@ void LoadCircuitFile(Console& console, std::string_view name, CircuitText& text,
 }
 
 void ShowReadWarnings(Console& console, const CircuitReadReport& report) {
-    if (report.moreThanMaxLines) ShowError(console, "Warning: File has more than 100 Lines; Saving it will Drop the Rest");
+    if (report.moreThanMaxLines)
+        ShowError(console, "Warning: File has more than 100 Lines; Saving it will Drop the Rest");
     if (report.cutLineCount > 0) ShowError(console, "Warning: Lines longer than 79 Characters were Cut");
 }
 
@@ -201,8 +202,7 @@ void WriteCircuitFile(Console& console, std::string_view name, const CircuitText
     }
 }
 
-void LoadNamedCircuit(Console& console, std::string& name, CircuitText& text, bool& failed,
-                      CircuitReadReport& report) {
+void LoadNamedCircuit(Console& console, std::string& name, CircuitText& text, bool& failed, CircuitReadReport& report) {
     failed = false;
     report = CircuitReadReport{};
     AppendDefaultExtension(name, CIRCUIT_EXTENSION);

@@ -18,9 +18,9 @@ constexpr std::string_view CIRCUIT_EXTENSION = ".CKT";
 // for good.  The interactive load shows it with ShowReadWarnings; the batch
 // commands print it their own way.
 struct CircuitReadReport {
-    bool moreThanMaxLines = false;  // lines after the 100th were not read
-    int16_t cutLineCount = 0;       // lines of which characters after the 79th were dropped
-    int16_t firstCutLine = 0;       // the first of them (0: none)
+    bool moreThanMaxLines = false;              // lines after the 100th were not read
+    int16_t cutLineCount = 0;                   // lines of which characters after the 79th were dropped
+    int16_t firstCutLine = 0;                   // the first of them (0: none)
     std::array<bool, MAX_LINES + 1> lineCut{};  // by line number, from 1
 };
 
@@ -60,6 +60,5 @@ void WriteCircuitFile(Console& console, std::string_view name, const CircuitText
 // one file exactly (no pattern; case aside).  On failure the name is emptied
 // and the text is left as it was.  It shows no warnings: that is the
 // caller's choice.
-void LoadNamedCircuit(Console& console, std::string& name, CircuitText& text, bool& failed,
-                      CircuitReadReport& report);
+void LoadNamedCircuit(Console& console, std::string& name, CircuitText& text, bool& failed, CircuitReadReport& report);
 void LoadNamedCircuit(Console& console, std::string& name, CircuitText& text, bool& failed);

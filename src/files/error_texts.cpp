@@ -41,12 +41,8 @@ constexpr CodeText DOS_TEXTS[] = {
 };
 
 constexpr CodeText IO_TEXTS[] = {
-    {100, "Disk read error"},
-    {101, "Disk write error (Disk Full)"},
-    {102, "File not assigned"},
-    {103, "File not open"},
-    {104, "File not open for input"},
-    {105, "File not open for output"},
+    {100, "Disk read error"},        {101, "Disk write error (Disk Full)"}, {102, "File not assigned"},
+    {103, "File not open"},          {104, "File not open for input"},      {105, "File not open for output"},
     {106, "Invalid numeric format"},
 };
 

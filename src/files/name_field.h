@@ -19,7 +19,7 @@ enum class ReplaceAnswer : uint8_t { Yes, No, Escape };
 void AppendDefaultExtension(std::string& name, std::string_view extension);
 
 struct NameField {
-    std::string shown;        // the field's text, code page 437
+    std::string shown;  // the field's text, code page 437
     int16_t position = 1;
     bool insertMode = true;   // the dialog's own, starting on
     std::string offeredHost;  // the host name offered, which the field may not show exactly

@@ -41,9 +41,7 @@ std::string OpenGraphicsMode() {
 // The failure and the library's text for its result code.  The library
 // clears its result code when it is read, so from the second message on the
 // middle part is its text for success.
-std::string FailureReason(const std::string& failure) {
-    return failure + ": " + GraphicsErrorText(GraphicsResult());
-}
+std::string FailureReason(const std::string& failure) { return failure + ": " + GraphicsErrorText(GraphicsResult()); }
 
 }  // namespace
 

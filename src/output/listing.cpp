@@ -170,14 +170,9 @@ std::string ProposedListFileName(std::string_view listingName) {
 
 bool BeginListing(Console& console, OutputStream& stream, Listing& listing, int16_t pointCount, KeyCode& lastKey) {
     switch (listing.destination) {
-        case ListDestination::Screen:
-            BeginScreenListing(console, pointCount);
-            return true;
-        case ListDestination::File:
-            return BeginFileListing(console, stream, listing, lastKey);
-        case ListDestination::Printer:
-            BeginPrinterListing(console, stream, listing);
-            return true;
+        case ListDestination::Screen: BeginScreenListing(console, pointCount); return true;
+        case ListDestination::File: return BeginFileListing(console, stream, listing, lastKey);
+        case ListDestination::Printer: BeginPrinterListing(console, stream, listing); return true;
     }
     return false;
 }
@@ -197,9 +192,7 @@ void EndListing(Console& console, OutputStream& stream, Listing& listing, KeyCod
             ConsoleSetWindow(console, 1, 1, SCREEN_COLUMNS, SCREEN_ROWS);
             ConsoleGotoXY(console, ROW_START_COLUMN, WINDOW_BOTTOM);
             return;
-        case ListDestination::Printer:
-            EndPrinterListing(console, stream, listing, lastKey);
-            return;
+        case ListDestination::Printer: EndPrinterListing(console, stream, listing, lastKey); return;
         case ListDestination::File: {
             // A row that met a failed write took its result, so the close
             // alone would not tell; a failed close has said so itself.

@@ -14,6 +14,5 @@ void DrawSweepStep(Traces& traces, const SweepStep& step, int16_t pointCount) {
     // For k = 1 and 2 there is no finished point with a delay; the traces
     // ignore the delay then.
     const double delay = step.hasFinished ? step.finished.groupDelay : 0;
-    DrawTraceStep(traces, step.k, pointCount, step.current.level, step.current.phase, PointFailed(step.current),
-                  delay);
+    DrawTraceStep(traces, step.k, pointCount, step.current.level, step.current.phase, PointFailed(step.current), delay);
 }

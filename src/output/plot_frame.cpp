@@ -15,8 +15,8 @@ namespace {
 
 constexpr int16_t PLOT_LEFT = 50;
 constexpr int16_t PLOT_TOP = 20;
-constexpr int16_t WIDE_SCREEN_MAX_X = 639;   // EGA and VGA; anything else is the wider Hercules
-constexpr int16_t TALL_SCREEN_MAX_Y = 479;   // VGA 640 x 480
+constexpr int16_t WIDE_SCREEN_MAX_X = 639;  // EGA and VGA; anything else is the wider Hercules
+constexpr int16_t TALL_SCREEN_MAX_Y = 479;  // VGA 640 x 480
 constexpr int16_t GRID_DIVISIONS = 10;
 
 constexpr uint8_t COLOUR_GRID = 7;
@@ -143,8 +143,7 @@ double MiddleFrequency(bool linearAxis, double startFrequency, double stopFreque
 
 std::string FrequencyLabel(double frequency) { return std::string(TextView(FormatEngineering(frequency))) + "Hz"; }
 
-void VerticalGridLines(bool linearAxis, double startFrequency, double stopFrequency, int16_t width,
-                       GridLines& lines) {
+void VerticalGridLines(bool linearAxis, double startFrequency, double stopFrequency, int16_t width, GridLines& lines) {
     lines.count = 0;
     if (linearAxis) {
         LinearGridLines(width, lines);

@@ -53,8 +53,7 @@ struct GridLines {
     std::array<int16_t, MAX_GRID_LINES> x{};
     int16_t count = 0;
 };
-void VerticalGridLines(bool linearAxis, double startFrequency, double stopFrequency, int16_t width,
-                       GridLines& lines);
+void VerticalGridLines(bool linearAxis, double startFrequency, double stopFrequency, int16_t width, GridLines& lines);
 
 // The drawing operations; graphics mode must be open.
 void DrawPlotTitle(std::string_view text);

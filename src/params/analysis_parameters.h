@@ -20,16 +20,16 @@ enum class ListDestination : uint8_t { Screen = 1, Printer = 2, File = 3 };
 
 // The start values stand on the fields; InitAnalysisParameters restores them.
 struct AnalysisParameters {
-    int16_t inputNode = 0;   // 0: no choice made yet
+    int16_t inputNode = 0;  // 0: no choice made yet
     int16_t outputNode = 0;
     bool plotMode = true;
-    int16_t levelRange = 100;     // dB, signed, never 0
-    int16_t levelReference = 0;   // dB at the top edge of the level axis
-    double delayRange = 1E-6;     // seconds, top of the delay axis
+    int16_t levelRange = 100;    // dB, signed, never 0
+    int16_t levelReference = 0;  // dB at the top edge of the level axis
+    double delayRange = 1E-6;    // seconds, top of the delay axis
     ListDestination listDestination = ListDestination::Screen;
     bool linearAxis = false;
-    double startFrequency = 1;    // Hz
-    double stopFrequency = 1E9;   // Hz
+    double startFrequency = 1;   // Hz
+    double stopFrequency = 1E9;  // Hz
     int16_t pointCount = 91;
 };
 

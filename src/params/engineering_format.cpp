@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr int MAX_EXPONENT = 14;    // 1E15 and above cannot be formatted
-constexpr int MIN_EXPONENT = -15;   // smaller values stay in "f" and lose digits
-constexpr int FIELD_WIDTH = 6;      // sign, digits and point, right-aligned
+constexpr int MAX_EXPONENT = 14;   // 1E15 and above cannot be formatted
+constexpr int MIN_EXPONENT = -15;  // smaller values stay in "f" and lose digits
+constexpr int FIELD_WIDTH = 6;     // sign, digits and point, right-aligned
 
 struct SuffixRow {
     char suffix;

@@ -163,8 +163,7 @@ void EngineeringField(Console& console, double& value, double lower, double uppe
     }
 }
 
-void ToggleField(Console& console, bool& value, std::string_view trueText, std::string_view falseText,
-                 KeyCode& key) {
+void ToggleField(Console& console, bool& value, std::string_view trueText, std::string_view falseText, KeyCode& key) {
     // Choice 0 is true, so that a flip is the next choice of two.
     const std::array<std::string_view, 2> texts = {trueText, falseText};
     int16_t choice = value ? 0 : 1;

@@ -37,8 +37,7 @@ void IntegerField(Console& console, int16_t& value, int16_t lower, int16_t upper
 void EngineeringField(Console& console, double& value, double lower, double upper, KeyCode& key);
 
 // Space flips between the two texts (for true and for false).
-void ToggleField(Console& console, bool& value, std::string_view trueText, std::string_view falseText,
-                 KeyCode& key);
+void ToggleField(Console& console, bool& value, std::string_view trueText, std::string_view falseText, KeyCode& key);
 
 // Space advances through the three texts (for choices 1, 2 and 3), from 3
 // back to 1.

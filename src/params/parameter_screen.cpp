@@ -48,8 +48,10 @@ constexpr std::array<std::string_view, POINTS_ROW + 1> PLOT_PROMPTS = {
     "",  // the node prompts carry the node count
     "",
     "Graphics PLOT / Values LIST  :",
-    "Y - Axis LEVEL RANGE \xF1" "1-200dB:",
-    "Max. Level REFERENCE \xF1" "0-200dB:",
+    "Y - Axis LEVEL RANGE \xF1"
+    "1-200dB:",
+    "Max. Level REFERENCE \xF1"
+    "0-200dB:",
     "Y - Axis DELAY RANGE 1pS-200S:",
     "X - Axis LOGARITHMIC / LINEAR:",
     "START Frequency, 1mHz to 1THz:",

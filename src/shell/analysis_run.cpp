@@ -86,8 +86,8 @@ void RunAnalysis(Console& console, OutputStream& stream, const std::string& file
 
     // With the input node known: a part of the circuit that nothing joins to
     // ground or to the input would make both cofactors vanish.
-    const UnconnectedNode island = FindUnconnectedNode(text, model.highestNode, model.groundIsZero,
-                                                       parameters.inputNode);
+    const UnconnectedNode island =
+        FindUnconnectedNode(text, model.highestNode, model.groundIsZero, parameters.inputNode);
     if (island.node != 0) {
         MessageText message;
         UnconnectedNodeMessage(island.node, message);
@@ -106,8 +106,8 @@ void RunAnalysis(Console& console, OutputStream& stream, const std::string& file
     do {
         if (!SweepNext(sweep, model, step)) break;
         if (!parameters.plotMode && step.hasFinished) {
-            ListPoint(console, stream, listing, static_cast<int16_t>(step.k - 1), step.finished,
-                      step.finishedHasDelay, lastKey);
+            ListPoint(console, stream, listing, static_cast<int16_t>(step.k - 1), step.finished, step.finishedHasDelay,
+                      lastKey);
         }
         // The plot grows while the sweep runs, one segment per curve a point.
         if (parameters.plotMode) DrawSweepStep(traces, step, parameters.pointCount);

@@ -10,25 +10,25 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
 
-#include "shell/analysis_run.h"
-#include "shell/batch_options.h"
-#include "shell/batch_plot.h"
-#include "shell/batch_sweep.h"
-#include "shell/program.h"
 #include "circuit/circuit_parser.h"
 #include "circuit/engineering_value.h"
 #include "circuit/node_connection.h"
 #include "files/circuit_file.h"
 #include "output/listing.h"
 #include "platform/dos/dos.h"
+#include "shell/analysis_run.h"
+#include "shell/batch_options.h"
+#include "shell/batch_plot.h"
+#include "shell/batch_sweep.h"
+#include "shell/program.h"
 
 namespace {
 
@@ -98,9 +98,7 @@ std::size_t NumberLength(std::string_view text) {
     return i;
 }
 
-bool IsSuffixLetter(char c) {
-    return std::string_view("fFpPnNuUmkKMgGtT").find(c) != std::string_view::npos;
-}
+bool IsSuffixLetter(char c) { return std::string_view("fFpPnNuUmkKMgGtT").find(c) != std::string_view::npos; }
 
 // 0 when the option is fine, else the exit code after its message.  The
 // whole text must be a frequency: a number, at most one suffix letter, and
@@ -123,12 +121,13 @@ int ReadFrequencyOption(std::string_view option, std::string_view text, double& 
             return RefuseOption(refused + " (\"" + std::string(after) + "\" is not understood: M means mega, m milli)");
         }
         return RefuseOption(refused + " (\"" + std::string(rest) + "\" after \"" + std::string(taken) +
-                      "\" is not understood)");
+                            "\" is not understood)");
     }
     ValueCode code = ValueCode::Ok;
     ReadEngineeringValue(taken, value, code);
     if (code != ValueCode::Ok) return RefuseOption(refused);
-    if (value < MIN_FREQUENCY || value > MAX_FREQUENCY) return RefuseOption(std::string(option) + " must be 1mHz to 1THz");
+    if (value < MIN_FREQUENCY || value > MAX_FREQUENCY)
+        return RefuseOption(std::string(option) + " must be 1mHz to 1THz");
     return EXIT_OK;
 }
 
@@ -167,13 +166,14 @@ int ReadValueOption(std::string_view option, std::string_view value, BatchOption
 }
 
 bool TakesValue(std::string_view option) {
-    return option == "--in" || option == "--out" || option == "--start" || option == "--stop" ||
-           option == "--points";
+    return option == "--in" || option == "--out" || option == "--start" || option == "--stop" || option == "--points";
 }
 
 int ReadOptions(int argc, char** argv, BatchOptions& options) {
     const std::string_view command = argv[1];
-    options.format = command == "--list" ? BatchFormat::List : command == "--plot" ? BatchFormat::Plot : BatchFormat::Csv;
+    options.format = command == "--list"   ? BatchFormat::List
+                     : command == "--plot" ? BatchFormat::Plot
+                                           : BatchFormat::Csv;
     for (int i = 2; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--linear") {
@@ -271,7 +271,8 @@ std::string FormatOutput(BatchFormat format, const std::string& name, const Batc
         if (format == BatchFormat::Csv) {
             // Step i finishes point i (numbered from 1): its neighbours are the
             // points computed at steps i - 2 and i.
-            const ResponsePoint& before = i >= 2 ? result.steps[static_cast<std::size_t>(i - 2)].current : step.finished;
+            const ResponsePoint& before =
+                i >= 2 ? result.steps[static_cast<std::size_t>(i - 2)].current : step.finished;
             AppendCsvRow(out, step, before, step.current);
         } else {
             out.append(ListingRow(step.finished, step.finishedHasDelay, DOS_LINE_END));
@@ -332,8 +333,8 @@ void ReportCuts(const std::string& name, const CircuitReadReport& report) {
         std::fprintf(stderr, "qz: %s: warning: only the first %d lines are read\n", name.c_str(), MAX_LINES);
     }
     if (report.cutLineCount == 1) {
-        std::fprintf(stderr, "qz: %s: warning: line %d is cut after %d characters\n", name.c_str(),
-                     report.firstCutLine, MAX_LINE_LENGTH);
+        std::fprintf(stderr, "qz: %s: warning: line %d is cut after %d characters\n", name.c_str(), report.firstCutLine,
+                     MAX_LINE_LENGTH);
     } else if (report.cutLineCount > 1) {
         std::fprintf(stderr, "qz: %s: warning: line %d and %d more are cut after %d characters\n", name.c_str(),
                      report.firstCutLine, report.cutLineCount - 1, MAX_LINE_LENGTH);
@@ -352,8 +353,7 @@ int LoadCircuit(BatchRun& run, std::string& name) {
     ConsoleInitMemory(quiet);
     LoadNamedCircuit(quiet, name, run.text, failed, report);
     if (failed) {
-        const std::string tried =
-            given.find('.') == std::string::npos ? given + std::string(CIRCUIT_EXTENSION) : given;
+        const std::string tried = given.find('.') == std::string::npos ? given + std::string(CIRCUIT_EXTENSION) : given;
         const std::string reason = OpenFailure(tried);
         if (!reason.empty()) {
             std::fprintf(stderr, "qz: %s: %s\n", PrintableName(tried).c_str(), reason.c_str());
@@ -371,8 +371,7 @@ int LoadCircuit(BatchRun& run, std::string& name) {
     CheckCircuit(run.text, run.model, run.parameters, errorFlag, message);
     if (errorFlag) {
         const std::string text(TextView(message));
-        std::fprintf(stderr, "%s:%d:%d: %s\n", name.c_str(), run.text.cursorLine, run.text.cursorColumn,
-                     text.c_str());
+        std::fprintf(stderr, "%s:%d:%d: %s\n", name.c_str(), run.text.cursorLine, run.text.cursorColumn, text.c_str());
         return EXIT_FAILED;
     }
     if (UsableNodeCount(run.model.highestNode, run.model.groundIsZero) < 2) {
@@ -401,8 +400,8 @@ int RunBatchCommand(int argc, char** argv) {
     if (nodeStatus != EXIT_OK) return nodeStatus;
     ApplySweepOptions(options, run->parameters);
     if (options.format == BatchFormat::Plot) ApplyPlotOptions(options.plot, run->parameters);
-    const UnconnectedNode island = FindUnconnectedNode(run->text, run->model.highestNode, run->model.groundIsZero,
-                                                       run->parameters.inputNode);
+    const UnconnectedNode island =
+        FindUnconnectedNode(run->text, run->model.highestNode, run->model.groundIsZero, run->parameters.inputNode);
     if (island.node != 0) {
         MessageText message;
         UnconnectedNodeMessage(island.node, message);

@@ -19,8 +19,8 @@ int ReadLevelOption(std::string_view option, std::string_view text, bool allowZe
     if (!ReadWholeInteger(text, value) || value < -MAX_LEVEL_MAGNITUDE || value > MAX_LEVEL_MAGNITUDE ||
         (value == 0 && !allowZero)) {
         return RefuseOption(std::string(option) + " must be a whole number of dB from -" +
-                      std::to_string(MAX_LEVEL_MAGNITUDE) + " to " + std::to_string(MAX_LEVEL_MAGNITUDE) +
-                      (allowZero ? "" : " other than 0") + ", not " + std::string(text));
+                            std::to_string(MAX_LEVEL_MAGNITUDE) + " to " + std::to_string(MAX_LEVEL_MAGNITUDE) +
+                            (allowZero ? "" : " other than 0") + ", not " + std::string(text));
     }
     level = static_cast<int16_t>(value);
     return EXIT_OK;
@@ -43,7 +43,8 @@ bool ReadSeconds(std::string_view text, double& value) {
 
 int ReadDelayOption(std::string_view text, double& delay) {
     if (!ReadSeconds(text, delay)) return RefuseOption("--delay-range: not a time in seconds: " + std::string(text));
-    if (!(delay >= MIN_DELAY_RANGE && delay <= MAX_DELAY_RANGE)) return RefuseOption("--delay-range must be 1p to 200 s");
+    if (!(delay >= MIN_DELAY_RANGE && delay <= MAX_DELAY_RANGE))
+        return RefuseOption("--delay-range must be 1p to 200 s");
     return EXIT_OK;
 }
 

@@ -74,8 +74,7 @@ void ComputeInParallel(const NetworkModel& model, const Sweep& sweep, int thread
         for (; started < used - 1; ++started) {
             workers[started] = std::thread(ComputePoints, std::ref(shared));
         }
-    } catch (const std::system_error&) {
-    }
+    } catch (const std::system_error&) {}
     ComputePoints(shared);
     for (int t = 0; t < started; ++t) {
         workers[t].join();
@@ -98,8 +97,8 @@ int BusySweepThreads(int16_t usableNodes, int16_t pointCount, int available) {
     return static_cast<int>(std::clamp(keptBusy, 1.0, static_cast<double>(std::max(available, 1))));
 }
 
-void RunBatchSweep(const NetworkModel& model, const AnalysisParameters& parameters, int16_t usableNodes,
-                   int threads, BatchSweepResult& result) {
+void RunBatchSweep(const NetworkModel& model, const AnalysisParameters& parameters, int16_t usableNodes, int threads,
+                   BatchSweepResult& result) {
     result = BatchSweepResult{};
     Sweep sweep;
     SweepBegin(sweep, parameters, usableNodes);

@@ -22,5 +22,5 @@ int BusySweepThreads(int16_t usableNodes, int16_t pointCount, int available);
 
 // threads <= 1 computes sequentially.  The calling thread computes one of
 // the shares itself.
-void RunBatchSweep(const NetworkModel& model, const AnalysisParameters& parameters, int16_t usableNodes,
-                   int threads, BatchSweepResult& result);
+void RunBatchSweep(const NetworkModel& model, const AnalysisParameters& parameters, int16_t usableNodes, int threads,
+                   BatchSweepResult& result);

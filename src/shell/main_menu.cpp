@@ -100,15 +100,9 @@ void RunScreenCommand(Console& console, ShellState& state, char letter) {
             // The next analysis picks the default nodes of the loaded circuit.
             if (state.lastKey != KEY_ESCAPE) ForgetNodeChoice(state.parameters);
             break;
-        case 'E':
-            EditCircuitText(console, state.text, state.lastKey, state.insertMode);
-            break;
-        case 'S':
-            SaveCircuitDialog(console, state.fileName, state.text, state.lastKey);
-            break;
-        default:
-            state.lastKey = KEY_ESCAPE;
-            break;
+        case 'E': EditCircuitText(console, state.text, state.lastKey, state.insertMode); break;
+        case 'S': SaveCircuitDialog(console, state.fileName, state.text, state.lastKey); break;
+        default: state.lastKey = KEY_ESCAPE; break;
     }
 }
 
@@ -137,7 +131,10 @@ void ZapCircuit(ShellState& state) {
 
 void RunCommand(Console& console, ShellState& state, char letter) {
     switch (letter) {
-        case 'H': ShowHelp(console); state.lastKey = KEY_ESCAPE; break;  // help ends only on Escape
+        case 'H':
+            ShowHelp(console);
+            state.lastKey = KEY_ESCAPE;
+            break;  // help ends only on Escape
         case 'A': AnalyseCircuit(console, state); break;
         case 'Z': ZapCircuit(state); break;
         case 'V': ShowError(console, VERSION_TEXT); break;

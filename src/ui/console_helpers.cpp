@@ -21,9 +21,7 @@ void WriteMessageRow(Console& console, std::string_view text, uint8_t colour) {
     ConsoleSetForeground(console, COLOUR_WHITE);
 }
 
-bool IsSelfCode(uint8_t ch) {
-    return ch == 13 || ch == 25 || ch == 8 || ch == 7 || ch == 9 || ch == 27;
-}
+bool IsSelfCode(uint8_t ch) { return ch == 13 || ch == 25 || ch == 8 || ch == 7 || ch == 9 || ch == 27; }
 
 }  // namespace
 

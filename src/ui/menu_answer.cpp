@@ -5,9 +5,7 @@
 
 namespace {
 
-bool EndsAnswer(KeyCode code) {
-    return code == KEY_ENTER || code == KEY_ESCAPE || (code >= KEY_F1 && code <= KEY_F10);
-}
+bool EndsAnswer(KeyCode code) { return code == KEY_ENTER || code == KEY_ESCAPE || (code >= KEY_F1 && code <= KEY_F10); }
 
 bool IsFunctionKey(KeyCode code) { return code >= KEY_F1 && code <= KEY_F10; }
 

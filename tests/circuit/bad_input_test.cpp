@@ -15,10 +15,11 @@ namespace {
 // Pieces from which plausible but faulty lines are built, biased towards
 // the grammar so that the deep paths (pairs, tolerances, node limits) run.
 constexpr std::string_view TYPES[] = {"R1", "L2", "C3", "V4", "I5", "T6", "O7", "S8", "Rout", "r", "X", "12", "'", ""};
-constexpr std::string_view NODES[] = {"0", "1", "2", "3", "31", "32", "33", "-1", "$20", "$21", "$", "+0",
-                                      "2147483647", "2147483648", "-2147483648", "1.5", "", "x"};
-constexpr std::string_view VALUES[] = {"1k", "4k7", "1E-18", "1E18", "-1E18", "1.1E18", "1E-19", "0", ".k", "1E400",
-                                       "1E", "2e+", "1E300t", "10.", ".", "-", "m", "2.2uF", "10Ohm", "5 k", ""};
+constexpr std::string_view NODES[] = {"0",   "1", "2",  "3",          "31",         "32",          "33",  "-1", "$20",
+                                      "$21", "$", "+0", "2147483647", "2147483648", "-2147483648", "1.5", "",   "x"};
+constexpr std::string_view VALUES[] = {"1k", "4k7", "1E-18", "1E18",  "-1E18", "1.1E18", "1E-19",
+                                       "0",  ".k",  "1E400", "1E",    "2e+",   "1E300t", "10.",
+                                       ".",  "-",   "m",     "2.2uF", "10Ohm", "5 k",    ""};
 constexpr std::string_view EXTRAS[] = {"", "5", "5%", "R", "L 3n", "Q 10 2.5", "r 5", "'", ",,", "1E400", "xyz"};
 constexpr std::string_view SEPARATORS[] = {" ", ",", " , ", "\t", ",,", "  \t", "'"};
 
@@ -99,8 +100,8 @@ void FillRandomText(std::mt19937& random, CircuitText& text) {
             case 2: line = GrammarLine(random); break;
             case 3: line = LadderLine(random, k); break;
             default:
-                line = std::uniform_int_distribution<int>(0, 4)(random) == 0 ? NoiseLine(random, 20)
-                                                                              : GrammarLine(random);
+                line =
+                    std::uniform_int_distribution<int>(0, 4)(random) == 0 ? NoiseLine(random, 20) : GrammarLine(random);
                 break;
         }
         AssignText(text.lines[k], line);

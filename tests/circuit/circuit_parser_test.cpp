@@ -159,18 +159,21 @@ TEST(CircuitParserTest, TwoTerminalStamps) {
         std::initializer_list<Entry> entries;
     };
     const Case cases[] = {
-        {{"R1 1 2 1k", "R2 1 2 1k"}, &NetworkModel::conductance,
+        {{"R1 1 2 1k", "R2 1 2 1k"},
+         &NetworkModel::conductance,
          {{1, 1, 2E-3}, {2, 2, 2E-3}, {1, 2, -2E-3}, {2, 1, -2E-3}}},
         {{"R1 1 0 2.5k"}, &NetworkModel::conductance, {{1, 1, 4E-4}, {0, 0, 4E-4}, {1, 0, -4E-4}, {0, 1, -4E-4}}},
         {{"R1 1 2 -1k"}, &NetworkModel::conductance, {{1, 1, -1E-3}, {2, 2, -1E-3}, {1, 2, 1E-3}, {2, 1, 1E-3}}},
-        {{"C1 2 1 4.7n"}, &NetworkModel::capacitance,
+        {{"C1 2 1 4.7n"},
+         &NetworkModel::capacitance,
          {{1, 1, 4.7E-9}, {2, 2, 4.7E-9}, {1, 2, -4.7E-9}, {2, 1, -4.7E-9}}},
         {{"L1 1 0 8m"}, &NetworkModel::inverseInductance, {{1, 1, 125}, {0, 0, 125}, {1, 0, -125}, {0, 1, -125}}},
         // A coupled-inductor T model's centre arm has a negative inductance.
-        {{"L1 1 0 -8m"}, &NetworkModel::inverseInductance,
-         {{1, 1, -125}, {0, 0, -125}, {1, 0, 125}, {0, 1, 125}}},
+        {{"L1 1 0 -8m"}, &NetworkModel::inverseInductance, {{1, 1, -125}, {0, 0, -125}, {1, 0, 125}, {0, 1, 125}}},
         // Both ends on one node: the stamp cancels.
-        {{"R1 1 1 1k", "R2 1 0 1k"}, &NetworkModel::conductance, {{1, 1, 1E-3}, {0, 0, 1E-3}, {1, 0, -1E-3}, {0, 1, -1E-3}}},
+        {{"R1 1 1 1k", "R2 1 0 1k"},
+         &NetworkModel::conductance,
+         {{1, 1, 1E-3}, {0, 0, 1E-3}, {1, 0, -1E-3}, {0, 1, -1E-3}}},
     };
     for (const Case& c : cases) {
         CheckRun run;
@@ -198,10 +201,10 @@ TEST(CircuitParserTest, ControlledSourceStamps) {
         RunCheck(run, c.lines);
         const std::string where = JoinLines(c.lines);
         ASSERT_FALSE(run.errorFlag) << where << ": " << run.Message();
-        ExpectMatrix(run.model->conductance,
-                     {{2, 2, 0.02}, {0, 0, 0.02 - c.gm}, {2, 0, -0.02 + c.gm}, {0, 2, -0.02}, {2, 1, -c.gm},
-                      {0, 1, c.gm}},
-                     where);
+        ExpectMatrix(
+            run.model->conductance,
+            {{2, 2, 0.02}, {0, 0, 0.02 - c.gm}, {2, 0, -0.02 + c.gm}, {0, 2, -0.02}, {2, 1, -c.gm}, {0, 1, c.gm}},
+            where);
         ExpectNodesUsed(run.model->nodeUsed, {0, 1, 2}, where);
     }
 }
@@ -213,10 +216,10 @@ TEST(CircuitParserTest, ControlledSourceWithFourDistinctNodes) {
     RunCheck(run, {"I1 1 2 0.04", "Ro 3 4 25k"});
     ASSERT_FALSE(run.errorFlag) << run.Message();
     const double g = 1 / 25E3;
-    ExpectMatrix(run.model->conductance,
-                 {{3, 3, g}, {4, 4, g}, {3, 4, -g}, {4, 3, -g}, {4, 1, 0.04}, {3, 2, 0.04}, {3, 1, -0.04},
-                  {4, 2, -0.04}},
-                 "I1 1 2 / Ro 3 4");
+    ExpectMatrix(
+        run.model->conductance,
+        {{3, 3, g}, {4, 4, g}, {3, 4, -g}, {4, 3, -g}, {4, 1, 0.04}, {3, 2, 0.04}, {3, 1, -0.04}, {4, 2, -0.04}},
+        "I1 1 2 / Ro 3 4");
     EXPECT_FALSE(run.model->groundIsZero);
     EXPECT_EQ(run.model->highestNode, 4);
 }
@@ -312,9 +315,12 @@ TEST(CircuitParserTest, NodeDefaultsAfterACheck) {
         {{"R1 1 2 1k", "R2 2 3 1k", "R3 3 4 1k", "R4 4 5 1k"}, 0, 0, 1, 4},
         // An earlier output node beyond the new circuit is lowered.
         {{"R1 1 2 1k", "R2 2 3 1k", "R3 3 4 1k", "R4 4 5 1k", "R5 5 0 1k"}, 2, 7, 2, 5},
-        {{"R1 1 9 1k", "R2 2 9 1k", "R3 3 9 1k", "R4 4 9 1k", "R5 5 9 1k", "R6 6 9 1k", "R7 7 9 1k",
-          "R8 8 9 1k", "R9 9 0 1k"},
-         2, 7, 2, 7},
+        {{"R1 1 9 1k", "R2 2 9 1k", "R3 3 9 1k", "R4 4 9 1k", "R5 5 9 1k", "R6 6 9 1k", "R7 7 9 1k", "R8 8 9 1k",
+          "R9 9 0 1k"},
+         2,
+         7,
+         2,
+         7},
     };
     for (const Case& c : cases) {
         CheckRun run;

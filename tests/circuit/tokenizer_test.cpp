@@ -80,7 +80,7 @@ TEST(TokenizerTest, FetchNextLineSkipsOneLineNumber) {
     const FetchCase cases[] = {
         {"R1 1 2 1k", "R1", 3, " 1 2 1k"},
         {"10 R1 1 2 1k", "R1", 6, " 1 2 1k"},
-        {"10 20 R1", "20", 6, " R1"},  // only one leading field is skipped
+        {"10 20 R1", "20", 6, " R1"},          // only one leading field is skipped
         {"7x,C3 1 0 1n", "C3", 6, " 1 0 1n"},  // a line number is known by its first digit only
         {"5", "", 2, ""},
         {"' only a comment", "", 1, "' only a comment"},

@@ -64,8 +64,8 @@ protected:
     void StartAsUser(const std::string& arguments) {
         user = UnprivilegedUser();
         if (geteuid() == 0 && user.empty()) {
-        GTEST_SKIP() << "no unprivileged user to run qz as";
-    }
+            GTEST_SKIP() << "no unprivileged user to run qz as";
+        }
         std::filesystem::copy_file(QZ, Path("qz-bin"));
         if (!user.empty()) {
             ASSERT_EQ(Shell("chown -R " + user + " " + ShellQuote(directory)), 0);

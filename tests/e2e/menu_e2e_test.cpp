@@ -179,12 +179,11 @@ TEST_P(SignalAtMenuTest, LeavesTheTerminalAsItWas) {
 
 std::vector<NamedSignal> TerminatingSignals() {
     return {
-        {"HUP", SIGHUP},        {"INT", SIGINT},       {"QUIT", SIGQUIT},   {"ILL", SIGILL},
-        {"TRAP", SIGTRAP},      {"ABRT", SIGABRT},     {"BUS", SIGBUS},     {"FPE", SIGFPE},
-        {"USR1", SIGUSR1},      {"SEGV", SIGSEGV},     {"USR2", SIGUSR2},   {"PIPE", SIGPIPE},
-        {"ALRM", SIGALRM},      {"TERM", SIGTERM},     {"STKFLT", SIGSTKFLT}, {"XCPU", SIGXCPU},
-        {"XFSZ", SIGXFSZ},      {"VTALRM", SIGVTALRM}, {"PROF", SIGPROF},   {"IO", SIGIO},
-        {"PWR", SIGPWR},        {"SYS", SIGSYS},       {"RTMIN", SIGRTMIN}, {"RTMAX", SIGRTMAX},
+        {"HUP", SIGHUP},   {"INT", SIGINT},   {"QUIT", SIGQUIT},     {"ILL", SIGILL},     {"TRAP", SIGTRAP},
+        {"ABRT", SIGABRT}, {"BUS", SIGBUS},   {"FPE", SIGFPE},       {"USR1", SIGUSR1},   {"SEGV", SIGSEGV},
+        {"USR2", SIGUSR2}, {"PIPE", SIGPIPE}, {"ALRM", SIGALRM},     {"TERM", SIGTERM},   {"STKFLT", SIGSTKFLT},
+        {"XCPU", SIGXCPU}, {"XFSZ", SIGXFSZ}, {"VTALRM", SIGVTALRM}, {"PROF", SIGPROF},   {"IO", SIGIO},
+        {"PWR", SIGPWR},   {"SYS", SIGSYS},   {"RTMIN", SIGRTMIN},   {"RTMAX", SIGRTMAX},
     };
 }
 

@@ -54,8 +54,9 @@ bool PlotGone(const ColourCounts& counts) {
 }
 
 std::string Describe(const ColourCounts& counts) {
-    return "grey " + std::to_string(Near(counts, FRAME_GREY)) + ", yellow " + std::to_string(Near(counts, LEVEL_YELLOW)) +
-           ", green " + std::to_string(Near(counts, PHASE_GREEN)) + "; " + DescribeCounts(counts);
+    return "grey " + std::to_string(Near(counts, FRAME_GREY)) + ", yellow " +
+           std::to_string(Near(counts, LEVEL_YELLOW)) + ", green " + std::to_string(Near(counts, PHASE_GREEN)) + "; " +
+           DescribeCounts(counts);
 }
 
 // A directory of the session's own holding the example circuit.
@@ -97,9 +98,9 @@ protected:
 };
 
 TEST_F(TerminalPicture, KittyShowsThePlotAsAnImageAndTakesItAway) {
-    PlotAndClose({"kitty", "--config", "NONE", "-o", "linux_display_server=x11", "-o", "update_check_interval=0",
-                  "-o", "remember_window_size=no", "-o", "initial_window_width=1000", "-o",
-                  "initial_window_height=760", "--title", "qz-kitty"},
+    PlotAndClose({"kitty", "--config", "NONE", "-o", "linux_display_server=x11", "-o", "update_check_interval=0", "-o",
+                  "remember_window_size=no", "-o", "initial_window_width=1000", "-o", "initial_window_height=760",
+                  "--title", "qz-kitty"},
                  "qz-kitty");
 }
 

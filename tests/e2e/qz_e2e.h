@@ -75,9 +75,9 @@ protected:
     void WaitFor(int row, int column, std::string_view text) {
         if (HasFatalFailure()) return;
         std::string screen;
-        ASSERT_TRUE(TmuxWaitForText(session, row, column, text, screen)) << "\"" << text << "\" at " << column
-                                                                          << ", " << row << " in:\n"
-                                                                          << screen;
+        ASSERT_TRUE(TmuxWaitForText(session, row, column, text, screen))
+            << "\"" << text << "\" at " << column << ", " << row << " in:\n"
+            << screen;
     }
 
     void WaitForTexts(const std::vector<ScreenText>& texts, std::string_view what) {
@@ -233,7 +233,7 @@ protected:
         std::filesystem::create_directory(Path(name));
         if (geteuid() != 0) return false;
         if (Shell("mount -t tmpfs -o size=" + std::to_string(kilobytes) + "k,mode=0777 qz-e2e " +
-                ShellQuote(Path(name)) + " 2>/dev/null") != 0) {
+                  ShellQuote(Path(name)) + " 2>/dev/null") != 0) {
             return false;
         }
         mounts.push_back(Path(name));

@@ -81,8 +81,7 @@ TEST_F(ScenarioTest, ListingGoesToAListFileAndToThePrinter) {
     Keys("Enter");
     WaitForMenu();
     const std::string listed = Read("LOWPASS.TXT");
-    EXPECT_NE(listed.find("FILE: LOWPASS.TXT\r\n\r\n            " + std::string(HEADING) + "\r\n"),
-              std::string::npos)
+    EXPECT_NE(listed.find("FILE: LOWPASS.TXT\r\n\r\n            " + std::string(HEADING) + "\r\n"), std::string::npos)
         << listed;
     EXPECT_NE(listed.find(std::string(FIRST_ROW) + "\r\n"), std::string::npos) << listed;
     EXPECT_TRUE(listed.ends_with(std::string(LAST_ROW) + "\r\n         ")) << listed;
@@ -93,8 +92,7 @@ TEST_F(ScenarioTest, ListingGoesToAListFileAndToThePrinter) {
     StartListing(1);
     WaitForMenu();
     const std::string printed = printer.Received();
-    EXPECT_NE(printed.find("FILE: LOWPASS.CKT\r\n\r\n            " + std::string(HEADING) + "\r\n"),
-              std::string::npos)
+    EXPECT_NE(printed.find("FILE: LOWPASS.CKT\r\n\r\n            " + std::string(HEADING) + "\r\n"), std::string::npos)
         << printed;
     EXPECT_TRUE(printed.ends_with(std::string(LAST_ROW) + "\r\n         \f")) << printed;
     // The listing body is the same on both.

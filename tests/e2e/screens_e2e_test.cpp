@@ -69,8 +69,7 @@ protected:
         WaitForMenu();
         WaitFor(11, 29, "FILE: LOWPASS.CKT");
         switch (screen) {
-            case Screen::Menu:
-                break;
+            case Screen::Menu: break;
             case Screen::Editor:
                 Choose("e");
                 ExpectEditorShows(LOW_PASS);
@@ -81,9 +80,7 @@ protected:
                 WaitFor(13, 1, "    LOWPASS.CKT");
                 WaitForCursor("33 8");
                 break;
-            case Screen::Parameters:
-                OpenParameterScreen();
-                break;
+            case Screen::Parameters: OpenParameterScreen(); break;
             case Screen::ListingPause:
                 OpenParameterScreen();
                 StartListing(0);
@@ -290,11 +287,11 @@ struct NamedSignal {
 };
 
 const std::vector<NamedSignal> TERMINATING_SIGNALS = {
-    {"HUP", SIGHUP},   {"INT", SIGINT},       {"QUIT", SIGQUIT},   {"ILL", SIGILL},       {"TRAP", SIGTRAP},
-    {"ABRT", SIGABRT}, {"BUS", SIGBUS},       {"FPE", SIGFPE},     {"USR1", SIGUSR1},     {"SEGV", SIGSEGV},
-    {"USR2", SIGUSR2}, {"PIPE", SIGPIPE},     {"ALRM", SIGALRM},   {"TERM", SIGTERM},     {"STKFLT", SIGSTKFLT},
-    {"XCPU", SIGXCPU}, {"XFSZ", SIGXFSZ},     {"VTALRM", SIGVTALRM}, {"PROF", SIGPROF},   {"IO", SIGIO},
-    {"PWR", SIGPWR},   {"SYS", SIGSYS},       {"RTMIN", SIGRTMIN}, {"RTMAX", SIGRTMAX},
+    {"HUP", SIGHUP},   {"INT", SIGINT},   {"QUIT", SIGQUIT},     {"ILL", SIGILL},     {"TRAP", SIGTRAP},
+    {"ABRT", SIGABRT}, {"BUS", SIGBUS},   {"FPE", SIGFPE},       {"USR1", SIGUSR1},   {"SEGV", SIGSEGV},
+    {"USR2", SIGUSR2}, {"PIPE", SIGPIPE}, {"ALRM", SIGALRM},     {"TERM", SIGTERM},   {"STKFLT", SIGSTKFLT},
+    {"XCPU", SIGXCPU}, {"XFSZ", SIGXFSZ}, {"VTALRM", SIGVTALRM}, {"PROF", SIGPROF},   {"IO", SIGIO},
+    {"PWR", SIGPWR},   {"SYS", SIGSYS},   {"RTMIN", SIGRTMIN},   {"RTMAX", SIGRTMAX},
 };
 
 // Every terminating signal that can be caught, sent from outside while the

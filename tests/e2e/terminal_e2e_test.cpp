@@ -38,7 +38,8 @@ protected:
         if (HasFatalFailure()) return;  // the program is stuck already
         std::string screen;
         ASSERT_TRUE(TmuxWaitForText(session, 3, 1, "LAST " + std::to_string(count) + " KEY " + report, screen))
-            << "sent " << sent << "\n" << screen;
+            << "sent " << sent << "\n"
+            << screen;
     }
 
     void ExpectKey(int count, const std::string& keyName, const std::string& report) {
@@ -69,12 +70,11 @@ struct SentKey {
 TEST_F(KeyEchoTest, EveryKeyOfTheKeyTableArrivesWithItsCode) {
     Start(KEY_ECHO);
     const std::vector<SentKey> keys = {
-        {"Up", 72},     {"Down", 80},   {"Left", 75},     {"Right", 77},    {"Home", 71},   {"End", 79},
-        {"PPage", 73},  {"NPage", 81},  {"IC", 82},       {"DC", 83},       {"F1", 59},     {"F2", 60},
-        {"F3", 61},     {"F4", 62},     {"F5", 63},       {"F6", 64},       {"F7", 65},     {"F8", 66},
-        {"F9", 67},     {"F10", 68},    {"C-Home", 119},  {"C-End", 117},   {"C-PPage", 132}, {"C-NPage", 118},
-        {"BSpace", 8},  {"Tab", 9},     {"Enter", 13},    {"C-g", 7},       {"C-y", 25},    {"M-p", 25},
-        {"Escape", 27},
+        {"Up", 72},     {"Down", 80},     {"Left", 75},     {"Right", 77}, {"Home", 71}, {"End", 79},   {"PPage", 73},
+        {"NPage", 81},  {"IC", 82},       {"DC", 83},       {"F1", 59},    {"F2", 60},   {"F3", 61},    {"F4", 62},
+        {"F5", 63},     {"F6", 64},       {"F7", 65},       {"F8", 66},    {"F9", 67},   {"F10", 68},   {"C-Home", 119},
+        {"C-End", 117}, {"C-PPage", 132}, {"C-NPage", 118}, {"BSpace", 8}, {"Tab", 9},   {"Enter", 13}, {"C-g", 7},
+        {"C-y", 25},    {"M-p", 25},      {"Escape", 27},
     };
     int count = 0;
     for (const SentKey& key : keys) ExpectKey(++count, key.name, std::to_string(key.code));

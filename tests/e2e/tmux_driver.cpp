@@ -153,11 +153,12 @@ bool TmuxStart(TmuxSession& session, const std::string& command, const std::stri
     const std::string inner = "env TERM=tmux-256color LC_ALL=C.UTF-8 " + command;
     // The options are set before the session exists, so they hold from the
     // program's first byte; escape-time 0 makes tmux pass a lone Escape on at once.
-    const std::string arguments = "-f /dev/null start-server \\; set -g escape-time 0 \\; set -g status off \\; "
-                                  "set -g remain-on-exit on \\; set -g default-terminal tmux-256color \\; "
-                                  "new-session -d -s qz -x " + std::to_string(width) + " -y " +
-                                  std::to_string(height) + " -c " + ShellQuote(workingDirectory) + " " +
-                                  ShellQuote(inner) + " 2>&1";
+    const std::string arguments =
+        "-f /dev/null start-server \\; set -g escape-time 0 \\; set -g status off \\; "
+        "set -g remain-on-exit on \\; set -g default-terminal tmux-256color \\; "
+        "new-session -d -s qz -x " +
+        std::to_string(width) + " -y " + std::to_string(height) + " -c " + ShellQuote(workingDirectory) + " " +
+        ShellQuote(inner) + " 2>&1";
     error = RunCommand(TmuxCommand(session, arguments));
     session.running = TmuxFormat(session, "#{session_name}") == "qz";
     if (!session.running && error.empty()) error = "tmux did not start the session";

@@ -74,7 +74,8 @@ std::string ShowExitStatusAfter(const std::string& commandLine);
 
 // After ShowExitStatusAfter: waits for the exit status, then checks that the
 // terminal is restored (the alternate screen off, the cursor visible, the
-// cursor keys and the keypad in their normal mode, line mode and echo back); false with what went wrong and the screen in `failure`.
+// cursor keys and the keypad in their normal mode, line mode and echo back); false with what went wrong and the screen
+// in `failure`.
 bool TmuxWaitForRestored(const TmuxSession& session, const std::string& exitStatus, std::string& failure);
 
 // The foreground colour (an ANSI colour number, 0 to 255; -1 for the

@@ -1,8 +1,8 @@
 #include "e2e/x_driver.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <png.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -105,9 +105,9 @@ bool XStart(XSession& session, std::string& error) {
         return false;
     }
     // -displayfd: the server picks a free display and writes its number.
-    session.server = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
-                            "-nolisten", "tcp", "-noreset"},
-                           session.directory + "/xvfb.log", "", {}, fds[1]);
+    session.server = Spawn(
+        {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+        session.directory + "/xvfb.log", "", {}, fds[1]);
     close(fds[1]);
     std::string number;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(X_WAIT_SECONDS);
@@ -143,7 +143,8 @@ bool XStartTerminal(XSession& session, const std::vector<std::string>& argv, con
                               "XDG_CONFIG_HOME=" + home + "/config", "XDG_CACHE_HOME=" + home + "/cache",
                               "XDG_RUNTIME_DIR=" + home + "/runtime"},
                              -1);
-    const std::string search = OnDisplay(session, "xdotool search --name " + ShellQuote("^" + title + "$") + " 2>/dev/null");
+    const std::string search =
+        OnDisplay(session, "xdotool search --name " + ShellQuote("^" + title + "$") + " 2>/dev/null");
     const bool found = WaitUntil([&] {
         std::string id = RunCommand(search);
         id = id.substr(0, id.find('\n'));

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console/key_script.h"
 #include "editor/line_editor.h"
+#include "platform/console/key_script.h"
 
 namespace {
 
@@ -80,11 +80,12 @@ TEST(LineEditor, EditsAndExitsAsTheKeyTableSays) {
     } cases[] = {
         {"Left at 1 returns", "ABC", FILE_FIELD_ORIGIN, 1, 30, INSERT, "{Left}", "ABC", 1, KEY_LEFT, INSERT},
         {"Backspace at 1 returns", "ABC", FILE_FIELD_ORIGIN, 1, 30, INSERT, "\b", "ABC", 1, KEY_BACKSPACE, INSERT},
-        {"Right after the end returns", "ABC", FILE_FIELD_ORIGIN, 4, 30, INSERT, "{Right}", "ABC", 4, KEY_RIGHT, INSERT},
+        {"Right after the end returns", "ABC", FILE_FIELD_ORIGIN, 4, 30, INSERT, "{Right}", "ABC", 4, KEY_RIGHT,
+         INSERT},
         {"Del after the end returns", "ABC", FILE_FIELD_ORIGIN, 4, 30, INSERT, "{Del}", "ABC", 4, KEY_DEL, INSERT},
         {"Ctrl-G after the end returns", "ABC", FILE_FIELD_ORIGIN, 4, 30, INSERT, "\x07", "ABC", 4, KEY_CTRL_G, INSERT},
-        {"the same keys inside stay", "ABCD", FILE_FIELD_ORIGIN, 2, 30, INSERT, "{Left}{Right}{Right}{Del}\b\x07\r", "A",
-         2, KEY_ENTER, INSERT},
+        {"the same keys inside stay", "ABCD", FILE_FIELD_ORIGIN, 2, 30, INSERT, "{Left}{Right}{Right}{Del}\b\x07\r",
+         "A", 2, KEY_ENTER, INSERT},
         {"Backspace at the end", "ABC", FILE_FIELD_ORIGIN, 4, 30, INSERT, "\b\r", "AB", 3, KEY_ENTER, INSERT},
         {"overwrite replaces", "ABC", FILE_FIELD_ORIGIN, 2, 30, OVERWRITE, "Z\r", "AZC", 3, KEY_ENTER, OVERWRITE},
         {"overwrite stops at 30", x29 + "y", FILE_FIELD_ORIGIN, 30, 30, OVERWRITE, "ab\r", x29 + "a", 31, KEY_ENTER,
@@ -92,8 +93,8 @@ TEST(LineEditor, EditsAndExitsAsTheKeyTableSays) {
         {"overwrite appends up to 30", x29, FILE_FIELD_ORIGIN, 30, 30, OVERWRITE, "ab\r", x29 + "a", 31, KEY_ENTER,
          OVERWRITE},
         {"insert at 31 ignored", d30, FILE_FIELD_ORIGIN, 31, 30, INSERT, "a\r", d30, 31, KEY_ENTER, INSERT},
-        {"insert grows past 30", d40, FILE_FIELD_ORIGIN, 5, 30, INSERT, "Q\r", d40.substr(0, 4) + "Q" + d40.substr(4), 6,
-         KEY_ENTER, INSERT},
+        {"insert grows past 30", d40, FILE_FIELD_ORIGIN, 5, 30, INSERT, "Q\r", d40.substr(0, 4) + "Q" + d40.substr(4),
+         6, KEY_ENTER, INSERT},
         {"grown name runs past the screen", d40 + d20, FILE_FIELD_ORIGIN, 1, 30, INSERT, "{End}\r", d40 + d20, 61,
          KEY_ENTER, INSERT},
         {"full line loses its last character", d79, LINE_ORIGIN, 1, 79, INSERT, "Z\r", "Z" + d79.substr(0, 78), 2,
@@ -102,14 +103,15 @@ TEST(LineEditor, EditsAndExitsAsTheKeyTableSays) {
         {"a field wider than 79 takes nothing at 80", d79, LINE_ORIGIN, 80, 100, INSERT, "ab\r", d79, 80, KEY_ENTER,
          INSERT},
         {"Tab inserts 8 at 1", "ABC", FILE_FIELD_ORIGIN, 1, 30, INSERT, "\t\r", b8 + "ABC", 9, KEY_ENTER, INSERT},
-        {"Tab inserts 4 at 5", "ABCDEFG", FILE_FIELD_ORIGIN, 5, 30, INSERT, "\t\r", "ABCD    EFG", 9, KEY_ENTER, INSERT},
+        {"Tab inserts 4 at 5", "ABCDEFG", FILE_FIELD_ORIGIN, 5, 30, INSERT, "\t\r", "ABCD    EFG", 9, KEY_ENTER,
+         INSERT},
         {"Tab moves over 20 characters", d20, FILE_FIELD_ORIGIN, 1, 30, OVERWRITE, "\t\t\r", d20, 17, KEY_ENTER,
          OVERWRITE},
         {"Tab stays before 4 characters", "ABCD", FILE_FIELD_ORIGIN, 1, 30, OVERWRITE, "\t\r", "ABCD", 1, KEY_ENTER,
          OVERWRITE},
         {"Tab at 72 of 79 does nothing", d75, LINE_ORIGIN, 72, 79, INSERT, "\t\r", d75, 72, KEY_ENTER, INSERT},
-        {"Tab at 71 of 79 inserts 2", d75, LINE_ORIGIN, 71, 79, INSERT, "\t\r", d75.substr(0, 70) + "  " + d75.substr(70),
-         73, KEY_ENTER, INSERT},
+        {"Tab at 71 of 79 inserts 2", d75, LINE_ORIGIN, 71, 79, INSERT, "\t\r",
+         d75.substr(0, 70) + "  " + d75.substr(70), 73, KEY_ENTER, INSERT},
         {"Tab at 22 of 30, then none at 25", d25, FILE_FIELD_ORIGIN, 22, 30, INSERT, "\t\t\r",
          d25.substr(0, 21) + "   " + d25.substr(21), 25, KEY_ENTER, INSERT},
         {"Tab whose stop is maxLength does nothing", d30, LINE_ORIGIN, 25, 33, INSERT, "\t\r", d30, 25, KEY_ENTER,
@@ -141,10 +143,17 @@ TEST(LineEditor, EveryExitKeyReturnsAfterTheEdit) {
         const char* keys;
         KeyCode key;
     } exits[] = {
-        {"\r", KEY_ENTER},         {"\x1b", KEY_ESCAPE},          {"\x19", KEY_CTRL_Y},
-        {"{Up}", KEY_UP},          {"{Down}", KEY_DOWN},          {"{PgUp}", KEY_PGUP},
-        {"{PgDn}", KEY_PGDN},      {"{CtrlPgUp}", KEY_CTRL_PGUP}, {"{CtrlPgDn}", KEY_CTRL_PGDN},
-        {"{CtrlHome}", KEY_CTRL_HOME}, {"{CtrlEnd}", KEY_CTRL_END},
+        {"\r", KEY_ENTER},
+        {"\x1b", KEY_ESCAPE},
+        {"\x19", KEY_CTRL_Y},
+        {"{Up}", KEY_UP},
+        {"{Down}", KEY_DOWN},
+        {"{PgUp}", KEY_PGUP},
+        {"{PgDn}", KEY_PGDN},
+        {"{CtrlPgUp}", KEY_CTRL_PGUP},
+        {"{CtrlPgDn}", KEY_CTRL_PGDN},
+        {"{CtrlHome}", KEY_CTRL_HOME},
+        {"{CtrlEnd}", KEY_CTRL_END},
     };
     for (const auto& e : exits) {
         EditRun run;

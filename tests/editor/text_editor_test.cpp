@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console/key_script.h"
 #include "editor/text_editor.h"
+#include "platform/console/key_script.h"
 
 namespace {
 
@@ -61,8 +61,9 @@ void ExpectScreenShowsText(const EditorRun& run, const CircuitText& text, const 
     const int16_t first = static_cast<int16_t>(text.cursorLine - run.console.cursorRow + 1);
     for (int16_t row = 1; row <= SCREEN_ROWS; ++row) {
         const int16_t number = static_cast<int16_t>(first + row - 1);
-        const std::string line =
-            number >= 1 && number <= text.lineCount ? std::string(TextView(text.lines[static_cast<std::size_t>(number)])) : "";
+        const std::string line = number >= 1 && number <= text.lineCount
+                                     ? std::string(TextView(text.lines[static_cast<std::size_t>(number)]))
+                                     : "";
         EXPECT_EQ(ConsoleRowText(run.console, row), Row(line)) << label << ": row " << row;
     }
     EXPECT_FALSE(run.console.cursorBig) << label << ": the underline when the editor closes";
@@ -134,8 +135,8 @@ TEST(TextEditor, ReturnJoinsAndDeletionsChangeTheLines) {
         {"Return in overwrite moves only", {"A", "B"}, 1, 1, false, "\r", {"A", "B"}, 2, 1},
         {"Return in overwrite on the last line", {"A", "B"}, 2, 1, false, "\r", {"A", "B", ""}, 3, 1},
         {"and moving up drops the empty line", {"A", "B"}, 2, 1, false, "\r{Up}", {"A", "B"}, 2, 1},
-        {"Return refused at 100 lines", std::vector<std::string>(100, "x"), 5, 1, true, "\r", std::vector<std::string>(100, "x"),
-         5, 1},
+        {"Return refused at 100 lines", std::vector<std::string>(100, "x"), 5, 1, true, "\r",
+         std::vector<std::string>(100, "x"), 5, 1},
         {"Backspace joins with the line above", {"AB", "CD"}, 2, 1, true, "\b", {"ABCD"}, 1, 3},
         {"Backspace under a full line loses the lower one", {full, "LOST", "C"}, 2, 1, true, "\b", {full, "C"}, 1, 80},
         {"Backspace on line 1 does nothing", {"A", "B"}, 1, 1, true, "\b", {"A", "B"}, 1, 1},

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "files/circuit_file.h"
+#include "platform/console/recorded_messages.h"
 #include "platform/dos/file_size_limit.h"
 #include "platform/dos/scratch_directory.h"
-#include "platform/console/recorded_messages.h"
 
 namespace {
 
@@ -52,7 +52,11 @@ TEST(CircuitFile, ExpandTabsStopsEveryEightColumnsWithinSeventyNine) {
         {"expansion past 79 is cut", std::string(60, 'x') + "\t1234567890123456789",
          std::string(60, 'x') + Blanks(4) + "123456789012345"},
         {"source past 79 is cut", std::string(85, 'q'), std::string(79, 'q')},
-        {"control characters stay", std::string("a\x01\r\x1a" "b"), std::string("a\x01\r\x1a" "b")},
+        {"control characters stay",
+         std::string("a\x01\r\x1a"
+                     "b"),
+         std::string("a\x01\r\x1a"
+                     "b")},
         {"empty", "", ""},
     };
     for (const auto& c : cases) {
@@ -93,23 +97,52 @@ TEST(CircuitFile, ReadingFollowsTheTextFileRules) {
         {"LF after CR LF is an empty line", "A\r\n\nB\r\n", {"A", "", "B"}, false, {}},
         {"empty lines", "\r\n\r\nX", {"", "", "X"}, false, {}},
         {"100 lines are all", NumberedLines(100), hundred, false, {}},
-        {"100 lines and a Ctrl-Z are all", NumberedLines(100) + "\x1a" "R101\r\n", hundred, false, {}},
+        {"100 lines and a Ctrl-Z are all",
+         NumberedLines(100) + "\x1a"
+                              "R101\r\n",
+         hundred,
+         false,
+         {}},
         {"150 lines give 100", NumberedLines(150), hundred, true, {}},
         {"101st line without line end", NumberedLines(100) + "X", hundred, true, {}},
         {"120 characters give 79", long120 + "\r\nNEXT\r\n", {std::string(79, 'a'), "NEXT"}, false, {1}},
         {"79 characters are whole", "x\n" + std::string(79, 'a') + "\n", {"x", std::string(79, 'a')}, false, {}},
-        {"overlong LF lines", "A\n" + long120 + "\n" + long120 + "\nB", {"A", std::string(79, 'a'), std::string(79, 'a'), "B"},
-         false, {2, 3}},
+        {"overlong LF lines",
+         "A\n" + long120 + "\n" + long120 + "\nB",
+         {"A", std::string(79, 'a'), std::string(79, 'a'), "B"},
+         false,
+         {2, 3}},
         {"tabs expanded", "R1\t1\t2\t1k\r\n", {"R1" + Blanks(6) + "1" + Blanks(7) + "2" + Blanks(7) + "1k"}, false, {}},
         {"72 characters then a tab", std::string(72, 'x') + "\t1\r\n", {std::string(72, 'x') + "1"}, false, {}},
-        {"expansion past 79 is a cut", std::string(70, 'x') + "\t1234567890\r\n",
-         {std::string(70, 'x') + Blanks(2) + "1234567"}, false, {1}},
-        {"Ctrl-Z ends the file", "A\r\nB\r\n\x1a" "C\r\n", {"A", "B"}, false, {}},
-        {"Ctrl-Z inside a line", "A\r\nB\x1a" "C\r\nD\r\n", {"A", "B"}, false, {}},
+        {"expansion past 79 is a cut",
+         std::string(70, 'x') + "\t1234567890\r\n",
+         {std::string(70, 'x') + Blanks(2) + "1234567"},
+         false,
+         {1}},
+        {"Ctrl-Z ends the file",
+         "A\r\nB\r\n\x1a"
+         "C\r\n",
+         {"A", "B"},
+         false,
+         {}},
+        {"Ctrl-Z inside a line",
+         "A\r\nB\x1a"
+         "C\r\nD\r\n",
+         {"A", "B"},
+         false,
+         {}},
         {"Ctrl-Z in the skipped part", std::string(90, 'c') + "\x1a\r\nD\r\n", {std::string(79, 'c')}, false, {1}},
-        {"Ctrl-Z first", "\x1a" "A\r\n", {}, false, {}},
-        {"bytes kept as they are", std::string("\x00\x01\x7f\x80\xe9\xff", 6), {std::string("\x00\x01\x7f\x80\xe9\xff", 6)},
-         false, {}},
+        {"Ctrl-Z first",
+         "\x1a"
+         "A\r\n",
+         {},
+         false,
+         {}},
+        {"bytes kept as they are",
+         std::string("\x00\x01\x7f\x80\xe9\xff", 6),
+         {std::string("\x00\x01\x7f\x80\xe9\xff", 6)},
+         false,
+         {}},
         {"empty file", "", {}, false, {}},
     };
     for (const auto& c : cases) {
@@ -305,7 +338,8 @@ TEST(CircuitFile, SaveReplacesTheFileItNames) {
     {
         ScratchDirectory scratch;
         scratch.Write("MODE.CKT", "old and longer than the new content\r\n");
-        fs::permissions(scratch.Path("MODE.CKT"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        fs::permissions(scratch.Path("MODE.CKT"),
+                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
         // As root the file may belong to anyone; the save keeps its owner.
         constexpr uid_t OTHER_OWNER = 12345;
         const bool root = geteuid() == 0;

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "files/directory_listing.h"
+#include "platform/console/recorded_messages.h"
 #include "platform/dos/scratch_directory.h"
 #include "ui/console_helpers.h"
-#include "platform/console/recorded_messages.h"
 
 namespace {
 
@@ -85,8 +85,8 @@ TEST(DirectoryListing, NamesStandRightAlignedAndLongNamesAreShortened) {
     bool failed = true;
     ListInScratch(scratch, console, failed);
     EXPECT_FALSE(failed);
-    const std::string expected = std::string(10, ' ') + "A.CKT" + std::string(3, ' ') + "ABCDEFGH.CKT" + " averyverylong~" +
-                                 " fifteen1234.c~" + " fourteen12.ckt";
+    const std::string expected = std::string(10, ' ') + "A.CKT" + std::string(3, ' ') + "ABCDEFGH.CKT" +
+                                 " averyverylong~" + " fifteen1234.c~" + " fourteen12.ckt";
     EXPECT_EQ(ConsoleRowText(console, 13), expected + std::string(5, ' '));
 }
 
@@ -111,7 +111,9 @@ TEST(DirectoryListing, SearchFailureRepeatsUntilEscape) {
     ConsoleInitBatch(console);
     ConsoleFeedText(console, "a\r");
     ConsoleFeedExtended(console, KEY_F1);
-    ConsoleFeedText(console, "\x1b" "b");
+    ConsoleFeedText(console,
+                    "\x1b"
+                    "b");
     ConsoleGotoXY(console, 9, 11);
     ConsoleClearRecord(console);
     bool failed = false;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "output/graphics_start.h"
-#include "platform/graphics/graphics.h"
 #include "platform/console/recorded_messages.h"
+#include "platform/graphics/graphics.h"
 
 namespace {
 

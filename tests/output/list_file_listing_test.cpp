@@ -22,7 +22,9 @@ TEST(ListFileListing, DiscFullPartWayIsToldAtTheEnd) {
     scratch.Enter();
     Console console;
     ConsoleInitMemory(console);
-    ConsoleFeedText(console, "\r" "a\x1b");  // the offered name; then a key that does not end the message
+    ConsoleFeedText(console,
+                    "\r"
+                    "a\x1b");  // the offered name; then a key that does not end the message
     OutputStream stream;
     StreamInit(stream);
     Listing listing;

@@ -14,7 +14,7 @@
 struct PlotLayout {
     const char* name;
     GraphicsAdapter adapter;
-    int16_t width;   // of the plot area
+    int16_t width;  // of the plot area
     int16_t height;
 };
 

@@ -182,7 +182,9 @@ const GraphicsTextItem* LabelAt(const std::vector<GraphicsTextItem>& texts, int 
                                 GraphicsVertical v) {
     for (const GraphicsTextItem& item : texts) {
         const int width = item.right - item.left + 1, height = item.bottom - item.top + 1;
-        const int left = h == GraphicsHorizontal::Left ? x : h == GraphicsHorizontal::Right ? x - (width - 1) : x - width / 2;
+        const int left = h == GraphicsHorizontal::Left    ? x
+                         : h == GraphicsHorizontal::Right ? x - (width - 1)
+                                                          : x - width / 2;
         const int top = v == GraphicsVertical::Top ? y : y - height / 2;
         if (item.left == left && item.top == top) return &item;
     }
@@ -201,8 +203,8 @@ void ExpectLabels(const std::vector<Label>& labels, const std::string& context) 
     const std::vector<GraphicsTextItem> texts = PictureTexts();
     for (const Label& label : labels) {
         const GraphicsTextItem* item = LabelAt(texts, label.x, label.y, label.h, label.v);
-        ASSERT_NE(item, nullptr) << context << ": no label at " << label.x << ", " << label.y << " for \""
-                                 << label.text << "\"";
+        ASSERT_NE(item, nullptr) << context << ": no label at " << label.x << ", " << label.y << " for \"" << label.text
+                                 << "\"";
         EXPECT_EQ(item->text, label.text) << context << " at " << label.x << ", " << label.y;
         EXPECT_EQ(item->colour, label.colour) << context << " \"" << label.text << "\"";
         EXPECT_EQ(item->font, GraphicsFont::Default) << context << " \"" << label.text << "\"";
@@ -226,12 +228,9 @@ TEST_F(PlotFrame, LevelLabelsOfTheLevelCases) {
         int16_t reference, range;
         const char *top, *middle, *bottom;
     } cases[] = {
-        {0, 100, "  0dB", "-50dB", "-100dB"},
-        {10, 5, " 10dB", "  7.5", "  5dB"},
-        {2, 5, "  2dB", "-0.5", " -3dB"},
-        {3, 5, "  3dB", "  0.5", " -2dB"},
-        {-50, -50, "-50dB", "-25dB", "  0dB"},
-        {-10, 5, "-10dB", "-12.5", "-15dB"},
+        {0, 100, "  0dB", "-50dB", "-100dB"},      {10, 5, " 10dB", "  7.5", "  5dB"},
+        {2, 5, "  2dB", "-0.5", " -3dB"},          {3, 5, "  3dB", "  0.5", " -2dB"},
+        {-50, -50, "-50dB", "-25dB", "  0dB"},     {-10, 5, "-10dB", "-12.5", "-15dB"},
         {-200, 200, "-200dB", "-300dB", "-400dB"},
     };
     for (const auto& c : cases) {

@@ -12,8 +12,8 @@
 
 #include "files/error_texts.h"
 #include "output/listing.h"
-#include "platform/dos/stand_in_spooler.h"
 #include "platform/console/recorded_messages.h"
+#include "platform/dos/stand_in_spooler.h"
 
 namespace {
 
@@ -65,10 +65,9 @@ TEST(PrinterListing, SpoolerReceivesHeaderRowsAndFormFeed) {
         "          2.000kHz       250.0m      -12.04      -12.50      3.300uS\r\n"
         "          3.000kHz       125.0m      -18.06      -25.00\r\n"
         "         \f";
-    const std::string headingLines = std::string(12, ' ') +
-                                     "FREQ.         AMPL.       20LOG       PHASE       DELAY\r\n" +
-                                     std::string(12, ' ') +
-                                     "-----         -----       -----       -----       -----\r\n";
+    const std::string headingLines =
+        std::string(12, ' ') + "FREQ.         AMPL.       20LOG       PHASE       DELAY\r\n" + std::string(12, ' ') +
+        "-----         -----       -----       -----       -----\r\n";
     const std::size_t firstLineEnd = received.find("\r\n");
     ASSERT_NE(firstLineEnd, std::string::npos) << received;
     EXPECT_EQ(received.substr(firstLineEnd), "\r\n\r\n" + headingLines + rows);
@@ -145,7 +144,8 @@ TEST(PrinterListing, EscapeDuringTheCloseWaitEndsItAndTheMessageWaitsForAnother)
     ASSERT_TRUE(BeginListing(run.console, run.stream, run.listing, 3, run.lastKey));
     const int pid = run.stream.printerPid;
     ASSERT_GT(pid, 0);
-    for (int16_t r = 1; r <= 3; ++r) ListPoint(run.console, run.stream, run.listing, r, POINTS[r - 1], r == 2, run.lastKey);
+    for (int16_t r = 1; r <= 3; ++r)
+        ListPoint(run.console, run.stream, run.listing, r, POINTS[r - 1], r == 2, run.lastKey);
     ASSERT_FALSE(run.listing.ioError);
     ConsoleFeedText(run.console, "\x1b");  // typed while the close waits
     ConsoleClearRecord(run.console);

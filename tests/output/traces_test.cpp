@@ -26,7 +26,7 @@ AnalysisParameters Parameters(int16_t reference, int16_t range, double delayRang
 }
 
 TEST(TraceMapping, ScalesAndPixelCoordinates) {
-    const PlotArea tall = PlotAreaForScreen(639, 479);  // 540 x 430
+    const PlotArea tall = PlotAreaForScreen(639, 479);       // 540 x 430
     const PlotArea shortArea = PlotAreaForScreen(639, 349);  // 540 x 300
 
     const TraceScales scales = ComputeTraceScales(tall, Parameters(0, 100, 1E-6, 541));
@@ -66,10 +66,10 @@ TEST(TraceMapping, ScalesAndPixelCoordinates) {
     // Halves go to the even neighbour: 300 / 200 = 1.5 pixels per dB and per
     // second, 540 / 8 = 67.5 pixels per step.
     const TraceScales halves = ComputeTraceScales(shortArea, Parameters(0, 200, 200, 9));
-    EXPECT_EQ(TraceLevelY(halves, 0, -1), 2);    // 1.5
-    EXPECT_EQ(TraceLevelY(halves, 0, -3), 4);    // 4.5
-    EXPECT_EQ(TraceLevelY(halves, 0, -5), 8);    // 7.5
-    EXPECT_EQ(TraceLevelY(halves, 0, 1), -2);    // -1.5
+    EXPECT_EQ(TraceLevelY(halves, 0, -1), 2);     // 1.5
+    EXPECT_EQ(TraceLevelY(halves, 0, -3), 4);     // 4.5
+    EXPECT_EQ(TraceLevelY(halves, 0, -5), 8);     // 7.5
+    EXPECT_EQ(TraceLevelY(halves, 0, 1), -2);     // -1.5
     EXPECT_EQ(TraceDelayY(halves, 300, 1), 298);  // 300 - 1.5
     EXPECT_EQ(TraceDelayY(halves, 300, 3), 296);  // 300 - 4.5
     EXPECT_EQ(TraceX(halves, 2), 68);             // 67.5

@@ -101,20 +101,16 @@ TEST(AnalysisParametersTest, MaxLevelIsTheTopOfAnUpwardAxis) {
         int16_t maxLevel;
     };
     const Case cases[] = {
-        {0, 100, 0},      // 0 dB at the top, -100 dB at the bottom
-        {-50, -50, 0},    // upside down: -50 dB at the top, 0 dB at the bottom
-        {-20, 60, -20},
-        {10, -200, 210},
-        {-200, -200, 0},
-        {200, 200, 200},
+        {0, 100, 0},    // 0 dB at the top, -100 dB at the bottom
+        {-50, -50, 0},  // upside down: -50 dB at the top, 0 dB at the bottom
+        {-20, 60, -20}, {10, -200, 210}, {-200, -200, 0}, {200, 200, 200},
     };
     for (const Case& c : cases) {
         AnalysisParameters parameters;
         InitAnalysisParameters(parameters);
         parameters.levelReference = c.levelReference;
         parameters.levelRange = c.levelRange;
-        EXPECT_EQ(MaxLevel(parameters), c.maxLevel)
-            << "reference " << c.levelReference << ", range " << c.levelRange;
+        EXPECT_EQ(MaxLevel(parameters), c.maxLevel) << "reference " << c.levelReference << ", range " << c.levelRange;
     }
 }
 

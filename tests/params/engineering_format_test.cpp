@@ -12,9 +12,7 @@
 
 namespace {
 
-std::string Format(double x) {
-    return std::string(TextView(FormatEngineering(x)));
-}
+std::string Format(double x) { return std::string(TextView(FormatEngineering(x))); }
 
 struct FormatCase {
     double x;

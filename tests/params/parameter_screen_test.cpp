@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console/key_script.h"
 #include "params/parameter_screen.h"
+#include "platform/console/key_script.h"
 
 namespace {
 
@@ -31,8 +31,12 @@ std::string InputRow(std::string_view prompt, std::string_view value) {
 }
 
 const std::string BLANK_ROW(80, ' ');
-const std::string LEVEL_RANGE_PROMPT = "Y - Axis LEVEL RANGE \xF1" "1-200dB:";
-const std::string MAX_LEVEL_PROMPT = "Max. Level REFERENCE \xF1" "0-200dB:";
+const std::string LEVEL_RANGE_PROMPT =
+    "Y - Axis LEVEL RANGE \xF1"
+    "1-200dB:";
+const std::string MAX_LEVEL_PROMPT =
+    "Max. Level REFERENCE \xF1"
+    "0-200dB:";
 const std::string LIST_PROMPT = "List to SCREEN/PRINTER/FILE  :";
 
 class ParameterScreenTest : public ::testing::Test {
@@ -63,8 +67,7 @@ protected:
         const int16_t row = ScreenRow(inputRow);
         EXPECT_EQ(Attr(VALUE_COLUMN, row), VALUE_ATTR) << "input row " << inputRow;
         EXPECT_EQ(Attr(static_cast<int16_t>(VALUE_COLUMN + blank - 1), row), VALUE_ATTR) << "input row " << inputRow;
-        EXPECT_EQ(Attr(static_cast<int16_t>(VALUE_COLUMN + blank), row) >> 4, COLOUR_BLACK)
-            << "input row " << inputRow;
+        EXPECT_EQ(Attr(static_cast<int16_t>(VALUE_COLUMN + blank), row) >> 4, COLOUR_BLACK) << "input row " << inputRow;
         EXPECT_EQ(Attr(4, row), PROMPT_ATTR) << "input row " << inputRow << ": the prompt";
     }
 
@@ -143,10 +146,15 @@ TEST_F(ParameterScreenTest, PlotToListAndBackRedrawsRowsFiveToSeven) {
         std::string rows[4];  // input rows 4 to 7
         int16_t rowFiveBlue;
     } cases[] = {
-        {"Plot to List, then Printer", "{Down}{Down}{Down} \r \r{Home}\r", false, ListDestination::Printer,
+        {"Plot to List, then Printer",
+         "{Down}{Down}{Down} \r \r{Home}\r",
+         false,
+         ListDestination::Printer,
          {InputRow("Graphics PLOT / Values LIST  :", "List"), InputRow(LIST_PROMPT, "Printer"), BLANK_ROW, BLANK_ROW},
          7},
-        {"to List, Printer, back to Plot", "{Down}{Down}{Down} \r \r{Up}{Up} \r{Home}\r", true,
+        {"to List, Printer, back to Plot",
+         "{Down}{Down}{Down} \r \r{Up}{Up} \r{Home}\r",
+         true,
          ListDestination::Printer,
          {InputRow("Graphics PLOT / Values LIST  :", "Plot"), InputRow(LEVEL_RANGE_PROMPT, "100"),
           InputRow(MAX_LEVEL_PROMPT, "0"), InputRow("Y - Axis DELAY RANGE 1pS-200S:", " 1.000u")},
@@ -188,8 +196,8 @@ TEST_F(ParameterScreenTest, LevelRangeKeepsZeroOutAndConvertsTheMaximumLevel) {
         const char* rangeShown;
         const char* maxShown;
     } cases[] = {
-        {"0 empties the field; an arrow stays; -50 is stored", 100, 0, down4 + "0\r{Up}-50\r{Home}\r", -50, -50,
-         "-50", "0"},
+        {"0 empties the field; an arrow stays; -50 is stored", 100, 0, down4 + "0\r{Up}-50\r{Home}\r", -50, -50, "-50",
+         "0"},
         {"0, then Escape restores the range before", 100, 0, down4 + "0\r\x1b{Home}\r", 100, 0, "100", "0"},
         {"0, then Escape, after -50 was stored", 100, 0, down4 + "-50\r{Up}0\r\x1b{Home}\r", -50, -50, "-50", "0"},
         {"the next visit shows -50 and maximum 0 again", -50, -50, "\r", -50, -50, "-50", "0"},
@@ -286,7 +294,10 @@ TEST_F(ParameterScreenTest, MovementBetweenRows) {
         {"Home from the points row", "{End}{Home}\r", 1, 91, KEY_ENTER},
         {"Down and Return on the points row stay", "{End}{Down}\r{Down}9\r{Home}\r", 1, 9, KEY_ENTER},
         {"Up goes one row up", "{End}{Up}{Up}{Up}{Up}{Up}{Up}{Up}{Up}{Up}2\r{Home}\r", 2, 91, KEY_ENTER},
-        {"Escape abandoning an entry stays on the row", "x3\x1b" "2\r{Home}\r", 2, 91, KEY_ENTER},
+        {"Escape abandoning an entry stays on the row",
+         "x3\x1b"
+         "2\r{Home}\r",
+         2, 91, KEY_ENTER},
         {"Tab stays on the row", "x\t2\r{Home}\r", 2, 91, KEY_ENTER},
         {"a changed value stays after Escape on ACCEPT", "{End}17\r{Home}\x1b", 1, 17, KEY_ESCAPE},
     };

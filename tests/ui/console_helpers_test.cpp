@@ -143,7 +143,9 @@ TEST_F(ConsoleHelpersTest, ErrorLeavesTheKeyThatDismissedItUnread) {
 TEST_F(ConsoleHelpersTest, ErrorUntilEscapeRepeatsAfterEveryOtherKey) {
     ConsoleFeedText(console, "a\r");
     ConsoleFeedExtended(console, KEY_F1);
-    ConsoleFeedText(console, "\x1b" "b");
+    ConsoleFeedText(console,
+                    "\x1b"
+                    "b");
     KeyCode key = KEY_NONE;
     ShowErrorUntilEscape(console, "first", "again", key);
     EXPECT_EQ(key, KEY_ESCAPE);
@@ -235,9 +237,9 @@ TEST_F(ConsoleHelpersTest, ReadKeyCodeGivesZeroForEveryPlainKey) {
 TEST_F(ConsoleHelpersTest, CursorMovesEraseOnlyWhatTheyAreToldTo) {
     struct MoveCase {
         const char* name;
-        int16_t back;  // CursorBack, or EraseBack's first argument
-        int16_t blank; // BlankAhead, or EraseBack's second argument
-        int which;     // 0 CursorBack, 1 BlankAhead, 2 EraseBack
+        int16_t back;   // CursorBack, or EraseBack's first argument
+        int16_t blank;  // BlankAhead, or EraseBack's second argument
+        int which;      // 0 CursorBack, 1 BlankAhead, 2 EraseBack
         const char* row;
         int16_t column;
     };

@@ -39,10 +39,16 @@ TEST_F(MenuAnswerTest, ChooseLetterTakesOnlyAConfirmedAllowedLetter) {
         {"lower case, echoed as typed", "h\r", 'H', 'h'},
         {"Enter before a letter is ignored", "\r\rS\r", 'S', 'S'},
         {"Backspace before a letter is ignored", "\bL\r", 'L', 'L'},
-        {"Escape before a letter is ignored", "\x1b" "E\r", 'E', 'E'},
+        {"Escape before a letter is ignored",
+         "\x1b"
+         "E\r",
+         'E', 'E'},
         {"a second letter is ignored", "ZA\r", 'Z', 'Z'},
         {"Backspace erases the letter", "Z\bA\r", 'A', 'A'},
-        {"Escape erases the letter", "Z\x1b" "A\r", 'A', 'A'},
+        {"Escape erases the letter",
+         "Z\x1b"
+         "A\r",
+         'A', 'A'},
         {"a refused letter is erased", "Q\rX\r", 'X', 'X'},
         {"a refused lower-case letter is erased", "q\rv\r", 'V', 'v'},
         {"a letter erased before Enter chooses nothing", "Q\b\rV\r", 'V', 'V'},
@@ -86,7 +92,9 @@ TEST_F(MenuAnswerTest, ChooseLetterKeepsWaitingAtTheAnswerColumn) {
     for (const WaitCase& c : cases) {
         Start(c.script);
         const int32_t scripted = console.keyCount;
-        FeedKeys(console, "\x1b" "H\r");
+        FeedKeys(console,
+                 "\x1b"
+                 "H\r");
         char letter = '#';
         KeyCode code = -1;
         ChooseLetter(console, "HLESAZVX", letter, code);
@@ -106,8 +114,8 @@ TEST_F(MenuAnswerTest, ReadAnswerLetterEndsOnEnterEscapeOrAFunctionKey) {
         const char* name;
         const char* script;
         KeyCode code;
-        char ch;       // '#' when left unchanged
-        char shown;    // at the answer column afterwards
+        char ch;     // '#' when left unchanged
+        char shown;  // at the answer column afterwards
         int16_t keysLeft;
     };
     const LetterCase cases[] = {

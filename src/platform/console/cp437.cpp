@@ -17,10 +17,9 @@ constexpr char32_t DEL_GLYPH = 0x2302;  // ⌂
 
 // 0 is a blank; 1 to 31: ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼.
 constexpr std::array<char32_t, 32> CONTROL_GLYPHS = {
-    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
-    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
-    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
-    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
+    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
+    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
 };
 
 // iconv handles for both directions, opened on first use and kept for the
@@ -53,8 +52,8 @@ char32_t UpperHalfGlyph(uint8_t code) {
     if (!Convert(Converters().toUnicode, in, sizeof in, reinterpret_cast<char*>(out), sizeof out)) {
         return UNKNOWN_GLYPH;
     }
-    return static_cast<char32_t>(out[0]) | static_cast<char32_t>(out[1]) << 8 |
-           static_cast<char32_t>(out[2]) << 16 | static_cast<char32_t>(out[3]) << 24;
+    return static_cast<char32_t>(out[0]) | static_cast<char32_t>(out[1]) << 8 | static_cast<char32_t>(out[2]) << 16 |
+           static_cast<char32_t>(out[3]) << 24;
 }
 
 const std::array<char32_t, 128>& UpperHalf() {

@@ -16,7 +16,7 @@ constexpr KeyCode KEY_TAB = 9;
 constexpr KeyCode KEY_ENTER = 13;
 constexpr KeyCode KEY_CTRL_Y = 25;
 constexpr KeyCode KEY_ESCAPE = 27;
-constexpr KeyCode KEY_CTRL_AT = 3;     // Ctrl-@, an extended key on the PC
+constexpr KeyCode KEY_CTRL_AT = 3;  // Ctrl-@, an extended key on the PC
 constexpr KeyCode KEY_SHIFT_TAB = 15;
 constexpr KeyCode KEY_F1 = 59;
 constexpr KeyCode KEY_F2 = 60;
@@ -71,4 +71,3 @@ constexpr uint8_t COLOUR_LIGHT_RED = 12;
 constexpr uint8_t COLOUR_LIGHT_MAGENTA = 13;
 constexpr uint8_t COLOUR_YELLOW = 14;
 constexpr uint8_t COLOUR_WHITE = 15;
-

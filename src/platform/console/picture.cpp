@@ -60,7 +60,8 @@ void MarkTexts(const GraphicsPictureView& picture) {
         const int right = std::min(item.right + margin, picture.width - 1);
         for (int y = top; y <= bottom; ++y) {
             for (int x = left; x <= right; ++x) {
-                if (Shown(picture, x, y) == colour) Mask().covered[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = true;
+                if (Shown(picture, x, y) == colour)
+                    Mask().covered[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = true;
             }
         }
     }
@@ -80,7 +81,8 @@ void PlaceText(const GraphicsPictureView& picture, const GraphicsTextItem& item,
     const std::size_t last = item.text.find_last_not_of(' ');
     const int width = std::max(1, item.right - item.left + 1);
     const int length = static_cast<int>(item.text.size());
-    const int row = static_cast<int>(static_cast<long long>((item.top + item.bottom) / 2) * cells.rowCount / picture.height);
+    const int row =
+        static_cast<int>(static_cast<long long>((item.top + item.bottom) / 2) * cells.rowCount / picture.height);
     const double centreX = item.left + width / 2.0;
     const double columnOfCentre = centreX * cells.columnCount / picture.width;
     int column = static_cast<int>(columnOfCentre - length / 2.0 + 0.5);
@@ -185,7 +187,8 @@ void ScalePicture(const GraphicsPictureView& picture, int maxWidth, int maxHeigh
                     if (ColourRank(c) > ColourRank(best)) best = c;
                 }
             }
-            scaled.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(scaled.width) + static_cast<std::size_t>(x)] = best;
+            scaled.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(scaled.width) +
+                          static_cast<std::size_t>(x)] = best;
         }
     }
 }
@@ -231,7 +234,8 @@ void RenderCells(const GraphicsPictureView& picture, int columnCount, int rowCou
             uint8_t bits = 0;
             for (int dx = 0; dx < 2; ++dx) {
                 for (int dy = 0; dy < 4; ++dy) {
-                    if (dots[static_cast<std::size_t>(dx)][static_cast<std::size_t>(dy)] == best) bits |= BRAILLE_DOTS[static_cast<std::size_t>(dx)][static_cast<std::size_t>(dy)];
+                    if (dots[static_cast<std::size_t>(dx)][static_cast<std::size_t>(dy)] == best)
+                        bits |= BRAILLE_DOTS[static_cast<std::size_t>(dx)][static_cast<std::size_t>(dy)];
                 }
             }
             PictureCell& cell = cells.cells[static_cast<std::size_t>(row * columnCount + column)];
@@ -264,8 +268,9 @@ bool EncodePicturePng(const ScaledPicture& scaled, std::vector<uint8_t>& bytes) 
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::array<png_color, 16> palette{};
     for (std::size_t i = 0; i < palette.size(); ++i) {
-        palette[i] = png_color{static_cast<png_byte>(GRAPHICS_PALETTE[i] >> 16), static_cast<png_byte>(GRAPHICS_PALETTE[i] >> 8),
-                               static_cast<png_byte>(GRAPHICS_PALETTE[i])};
+        palette[i] =
+            png_color{static_cast<png_byte>(GRAPHICS_PALETTE[i] >> 16), static_cast<png_byte>(GRAPHICS_PALETTE[i] >> 8),
+                      static_cast<png_byte>(GRAPHICS_PALETTE[i])};
     }
     png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
     png_write_info(png, info);

@@ -226,8 +226,7 @@ bool ConsoleEscapeWaiting(Console& console) {
     if (console.backend == ConsoleBackend::Terminal) {
         TerminalPresent(console);
         // Room for the two keys one input can give.
-        while (console.keyCount <= MEMORY_KEY_CAPACITY - 2 && TerminalKeyPressed(console)) {
-        }
+        while (console.keyCount <= MEMORY_KEY_CAPACITY - 2 && TerminalKeyPressed(console)) {}
     }
     for (int16_t i = 0; i < console.keyCount; ++i) {
         const RawKey& key = console.keys[(console.keyHead + i) % MEMORY_KEY_CAPACITY];
@@ -267,9 +266,7 @@ std::string ConsoleRowText(const Console& console, int16_t row) {
     return text;
 }
 
-ScreenCell ConsoleCellAt(const Console& console, int16_t column, int16_t row) {
-    return console.cells[row][column];
-}
+ScreenCell ConsoleCellAt(const Console& console, int16_t column, int16_t row) { return console.cells[row][column]; }
 
 void ConsoleClearRecord(Console& console) { console.record = ConsoleRecord{}; }
 

@@ -116,10 +116,10 @@ bool ConsoleDisplayFromName(std::string_view name, ConsoleDisplay& display);
 ConsoleDisplay ConsoleDisplayInUse();
 
 // Life cycle.
-void ConsoleInitMemory(Console& console);   // blank screen, white on black, memory back end
+void ConsoleInitMemory(Console& console);    // blank screen, white on black, memory back end
 bool ConsoleOpenTerminal(Console& console);  // false when no terminal could be opened
 void ConsoleInitBatch(Console& console, std::FILE* errors = stderr);
-void ConsoleClose(Console& console);         // restores the terminal; harmless for memory
+void ConsoleClose(Console& console);  // restores the terminal; harmless for memory
 
 // Window and cursor (window-relative coordinates, from 1).
 void ConsoleSetWindow(Console& console, int16_t left, int16_t top, int16_t right, int16_t bottom);
@@ -167,7 +167,7 @@ void ConsolePresent(Console& console);
 void ConsoleFeedKey(Console& console, RawKey key);
 void ConsoleFeedText(Console& console, std::string_view text);  // one character key per byte
 void ConsoleFeedExtended(Console& console, uint8_t scan);
-std::string ConsoleRowText(const Console& console, int16_t row);  // 80 characters of an absolute row
+std::string ConsoleRowText(const Console& console, int16_t row);                // 80 characters of an absolute row
 ScreenCell ConsoleCellAt(const Console& console, int16_t column, int16_t row);  // absolute
 
 // In-memory and batch back ends: the record.  Waits are recorded while the

@@ -35,8 +35,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <climits>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -86,8 +86,8 @@ enum class ColourMode : uint8_t { None, Eight, Sixteen };
 // Every signal whose default action ends the process, SIGKILL aside, which
 // cannot be caught; the real-time signals are added to these at open.
 constexpr int TERMINATING_SIGNALS[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV,
-    SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS, SIGIO,
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,  SIGIO,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
@@ -150,8 +150,8 @@ struct TerminalState {
 };
 
 // The signal handlers restore the terminal from these, so they are globals.
-TerminalState terminal;                // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
-volatile sig_atomic_t resumed = 0;     // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+TerminalState terminal;             // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+volatile sig_atomic_t resumed = 0;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 // ---------------------------------------------------------------------------
 // Restoring from a signal handler: async-signal-safe calls only.
@@ -255,8 +255,9 @@ void RemoveSignalHandlers() {
 
 // tputs() hands its output to a function of one character; these collect it.
 // tputs() takes no context argument, so the target must be global.
-std::array<char, RESTORE_CAPACITY>* collectBytes = nullptr;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
-std::size_t* collectLength = nullptr;                        // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+std::array<char, RESTORE_CAPACITY>* collectBytes =
+    nullptr;                           // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+std::size_t* collectLength = nullptr;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 int CollectByte(int ch) {
     if (*collectLength < collectBytes->size()) (*collectBytes)[(*collectLength)++] = static_cast<char>(ch);
@@ -333,7 +334,8 @@ void BuildGlyphs() {
     char encoded[MB_LEN_MAX];
     std::mbstate_t state{};
     const wchar_t braille = 0x28FF;
-    terminal.brailleShown = std::wcrtomb(encoded, braille, &state) != static_cast<std::size_t>(-1) && wcwidth(braille) == 1;
+    terminal.brailleShown =
+        std::wcrtomb(encoded, braille, &state) != static_cast<std::size_t>(-1) && wcwidth(braille) == 1;
 }
 
 bool CanPlaceCursor() {
@@ -564,7 +566,8 @@ void PresentPicture(bool rateBound) {
     const GraphicsPictureView picture = GraphicsPicture();
     const WindowSize size = CurrentWindowSize();
     const bool resized = size.columnCount != terminal.pictureColumns || size.rowCount != terminal.pictureRows ||
-                         size.pixelWidth != terminal.picturePixelWidth || size.pixelHeight != terminal.picturePixelHeight;
+                         size.pixelWidth != terminal.picturePixelWidth ||
+                         size.pixelHeight != terminal.picturePixelHeight;
     const bool fresh = !terminal.pictureShown || resized;
     if (!fresh && picture.generation == terminal.pictureGeneration) return;
     const long long now = NowMs();

@@ -110,7 +110,7 @@ int16_t DosOpenRead(DosFile& file, std::string_view name);
 // such file or directory", "Is a directory", "Not a regular file"); empty
 // when it can.  For messages that speak the system's language.
 std::string HostReadFailure(std::string_view name);
-int16_t DosReadByte(DosFile& file, int& byte);  // byte is -1 at the end of the file
+int16_t DosReadByte(DosFile& file, int& byte);            // byte is -1 at the end of the file
 int16_t DosCreate(DosFile& file, std::string_view name);  // create or truncate
 int16_t DosWrite(DosFile& file, std::string_view bytes);
 int16_t DosClose(DosFile& file);  // flushes; harmless on a closed file
@@ -161,8 +161,8 @@ struct OutputStream {
     StreamTarget target = StreamTarget::Console;
     std::string assignedName;  // the file assigned, for StreamRewrite
     DosFile file{};
-    int printerPid = -1;  // the spooler process while the printer is open
-    int printerFd = -1;   // its standard input
+    int printerPid = -1;        // the spooler process while the printer is open
+    int printerFd = -1;         // its standard input
     bool printerStuck = false;  // a write gave up on it; it is offered nothing more
     // How long a write waits for a spooler that takes nothing, and closing
     // for the spooler to exit; tests make them short.
@@ -171,7 +171,7 @@ struct OutputStream {
     int16_t ioResult = IO_OK;
 };
 
-void StreamInit(OutputStream& stream);  // on the console
+void StreamInit(OutputStream& stream);         // on the console
 int16_t StreamIoResult(OutputStream& stream);  // returns the pending code and clears it
 
 // Both do nothing while a result is pending, as a DOS text stream did: an

@@ -24,7 +24,6 @@ extern char** environ;  // NOLINT(cppcoreguidelines-avoid-non-const-global-varia
 
 namespace {
 
-
 void KeepResult(OutputStream& stream, int16_t code) {
     if (code != IO_OK && stream.ioResult == IO_OK) stream.ioResult = code;
 }
@@ -94,8 +93,7 @@ bool WriteToPipe(OutputStream& stream, Console& console, std::string_view bytes)
     }
     if (brokenPipe && sigismember(&previous, SIGPIPE) == 0) {
         const timespec noWait{0, 0};
-        while (sigtimedwait(&pipeOnly, nullptr, &noWait) < 0 && errno == EINTR) {
-        }
+        while (sigtimedwait(&pipeOnly, nullptr, &noWait) < 0 && errno == EINTR) {}
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return ok;
@@ -207,13 +205,11 @@ int16_t StopSpooler(OutputStream& stream, Console* console) {
 
 int16_t CloseTarget(OutputStream& stream, Console* console = nullptr) {
     switch (stream.target) {
-        case StreamTarget::ListFile:
-            return DosClose(stream.file);
+        case StreamTarget::ListFile: return DosClose(stream.file);
         case StreamTarget::Printer:
             if (stream.printerPid < 0 && stream.printerFd < 0) return IO_OK;
             return StopSpooler(stream, console);
-        case StreamTarget::Console:
-            break;
+        case StreamTarget::Console: break;
     }
     return IO_OK;
 }

@@ -109,7 +109,8 @@ constexpr GlyphArt GLYPH_ART[] = {
     {'{', "...#. ..#.. ..#.. .#... ..#.. ..#.. ...#. ....."},
     {'|', "..#.. ..#.. ..#.. ..#.. ..#.. ..#.. ..#.. ....."},
     {'}', ".#... ..#.. ..#.. ...#. ..#.. ..#.. .#... ....."},
-    {'~', "..... ..... .#... #.#.# ...#. ..... ..... ....."},    // Code page 437's letters and signs above 127.  A small letter keeps its
+    {'~', "..... ..... .#... #.#.# ...#. ..... ..... ....."},  // Code page 437's letters and signs above 127.  A small
+                                                               // letter keeps its
     // shape below its accent, which takes the two rows above the x-height; a
     // capital gives up a row or two for its accent.
     {0x80, ".###. #...# #.... #.... #...# .###. ..#.. .##.."},  // Ç

@@ -35,11 +35,15 @@ struct ModeSize {
 
 // The modes this library can start.
 constexpr ModeSize MODE_SIZES[] = {
-    {DRIVER_CGA, 0, 320, 200, false},           {DRIVER_CGA, 1, 320, 200, false},
-    {DRIVER_CGA, 2, 320, 200, false},           {DRIVER_CGA, 3, 320, 200, false},
+    {DRIVER_CGA, 0, 320, 200, false},
+    {DRIVER_CGA, 1, 320, 200, false},
+    {DRIVER_CGA, 2, 320, 200, false},
+    {DRIVER_CGA, 3, 320, 200, false},
     {DRIVER_CGA, MODE_CGA_HIGH, 640, 200, true},
-    {DRIVER_EGA, MODE_EGA_LOW, 640, 200, false}, {DRIVER_EGA, MODE_EGA_HIGH, 640, 350, false},
-    {DRIVER_VGA, MODE_VGA_LOW, 640, 200, false}, {DRIVER_VGA, MODE_VGA_MED, 640, 350, false},
+    {DRIVER_EGA, MODE_EGA_LOW, 640, 200, false},
+    {DRIVER_EGA, MODE_EGA_HIGH, 640, 350, false},
+    {DRIVER_VGA, MODE_VGA_LOW, 640, 200, false},
+    {DRIVER_VGA, MODE_VGA_MED, 640, 350, false},
     {DRIVER_VGA, MODE_VGA_HIGH, 640, 480, false},
     {DRIVER_HERCULES_MONO, MODE_HERCULES_HIGH, 720, 348, true},
 };
@@ -130,8 +134,7 @@ int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) 
 // the first end whatever the clipping cuts off.  Only the steps whose pixel
 // can lie inside the clip box are visited, so a line thousands of pixels
 // long costs no more than its visible part.
-void DrawLine(const ClipBox& box, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t pattern,
-              uint8_t colour) {
+void DrawLine(const ClipBox& box, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t pattern, uint8_t colour) {
     if (box.left > box.right || box.top > box.bottom) return;
     const bool xMajor = std::abs(x2 - x1) >= std::abs(y2 - y1);
     // Work along a "major" axis u and a "minor" axis v.
@@ -283,7 +286,8 @@ void FillBox(int32_t left, int32_t top, int32_t right, int32_t bottom, uint8_t c
     right = std::min<int32_t>(right, s.width - 1);
     bottom = std::min<int32_t>(bottom, s.height - 1);
     for (int32_t y = top; y <= bottom; ++y) {
-        for (int32_t x = left; x <= right; ++x) s.pixels[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = colour;
+        for (int32_t x = left; x <= right; ++x)
+            s.pixels[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = colour;
     }
 }
 

@@ -51,12 +51,12 @@ constexpr int16_t DRIVER_VGA = 9;
 constexpr int16_t DRIVER_PC3270 = 10;
 
 // Mode codes.
-constexpr int16_t MODE_CGA_HIGH = 4;  // 640 x 200, two colours
-constexpr int16_t MODE_EGA_LOW = 0;   // 640 x 200
-constexpr int16_t MODE_EGA_HIGH = 1;  // 640 x 350
-constexpr int16_t MODE_VGA_LOW = 0;   // 640 x 200
-constexpr int16_t MODE_VGA_MED = 1;   // 640 x 350
-constexpr int16_t MODE_VGA_HIGH = 2;  // 640 x 480
+constexpr int16_t MODE_CGA_HIGH = 4;       // 640 x 200, two colours
+constexpr int16_t MODE_EGA_LOW = 0;        // 640 x 200
+constexpr int16_t MODE_EGA_HIGH = 1;       // 640 x 350
+constexpr int16_t MODE_VGA_LOW = 0;        // 640 x 200
+constexpr int16_t MODE_VGA_MED = 1;        // 640 x 350
+constexpr int16_t MODE_VGA_HIGH = 2;       // 640 x 480
 constexpr int16_t MODE_HERCULES_HIGH = 0;  // 720 x 348
 
 // The largest screen any mode has; the framebuffer is this big.

@@ -82,7 +82,8 @@ bool GraphicsEncodePng(const uint8_t*& bytes, std::size_t& length, std::string& 
     for (int16_t y = 0; y < picture.height; ++y) {
         row.fill(0);
         for (int16_t x = 0; x < picture.width; ++x) {
-            const uint8_t colour = GraphicsShownColour((*picture.pixels)[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]);
+            const uint8_t colour =
+                GraphicsShownColour((*picture.pixels)[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]);
             row[static_cast<std::size_t>(x / 2)] |= static_cast<png_byte>((x % 2 == 0) ? colour << 4 : colour);
         }
         png_write_row(png, row.data());

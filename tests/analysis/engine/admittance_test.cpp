@@ -17,9 +17,7 @@ struct MinorCase {
     std::array<int16_t, 3> columns;  // source columns of minor columns 1..3
 };
 
-double ConductanceAt(int r, int c) {
-    return 10.0 * r + c + 0.5;
-}
+double ConductanceAt(int r, int c) { return 10.0 * r + c + 0.5; }
 
 // Four usable nodes give a 3 x 3 minor.  Every cell of the full matrix is
 // distinct, so a wrong row or column shows; the work matrices' row and

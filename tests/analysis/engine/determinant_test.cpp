@@ -118,9 +118,7 @@ struct ProductCase {
     long double expected;
 };
 
-long double ValueOf(const ComplexValue& d, long double part) {
-    return std::scalbn(part, d.exponent);
-}
+long double ValueOf(const ComplexValue& d, long double part) { return std::scalbn(part, d.exponent); }
 
 // The diagonal is multiplied in pairs from both ends, into a mantissa and a
 // binary exponent: a product beyond the range of a double is a value like any
@@ -171,7 +169,9 @@ TEST(ComplexDeterminant, ValuesInRangeHaveThePlainProductsBits) {
         }
         // The plain product, paired as the determinant pairs it.
         using Extended = std::complex<long double>;
-        const auto diagonal = [&](int16_t k) { return Extended(model.admittanceReal[k][k], model.admittanceImag[k][k]); };
+        const auto diagonal = [&](int16_t k) {
+            return Extended(model.admittanceReal[k][k], model.admittanceImag[k][k]);
+        };
         const auto times = [](Extended a, Extended b) {
             return Extended(a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real());
         };

@@ -89,9 +89,9 @@ void BuildModel(std::span<const Part> parts, NetworkModel& model) {
             case PartKind::ShortedStub: {
                 model.lineRecordCount = static_cast<int16_t>(model.lineRecordCount + 1);
                 LineRecord& record = model.lineRecords[model.lineRecordCount];
-                record.kind = part.kind == PartKind::Line        ? LineKind::Line
+                record.kind = part.kind == PartKind::Line       ? LineKind::Line
                               : part.kind == PartKind::OpenStub ? LineKind::OpenStub
-                                                                 : LineKind::ShortedStub;
+                                                                : LineKind::ShortedStub;
                 record.inCentre = part.a;
                 record.inShield = part.b;
                 record.outCentre = part.c;
@@ -129,9 +129,7 @@ Matrix ReferenceAdmittance(std::span<const Part> parts, const NetworkModel& mode
         const long double theta = omega * part.value;
         const long double z0 = part.impedance;
         switch (part.kind) {
-            case PartKind::Resistor:
-                AddBetween(y, part.a, part.b, 1.0L / part.value);
-                break;
+            case PartKind::Resistor: AddBetween(y, part.a, part.b, 1.0L / part.value); break;
             case PartKind::Capacitor:
                 AddBetween(y, part.a, part.b, j * omega * static_cast<long double>(part.value));
                 break;
@@ -145,15 +143,9 @@ Matrix ReferenceAdmittance(std::span<const Part> parts, const NetworkModel& mode
                 y[part.d][part.a] += part.value;
                 y[part.d][part.b] -= part.value;
                 break;
-            case PartKind::Line:
-                AddTwoPort(y, part, -j / (z0 * std::tan(theta)), j / (z0 * std::sin(theta)));
-                break;
-            case PartKind::OpenStub:
-                AddBetween(y, part.a, part.b, j * std::tan(theta) / z0);
-                break;
-            case PartKind::ShortedStub:
-                AddBetween(y, part.a, part.b, -j / (z0 * std::tan(theta)));
-                break;
+            case PartKind::Line: AddTwoPort(y, part, -j / (z0 * std::tan(theta)), j / (z0 * std::sin(theta))); break;
+            case PartKind::OpenStub: AddBetween(y, part.a, part.b, j * std::tan(theta) / z0); break;
+            case PartKind::ShortedStub: AddBetween(y, part.a, part.b, -j / (z0 * std::tan(theta))); break;
         }
     }
     return y;
@@ -199,9 +191,7 @@ Complex ExpandDeterminant(const Matrix& matrix) {
     return sum;
 }
 
-long double PhaseDegrees(Complex z) {
-    return std::atan2(z.imag(), z.real()) * 180.0L / std::acos(-1.0L);
-}
+long double PhaseDegrees(Complex z) { return std::atan2(z.imag(), z.real()) * 180.0L / std::acos(-1.0L); }
 
 AnalysisParameters SweepParameters(double start, double stop, int16_t count, bool linear, int16_t in, int16_t out) {
     AnalysisParameters parameters;

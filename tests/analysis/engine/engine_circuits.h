@@ -53,22 +53,17 @@ inline const std::vector<Part> RC_LADDER = {
 
 // An LC low-pass between 50 ohm terminations; no node 0, so ground is node 4.
 inline const std::vector<Part> LC_FILTER_GROUND_LAST = {
-    {PartKind::Resistor, 1, 2, 0, 0, 50},
-    {PartKind::Capacitor, 2, 4, 0, 0, 220E-12},
-    {PartKind::Inductor, 2, 3, 0, 0, 1.2E-6},
-    {PartKind::Capacitor, 3, 4, 0, 0, 470E-12},
+    {PartKind::Resistor, 1, 2, 0, 0, 50},     {PartKind::Capacitor, 2, 4, 0, 0, 220E-12},
+    {PartKind::Inductor, 2, 3, 0, 0, 1.2E-6}, {PartKind::Capacitor, 3, 4, 0, 0, 470E-12},
     {PartKind::Resistor, 3, 4, 0, 0, 50},
 };
 
 // A transconductance stage: gm V(1) drawn out of the collector node 2 into
 // ground, an RC coupling to node 3.
 inline const std::vector<Part> INVERTING_STAGE = {
-    {PartKind::Resistor, 1, 0, 0, 0, 1E5},
-    {PartKind::Transconductance, 1, 0, 0, 2, 0.0385},
-    {PartKind::Resistor, 2, 0, 0, 0, 2.7E3},
-    {PartKind::Capacitor, 2, 3, 0, 0, 1E-9},
-    {PartKind::Resistor, 3, 0, 0, 0, 10E3},
-    {PartKind::Capacitor, 2, 0, 0, 0, 15E-12},
+    {PartKind::Resistor, 1, 0, 0, 0, 1E5},   {PartKind::Transconductance, 1, 0, 0, 2, 0.0385},
+    {PartKind::Resistor, 2, 0, 0, 0, 2.7E3}, {PartKind::Capacitor, 2, 3, 0, 0, 1E-9},
+    {PartKind::Resistor, 3, 0, 0, 0, 10E3},  {PartKind::Capacitor, 2, 0, 0, 0, 15E-12},
 };
 
 // Lines and stubs, one line with both shields off ground.
@@ -116,7 +111,6 @@ Complex ExpandDeterminant(const std::vector<std::vector<Complex>>& matrix);
 
 // Phase of a complex number in degrees, -180..180.
 long double PhaseDegrees(Complex z);
-
 
 // Parameters of a sweep between two nodes, the rest at their start values.
 AnalysisParameters SweepParameters(double start, double stop, int16_t count, bool linear, int16_t in, int16_t out);

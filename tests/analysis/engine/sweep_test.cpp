@@ -21,10 +21,8 @@ const double PI = std::acos(-1.0);
 // A circuit with an inductor, a line and a stub, so that a point at 0 Hz
 // meets every guard.
 const std::vector<Part> GUARDED_CIRCUIT = {
-    {PartKind::Resistor, 1, 2, 0, 0, 50},
-    {PartKind::Inductor, 2, 3, 0, 0, 1.2E-6},
-    {PartKind::Line, 3, 0, 4, 0, 2E-9, 50},
-    {PartKind::ShortedStub, 4, 0, 0, 0, 0.4E-9, 90},
+    {PartKind::Resistor, 1, 2, 0, 0, 50},   {PartKind::Inductor, 2, 3, 0, 0, 1.2E-6},
+    {PartKind::Line, 3, 0, 4, 0, 2E-9, 50}, {PartKind::ShortedStub, 4, 0, 0, 0, 0.4E-9, 90},
     {PartKind::Resistor, 4, 0, 0, 0, 50},
 };
 
@@ -53,7 +51,8 @@ TEST(Sweep, PointsFrequenciesAndLag) {
     NetworkModel model;
     BuildModel(GUARDED_CIRCUIT, model);
     for (const SweepCase& row : cases) {
-        const std::vector<SweepStep> steps = RunSweep(model, SweepParameters(row.start, row.stop, row.count, row.linear, 1, 4));
+        const std::vector<SweepStep> steps =
+            RunSweep(model, SweepParameters(row.start, row.stop, row.count, row.linear, 1, 4));
         const int n = row.count;
         ASSERT_EQ(steps.size(), static_cast<size_t>(n + 1)) << row.name;
         const long double stepSize = (static_cast<long double>(row.stop) - row.start) / (n - 1);
@@ -61,7 +60,8 @@ TEST(Sweep, PointsFrequenciesAndLag) {
         for (int k = 1; k <= n + 1; ++k) {
             const SweepStep& step = steps[k - 1];
             const std::string where = row.name + ", point " + std::to_string(k);
-            const long double expected = row.linear ? row.start + (k - 1) * stepSize : row.start * std::pow(ratio, k - 1);
+            const long double expected =
+                row.linear ? row.start + (k - 1) * stepSize : row.start * std::pow(ratio, k - 1);
             EXPECT_EQ(step.k, k) << where;
             EXPECT_NEAR(step.current.frequency, static_cast<double>(expected), 1E-12 * row.start + 1E-12 * expected)
                 << where;

@@ -10,9 +10,9 @@ namespace {
 
 constexpr double TWO_PI = 6.283185307179586;
 constexpr double LIGHT_SPEED = 3E8;
-constexpr double MIN_IMPEDANCE = 20;    // ohms, at the centre frequency
+constexpr double MIN_IMPEDANCE = 20;  // ohms, at the centre frequency
 constexpr double MAX_IMPEDANCE = 5000;
-constexpr double MIN_ANGLE = 0.2;       // radians, line lengths at the centre frequency
+constexpr double MIN_ANGLE = 0.2;  // radians, line lengths at the centre frequency
 constexpr double MAX_ANGLE = 3;
 
 struct Generator {
@@ -41,30 +41,18 @@ bool JoinInductorGroups(Generator& g, int a, int b) {
 }
 
 // Uniform in [0, 1), from the top 53 bits.
-double Uniform(Generator& g) {
-    return static_cast<double>(g.random() >> 11) * 0x1.0p-53;
-}
+double Uniform(Generator& g) { return static_cast<double>(g.random() >> 11) * 0x1.0p-53; }
 
-double UniformIn(Generator& g, double low, double high) {
-    return low + (high - low) * Uniform(g);
-}
+double UniformIn(Generator& g, double low, double high) { return low + (high - low) * Uniform(g); }
 
-double LogUniform(Generator& g, double low, double high) {
-    return low * std::pow(high / low, Uniform(g));
-}
+double LogUniform(Generator& g, double low, double high) { return low * std::pow(high / low, Uniform(g)); }
 
-int Pick(Generator& g, int count) {
-    return static_cast<int>(g.random() % static_cast<uint64_t>(count));
-}
+int Pick(Generator& g, int count) { return static_cast<int>(g.random() % static_cast<uint64_t>(count)); }
 
-bool Chance(Generator& g, double probability) {
-    return Uniform(g) < probability;
-}
+bool Chance(Generator& g, double probability) { return Uniform(g) < probability; }
 
 // Logical node (0 ground) to its number in the circuit text.
-int Number(const Generator& g, int logical) {
-    return logical == 0 ? g.groundNumber : logical;
-}
+int Number(const Generator& g, int logical) { return logical == 0 ? g.groundNumber : logical; }
 
 // Two different logical nodes.
 void PickPair(Generator& g, int& a, int& b) {
@@ -81,8 +69,15 @@ std::string FormatValue(Generator& g, double value) {
         double multiplier;
         char letter;
     };
-    static constexpr std::array<Suffix, 9> SUFFIXES = {{{1E-15, 'f'}, {1E-12, 'p'}, {1E-9, 'n'}, {1E-6, 'u'},
-                                                        {1E-3, 'm'}, {1, ' '}, {1E3, 'k'}, {1E6, 'M'}, {1E9, 'G'}}};
+    static constexpr std::array<Suffix, 9> SUFFIXES = {{{1E-15, 'f'},
+                                                        {1E-12, 'p'},
+                                                        {1E-9, 'n'},
+                                                        {1E-6, 'u'},
+                                                        {1E-3, 'm'},
+                                                        {1, ' '},
+                                                        {1E3, 'k'},
+                                                        {1E6, 'M'},
+                                                        {1E9, 'G'}}};
     std::array<char, 40> buffer{};
     if (Chance(g, 0.25)) {
         std::snprintf(buffer.data(), buffer.size(), "%.6g", value);

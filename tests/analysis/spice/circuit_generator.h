@@ -26,7 +26,7 @@ constexpr int GENERATED_MAX_NODES = 12;  // ground included
 
 struct GeneratedCircuit {
     std::vector<std::string> lines;
-    int inputNode = 1;   // circuit numbering, both in 1..usableNodes
+    int inputNode = 1;  // circuit numbering, both in 1..usableNodes
     int outputNode = 2;
     int usableNodes = 0;
     bool groundIsZero = true;

@@ -56,9 +56,7 @@ bool ReadDataFile(const std::filesystem::path& path, std::vector<SpicePoint>& po
 
 }  // namespace
 
-bool NgspiceAvailable() {
-    return std::system("command -v ngspice >/dev/null 2>&1") == 0;
-}
+bool NgspiceAvailable() { return std::system("command -v ngspice >/dev/null 2>&1") == 0; }
 
 bool RunNgspice(const std::vector<std::string>& lines, int inputNode, int outputNode, const SpiceSweep& sweep,
                 std::vector<SpicePoint>& points, std::string& message) {
@@ -83,8 +81,8 @@ bool RunNgspice(const std::vector<std::string>& lines, int inputNode, int output
     const bool complete = read && static_cast<int>(points.size()) == SweepPointCount(sweep);
     if (!complete) {
         message = "ngspice run in " + directory.string() + " failed (status " + std::to_string(status) + ", " +
-                  std::to_string(points.size()) + " points of " + std::to_string(SweepPointCount(sweep)) +
-                  "); log:\n" + ReadWholeFile(directory / LOG_FILE);
+                  std::to_string(points.size()) + " points of " + std::to_string(SweepPointCount(sweep)) + "); log:\n" +
+                  ReadWholeFile(directory / LOG_FILE);
         return false;
     }
     std::error_code ignored;

@@ -106,8 +106,7 @@ double WrappedDifference(double a, double b) {
     return d;
 }
 
-void ComparePoint(const OurPoint& ours, const std::complex<double>& transfer, double largest,
-                  Comparison& result) {
+void ComparePoint(const OurPoint& ours, const std::complex<double>& transfer, double largest, Comparison& result) {
     const double reference = std::abs(transfer);
     if (!std::isfinite(reference) || reference <= NEGLIGIBLE_AMPLITUDE * largest) {
         ++result.skipped;
@@ -123,8 +122,8 @@ void ComparePoint(const OurPoint& ours, const std::complex<double>& transfer, do
     // The level follows from the amplitude: 20 log10(1 + 1E-6) = 8.7E-6 dB.
     const double levelTolerance = 20 * std::log10(1 + AMPLITUDE_TOLERANCE);
     if (amplitudeError > AMPLITUDE_TOLERANCE || phaseError > PHASE_TOLERANCE || levelError > levelTolerance) {
-        result.faults.push_back("at " + Describe(ours.frequency) + " Hz: ours amplitude " +
-                                Describe(ours.amplitude) + " phase " + Describe(ours.phase) +
+        result.faults.push_back("at " + Describe(ours.frequency) + " Hz: ours amplitude " + Describe(ours.amplitude) +
+                                " phase " + Describe(ours.phase) +
                                 (ours.hasLevel ? " level " + Describe(ours.level) : std::string()) +
                                 "; ngspice amplitude " + Describe(reference) + " phase " + Describe(referencePhase));
     }
@@ -136,8 +135,8 @@ using LineList = std::vector<LineRecord>;
 bool NearLinePole(const LineList& lines, double f) {
     for (const LineRecord& line : lines) {
         const long double theta = TWO_PI * f * line.delay;
-        const long double distance = line.kind == LineKind::OpenStub ? std::abs(std::cos(theta))
-                                                                      : std::abs(std::sin(theta));
+        const long double distance =
+            line.kind == LineKind::OpenStub ? std::abs(std::cos(theta)) : std::abs(std::sin(theta));
         if (distance < POLE_DISTANCE) {
             return true;
         }
@@ -177,8 +176,8 @@ void CompareSweeps(const std::vector<OurPoint>& ours, const std::vector<SpicePoi
 
 std::string Summary(const Comparison& result) {
     std::string text = std::to_string(result.compared) + " points compared, " + std::to_string(result.skipped) +
-                       " skipped (" + std::to_string(result.skippedAtPoles) + " at line poles), worst amplitude " + Describe(result.worstAmplitude) + ", worst phase " +
-                       Describe(result.worstPhase) + " deg";
+                       " skipped (" + std::to_string(result.skippedAtPoles) + " at line poles), worst amplitude " +
+                       Describe(result.worstAmplitude) + ", worst phase " + Describe(result.worstPhase) + " deg";
     const std::size_t shown = std::min<std::size_t>(result.faults.size(), 8);
     for (std::size_t i = 0; i < shown; ++i) {
         text += "\n  " + result.faults[i];
@@ -395,8 +394,8 @@ bool RunCsvCommand(const std::string& file, std::vector<OurPoint>& points, std::
         message = "the qz binary " + binary.string() + " is missing: build the qz target first";
         return false;
     }
-    const std::string command = "cd '" + ExamplesDirectory().string() + "' && '" + binary.string() + "' --csv " +
-                                file + " </dev/null 2>&1";
+    const std::string command =
+        "cd '" + ExamplesDirectory().string() + "' && '" + binary.string() + "' --csv " + file + " </dev/null 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
         message = "cannot run " + command;
@@ -554,8 +553,8 @@ TEST(SpiceCompare, EngineResultsKeepEveryBit) {
         std::vector<OurPoint> points;
         LineList lineList;
         std::string message;
-        ASSERT_TRUE(RunEngine(circuit.lines, circuit.inputNode, circuit.outputNode, circuit.sweep, points, lineList,
-                              message))
+        ASSERT_TRUE(
+            RunEngine(circuit.lines, circuit.inputNode, circuit.outputNode, circuit.sweep, points, lineList, message))
             << message;
         generated = generated * 31 + Fingerprint(points);
     }

@@ -109,15 +109,22 @@ bool ReadNode(std::string_view field, int& node) {
 double SuffixMultiplier(char letter, bool& known) {
     known = true;
     switch (letter) {
-        case 'f': case 'F': return 1E-15;
-        case 'p': case 'P': return 1E-12;
-        case 'n': case 'N': return 1E-9;
-        case 'u': case 'U': return 1E-6;
+        case 'f':
+        case 'F': return 1E-15;
+        case 'p':
+        case 'P': return 1E-12;
+        case 'n':
+        case 'N': return 1E-9;
+        case 'u':
+        case 'U': return 1E-6;
         case 'm': return 1E-3;
-        case 'k': case 'K': return 1E3;
+        case 'k':
+        case 'K': return 1E3;
         case 'M': return 1E6;
-        case 'g': case 'G': return 1E9;
-        case 't': case 'T': return 1E12;
+        case 'g':
+        case 'G': return 1E9;
+        case 't':
+        case 'T': return 1E12;
         default: known = false; return 1;
     }
 }
@@ -303,8 +310,8 @@ std::string FormatNumber(double value) {
 }
 
 struct DeckWriter {
-    int ground = 0;        // the circuit node that is SPICE's 0
-    int nextFarEnd = 0;    // SPICE index of the next open stub's far end
+    int ground = 0;      // the circuit node that is SPICE's 0
+    int nextFarEnd = 0;  // SPICE index of the next open stub's far end
     std::string text;
     std::vector<std::array<int, 2>> dcLinks;  // pairs of SPICE indices joined at DC
     std::vector<bool> touched;                // by SPICE index: some element uses the node
@@ -320,9 +327,7 @@ std::string NodeName(const DeckWriter& writer, int node) {
     return std::to_string(node);
 }
 
-int SpiceIndex(const DeckWriter& writer, int node) {
-    return node == writer.ground ? 0 : node;
-}
+int SpiceIndex(const DeckWriter& writer, int node) { return node == writer.ground ? 0 : node; }
 
 void Touch(DeckWriter& writer, std::initializer_list<int> nodes) {
     for (const int node : nodes) {
@@ -374,8 +379,8 @@ void WriteLine(DeckWriter& writer, const Element& element, int number) {
     writer.dcLinks.push_back({co > MAX_NODE_NUMBER ? co : SpiceIndex(writer, co), SpiceIndex(writer, so)});
 }
 
-void WriteElements(DeckWriter& writer, const std::vector<Element>& elements, bool breakLoops,
-                   double lowestFrequency, int& loopBreaks) {
+void WriteElements(DeckWriter& writer, const std::vector<Element>& elements, bool breakLoops, double lowestFrequency,
+                   int& loopBreaks) {
     NodeGroups inductorGroups;
     inductorGroups.parent.resize(MAX_NODE_NUMBER + 1);
     std::iota(inductorGroups.parent.begin(), inductorGroups.parent.end(), 0);
@@ -389,9 +394,7 @@ void WriteElements(DeckWriter& writer, const std::vector<Element>& elements, boo
                 WriteTwoTerminal(writer, 'R', number, a, b, element.value);
                 writer.dcLinks.push_back({SpiceIndex(writer, a), SpiceIndex(writer, b)});
                 break;
-            case ElementKind::Capacitor:
-                WriteTwoTerminal(writer, 'C', number, a, b, element.value);
-                break;
+            case ElementKind::Capacitor: WriteTwoTerminal(writer, 'C', number, a, b, element.value); break;
             case ElementKind::Inductor:
                 if (breakLoops && !JoinGroups(inductorGroups, SpiceIndex(writer, a), SpiceIndex(writer, b))) {
                     // This inductor closes a loop of inductors: Ln a x, RLn x b.
@@ -410,14 +413,10 @@ void WriteElements(DeckWriter& writer, const std::vector<Element>& elements, boo
                 writer.dcLinks.push_back({SpiceIndex(writer, a), SpiceIndex(writer, b)});
                 break;
             case ElementKind::VoltageSource:
-            case ElementKind::CurrentSource:
-                WriteSource(writer, element, number);
-                break;
+            case ElementKind::CurrentSource: WriteSource(writer, element, number); break;
             case ElementKind::Line:
             case ElementKind::OpenStub:
-            case ElementKind::ShortedStub:
-                WriteLine(writer, element, number);
-                break;
+            case ElementKind::ShortedStub: WriteLine(writer, element, number); break;
         }
     }
 }
@@ -461,14 +460,17 @@ void WriteAnalysis(DeckWriter& writer, const SpiceSweep& sweep, int pointCount, 
         writer.text += ".ac dec " + std::to_string(sweep.pointsPerDecade) + " " + FormatNumber(sweep.start) + " " +
                        FormatNumber(sweep.stop * (1 + LOG_STOP_MARGIN)) + "\n";
     }
-    writer.text += ".control\n"
-                   "set numdgt=17\n"
-                   "set wr_singlescale\n"
-                   "run\n"
-                   "wrdata " + dataFileName + " v(" + inputName + ") v(" + outputName + ")\n"
-                   "quit 0\n"
-                   ".endc\n"
-                   ".end\n";
+    writer.text +=
+        ".control\n"
+        "set numdgt=17\n"
+        "set wr_singlescale\n"
+        "run\n"
+        "wrdata " +
+        dataFileName + " v(" + inputName + ") v(" + outputName +
+        ")\n"
+        "quit 0\n"
+        ".endc\n"
+        ".end\n";
 }
 
 }  // namespace
@@ -500,8 +502,8 @@ bool ConvertCircuitToSpice(const std::vector<std::string>& lines, int inputNode,
     }
     deck = SpiceDeck{};
     for (const Element& element : elements) {
-        deck.hasLines = deck.hasLines || element.kind == ElementKind::Line ||
-                        element.kind == ElementKind::OpenStub || element.kind == ElementKind::ShortedStub;
+        deck.hasLines = deck.hasLines || element.kind == ElementKind::Line || element.kind == ElementKind::OpenStub ||
+                        element.kind == ElementKind::ShortedStub;
     }
     DeckWriter writer;
     writer.ground = nodes.groundIsZero ? 0 : nodes.highestNode;

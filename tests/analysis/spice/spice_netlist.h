@@ -39,8 +39,8 @@
 #include <string>
 #include <vector>
 
-constexpr double DC_PATH_INDUCTANCE = 1E24;  // henries
-constexpr double LOOP_RESISTANCE_FRACTION = 1E-7;    // ohms    // ohms    // ohms    // ohms    // ohms
+constexpr double DC_PATH_INDUCTANCE = 1E24;        // henries
+constexpr double LOOP_RESISTANCE_FRACTION = 1E-7;  // ohms    // ohms    // ohms    // ohms    // ohms
 
 struct SpiceSweep {
     bool linear = false;

@@ -24,9 +24,7 @@ constexpr double LIGHT_SPEED = 3E8;
 // circuits its results agree with the closed forms far more closely.
 constexpr double CLOSED_FORM_TOLERANCE = 1E-9;
 
-Complex RcLowPass(double f, double r, double c) {
-    return 1.0 / Complex(1.0, TWO_PI * f * r * c);
-}
+Complex RcLowPass(double f, double r, double c) { return 1.0 / Complex(1.0, TWO_PI * f * r * c); }
 
 // A source resistance rs into a node loaded by the admittance y.
 Complex Divider(double rs, Complex y) {
@@ -80,28 +78,78 @@ SpiceSweep LinearSweep(double start, double stop, int count) {
 
 std::vector<ClosedFormCase> ClosedFormCases() {
     return {
-        {"RC low-pass, ground node 0", {"R1 1 2 1k", "C1 2 0 159.155n"}, 1, 2, LogSweep(1, 1E9, 10),
-         ExpectRcGroundZero, 0, 0},
-        {"RC low-pass, ground the last node", {"' ground is node 3", "R1 1 2 2.2k", "C1,2,3,47n"}, 1, 2,
-         LinearSweep(100, 20E3, 67), ExpectRcGroundLast, 0, 0},
+        {"RC low-pass, ground node 0",
+         {"R1 1 2 1k", "C1 2 0 159.155n"},
+         1,
+         2,
+         LogSweep(1, 1E9, 10),
+         ExpectRcGroundZero,
+         0,
+         0},
+        {"RC low-pass, ground the last node",
+         {"' ground is node 3", "R1 1 2 2.2k", "C1,2,3,47n"},
+         1,
+         2,
+         LinearSweep(100, 20E3, 67),
+         ExpectRcGroundLast,
+         0,
+         0},
         {"voltage source puts current into output +",
-         {"R1 1 0 1k", "V1 1 0 10", "RO 2 0 50", "RL 2 0 150"}, 1, 2, LogSweep(10, 1E5, 5), ExpectVoltageSource, 0,
+         {"R1 1 0 1k", "V1 1 0 10", "RO 2 0 50", "RL 2 0 150"},
+         1,
+         2,
+         LogSweep(10, 1E5, 5),
+         ExpectVoltageSource,
+         0,
          0},
         {"current source as a transistor: emitter output +, collector output -",
-         {"R1 1 0 1k", "I1 1 0 40m", "RO 0 2 50k", "RC 2 0 4.7k"}, 1, 2, LogSweep(10, 1E5, 5), ExpectTransistor, 0,
+         {"R1 1 0 1k", "I1 1 0 40m", "RO 0 2 50k", "RC 2 0 4.7k"},
+         1,
+         2,
+         LogSweep(10, 1E5, 5),
+         ExpectTransistor,
+         0,
          0},
-        {"matched line: pure delay", {"T1 1 0 4.5", "T1 2 0 75", "RL 2 0 75"}, 1, 2,
-         LinearSweep(1E6, 301E6, 61), ExpectMatchedLine, 0, 0},
-        {"open stub: +j tan(theta) / Z0", {"RS 1 2 50", "O1 2 0 0.6", "O1 7 0 60", "RL 2 0 100"}, 1, 2,
-         LinearSweep(7E6, 407E6, 41), ExpectOpenStub, 0, 0},
-        {"shorted stub: -j cot(theta) / Z0", {"RS 1 2 50", "S1 2 0 0.6", "S1 2 0 60", "RL 2 0 100"}, 1, 2,
-         LinearSweep(7E6, 407E6, 41), ExpectShortedStub, 0, 0},
+        {"matched line: pure delay",
+         {"T1 1 0 4.5", "T1 2 0 75", "RL 2 0 75"},
+         1,
+         2,
+         LinearSweep(1E6, 301E6, 61),
+         ExpectMatchedLine,
+         0,
+         0},
+        {"open stub: +j tan(theta) / Z0",
+         {"RS 1 2 50", "O1 2 0 0.6", "O1 7 0 60", "RL 2 0 100"},
+         1,
+         2,
+         LinearSweep(7E6, 407E6, 41),
+         ExpectOpenStub,
+         0,
+         0},
+        {"shorted stub: -j cot(theta) / Z0",
+         {"RS 1 2 50", "S1 2 0 0.6", "S1 2 0 60", "RL 2 0 100"},
+         1,
+         2,
+         LinearSweep(7E6, 407E6, 41),
+         ExpectShortedStub,
+         0,
+         0},
         {"node without DC path in a deck with a line",
-         {"R1 1 0 1k", "C1 1 3 2.2n", "C2 3 0 6.8n", "T1 1 0 2", "T1 2 0 50", "RL 2 0 50"}, 1, 3,
-         LogSweep(1, 1E9, 10), ExpectCapacitiveDivider, 1, 0},
+         {"R1 1 0 1k", "C1 1 3 2.2n", "C2 3 0 6.8n", "T1 1 0 2", "T1 2 0 50", "RL 2 0 50"},
+         1,
+         3,
+         LogSweep(1, 1E9, 10),
+         ExpectCapacitiveDivider,
+         1,
+         0},
         {"loop of inductors in a deck with a line",
-         {"L1 1 2 1u", "L2 2 0 2.2u", "L3 1 0 4.7u", "T1 1 0 1", "T1 3 0 50", "RL 3 0 50"}, 1, 2,
-         LogSweep(1E3, 1E9, 10), ExpectInductiveDivider, 0, 1},
+         {"L1 1 2 1u", "L2 2 0 2.2u", "L3 1 0 4.7u", "T1 1 0 1", "T1 3 0 50", "RL 3 0 50"},
+         1,
+         2,
+         LogSweep(1E3, 1E9, 10),
+         ExpectInductiveDivider,
+         0,
+         1},
     };
 }
 
@@ -122,8 +170,7 @@ TEST(SpiceNetlist, DecksAgreeWithClosedForms) {
         SCOPED_TRACE(row.name);
         SpiceDeck deck;
         std::string message;
-        ASSERT_TRUE(ConvertCircuitToSpice(row.lines, row.inputNode, row.outputNode, row.sweep, "x.txt", deck,
-                                          message))
+        ASSERT_TRUE(ConvertCircuitToSpice(row.lines, row.inputNode, row.outputNode, row.sweep, "x.txt", deck, message))
             << message;
         EXPECT_EQ(deck.dcPathCount, row.dcPaths) << deck.text;
         EXPECT_EQ(deck.loopBreakCount, row.loopBreaks) << deck.text;

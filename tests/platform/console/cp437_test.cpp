@@ -17,11 +17,11 @@ struct GlyphCase {
 
 // The glyphs of the PC's character set as IBM documents them.
 const std::vector<GlyphCase> GLYPHS = {
-    {"e acute", 0x82, 0x00E9},       {"horizontal line", 0xC4, 0x2500}, {"double corner", 0xC9, 0x2554},
-    {"micro sign", 0xE6, 0x00B5},    {"full block", 0xDB, 0x2588},       {"no-break space", 0xFF, 0x00A0},
-    {"smiley", 0x01, 0x263A},        {"Escape", 0x1B, 0x2190},           {"Backspace", 0x08, 0x25D8},
-    {"line feed", 0x0A, 0x25D9},     {"section sign", 0x15, 0x00A7},     {"down triangle", 0x1F, 0x25BC},
-    {"house", 0x7F, 0x2302},         {"capital A", 0x41, U'A'},          {"tilde", 0x7E, U'~'},
+    {"e acute", 0x82, 0x00E9},    {"horizontal line", 0xC4, 0x2500}, {"double corner", 0xC9, 0x2554},
+    {"micro sign", 0xE6, 0x00B5}, {"full block", 0xDB, 0x2588},      {"no-break space", 0xFF, 0x00A0},
+    {"smiley", 0x01, 0x263A},     {"Escape", 0x1B, 0x2190},          {"Backspace", 0x08, 0x25D8},
+    {"line feed", 0x0A, 0x25D9},  {"section sign", 0x15, 0x00A7},    {"down triangle", 0x1F, 0x25BC},
+    {"house", 0x7F, 0x2302},      {"capital A", 0x41, U'A'},         {"tilde", 0x7E, U'~'},
 };
 
 TEST(Cp437, EachCodeShowsTheGlyphOfItsRowAndBack) {
@@ -43,8 +43,8 @@ TEST(Cp437, NulShowsAsABlankAndEveryCodeShowsAPrintableGlyph) {
 }
 
 TEST(Cp437, GlyphsOutsideTheCodePageHaveNoCode) {
-    for (char32_t glyph : {char32_t{0x20AC}, char32_t{0x0001}, char32_t{0x001B}, char32_t{0x007F},
-                           char32_t{0x009B}, char32_t{0x4E2D}}) {
+    for (char32_t glyph :
+         {char32_t{0x20AC}, char32_t{0x0001}, char32_t{0x001B}, char32_t{0x007F}, char32_t{0x009B}, char32_t{0x4E2D}}) {
         uint8_t code = 0;
         EXPECT_FALSE(UnicodeToCp437(glyph, code)) << "U+" << std::hex << static_cast<uint32_t>(glyph);
     }

@@ -18,11 +18,21 @@ inline std::vector<RawKey> ParseKeys(std::string_view script) {
         std::string_view name;
         KeyCode scan;
     } extended[] = {
-        {"Left", KEY_LEFT},         {"Right", KEY_RIGHT},       {"Home", KEY_HOME},
-        {"End", KEY_END},           {"Del", KEY_DEL},           {"Ins", KEY_INS},
-        {"Up", KEY_UP},             {"Down", KEY_DOWN},         {"PgUp", KEY_PGUP},
-        {"PgDn", KEY_PGDN},         {"CtrlPgUp", KEY_CTRL_PGUP}, {"CtrlPgDn", KEY_CTRL_PGDN},
-        {"CtrlHome", KEY_CTRL_HOME}, {"CtrlEnd", KEY_CTRL_END}, {"F1", KEY_F1},
+        {"Left", KEY_LEFT},
+        {"Right", KEY_RIGHT},
+        {"Home", KEY_HOME},
+        {"End", KEY_END},
+        {"Del", KEY_DEL},
+        {"Ins", KEY_INS},
+        {"Up", KEY_UP},
+        {"Down", KEY_DOWN},
+        {"PgUp", KEY_PGUP},
+        {"PgDn", KEY_PGDN},
+        {"CtrlPgUp", KEY_CTRL_PGUP},
+        {"CtrlPgDn", KEY_CTRL_PGDN},
+        {"CtrlHome", KEY_CTRL_HOME},
+        {"CtrlEnd", KEY_CTRL_END},
+        {"F1", KEY_F1},
         {"F10", KEY_F10},
     };
     std::vector<RawKey> keys;

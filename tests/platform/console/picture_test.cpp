@@ -178,12 +178,15 @@ TEST_F(Picture, TextsThatShareACellRowKeepApart) {
 TEST_F(Picture, TextsShowTheirCodePage437Characters) {
     GraphicsSetTextJustify(GraphicsHorizontal::Centre, GraphicsVertical::Top);
     GraphicsSetColour(14);
-    GraphicsText(320, 240, "FILE: CAF\x90.CKT caf\x82 \xE6" "F \xF1\xF8");
+    GraphicsText(320, 240,
+                 "FILE: CAF\x90.CKT caf\x82 \xE6"
+                 "F \xF1\xF8");
     CellPicture cells;
     RenderCells(GraphicsPicture(), 80, 24, cells);
     bool found = false;
     for (int row = 0; row < 24; ++row) {
-        found = found || RowOf(cells, row).find(U"FILE: CAF\u00C9.CKT caf\u00E9 \u00B5F \u00B1\u00B0") != std::u32string::npos;
+        found = found ||
+                RowOf(cells, row).find(U"FILE: CAF\u00C9.CKT caf\u00E9 \u00B5F \u00B1\u00B0") != std::u32string::npos;
     }
     EXPECT_TRUE(found);
 }
@@ -225,10 +228,10 @@ TEST(SixelBounds, NeverReachTheLastRow) {
         int rows, pixelWidth, pixelHeight;
         int maxWidth, maxHeight;
     } cases[] = {
-        {42, 720, 546, 720, 528},    // xterm 120 x 42 of 6 x 13: 41 rows are 533 pixels, 88 bands
-        {25, 640, 400, 640, 384},    // 24 rows of 16 pixels, exactly 64 bands
-        {80, 2000, 1600, 1000, 996}, // xterm draws no more than 1000 x 1000
-        {1, 640, 16, 640, 0},        // no row above the last: nothing
+        {42, 720, 546, 720, 528},     // xterm 120 x 42 of 6 x 13: 41 rows are 533 pixels, 88 bands
+        {25, 640, 400, 640, 384},     // 24 rows of 16 pixels, exactly 64 bands
+        {80, 2000, 1600, 1000, 996},  // xterm draws no more than 1000 x 1000
+        {1, 640, 16, 640, 0},         // no row above the last: nothing
         {0, 0, 0, 0, 0},
     };
     for (const auto& c : cases) {

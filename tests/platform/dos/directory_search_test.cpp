@@ -1,8 +1,8 @@
 // The directory search: which names a pattern finds, in which order and
 // spelling, and the DOS codes for no match and for directories that cannot
 // be read.
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,8 +39,8 @@ std::string Joined(const std::vector<std::string>& names) {
 // A directory with regular files in several spellings, a hidden file, a
 // directory and two links among them.
 void FillMixedDirectory(const ScratchDirectory& scratch) {
-    for (const char* name : {"filter.ckt", "AMP.CKT", "Bridge.Ckt", "notes.txt", "a.b.ckt", "zeta.CKT", "readme",
-                             ".hidden.ckt"}) {
+    for (const char* name :
+         {"filter.ckt", "AMP.CKT", "Bridge.Ckt", "notes.txt", "a.b.ckt", "zeta.CKT", "readme", ".hidden.ckt"}) {
         scratch.Write(name, "x");
     }
     scratch.MakeDirectory("sub.ckt");
@@ -57,7 +57,9 @@ TEST(DirectorySearch, PatternsFindRegularVisibleFilesInNameOrder) {
         std::vector<std::string> names;
     } cases[] = {
         {"*.CKT", DOS_OK, {"a.b.ckt", "AMP.CKT", "Bridge.Ckt", "filter.ckt", "link.ckt", "zeta.CKT"}},
-        {"*", DOS_OK, {"a.b.ckt", "AMP.CKT", "Bridge.Ckt", "filter.ckt", "link.ckt", "notes.txt", "readme", "zeta.CKT"}},
+        {"*",
+         DOS_OK,
+         {"a.b.ckt", "AMP.CKT", "Bridge.Ckt", "filter.ckt", "link.ckt", "notes.txt", "readme", "zeta.CKT"}},
         {"FILTER.CKT", DOS_OK, {"filter.ckt"}},
         {"f?LTER.*", DOS_OK, {"filter.ckt"}},
         {"*.TXT", DOS_OK, {"notes.txt"}},
@@ -171,7 +173,7 @@ TEST(DirectorySearch, UnreadableDirectoryIsAccessDenied) {
     scratch.Write("locked/A.CKT", "x");
     namespace fs = std::filesystem;
     fs::permissions(scratch.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                     fs::perms::others_read | fs::perms::others_exec);
+                                      fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(scratch.Path("open"), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(scratch.Path("locked"), fs::perms::none);
 
@@ -204,7 +206,7 @@ TEST(FileNames, ScreenShowsCodePage437AndTypedNamesGoBackToUtf8) {
         // the other file, A.CKT.
         {"\xc1\x81.CKT", "??.CKT", false},
         {"\xe0\x81\x81", "???", false},
-        {"\xed\xa0\x80", "???", false},  // a UTF-16 surrogate
+        {"\xed\xa0\x80", "???", false},       // a UTF-16 surrogate
         {"\xf4\x90\x80\x80", "????", false},  // beyond U+10FFFF
     };
     for (const auto& c : cases) {

@@ -142,9 +142,9 @@ TEST(DosFiles, DateAndTimeAreLocal) {
     for (const std::time_t t : {before, after}) {
         std::tm expected{};
         gmtime_r(&t, &expected);
-        matched = matched || (now.year == expected.tm_year + 1900 && now.month == expected.tm_mon + 1 &&
-                              now.day == expected.tm_mday && now.hour == expected.tm_hour &&
-                              now.minute == expected.tm_min);
+        matched =
+            matched || (now.year == expected.tm_year + 1900 && now.month == expected.tm_mon + 1 &&
+                        now.day == expected.tm_mday && now.hour == expected.tm_hour && now.minute == expected.tm_min);
     }
     EXPECT_TRUE(matched) << now.year << "-" << now.month << "-" << now.day << " " << now.hour << ":" << now.minute;
 }

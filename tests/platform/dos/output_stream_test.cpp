@@ -172,8 +172,7 @@ bool ProcessEnds(int pid) {
     for (;;) {
         std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
         std::string field;
-        for (int i = 0; i < 3 && stat >> field; ++i) {
-        }
+        for (int i = 0; i < 3 && stat >> field; ++i) {}
         if (!stat || field == "Z") return true;
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -36,27 +36,19 @@ struct StandInSpooler {
         std::string body;
         switch (kind) {
             case SpoolerKind::Recording:
-                body = "echo $# > '" + scratch.Path("arguments").string() + "'\n" +
-                       "cat > '" + scratch.Path("received").string() + "'\n" +
+                body = "echo $# > '" + scratch.Path("arguments").string() + "'\n" + "cat > '" +
+                       scratch.Path("received").string() + "'\n" +
                        "echo 'request id is qz-1 (1 file(s))'\necho 'lp: chatter' >&2\n";
                 break;
             // Reads everything first, so that the failure shows only when
             // the spooler exits, after the last row was written.
-            case SpoolerKind::Failing:
-                body = "cat > /dev/null\nexit 1\n";
-                break;
+            case SpoolerKind::Failing: body = "cat > /dev/null\nexit 1\n"; break;
             case SpoolerKind::NeverReading:
                 body = "sleep 3600 &\necho $! > '" + scratch.Path("child").string() + "'\nwait\n";
                 break;
-            case SpoolerKind::NeverExiting:
-                body = "cat > /dev/null\nexec sleep 3600\n";
-                break;
-            case SpoolerKind::FailingMidway:
-                body = "head -c 5000 > /dev/null\nexit 1\n";
-                break;
-            default:
-                body = "exit 0\n";
-                break;
+            case SpoolerKind::NeverExiting: body = "cat > /dev/null\nexec sleep 3600\n"; break;
+            case SpoolerKind::FailingMidway: body = "head -c 5000 > /dev/null\nexit 1\n"; break;
+            default: body = "exit 0\n"; break;
         }
         scratch.Write("lp", "#!/bin/sh\n" + body);
         std::filesystem::permissions(scratch.Path("lp"), std::filesystem::perms::owner_all);

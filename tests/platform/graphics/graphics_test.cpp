@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "platform/graphics/graphics.h"
 
@@ -55,7 +55,7 @@ TEST_F(Graphics, AdaptersGiveTheirScreenSizes) {
         int16_t maxX, maxY;
         bool monochrome;
     } cases[] = {
-        {"vga", 639, 479, false}, {"vga350", 639, 349, false}, {"ega", 639, 349, false},
+        {"vga", 639, 479, false},     {"vga350", 639, 349, false}, {"ega", 639, 349, false},
         {"hercules", 719, 347, true}, {"cga", 639, 199, true},
     };
     for (const auto& c : cases) {
@@ -98,8 +98,8 @@ TEST_F(Graphics, LinesAreClippedAtTheViewport) {
     // The plot area of the VGA layout, as the traces use it.
     GraphicsSetViewport(50, 20, 590, 450, true);
     GraphicsSetColour(14);
-    GraphicsLine(270, 215, 280, 4300);     // far below the bottom edge
-    GraphicsLine(300, 215, 310, -16383);   // far above the top edge
+    GraphicsLine(270, 215, 280, 4300);      // far below the bottom edge
+    GraphicsLine(300, 215, 310, -16383);    // far above the top edge
     GraphicsLine(-16383, 100, 16383, 100);  // across, both ends far outside
     GraphicsLine(1, 440, 539, 440);         // wholly below: nothing
     const Box ink = InkBox(14);
@@ -126,9 +126,9 @@ TEST_F(Graphics, LinesAreClippedAtTheViewport) {
 TEST_F(Graphics, CentreLineIsADashAndADotFromTheFirstEnd) {
     GraphicsSetLineStyle(GraphicsLineStyle::Centre, GRAPHICS_NORMAL_WIDTH);
     GraphicsSetColour(7);
-    GraphicsLine(10, 10, 41, 10);   // rightwards
-    GraphicsLine(41, 20, 10, 20);   // leftwards: the pattern starts at x = 41
-    GraphicsLine(10, 30, 10, 61);   // downwards
+    GraphicsLine(10, 10, 41, 10);  // rightwards
+    GraphicsLine(41, 20, 10, 20);  // leftwards: the pattern starts at x = 41
+    GraphicsLine(10, 30, 10, 61);  // downwards
     const std::string period = "111111111000100";
     const std::string expected = period + "0" + period + "0";
     std::string right, left, down;

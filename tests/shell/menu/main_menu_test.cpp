@@ -295,7 +295,10 @@ TEST_F(MainMenuTest, ScreenListingIsHeldUntilEscape) {
 // screen stays.
 TEST_F(MainMenuTest, AnalyseLeftOnTheParameterScreenReturnsAtOnce) {
     FillCircuitText(state->text, DIVIDER);
-    FeedKeys(console, "A\r" "{End}17\r{Home}\x1b" "X\r");
+    FeedKeys(console,
+             "A\r"
+             "{End}17\r{Home}\x1b"
+             "X\r");
     MainMenu(console, *state);
     EXPECT_EQ(ConsoleRowText(console, PROMPT_ROW), RowWith(20, "Please Choose: X"));
     EXPECT_EQ(state->parameters.pointCount, 17);

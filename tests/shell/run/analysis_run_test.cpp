@@ -13,11 +13,11 @@
 #include <string>
 
 #include "output/listing.h"
+#include "platform/console/recorded_messages.h"
 #include "platform/dos/stand_in_spooler.h"
 #include "platform/graphics/graphics.h"
 #include "shell/analysis_run.h"
 #include "shell/run/run_fixtures.h"
-#include "platform/console/recorded_messages.h"
 
 namespace {
 
@@ -97,8 +97,7 @@ TEST(ScreenListing, PausesEvery21RowsForReturnOrEscape) {
         {"21 points, Return at the pause after the last row", 21, PollFillers(21) + "\r", KEY_ENTER, 21},
         {"21 points, Escape at that pause", 21, PollFillers(21) + "\x1b", KEY_ESCAPE, 21},
         {"22 points, Return shows row 22", 22, PollFillers(21) + "\r", KEY_ENTER, 22},
-        {"42 points, pauses after rows 21 and 42", 42, PollFillers(21) + "\r" + PollFillers(21) + "\r", KEY_ENTER,
-         42},
+        {"42 points, pauses after rows 21 and 42", 42, PollFillers(21) + "\r" + PollFillers(21) + "\r", KEY_ENTER, 42},
         {"42 points, Escape at the first pause", 42, PollFillers(21) + "\x1b", KEY_ESCAPE, 21},
         {"Escape while the sweep runs stops after that point", 42, PollFillers(5) + "\x1b", KEY_ESCAPE, 5},
     };
@@ -119,8 +118,8 @@ TEST(ScreenListing, PausesEvery21RowsForReturnOrEscape) {
 
         EXPECT_EQ(ConsoleRowText(run.console, 1), std::string(12, ' ') + HEADING + std::string(13, ' ')) << c.label;
         EXPECT_EQ(ConsoleCellAt(run.console, 13, 1).attr, COLOUR_YELLOW) << c.label;
-        const std::string note = c.points < 22 ? "Press ESCAPE to End"
-                                               : "Press RETURN to Continue Listing, or ESCAPE to End";
+        const std::string note =
+            c.points < 22 ? "Press ESCAPE to End" : "Press RETURN to Continue Listing, or ESCAPE to End";
         EXPECT_NE(ConsoleRowText(run.console, 25).find(note), std::string::npos) << c.label;
         EXPECT_EQ(ConsoleRowText(run.console, 2), BLANK_ROW) << c.label;
 
@@ -138,10 +137,9 @@ TEST(ScreenListing, PausesEvery21RowsForReturnOrEscape) {
 
 // Three points: a header for the printer, rows 1 and 3 without a delay, the
 // indentation of a row that never comes, and the form feed.
-const std::string PRINTED_AFTER_DATE_LINE = "\r\n\r\n" + std::string(12, ' ') + HEADING + "\r\n" +
-                                            std::string(12, ' ') + RULE + "\r\n" + DividerRow(1, false) + "\r\n" +
-                                            DividerRow(2, true) + "\r\n" + DividerRow(3, false) + "\r\n" +
-                                            std::string(9, ' ');
+const std::string PRINTED_AFTER_DATE_LINE =
+    "\r\n\r\n" + std::string(12, ' ') + HEADING + "\r\n" + std::string(12, ' ') + RULE + "\r\n" + DividerRow(1, false) +
+    "\r\n" + DividerRow(2, true) + "\r\n" + DividerRow(3, false) + "\r\n" + std::string(9, ' ');
 
 TEST(PrinterListing, ReceivesTheListingOfTheCircuitFile) {
     StandInSpooler printer(SpoolerKind::Recording);
@@ -249,8 +247,7 @@ TEST(NodeCheck, RefusesCircuitsWithFewerThanTwoNodes) {
         run.lastKey = KEY_ENTER;
         ConsoleClearRecord(run.console);
         Analyse(run, "");
-        EXPECT_EQ(RecordedErrors(run.console), "You haven't entered a circuit yet, try again!\n")
-            << c.label;
+        EXPECT_EQ(RecordedErrors(run.console), "You haven't entered a circuit yet, try again!\n") << c.label;
         EXPECT_EQ(run.lastKey, KEY_ESCAPE) << c.label;
         EXPECT_EQ(ConsoleRowText(run.console, 1), BLANK_ROW) << c.label << ": no listing started";
     }
@@ -262,8 +259,7 @@ TEST(NodeCheck, RefusesAnInputNodeTheCircuitNoLongerHas) {
     run.circuit.parameters.inputNode = 5;  // chosen for an earlier, larger circuit
     ConsoleClearRecord(run.console);
     Analyse(run, "DIVIDER.CKT");
-    EXPECT_EQ(RecordedErrors(run.console),
-              "Input Node 5 is not in the Circuit (Nodes 1 to 2), try again!\n");
+    EXPECT_EQ(RecordedErrors(run.console), "Input Node 5 is not in the Circuit (Nodes 1 to 2), try again!\n");
     EXPECT_EQ(run.lastKey, KEY_ESCAPE);
     EXPECT_EQ(ConsoleRowText(run.console, 1), TITLE_ROW) << "no listing started";
 }

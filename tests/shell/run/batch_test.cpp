@@ -16,10 +16,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <utility>
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/analysis_run.h"
@@ -57,8 +57,8 @@ std::vector<CsvRow> ReadCsvRows(const std::string& out) {
         const std::vector<std::string> fields = SplitLines(lines[i] + ",", ',');
         EXPECT_EQ(fields.size(), 5u) << lines[i];
         if (fields.size() != 5) continue;
-        CsvRow row{ReadField(fields[0]), ReadField(fields[1]), ReadField(fields[2]), ReadField(fields[3]),
-                   !fields[4].empty(), 0};
+        CsvRow row{ReadField(fields[0]), ReadField(fields[1]), ReadField(fields[2]),
+                   ReadField(fields[3]), !fields[4].empty(),   0};
         if (row.hasDelay) row.delay = ReadField(fields[4]);
         rows.push_back(row);
     }
@@ -120,7 +120,8 @@ TEST(BatchCsv, DefaultsLinearAxisAndThreadCountGiveTheExpectedSweep) {
     ExpectNear(logRows.back().frequency, 1E9, "last frequency");
 
     // Steps of 1 kHz add up exactly.
-    const BatchResult linear = RunBatch({"--csv", file, "--linear", "--start", "1k", "--stop", "10k", "--points", "10"});
+    const BatchResult linear =
+        RunBatch({"--csv", file, "--linear", "--start", "1k", "--stop", "10k", "--points", "10"});
     ASSERT_EQ(linear.exitCode, 0) << linear.err;
     const std::vector<CsvRow> linearRows = ReadCsvRows(linear.out);
     ASSERT_EQ(linearRows.size(), 10u);
@@ -234,9 +235,11 @@ TEST(BatchRefusal, BadOptionsExitWith2) {
         {"start not a value", {"--csv", file, "--start", "fast"}, "qz: --start: not a frequency: fast\n"},
         {"value missing", {"--csv", file, "--stop"}, "qz: --stop needs a value\n"},
         {"node 0", {"--csv", file, "--in", "0"}, "qz: --in must be a node number, 1 to 32\n"},
-        {"output node beyond the circuit", {"--csv", file, "--out", "3"},
+        {"output node beyond the circuit",
+         {"--csv", file, "--out", "3"},
          "qz: --out must be 1 to 2, the nodes of this circuit\n"},
-        {"input node beyond the circuit", {"--list", file, "--in", "7"},
+        {"input node beyond the circuit",
+         {"--list", file, "--in", "7"},
          "qz: --in must be 1 to 2, the nodes of this circuit\n"},
         {"unknown option", {"--csv", file, "--log"}, "qz: unknown option --log\n"},
         {"no circuit file", {"--list", "--linear"}, "qz: --list needs a circuit file\n"},
@@ -269,7 +272,7 @@ TEST(BatchOptions, LimitsThemselvesAreAccepted) {
 // omega = 2 (f = 1/pi): 0.5 F to node 2, which has 0.5 F and 0.25 H to
 // ground, so that the input cofactor 2 j (0.5 + 0.5) - 4 j / 2 is exactly 0.
 const std::initializer_list<std::string_view> SHORTED_AT_ONE_OVER_PI = {"R1 1 0 1k", "C1 1 2 0.5", "C2 2 0 0.5",
-                                                                      "L1 2 0 0.25"};
+                                                                        "L1 2 0 0.25"};
 constexpr const char* ONE_OVER_PI = "0.3183098861837907";
 
 // What cannot be computed must not look like a number: the CSV leaves the
@@ -278,8 +281,9 @@ constexpr const char* ONE_OVER_PI = "0.3183098861837907";
 TEST(BatchCsv, PointsThatCannotBeComputedAreNotNumbers) {
     ScratchDirectory scratch;
     const std::string file = scratch.WriteCircuit("SHORT.CKT", SHORTED_AT_ONE_OVER_PI);
-    const std::string err = "qz: " + file + ": 1 of 5 points could not be computed (1 with the input node shorted "
-                                            "to ground)\n";
+    const std::string err = "qz: " + file +
+                            ": 1 of 5 points could not be computed (1 with the input node shorted "
+                            "to ground)\n";
     const std::vector<std::string> sweep = {file, "--linear", "--start", ONE_OVER_PI, "--stop", "1", "--points", "5"};
 
     std::vector<std::string> csv = {"--csv"};
@@ -316,8 +320,9 @@ TEST(BatchCsv, NoPointComputedIsAFailure) {
     const BatchResult result = RunBatch({"--csv", file, "--points", "11"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "qz: " + file + ": 11 of 11 points could not be computed (11 with the input node shorted "
-                                          "to ground)\n");
+    EXPECT_EQ(result.err, "qz: " + file +
+                              ": 11 of 11 points could not be computed (11 with the input node shorted "
+                              "to ground)\n");
 }
 
 // --start and --stop take a frequency whole: a number, at most one suffix
@@ -329,8 +334,8 @@ TEST(BatchOptions, FrequenciesAreReadWhole) {
         const char* text;
         double value;
     } accepted[] = {
-        {"10k", 10E3}, {"10kHz", 10E3}, {"2.5MHz", 2.5E6}, {"100hz", 100}, {"1E3", 1E3}, {"1.5e3k", 1.5E6},
-        {".5", 0.5},   {"+20", 20},     {"1m", 1E-3},      {"1THz", 1E12},
+        {"10k", 10E3},     {"10kHz", 10E3}, {"2.5MHz", 2.5E6}, {"100hz", 100}, {"1E3", 1E3},
+        {"1.5e3k", 1.5E6}, {".5", 0.5},     {"+20", 20},       {"1m", 1E-3},   {"1THz", 1E12},
     };
     for (const auto& c : accepted) {
         const BatchResult result = RunBatch({"--csv", file, "--start", c.text, "--stop", c.text, "--points", "3"});
@@ -397,11 +402,11 @@ TEST(BatchRefusal, FilesThatCannotBeOpenedSayWhy) {
     const std::string directory = (scratch.path / "DIR.CKT").string();
     const std::string fifo = (scratch.path / "PIPE.CKT").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    for (const auto& [given, err] : {std::pair{fifo, "qz: " + fifo + ": Not a regular file\n"},
-                                     std::pair{missing, "qz: " + missing + ": No such file or directory\n"},
-                                     std::pair{(scratch.path / "NONE").string(),
-                                               "qz: " + missing + ": No such file or directory\n"},
-                                     std::pair{directory, "qz: " + directory + ": Is a directory\n"}}) {
+    for (const auto& [given, err] :
+         {std::pair{fifo, "qz: " + fifo + ": Not a regular file\n"},
+          std::pair{missing, "qz: " + missing + ": No such file or directory\n"},
+          std::pair{(scratch.path / "NONE").string(), "qz: " + missing + ": No such file or directory\n"},
+          std::pair{directory, "qz: " + directory + ": Is a directory\n"}}) {
         for (const char* command : {"--csv", "--list"}) {
             const BatchResult result = RunBatch({command, given});
             EXPECT_EQ(result.exitCode, 1) << given;

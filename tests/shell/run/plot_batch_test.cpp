@@ -49,7 +49,8 @@ bool ReadPng(const std::string& path, Picture& picture) {
     // Map each entry of the file's palette to the EGA colour it shows.
     std::vector<int> ega(image.colormap_entries, -1);
     for (std::size_t i = 0; i < image.colormap_entries; ++i) {
-        const uint32_t rgb = (uint32_t{colours[3 * i]} << 16) | (uint32_t{colours[3 * i + 1]} << 8) | colours[3 * i + 2];
+        const uint32_t rgb =
+            (uint32_t{colours[3 * i]} << 16) | (uint32_t{colours[3 * i + 1]} << 8) | colours[3 * i + 2];
         for (std::size_t c = 0; c < GRAPHICS_PALETTE.size(); ++c) {
             if (GRAPHICS_PALETTE[c] == rgb) ega[i] = static_cast<int>(c);
         }
@@ -110,9 +111,8 @@ TEST_F(PlotBatch, ExampleCircuitGivesThePlotAsPng) {
 TEST_F(PlotBatch, SamePixelsAsTheInteractivePlot) {
     const std::string png = Png("rc.png");
     const std::string circuit = scratch.WriteCircuit("RC.CKT", RC_LOWPASS);
-    const BatchResult result = RunBatch({"--plot", circuit, "--png", png, "--start", "10", "--stop", "100k",
-                                         "--points", "201", "--level-range", "-60", "--max-level", "10",
-                                         "--delay-range", "500u"});
+    const BatchResult result = RunBatch({"--plot", circuit, "--png", png, "--start", "10", "--stop", "100k", "--points",
+                                         "201", "--level-range", "-60", "--max-level", "10", "--delay-range", "500u"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     Picture picture;
     ASSERT_TRUE(ReadPng(png, picture));
@@ -150,8 +150,8 @@ TEST_F(PlotBatch, AdapterSetsThePictureSize) {
         const char* adapter;
         int width, height;
         bool monochrome;
-    } cases[] = {{"vga", 640, 480, false}, {"vga350", 640, 350, false}, {"ega", 640, 350, false},
-                 {"hercules", 720, 348, true}};
+    } cases[] = {
+        {"vga", 640, 480, false}, {"vga350", 640, 350, false}, {"ega", 640, 350, false}, {"hercules", 720, 348, true}};
     const std::string circuit = scratch.WriteCircuit("DIV.CKT", DIVIDER);
     for (const auto& c : cases) {
         const std::string png = Png("size.png");
@@ -210,20 +210,44 @@ TEST_F(PlotBatch, RefusalsAndTheirExitCodes) {
         {"no --png", {"--plot", circuit}, 2, "qz: --plot needs --png"},
         {"--png without its name", {"--plot", circuit, "--png"}, 2, "qz: --png needs a value"},
         {"a level range of 0", {"--plot", circuit, "--png", png, "--level-range", "0"}, 2, "qz: --level-range must"},
-        {"a level range of 201", {"--plot", circuit, "--png", png, "--level-range", "201"}, 2, "qz: --level-range must"},
-        {"a maximum level of -201", {"--plot", circuit, "--png", png, "--max-level", "-201"}, 2, "qz: --max-level must"},
-        {"a level that is no number", {"--plot", circuit, "--png", png, "--max-level", "10dB"}, 2, "qz: --max-level must"},
-        {"a delay range above 200 s", {"--plot", circuit, "--png", png, "--delay-range", "201"}, 2, "qz: --delay-range must"},
-        {"a delay range below 1 ps", {"--plot", circuit, "--png", png, "--delay-range", "0.5p"}, 2, "qz: --delay-range must"},
-        {"a delay with junk after it", {"--plot", circuit, "--png", png, "--delay-range", "1ujunk"}, 2, "qz: --delay-range: not a time"},
+        {"a level range of 201",
+         {"--plot", circuit, "--png", png, "--level-range", "201"},
+         2,
+         "qz: --level-range must"},
+        {"a maximum level of -201",
+         {"--plot", circuit, "--png", png, "--max-level", "-201"},
+         2,
+         "qz: --max-level must"},
+        {"a level that is no number",
+         {"--plot", circuit, "--png", png, "--max-level", "10dB"},
+         2,
+         "qz: --max-level must"},
+        {"a delay range above 200 s",
+         {"--plot", circuit, "--png", png, "--delay-range", "201"},
+         2,
+         "qz: --delay-range must"},
+        {"a delay range below 1 ps",
+         {"--plot", circuit, "--png", png, "--delay-range", "0.5p"},
+         2,
+         "qz: --delay-range must"},
+        {"a delay with junk after it",
+         {"--plot", circuit, "--png", png, "--delay-range", "1ujunk"},
+         2,
+         "qz: --delay-range: not a time"},
         {"an unknown adapter", {"--plot", circuit, "--png", png, "--adapter", "svga"}, 2, "qz: --adapter takes"},
         {"a plot option of --csv", {"--csv", circuit, "--level-range", "50"}, 2, "qz: unknown option --level-range"},
         {"a missing circuit file", {"--plot", (scratch.path / "NONE.CKT").string(), "--png", png}, 1, ""},
-        {"a PNG in a missing directory", {"--plot", circuit, "--png", (scratch.path / "no" / "out.png").string()}, 1,
+        {"a PNG in a missing directory",
+         {"--plot", circuit, "--png", (scratch.path / "no" / "out.png").string()},
+         1,
          "qz: " + (scratch.path / "no" / "out.png").string() + ": No such file or directory"},
-        {"the circuit file as the PNG", {"--plot", circuit, "--png", circuit}, 2,
+        {"the circuit file as the PNG",
+         {"--plot", circuit, "--png", circuit},
+         2,
          "qz: --png " + circuit + " names the circuit file itself"},
-        {"cga, which the plot cannot use", {"--plot", circuit, "--png", png, "--adapter", "cga"}, 1,
+        {"cga, which the plot cannot use",
+         {"--plot", circuit, "--png", png, "--adapter", "cga"},
+         1,
          "Unacceptable Graphics Hardware but: No error\n"},
     };
     for (const auto& c : cases) {

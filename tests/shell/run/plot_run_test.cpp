@@ -49,8 +49,8 @@ protected:
         return run;
     }
     static void Analyse(PlotRun& run) {
-        RunAnalysis(run.console, run.stream, "RCLOWP.CKT", run.circuit.text, run.circuit.model,
-                    run.circuit.parameters, run.lastKey, run.graphicsOpen);
+        RunAnalysis(run.console, run.stream, "RCLOWP.CKT", run.circuit.text, run.circuit.model, run.circuit.parameters,
+                    run.lastKey, run.graphicsOpen);
     }
     // The rightmost screen column holding the colour inside the plot area.
     static int RightmostColumn(uint8_t colour) {

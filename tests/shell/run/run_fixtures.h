@@ -15,9 +15,9 @@
 #include "circuit/circuit_text.h"
 #include "circuit/network_model.h"
 #include "params/analysis_parameters.h"
-#include "shell/analysis_run.h"
 #include "platform/console/key_script.h"
 #include "platform/dos/scratch_directory.h"
+#include "shell/analysis_run.h"
 
 // 1 kOhm over 1 kOhm: amplitude 0.5, level -6.02 dB, phase 0 and delay 0 at
 // every frequency, so each listed row is known by hand.
