@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, then checks qz in three steps: a bounded fuzz run
-# of the circuit check and of the circuit file reader with the dialogs' file
-# names; the whole test suite (the unit and screen tests, the comparison
-# with ngspice, the end-to-end terminal tests) in the default build; and the
+# Installs what is missing, then checks qz: the formatting of the sources; a
+# bounded fuzz run of the circuit check and of the circuit file reader with
+# the dialogs' file names; the whole test suite (the unit and screen tests,
+# the comparison with ngspice, the end-to-end terminal tests) in the default
+# build; the Debian package, built, installed, run and removed; and the
 # suite again in a Debug build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, where the asserts run too.  The presets are in
 # CMakePresets.json; QZ_FUZZ_SECONDS bounds each fuzz run.
@@ -11,11 +12,17 @@ cd "$(dirname "$0")"
 source scripts/setup.sh
 qz_install
 
+echo "== format"
+scripts/check_format.sh
+
 fuzz/run.sh
 
 echo "== default build"
 qz_build default
 ctest --preset default -j"$(nproc)"
+
+echo "== Debian package: build, install, run, remove"
+scripts/package_test.sh build
 
 echo "== Debug build with AddressSanitizer and UndefinedBehaviorSanitizer"
 qz_build sanitize
