@@ -132,17 +132,41 @@ bool HasBraille(const std::vector<std::string>& rows) {
     return false;
 }
 
-TEST(TmuxPicture, TextCellsShowTitleLabelsAndCurves) {
-    char pattern[] = "/tmp/qz-e2e-picture-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string directory = CircuitDirectory(pattern);
+// qz on the example circuit in a tmux pane, in a scratch directory of the
+// test's own that goes with the pane at the end.
+class TmuxPicture : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/qz-e2e-picture-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        scratch = pattern;
+    }
+
+    void TearDown() override {
+        TmuxStop(session);
+        std::filesystem::remove_all(scratch);
+    }
+
+    // qz with `arguments` (already quoted) and the example circuit, from its
+    // menu to the parameter screen of the analysis.
+    void StartOnParameterScreen(const std::string& arguments, int width, int height) {
+        std::string error;
+        ASSERT_TRUE(
+            TmuxStart(session, ShellQuote(QZ) + arguments + " RCLOWP", CircuitDirectory(scratch), width, height, error))
+            << error;
+        std::string screen;
+        ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "FILE: RCLOWP.CKT", screen)) << screen;
+        TmuxSendKeys(session, "a Enter");
+        ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "ANALYSE MODE", screen)) << screen;
+    }
+
+    std::string scratch;
     TmuxSession session;
-    std::string error;
-    ASSERT_TRUE(TmuxStart(session, ShellQuote(QZ) + " RCLOWP", directory, 120, 40, error)) << error;
+};
+
+TEST_F(TmuxPicture, TextCellsShowTitleLabelsAndCurves) {
+    ASSERT_NO_FATAL_FAILURE(StartOnParameterScreen("", 120, 40));
     std::string screen;
-    ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "FILE: RCLOWP.CKT", screen)) << screen;
-    TmuxSendKeys(session, "a Enter");
-    ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "ANALYSE MODE", screen)) << screen;
     TmuxSendKeys(session, "Enter");
     ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "FILE: RCLOWP.CKT   Escape to End", screen)) << screen;
     ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "1.000GHz", screen)) << screen;
@@ -164,23 +188,13 @@ TEST(TmuxPicture, TextCellsShowTitleLabelsAndCurves) {
     TmuxSendKeys(session, "Escape");
     ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "NETWORK ANALYSIS PROGRAM", screen)) << screen;
     EXPECT_FALSE(HasBraille(TmuxCapture(session, false))) << screen;
-    TmuxStop(session);
-    std::filesystem::remove_all(pattern);
 }
 
 // A smaller window draws the plot anew at its size: the title in the top
 // row, the file line at the bottom, the curves in between.
-TEST(TmuxPicture, ResizeDrawsThePlotAnewAtTheNewSize) {
-    char pattern[] = "/tmp/qz-e2e-picture-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string directory = CircuitDirectory(pattern);
-    TmuxSession session;
-    std::string error;
-    ASSERT_TRUE(TmuxStart(session, ShellQuote(QZ) + " RCLOWP", directory, 120, 40, error)) << error;
+TEST_F(TmuxPicture, ResizeDrawsThePlotAnewAtTheNewSize) {
+    ASSERT_NO_FATAL_FAILURE(StartOnParameterScreen("", 120, 40));
     std::string screen;
-    ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "FILE: RCLOWP.CKT", screen)) << screen;
-    TmuxSendKeys(session, "a Enter");
-    ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "ANALYSE MODE", screen)) << screen;
     TmuxSendKeys(session, "Enter");
     ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "Escape to End", screen)) << screen;
     TmuxResize(session, 90, 30);
@@ -191,23 +205,13 @@ TEST(TmuxPicture, ResizeDrawsThePlotAnewAtTheNewSize) {
     const std::vector<std::string> rows = TmuxCapture(session, false);
     EXPECT_NE(rows.front().find("NETWORK RESPONSE"), std::string::npos) << screen;
     EXPECT_TRUE(HasBraille(rows)) << screen;
-    TmuxStop(session);
-    std::filesystem::remove_all(pattern);
 }
 
 // --adapter cga: the plot is refused with the message of the start-up, again
 // after Return, and Escape brings the menu back.
-TEST(TmuxPicture, CgaAdapterIsRefusedUntilEscape) {
-    char pattern[] = "/tmp/qz-e2e-picture-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string directory = CircuitDirectory(pattern);
-    TmuxSession session;
-    std::string error;
-    ASSERT_TRUE(TmuxStart(session, ShellQuote(QZ) + " --adapter cga RCLOWP", directory, 80, 25, error)) << error;
+TEST_F(TmuxPicture, CgaAdapterIsRefusedUntilEscape) {
+    ASSERT_NO_FATAL_FAILURE(StartOnParameterScreen(" --adapter cga", 80, 25));
     std::string screen;
-    ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "FILE: RCLOWP.CKT", screen)) << screen;
-    TmuxSendKeys(session, "a Enter");
-    ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "ANALYSE MODE", screen)) << screen;
     TmuxSendKeys(session, "Enter");
     const std::string refusal = "Unacceptable Graphics Hardware but: No error. Press ESCAPE";
     ASSERT_TRUE(TmuxWaitForText(session, 25, 12, refusal, screen)) << screen;
@@ -216,8 +220,6 @@ TEST(TmuxPicture, CgaAdapterIsRefusedUntilEscape) {
     TmuxSendKeys(session, "Escape");
     ASSERT_TRUE(TmuxWaitForText(session, 1, 29, "NETWORK ANALYSIS PROGRAM", screen)) << screen;
     EXPECT_FALSE(HasBraille(TmuxCapture(session, false))) << screen;
-    TmuxStop(session);
-    std::filesystem::remove_all(pattern);
 }
 
 }  // namespace

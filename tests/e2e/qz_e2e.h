@@ -172,6 +172,16 @@ protected:
         WaitForCursor("39 2");
     }
 
+    // On the parameter screen: End to the last field, the number of points,
+    // and its wait until the field shows it.
+    void EnterPointCount(const std::string& points) {
+        Keys("End");
+        WaitForCursor("39 22");
+        Type(points);
+        Keys("Enter");
+        WaitFor(23, 40, points);
+    }
+
     // On the parameter screen, from ACCEPT: a listing to the destination
     // reached by `spaces` presses on its row (0 screen, 1 printer, 2 file),
     // with `points` points, and the run started.  The plot or list choice
@@ -185,13 +195,7 @@ protected:
         WaitForCursor("39 10");
         for (int i = 0; i < spaces; ++i) Keys("Space");
         Keys("Enter");
-        if (!points.empty()) {
-            Keys("End");
-            WaitForCursor("39 22");
-            Type(points);
-            Keys("Enter");
-            WaitFor(23, 40, points);
-        }
+        if (!points.empty()) EnterPointCount(points);
         Keys("Home");
         WaitForCursor("39 2");
         Keys("Enter");

@@ -398,11 +398,7 @@ TEST_F(LoadTest, LongSweepOfALargeCircuitStopsOnEscape) {
     Start(" --display text LADDER");
     OpenParameterScreen();
     WaitFor(5, 4, "INPUT  Node (1-32)  :");
-    Keys("End");
-    WaitForCursor("39 22");
-    Type("541");
-    Keys("Enter");
-    WaitFor(23, 40, "541");
+    EnterPointCount("541");
     Keys("Home");
     WaitForCursor("39 2");
     Keys("Enter");
