@@ -15,16 +15,14 @@
 
 #include "files/circuit_dialogs.h"
 #include "files/circuit_file.h"
+#include "files/expected_files.h"
 #include "platform/console/recorded_messages.h"
 #include "platform/dos/scratch_directory.h"
 
 namespace {
 
-constexpr const char* ABSENT = "<absent>";
 const std::string PROMPT = "Please Enter File Name : ";
 const std::string BACK7(7, '\b');
-
-using Files = std::vector<std::pair<std::string, std::string>>;
 
 void Populate(const ScratchDirectory& scratch, const Files& files) {
     for (const auto& [name, bytes] : files) {
@@ -36,6 +34,17 @@ void Populate(const ScratchDirectory& scratch, const Files& files) {
             scratch.Write(name, bytes);
         }
     }
+}
+
+// A dialog's start: the scratch directory with `files` as the current
+// directory, the console with `keys` to read, and an empty circuit.
+void OpenDialogOn(ScratchDirectory& scratch, const Files& files, Console& console, const std::string& keys,
+                  CircuitText& text) {
+    Populate(scratch, files);
+    scratch.Enter();
+    ConsoleInitMemory(console);
+    ConsoleFeedText(console, keys);
+    ClearCircuitText(text);
 }
 
 std::string Padded(std::string text) {
@@ -148,13 +157,9 @@ TEST(CircuitDialogs, LoadReadsTheNamedFileOrLeavesAllAsItWas) {
     };
     for (const auto& c : cases) {
         ScratchDirectory scratch;
-        Populate(scratch, c.files);
-        scratch.Enter();
         Console console;
-        ConsoleInitMemory(console);
-        ConsoleFeedText(console, c.keys);
         CircuitText text;
-        ClearCircuitText(text);
+        OpenDialogOn(scratch, c.files, console, c.keys, text);
         AssignText(text.lines[1], "OLD");
         text.lineCount = 1;
         text.cursorLine = 1;
@@ -459,13 +464,9 @@ TEST(CircuitDialogs, SaveWritesAsksBeforeReplacingAndKeepsTheNameOnFailure) {
     };
     for (const auto& c : cases) {
         ScratchDirectory scratch;
-        Populate(scratch, c.files);
-        scratch.Enter();
         Console console;
-        ConsoleInitMemory(console);
-        ConsoleFeedText(console, c.keys);
         CircuitText text;
-        ClearCircuitText(text);
+        OpenDialogOn(scratch, c.files, console, c.keys, text);
         AssignText(text.lines[1], "R1 1 0 1k");
         AssignText(text.lines[2], "C1 1 0 1u");
         text.lineCount = 2;
@@ -478,13 +479,7 @@ TEST(CircuitDialogs, SaveWritesAsksBeforeReplacingAndKeepsTheNameOnFailure) {
         EXPECT_EQ(ConsoleRowText(console, 1).find("DISC FILE SAVE"), 33u) << c.label;
         EXPECT_EQ(ConsoleRowText(console, 9).substr(8), Padded(c.promptRow)) << c.label;
         EXPECT_EQ(console.keyCount, 0) << c.label;
-        for (const auto& [file, bytes] : c.expected) {
-            if (bytes == ABSENT) {
-                EXPECT_FALSE(scratch.Exists(file)) << c.label << ": " << file;
-            } else {
-                EXPECT_EQ(scratch.Read(file), bytes) << c.label << ": " << file;
-            }
-        }
+        ExpectFiles(scratch, c.expected, c.label);
     }
 }
 

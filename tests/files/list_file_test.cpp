@@ -9,17 +9,16 @@
 #include <utility>
 #include <vector>
 
+#include "files/expected_files.h"
 #include "files/list_file.h"
 #include "platform/console/recorded_messages.h"
 #include "platform/dos/scratch_directory.h"
 
 namespace {
 
-constexpr const char* ABSENT = "<absent>";
-
 struct DialogCase {
     const char* label;
-    std::vector<std::pair<std::string, std::string>> files;
+    Files files;
     std::vector<std::string> directories;
     std::string offered;
     std::string keys;
@@ -29,7 +28,7 @@ struct DialogCase {
     std::string errors;
     StreamTarget target;
     std::string promptRow;  // row 9 from column 9
-    std::vector<std::pair<std::string, std::string>> expectedFiles;
+    Files expectedFiles;
 };
 
 std::string Padded(std::string text, std::size_t width) {
@@ -249,13 +248,7 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
         EXPECT_EQ(ConsoleRowText(console, 1).find("LIST TO DISC FILE"), 31u) << c.label;
         EXPECT_EQ(ConsoleRowText(console, 11).substr(8, 25), "Current Directory *.TXT: ") << c.label;
         EXPECT_EQ(ConsoleRowText(console, 9).substr(8), Padded(c.promptRow, 72)) << c.label;
-        for (const auto& [file, bytes] : c.expectedFiles) {
-            if (bytes == ABSENT) {
-                EXPECT_FALSE(scratch.Exists(file)) << c.label << ": " << file;
-            } else {
-                EXPECT_EQ(scratch.Read(file), bytes) << c.label << ": " << file;
-            }
-        }
+        ExpectFiles(scratch, c.expectedFiles, c.label);
 
         // Whatever happened, text written now reaches the file when one is
         // open and the screen otherwise.
