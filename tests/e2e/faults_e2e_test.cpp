@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -37,6 +38,16 @@ protected:
         WaitForCursor("33 8");
         Type(name);
         Keys("Enter");
+    }
+
+    // The save over the file under `name`, answered with Y, refused with
+    // `message`; Escape clears it and leaves the dialog.
+    void ReplaceRefused(const std::string& name, std::string_view message) {
+        SaveAs(name);
+        WaitForAnywhere("Replace Y/N :");
+        Keys("y");
+        WaitForMessage(message);
+        EscapeUntilGone("File Save Failed");
     }
 
     void LoadByDialog(const std::string& name) {
@@ -256,11 +267,7 @@ TEST_F(FaultTest, SaveOnAFullDiscKeepsTheOldFileAndTheCircuit) {
     WaitFor(9, 34, "FULL/NEW.CKT");
     Keys("Escape");
     WaitForMenu();
-    SaveAs("FULL/OLD");
-    WaitForAnywhere("Replace Y/N :");
-    Keys("y");
-    WaitForMessage("File Save Failed:  Disk write error (Disk Full)");
-    EscapeUntilGone("File Save Failed");  // and leaves the dialog
+    ReplaceRefused("FULL/OLD", "File Save Failed:  Disk write error (Disk Full)");
     ExpectKept("", LOW_PASS);
     EXPECT_EQ(Read("FULL/OLD.CKT"), DIVIDER_FILE);
     EXPECT_FALSE(Exists("FULL/NEW.CKT"));
@@ -284,17 +291,9 @@ TEST_F(FaultTest, SaveIntoAReadOnlyDirectoryOrOverAReadOnlyFileIsRefused) {
     WaitForMessage("File Save Failed:  I/O Error 5 ");
     EscapeUntilGone("File Save Failed");  // and leaves the dialog
     WaitForMenu();
-    SaveAs("LOCKED/OLD");
-    WaitForAnywhere("Replace Y/N :");
-    Keys("y");
-    WaitForMessage("File Save Failed:  I/O Error 5 ");
-    EscapeUntilGone("File Save Failed");  // and leaves the dialog
+    ReplaceRefused("LOCKED/OLD", "File Save Failed:  I/O Error 5 ");
     WaitForMenu();
-    SaveAs("KEPT");
-    WaitForAnywhere("Replace Y/N :");
-    Keys("y");
-    WaitForMessage("File Save Failed:  I/O Error 5 ");
-    EscapeUntilGone("File Save Failed");  // and leaves the dialog
+    ReplaceRefused("KEPT", "File Save Failed:  I/O Error 5 ");
     ExpectKept("", LOW_PASS);
     EXPECT_EQ(Read("KEPT.CKT"), DIVIDER_FILE);
     EXPECT_EQ(Read("LOCKED/OLD.CKT"), DIVIDER_FILE);
