@@ -5,16 +5,16 @@
 // going straight back to the menu.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "e2e/tmux_driver.h"
+#include "e2e/qz_e2e.h"
 
 namespace {
 
-const std::string QZ = QZ_PROGRAM;
+using namespace qz_e2e;
+
 const std::filesystem::path EXAMPLES = QZ_EXAMPLES;
 
 // The PC's colours as a 16-colour terminal shows them, or, where bold stands
@@ -50,25 +50,18 @@ const std::vector<ScreenText> LIST_ROWS = {
     {15, 1, std::string_view("                                                                                ")},
 };
 
-class AnalysisTest : public ::testing::Test {
+// qz on the example circuit, in a scratch directory of its own, on the
+// parameter screen.
+class AnalysisTest : public QzTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qz-e2e-analyse-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        workingDirectory = pattern;
-        std::filesystem::copy_file(EXAMPLES / "RCLOWP.CKT", workingDirectory / std::filesystem::path("RCLOWP.CKT"));
-        std::string error;
-        ASSERT_TRUE(TmuxStart(session, ShellQuote(QZ) + " RCLOWP", workingDirectory, 80, 25, error)) << error;
-        std::string screen;
-        ASSERT_TRUE(TmuxWaitForTexts(session, {{11, 29, "FILE: RCLOWP.CKT"}, {13, 20, "Please Choose: "}}, screen))
-            << screen;
-        TmuxSendKeys(session, "a Enter");
-        ASSERT_TRUE(TmuxWaitForTexts(session, PLOT_SCREEN, screen)) << "the parameter screen:\n" << screen;
-    }
-
-    void TearDown() override {
-        TmuxStop(session);
-        std::system(("rm -rf " + ShellQuote(workingDirectory)).c_str());
+        QzTest::SetUp();
+        if (HasFatalFailure()) return;
+        std::filesystem::copy_file(EXAMPLES / "RCLOWP.CKT", Path("RCLOWP.CKT"));
+        Start(" RCLOWP");
+        WaitFor(11, 29, "FILE: RCLOWP.CKT");
+        Keys("a Enter");
+        WaitForTexts(PLOT_SCREEN, "the parameter screen");
     }
 
     // The colours at the first occurrence of `text` on a row (from 1).  The
@@ -92,9 +85,6 @@ protected:
         EXPECT_TRUE(shownBackground == background || (background == ANSI_BLACK && shownBackground == -1))
             << text << ": background " << shownBackground << " in " << captured.substr(rowStart);
     }
-
-    TmuxSession session;
-    std::string workingDirectory;
 };
 
 TEST_F(AnalysisTest, ParameterScreenStandsAtItsColumnsInItsColours) {

@@ -6,67 +6,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "e2e/tmux_driver.h"
+#include "e2e/qz_e2e.h"
 
 namespace {
 
-const std::string QZ = QZ_PROGRAM;
+using namespace qz_e2e;
 
-class EditorTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/qz-e2e-editor-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        workingDirectory = pattern;
-    }
-
-    void TearDown() override {
-        TmuxStop(session);
-        std::system(("rm -rf " + ShellQuote(workingDirectory)).c_str());
-    }
-
-    void Start(const std::string& arguments) {
-        std::string error;
-        ASSERT_TRUE(TmuxStart(session, ShellQuote(QZ) + arguments, workingDirectory, 80, 25, error)) << error;
-        WaitFor(13, 20, "Please Choose: ");
-    }
-
-    void WaitFor(int row, int column, std::string_view text) {
-        std::string screen;
-        ASSERT_TRUE(TmuxWaitForText(session, row, column, text, screen)) << text << " in:\n" << screen;
-    }
-
-    void WaitForAnywhere(std::string_view text) {
-        std::string screen;
-        ASSERT_TRUE(TmuxWaitForTextAnywhere(session, text, screen)) << text << " in:\n" << screen;
-    }
-
-    void WaitForCursor(const std::string& where) {
-        std::string last;
-        ASSERT_TRUE(TmuxWaitForFormat(session, "#{cursor_x} #{cursor_y}", where, last)) << "cursor at " << last;
-    }
-
-    // A menu letter, confirmed with Enter.
-    void Choose(const std::string& letter) { TmuxSendKeys(session, letter + " Enter"); }
-
-    void Write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(workingDirectory + "/" + name, std::ios::binary) << bytes;
-    }
-
-    std::string Read(const std::string& name) const {
-        std::ifstream in(workingDirectory + "/" + name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-    TmuxSession session;
-    std::string workingDirectory;
-};
+// qz in a pane in a scratch directory of its own.
+class EditorTest : public QzTest {};
 
 // A file with Linux line ends, named without its extension.
 TEST_F(EditorTest, FileOnTheCommandLineLoadsAndPassesTheCheck) {
@@ -81,7 +31,7 @@ TEST_F(EditorTest, FileOnTheCommandLineLoadsAndPassesTheCheck) {
 // once: the open neither waits for a writer nor reads for ever, and the menu
 // is there with no file.
 TEST_F(EditorTest, PipeOnTheCommandLineIsRefusedAtOnce) {
-    const std::string pipe = workingDirectory + "/SLOW.CKT";
+    const std::string pipe = directory + "/SLOW.CKT";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     Start(" SLOW");
     WaitForAnywhere("File Load Failed:  I/O Error 5");

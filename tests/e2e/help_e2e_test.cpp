@@ -4,15 +4,14 @@
 // the menu.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "e2e/tmux_driver.h"
+#include "e2e/qz_e2e.h"
 
 namespace {
 
-const std::string QZ = QZ_PROGRAM;
+using namespace qz_e2e;
 
 constexpr int ANSI_YELLOW = 11;  // the PC's yellow (14) in a 16-colour terminal
 constexpr int ANSI_BROWN = 3;    // ... or its dim half where bold is shown as colour
@@ -36,21 +35,12 @@ const std::vector<PageSight> PAGES = {
 
 const ScreenText FOOTER{25, 8, "Use PgUp or PgDn to view all the Help Pages; Press ESCAPE to Exit"};
 
-class HelpTest : public ::testing::Test {
+// qz at its menu in a pane in a scratch directory of its own.
+class HelpTest : public QzTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qz-e2e-help-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        workingDirectory = pattern;
-        std::string error;
-        ASSERT_TRUE(TmuxStart(session, ShellQuote(QZ), workingDirectory, 80, 25, error)) << error;
-        std::string screen;
-        ASSERT_TRUE(TmuxWaitForText(session, 13, 20, "Please Choose: ", screen)) << screen;
-    }
-
-    void TearDown() override {
-        TmuxStop(session);
-        std::system(("rm -rf " + ShellQuote(workingDirectory)).c_str());
+        QzTest::SetUp();
+        if (!HasFatalFailure()) Start();
     }
 
     void ExpectPage(std::size_t index) {
@@ -64,9 +54,6 @@ protected:
         EXPECT_TRUE(TmuxWaitForFormat(session, "#{cursor_x} #{cursor_y}", "72 24", last))
             << "page " << index + 1 << ": the cursor after the footer, column 73 of row 25: " << last;
     }
-
-    TmuxSession session;
-    std::string workingDirectory;
 };
 
 TEST_F(HelpTest, HPagesThroughAllSevenPagesAndEscapeReturnsToTheMenu) {
