@@ -41,14 +41,7 @@ TEST_F(EditorTest, PipeOnTheCommandLineIsRefusedAtOnce) {
 
 TEST_F(EditorTest, TypedCircuitIsSavedLoadedAgainAndChecked) {
     Start("");
-    Choose("e");
-    WaitForCursor("0 0");
-    TmuxSendText(session, "R1 1 2 1k");
-    TmuxSendKeys(session, "Enter");
-    TmuxSendText(session, "R2 2 0 1k");
-    WaitFor(2, 1, "R2 2 0 1k");
-    TmuxSendKeys(session, "Escape");
-    WaitFor(13, 20, "Please Choose: ");
+    TypeCircuit({"R1 1 2 1k", "R2 2 0 1k"});
 
     Choose("s");
     WaitFor(1, 34, "DISC FILE SAVE");

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "e2e/qz_e2e.h"
 #include "e2e/tmux_driver.h"
 #include "e2e/x_driver.h"
 
@@ -133,35 +134,18 @@ bool HasBraille(const std::vector<std::string>& rows) {
 }
 
 // qz on the example circuit in a tmux pane, in a scratch directory of the
-// test's own that goes with the pane at the end.
-class TmuxPicture : public testing::Test {
+// test's own.
+class TmuxPicture : public qz_e2e::QzTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/qz-e2e-picture-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        scratch = pattern;
-    }
-
-    void TearDown() override {
-        TmuxStop(session);
-        std::filesystem::remove_all(scratch);
-    }
-
     // qz with `arguments` (already quoted) and the example circuit, from its
     // menu to the parameter screen of the analysis.
     void StartOnParameterScreen(const std::string& arguments, int width, int height) {
-        std::string error;
-        ASSERT_TRUE(
-            TmuxStart(session, ShellQuote(QZ) + arguments + " RCLOWP", CircuitDirectory(scratch), width, height, error))
-            << error;
-        std::string screen;
-        ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "FILE: RCLOWP.CKT", screen)) << screen;
-        TmuxSendKeys(session, "a Enter");
-        ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "ANALYSE MODE", screen)) << screen;
+        std::filesystem::copy_file(EXAMPLES / "RCLOWP.CKT", Path("RCLOWP.CKT"));
+        StartCommand(ShellQuote(QZ) + arguments + " RCLOWP", width, height);
+        WaitForAnywhere("FILE: RCLOWP.CKT");
+        Keys("a Enter");
+        WaitForAnywhere("ANALYSE MODE");
     }
-
-    std::string scratch;
-    TmuxSession session;
 };
 
 TEST_F(TmuxPicture, TextCellsShowTitleLabelsAndCurves) {
