@@ -289,21 +289,6 @@ ComplexValue SettleComplex(long double re, long double im, int32_t exponent) {
             exponent + shift};
 }
 
-// The same for a magnitude (>= 0).
-void SettleMagnitude(long double magnitude, int32_t exponent, PolarValue& polar) {
-    if (magnitude == 0 || !std::isfinite(magnitude)) {
-        polar.magnitude = static_cast<double>(magnitude);
-        polar.exponent = 0;
-    } else if (IsNormalDouble(magnitude, exponent)) {
-        polar.magnitude = static_cast<double>(std::scalbn(magnitude, exponent));
-        polar.exponent = 0;
-    } else {
-        const int shift = std::ilogb(magnitude);
-        polar.magnitude = static_cast<double>(std::scalbn(magnitude, -shift));
-        polar.exponent = exponent + shift;
-    }
-}
-
 }  // namespace
 
 ComplexValue ComplexDeterminant(NetworkModel& model, int16_t m, bool& flag) {
@@ -360,10 +345,9 @@ PolarValue DeterminantPolar(NetworkModel& model, int16_t m, bool& flag) {
     if (x < 0) {
         phase += SignOf(value.im) * 180.0L;
     }
-    PolarValue polar;
-    polar.phase = static_cast<double>(phase);
-    SettleMagnitude(magnitude, value.exponent, polar);
-    return polar;
+    // A magnitude settles as a complex value without imaginary part.
+    const ComplexValue settled = SettleComplex(magnitude, 0, value.exponent);
+    return {settled.re, static_cast<double>(phase), settled.exponent};
 }
 
 PolarValue CofactorPolar(NetworkModel& model, int16_t n, int16_t removedRow, int16_t removedColumn, double omega,
