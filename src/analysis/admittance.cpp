@@ -146,10 +146,3 @@ void FormMinorOf(NetworkModel& model, const NodeMatrix& imag, int16_t n, int16_t
         std::copy(imagRow + kept + 2, imagRow + n + 1, minorImagRow + kept + 1);
     }
 }
-
-void FormMinor(NetworkModel& model, int16_t n, int16_t removedRow, int16_t removedColumn, double omega,
-               double inverseOmega) {
-    NodeMatrix imag;
-    FormSusceptanceMatrix(model, n, omega, inverseOmega, imag);
-    FormMinorOf(model, imag, n, removedRow, removedColumn);
-}

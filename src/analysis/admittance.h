@@ -25,11 +25,7 @@ void StampLine(NetworkModel& model, const LineRecord& record, double self, doubl
 // that the two minors of a point need them formed only once.
 void FormSusceptanceMatrix(const NetworkModel& model, int16_t n, double omega, double inverseOmega, NodeMatrix& imag);
 
-// FormMinor with the imaginary parts taken from FormSusceptanceMatrix's imag.
-void FormMinorOf(NetworkModel& model, const NodeMatrix& imag, int16_t n, int16_t removedRow, int16_t removedColumn);
-
 // Writes the (n-1) x (n-1) minor of the nodes 1..n that lacks removedRow and
-// removedColumn into rows/columns 1..n-1 of admittanceReal/admittanceImag.
-// inverseOmega is 1/omega, or 1 when omega is 0.
-void FormMinor(NetworkModel& model, int16_t n, int16_t removedRow, int16_t removedColumn, double omega,
-               double inverseOmega);
+// removedColumn into rows/columns 1..n-1 of admittanceReal/admittanceImag,
+// its imaginary parts taken from FormSusceptanceMatrix's imag.
+void FormMinorOf(NetworkModel& model, const NodeMatrix& imag, int16_t n, int16_t removedRow, int16_t removedColumn);

@@ -349,9 +349,3 @@ PolarValue DeterminantPolar(NetworkModel& model, int16_t m, bool& flag) {
     const ComplexValue settled = SettleComplex(magnitude, 0, value.exponent);
     return {settled.re, static_cast<double>(phase), settled.exponent};
 }
-
-PolarValue CofactorPolar(NetworkModel& model, int16_t n, int16_t removedRow, int16_t removedColumn, double omega,
-                         double inverseOmega, bool& flag) {
-    FormMinor(model, n, removedRow, removedColumn, omega, inverseOmega);
-    return DeterminantPolar(model, static_cast<int16_t>(n - 1), flag);
-}

@@ -37,8 +37,3 @@ struct PolarValue {
 // The determinant of rows/columns 1..m of the work matrices (a minor formed
 // there by the caller) in polar form; the work matrices are left overwritten.
 PolarValue DeterminantPolar(NetworkModel& model, int16_t m, bool& flag);
-
-// Forms the minor (n, removedRow, removedColumn) and returns its determinant
-// in polar form.  The cofactor sign is the caller's business.
-PolarValue CofactorPolar(NetworkModel& model, int16_t n, int16_t removedRow, int16_t removedColumn, double omega,
-                         double inverseOmega, bool& flag);

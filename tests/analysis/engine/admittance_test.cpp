@@ -19,6 +19,13 @@ struct MinorCase {
 
 double ConductanceAt(int r, int c) { return 10.0 * r + c + 0.5; }
 
+void FormMinor(NetworkModel& model, int16_t n, int16_t removedRow, int16_t removedColumn, double omega,
+               double inverseOmega) {
+    NodeMatrix imag;
+    FormSusceptanceMatrix(model, n, omega, inverseOmega, imag);
+    FormMinorOf(model, imag, n, removedRow, removedColumn);
+}
+
 // Four usable nodes give a 3 x 3 minor.  Every cell of the full matrix is
 // distinct, so a wrong row or column shows; the work matrices' row and
 // column 4 must keep what they held.

@@ -200,9 +200,8 @@ struct PolarCase {
     double phase;
 };
 
-// A 1 x 1 minor (node 1 of two, row and column 2 struck out) carries the
-// value to convert: G[1][1] + j C[1][1] at omega = 1.
-TEST(CofactorPolar, PolarForm) {
+// A 1 x 1 determinant is the value to convert.
+TEST(DeterminantPolar, PolarForm) {
     const std::vector<PolarCase> cases = {
         {"positive imaginary", 0, 5, 5, 90},
         {"negative real", -3, 0, 3, 180},
@@ -215,10 +214,10 @@ TEST(CofactorPolar, PolarForm) {
     NetworkModel model;
     for (const PolarCase& row : cases) {
         ClearNetworkModel(model);
-        model.conductance[1][1] = row.re;
-        model.capacitance[1][1] = row.im;
+        model.admittanceReal[1][1] = row.re;
+        model.admittanceImag[1][1] = row.im;
         bool flag = false;
-        const PolarValue polar = CofactorPolar(model, 2, 2, 2, 1.0, 1.0, flag);
+        const PolarValue polar = DeterminantPolar(model, 1, flag);
         EXPECT_NEAR(polar.magnitude, row.magnitude, 1E-15 * row.magnitude) << row.name;
         EXPECT_NEAR(polar.phase, row.phase, 1E-12) << row.name;
         EXPECT_FALSE(flag) << row.name;
@@ -226,17 +225,16 @@ TEST(CofactorPolar, PolarForm) {
     }
 }
 
-// A determinant of 1E400 (1 + j) (the 2 x 2 minor of three nodes: 1E200 on
-// the diagonal, 1E200 j more at node 2) keeps its phase, and its magnitude
-// carries the exponent.
-TEST(CofactorPolar, MagnitudeBeyondTheRangeOfADouble) {
+// A determinant of 1E400 (1 - j) (2 x 2: 1E200 on the diagonal, -1E200 j
+// more in row 2) keeps its phase, and its magnitude carries the exponent.
+TEST(DeterminantPolar, MagnitudeBeyondTheRangeOfADouble) {
     NetworkModel model;
     ClearNetworkModel(model);
-    model.conductance[1][1] = 1E200;
-    model.conductance[2][2] = 1E200;
-    model.capacitance[2][2] = -1E200;
+    model.admittanceReal[1][1] = 1E200;
+    model.admittanceReal[2][2] = 1E200;
+    model.admittanceImag[2][2] = -1E200;
     bool flag = false;
-    const PolarValue polar = CofactorPolar(model, 3, 3, 3, 1.0, 1.0, flag);
+    const PolarValue polar = DeterminantPolar(model, 2, flag);
     EXPECT_FALSE(flag);
     EXPECT_NE(polar.exponent, 0);
     const long double magnitude = std::scalbn(static_cast<long double>(polar.magnitude), polar.exponent);
