@@ -121,6 +121,15 @@ void EndPrinterListing(Console& console, OutputStream& stream, Listing& listing,
 
 }  // namespace
 
+std::string PrintableName(std::string_view name) {
+    std::string shown(name);
+    for (char& c : shown) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) c = '?';
+    }
+    return shown;
+}
+
 std::string ListingHeader(const DosDateTime& when, std::string_view name) {
     std::string out;
     AppendRightAligned(out, "DATE: ", 18);
@@ -134,12 +143,7 @@ std::string ListingHeader(const DosDateTime& when, std::string_view name) {
     out.push_back(':');
     AppendNumber(out, when.minute, 2);
     AppendRightAligned(out, "FILE: ", 13);
-    // A name from the command line may hold control bytes; sent to a
-    // terminal or a printer they would drive it, so each becomes '?'.
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        out.push_back(byte < 0x20 || byte == 0x7F ? '?' : c);
-    }
+    out.append(PrintableName(name));
     out.append(DOS_LINE_END);
     out.append(DOS_LINE_END);
     AppendRightAligned(out, COLUMN_HEADING, 67);

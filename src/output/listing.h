@@ -16,6 +16,10 @@
 
 constexpr int16_t LISTING_PAGE_ROWS = 21;
 
+// A name as it may be sent to a terminal or a printer: every control byte
+// becomes '?', so that a name from the command line cannot drive either.
+std::string PrintableName(std::string_view name);
+
 // The header for the printer and the file, with its CR LF line ends and the
 // 9 spaces that indent the first row.
 std::string ListingHeader(const DosDateTime& when, std::string_view name);

@@ -62,17 +62,6 @@ struct BatchRun {
     BatchSweepResult result;
 };
 
-// A name as it may be written to a terminal: every control byte replaced
-// by '?', so that a file name cannot drive the terminal it is shown on.
-std::string PrintableName(std::string_view name) {
-    std::string shown(name);
-    for (char& c : shown) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) c = '?';
-    }
-    return shown;
-}
-
 // The length of the plain number at the front of text: an optional sign,
 // digits with an optional point, an optional exponent; 0 when there is none.
 std::size_t NumberLength(std::string_view text) {
