@@ -46,3 +46,11 @@ int16_t MaxLevel(const AnalysisParameters& parameters) {
     }
     return static_cast<int16_t>(parameters.levelReference - parameters.levelRange);
 }
+
+void SetMaxLevel(AnalysisParameters& parameters, int16_t maxLevel) {
+    if (parameters.levelRange > 0) {
+        parameters.levelReference = maxLevel;
+        return;
+    }
+    parameters.levelReference = static_cast<int16_t>(maxLevel + parameters.levelRange);
+}

@@ -46,3 +46,5 @@ void ForgetNodeChoice(AnalysisParameters& parameters);
 
 // The maximum level of the axis, as the user sees and edits it.
 int16_t MaxLevel(const AnalysisParameters& parameters);
+// Stores the maximum level for the present level range (its inverse).
+void SetMaxLevel(AnalysisParameters& parameters, int16_t maxLevel);

@@ -239,9 +239,7 @@ int16_t NextRow(int16_t row, KeyCode key) {
 
 KeyCode EditAnalysisParameters(Console& console, AnalysisParameters& parameters, int16_t n) {
     parameters.listDestination = ListDestination::Screen;
-    if (parameters.levelRange < 0) {
-        parameters.levelReference = static_cast<int16_t>(parameters.levelReference - parameters.levelRange);
-    }
+    parameters.levelReference = MaxLevel(parameters);
     SetCursorShape(console, false);
     UsePromptColours(console);
     ShowTitle(console, TITLE);
@@ -261,8 +259,6 @@ KeyCode EditAnalysisParameters(Console& console, AnalysisParameters& parameters,
     } while (!done);
 
     UsePromptColours(console);
-    if (parameters.levelRange < 0) {
-        parameters.levelReference = static_cast<int16_t>(parameters.levelReference + parameters.levelRange);
-    }
+    SetMaxLevel(parameters, parameters.levelReference);
     return key;
 }

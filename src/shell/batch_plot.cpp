@@ -94,8 +94,7 @@ void ApplyPlotOptions(const PlotOptions& options, AnalysisParameters& parameters
     const int16_t maxLevel = options.hasMaxLevel ? options.maxLevel : MaxLevel(parameters);
     if (options.hasLevelRange) parameters.levelRange = options.levelRange;
     if (options.hasDelayRange) parameters.delayRange = options.delayRange;
-    parameters.levelReference =
-        static_cast<int16_t>(parameters.levelRange > 0 ? maxLevel : maxLevel + parameters.levelRange);
+    SetMaxLevel(parameters, maxLevel);
 }
 
 int WritePlotPicture(Console& console, const PlotOptions& options, std::string_view fileName,
