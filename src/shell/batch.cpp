@@ -312,10 +312,6 @@ void ReportFailedPoints(const std::string& name, const FailedPoints& failed) {
                  failed.shown, kinds.c_str());
 }
 
-// Why the named file cannot be read, in the system's words; empty when it
-// can be.  A directory, a device or a FIFO is refused without waiting.
-std::string OpenFailure(const std::string& name) { return HostReadFailure(name); }
-
 // What reading left out, once: the file is analysed as it was read.
 void ReportCuts(const std::string& name, const CircuitReadReport& report) {
     if (report.moreThanMaxLines) {
@@ -343,7 +339,9 @@ int LoadCircuit(BatchRun& run, std::string& name) {
     LoadNamedCircuit(quiet, name, run.text, failed, report);
     if (failed) {
         const std::string tried = given.find('.') == std::string::npos ? given + std::string(CIRCUIT_EXTENSION) : given;
-        const std::string reason = OpenFailure(tried);
+        // The system's reason, empty when the file can be read; a directory,
+        // a device or a FIFO is refused without waiting.
+        const std::string reason = HostReadFailure(tried);
         if (!reason.empty()) {
             std::fprintf(stderr, "qz: %s: %s\n", PrintableName(tried).c_str(), reason.c_str());
         } else {
