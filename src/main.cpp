@@ -128,12 +128,6 @@ int main(int argc, char** argv) {
         return EXIT_OK;
     }
     if (option == "--csv" || option == "--list" || option == "--plot") return RunBatchCommand(argc, argv);
-    if (option.starts_with("--") && !IsDisplayOption(option)) {
-        Print(stderr, "qz: unknown option ");
-        Print(stderr, option);
-        Print(stderr, "\n");
-        Print(stderr, USAGE_TEXT);
-        return EXIT_BAD_OPTION;
-    }
+    // RunInteractive refuses any other option, after --adapter and --display.
     return RunInteractive(argc, argv);
 }
