@@ -166,7 +166,7 @@ int16_t DosFindFile(std::string_view name, std::string& path) {
         code = DOS_OK;
     }
     closedir(dir);
-    if (code == DOS_OK) path = std::string(parts.directory) + best;
+    if (code == DOS_OK) path = DosPathInSearch(name, best);
     return code;
 }
 
