@@ -5,9 +5,9 @@
 
 namespace {
 
-bool EndsAnswer(KeyCode code) { return code == KEY_ENTER || code == KEY_ESCAPE || (code >= KEY_F1 && code <= KEY_F10); }
-
 bool IsFunctionKey(KeyCode code) { return code >= KEY_F1 && code <= KEY_F10; }
+
+bool EndsAnswer(KeyCode code) { return code == KEY_ENTER || code == KEY_ESCAPE || IsFunctionKey(code); }
 
 // Only the plain letters change; characters above 127 are code page 437
 // glyphs that must not go through the host's locale.
