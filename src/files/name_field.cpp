@@ -14,6 +14,8 @@ constexpr int16_t PROMPT_COLUMN = 9;
 constexpr int16_t PROMPT_ROW = 9;
 constexpr int16_t LISTING_ROW = 11;
 constexpr int16_t FIELD_COLUMN = 34;  // just after the prompt
+// The columns from the field to the row's end: a name is written no further.
+constexpr auto FIELD_ROOM = static_cast<std::size_t>(SCREEN_COLUMNS - FIELD_COLUMN + 1);
 constexpr std::string_view PROMPT = "Please Enter File Name : ";
 constexpr std::string_view REPLACE_PROMPT = " Replace Y/N : ";
 constexpr int16_t REPLACE_PROMPT_AND_ANSWER = 16;
@@ -40,11 +42,10 @@ bool OpenNameDialog(Console& console, std::string_view title, std::string_view p
     ConsoleGotoXY(console, PROMPT_COLUMN, PROMPT_ROW);
     ConsoleWrite(console, PROMPT);
     // A name longer than the row is shown as far as it goes.
-    const auto room = static_cast<std::size_t>(SCREEN_COLUMNS - FIELD_COLUMN + 1);
-    ConsoleWrite(console, std::string_view(field.shown).substr(0, room));
+    ConsoleWrite(console, std::string_view(field.shown).substr(0, FIELD_ROOM));
     // The cursor after the name, or on the last column for a name that runs
     // past it; the field's origin follows from that place.
-    field.position = static_cast<int16_t>(std::min(field.shown.size() + 1, room));
+    field.position = static_cast<int16_t>(std::min(field.shown.size() + 1, FIELD_ROOM));
     ConsoleGotoXY(console, static_cast<int16_t>(FIELD_COLUMN + field.position - 1), PROMPT_ROW);
     return true;
 }
@@ -59,15 +60,14 @@ KeyCode EditName(Console& console, NameField& field, bool allowEmpty) {
 }
 
 void CompleteName(Console& console, NameField& field, std::string_view extension) {
-    const auto room = static_cast<std::size_t>(SCREEN_COLUMNS - FIELD_COLUMN + 1);
     const std::size_t before = field.shown.size();
     AppendDefaultExtension(field.shown, extension);
     // What does not fit on the row is not written (it would wrap).
-    if (field.shown.size() != before && before < room) {
+    if (field.shown.size() != before && before < FIELD_ROOM) {
         ConsoleGotoXY(console, static_cast<int16_t>(FIELD_COLUMN + before), PROMPT_ROW);
-        ConsoleWrite(console, extension.substr(0, room - before));
+        ConsoleWrite(console, extension.substr(0, FIELD_ROOM - before));
     }
-    field.position = static_cast<int16_t>(std::min(field.shown.size() + 1, room));
+    field.position = static_cast<int16_t>(std::min(field.shown.size() + 1, FIELD_ROOM));
     ConsoleGotoXY(console, static_cast<int16_t>(FIELD_COLUMN + field.position - 1), PROMPT_ROW);
 }
 
