@@ -623,10 +623,9 @@ bool TerminalMayBeAsked() {
 // Chooses the display; keys typed while the terminal was asked come back in
 // `typed`, for ncurses to deliver.
 void ChooseDisplayNow(std::string& typed) {
-    terminal.probedCellWidth = 0;
-    terminal.probedCellHeight = 0;
+    const bool insideTmux = InsideTmux();
     TerminalReplies replies;
-    if (terminal.wantedDisplay == ConsoleDisplay::Automatic && !InsideTmux() && TerminalMayBeAsked()) {
+    if (terminal.wantedDisplay == ConsoleDisplay::Automatic && !insideTmux && TerminalMayBeAsked()) {
         termios raw = terminal.shellModes;
         raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
         raw.c_cc[VMIN] = 0;
@@ -636,7 +635,7 @@ void ChooseDisplayNow(std::string& typed) {
             tcsetattr(STDIN_FILENO, TCSANOW, &terminal.shellModes);
         }
     }
-    terminal.display = ChooseDisplay(terminal.wantedDisplay, InsideTmux(), replies);
+    terminal.display = ChooseDisplay(terminal.wantedDisplay, insideTmux, replies);
     terminal.probedCellWidth = replies.cellWidth;
     terminal.probedCellHeight = replies.cellHeight;
     typed = replies.typed;
