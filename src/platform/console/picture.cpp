@@ -1,12 +1,10 @@
 // Scaling, cell rendering and the encodings of the picture for the terminal.
 #include "platform/console/picture.h"
 
-#include <png.h>
 #include <sixel/sixel.h>
 
 #include <algorithm>
 #include <array>
-#include <csetjmp>
 
 #include "platform/console/cp437.h"
 
@@ -113,17 +111,6 @@ void PlaceText(const GraphicsPictureView& picture, const GraphicsTextItem& item,
         textCells[at] = true;
     }
 }
-
-struct PngOutput {
-    std::vector<uint8_t>* bytes;
-};
-
-void AppendPng(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<PngOutput*>(png_get_io_ptr(png));
-    out->bytes->insert(out->bytes->end(), data, data + length);
-}
-
-void FlushPng(png_structp) {}
 
 constexpr char BASE64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -250,41 +237,13 @@ void RenderCells(const GraphicsPictureView& picture, int columnCount, int rowCou
 }
 
 bool EncodePicturePng(const ScaledPicture& scaled, std::vector<uint8_t>& bytes) {
-    bytes.clear();
-    if (scaled.width < 1 || scaled.height < 1) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png == nullptr) return false;
-    png_infop info = png_create_info_struct(png);
-    std::vector<png_byte> row(static_cast<std::size_t>(scaled.width + 1) / 2);
-    PngOutput output{&bytes};
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_set_write_fn(png, &output, AppendPng, FlushPng);
+    // The scaled picture's colours are already those shown.
+    std::array<uint8_t, 16> same{};
+    for (std::size_t c = 0; c < same.size(); ++c) same[c] = static_cast<uint8_t>(c);
+    bool started = false;
     // Fast compression: the picture is sent a few times a second.
-    png_set_compression_level(png, 1);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(scaled.width), static_cast<png_uint_32>(scaled.height), 4,
-                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    std::array<png_color, 16> palette{};
-    for (std::size_t i = 0; i < palette.size(); ++i) {
-        palette[i] =
-            png_color{static_cast<png_byte>(GRAPHICS_PALETTE[i] >> 16), static_cast<png_byte>(GRAPHICS_PALETTE[i] >> 8),
-                      static_cast<png_byte>(GRAPHICS_PALETTE[i])};
-    }
-    png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-    png_write_info(png, info);
-    for (int y = 0; y < scaled.height; ++y) {
-        std::fill(row.begin(), row.end(), 0);
-        const uint8_t* source = &scaled.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(scaled.width)];
-        for (int x = 0; x < scaled.width; ++x) {
-            row[static_cast<std::size_t>(x / 2)] |= static_cast<png_byte>(x % 2 == 0 ? source[x] << 4 : source[x]);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
+    return GraphicsEncodeIndexedPng(scaled.pixels.data(), scaled.width, scaled.height,
+                                    static_cast<std::size_t>(scaled.width), same, 1, bytes, started);
 }
 
 // The payload goes in pieces of at most 4096 characters, each in a command

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Result codes.  0 is success; failures are negative.
 constexpr int16_t GRAPHICS_OK = 0;
@@ -197,3 +198,13 @@ uint8_t GraphicsShownColour(uint8_t colour);
 // dangling link, the file cannot be written).
 bool GraphicsEncodePng(const uint8_t*& bytes, std::size_t& length, std::string& error);
 bool GraphicsWritePng(const std::string& path, std::string& error);
+
+// Any width x height image of colour indexes 0..15 (rows `stride` bytes
+// apart) as a PNG of 4 bits a pixel with the 16 colours as its palette, each
+// index first mapped through `shown`.  compressionLevel 0..9, or -1 for
+// zlib's default.  bytes holds the file on success; started is false when
+// the encoder could not even begin.  Shared by the PNG file and the
+// terminal's kitty pictures.
+bool GraphicsEncodeIndexedPng(const uint8_t* pixels, int width, int height, std::size_t stride,
+                              const std::array<uint8_t, 16>& shown, int compressionLevel, std::vector<uint8_t>& bytes,
+                              bool& started);

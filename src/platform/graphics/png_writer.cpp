@@ -1,8 +1,8 @@
 // The picture as a PNG: an indexed image of 4 bits a pixel with the 16
 // colours as its palette, so the file holds exactly the colours drawn (a
-// monochrome adapter's colours as it shows them).  It is encoded into a
-// buffer of fixed size first, so that a file is only opened once there is
-// something complete to write.
+// monochrome adapter's colours as it shows them).  It is encoded into memory
+// first, so that a file is only opened once there is something complete to
+// write.
 #include <png.h>
 
 #include <fcntl.h>
@@ -13,40 +13,88 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstring>
+#include <vector>
 
 #include "platform/graphics/graphics.h"
 
 namespace {
 
-// A 720 x 480 picture of 4 bits a pixel is 173 KB before compression, and
-// zlib never grows data by more than a few bytes a block.
-constexpr std::size_t PNG_CAPACITY = 512 * 1024;
-
-struct PngBuffer {
-    std::array<uint8_t, PNG_CAPACITY> bytes{};
-    std::size_t length = 0;
-    bool overflow = false;
-};
-
-// Too large for the stack; the PNG lives until the next encoding.
-PngBuffer& Buffer() {
-    static PngBuffer buffer;
-    return buffer;
-}
-
 void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
-    auto* buffer = static_cast<PngBuffer*>(png_get_io_ptr(png));
-    if (buffer->length + length > buffer->bytes.size()) {
-        buffer->overflow = true;
-        png_error(png, "picture too large");
-    }
-    std::memcpy(buffer->bytes.data() + buffer->length, data, length);
-    buffer->length += length;
+    auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    bytes->insert(bytes->end(), data, data + length);
 }
 
 void FlushNothing(png_structp) {}
 
+// The 16 colours as the PNG's palette.
+const std::array<png_color, 16>& Palette() {
+    static const std::array<png_color, 16> palette = [] {
+        std::array<png_color, 16> colours{};
+        for (std::size_t i = 0; i < colours.size(); ++i) {
+            colours[i].red = static_cast<png_byte>(GRAPHICS_PALETTE[i] >> 16);
+            colours[i].green = static_cast<png_byte>(GRAPHICS_PALETTE[i] >> 8);
+            colours[i].blue = static_cast<png_byte>(GRAPHICS_PALETTE[i]);
+        }
+        return colours;
+    }();
+    return palette;
+}
+
+// Apart from the function that set the jump point, so that nothing it
+// changes can be lost when libpng jumps back on an error.
+void WriteRows(png_structp png, const uint8_t* pixels, int width, int height, std::size_t stride,
+               const std::array<uint8_t, 16>& shown, std::vector<png_byte>& row) {
+    for (int y = 0; y < height; ++y) {
+        std::fill(row.begin(), row.end(), 0);
+        const uint8_t* source = pixels + static_cast<std::size_t>(y) * stride;
+        for (int x = 0; x < width; ++x) {
+            const uint8_t colour = shown[source[x] & 0x0F];
+            row[static_cast<std::size_t>(x / 2)] |= static_cast<png_byte>((x % 2 == 0) ? colour << 4 : colour);
+        }
+        png_write_row(png, row.data());
+    }
+}
+
 }  // namespace
+
+namespace {
+
+// libpng reports an error by jumping back to setjmp, past any destructor, so
+// the function that sets the jump point constructs nothing: the row buffer
+// comes from its caller.
+bool EncodeRows(const uint8_t* pixels, int width, int height, std::size_t stride, const std::array<uint8_t, 16>& shown,
+                int compressionLevel, std::vector<uint8_t>& bytes, std::vector<png_byte>& row, bool& started) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png == nullptr) return false;
+    started = true;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &bytes, AppendBytes, FlushNothing);
+    if (compressionLevel >= 0) png_set_compression_level(png, compressionLevel);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 4,
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, Palette().data(), static_cast<int>(Palette().size()));
+    png_write_info(png, info);
+    WriteRows(png, pixels, width, height, stride, shown, row);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+bool GraphicsEncodeIndexedPng(const uint8_t* pixels, int width, int height, std::size_t stride,
+                              const std::array<uint8_t, 16>& shown, int compressionLevel, std::vector<uint8_t>& bytes,
+                              bool& started) {
+    bytes.clear();
+    started = false;
+    if (width < 1 || height < 1) return false;
+    std::vector<png_byte> row(static_cast<std::size_t>(width + 1) / 2);
+    return EncodeRows(pixels, width, height, stride, shown, compressionLevel, bytes, row, started);
+}
 
 bool GraphicsEncodePng(const uint8_t*& bytes, std::size_t& length, std::string& error) {
     const GraphicsPictureView picture = GraphicsPicture();
@@ -54,44 +102,18 @@ bool GraphicsEncodePng(const uint8_t*& bytes, std::size_t& length, std::string& 
         error = "nothing is drawn";
         return false;
     }
-    Buffer().length = 0;
-    Buffer().overflow = false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png == nullptr) {
-        error = "the PNG encoder could not start";
+    std::array<uint8_t, 16> shown{};
+    for (std::size_t c = 0; c < shown.size(); ++c) shown[c] = GraphicsShownColour(static_cast<uint8_t>(c));
+    // The PNG lives until the next encoding.
+    static std::vector<uint8_t> buffer;
+    bool started = false;
+    if (!GraphicsEncodeIndexedPng((*picture.pixels)[0].data(), picture.width, picture.height, GRAPHICS_MAX_WIDTH, shown,
+                                  -1, buffer, started)) {
+        error = started ? "the PNG encoder failed" : "the PNG encoder could not start";
         return false;
     }
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        error = "the PNG encoder failed";
-        return false;
-    }
-    png_set_write_fn(png, &Buffer(), AppendBytes, FlushNothing);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 4,
-                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    std::array<png_color, 16> palette{};
-    for (std::size_t i = 0; i < palette.size(); ++i) {
-        palette[i].red = static_cast<png_byte>(GRAPHICS_PALETTE[i] >> 16);
-        palette[i].green = static_cast<png_byte>(GRAPHICS_PALETTE[i] >> 8);
-        palette[i].blue = static_cast<png_byte>(GRAPHICS_PALETTE[i]);
-    }
-    png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-    png_write_info(png, info);
-    std::array<png_byte, GRAPHICS_MAX_WIDTH / 2 + 1> row{};
-    for (int16_t y = 0; y < picture.height; ++y) {
-        row.fill(0);
-        for (int16_t x = 0; x < picture.width; ++x) {
-            const uint8_t colour =
-                GraphicsShownColour((*picture.pixels)[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]);
-            row[static_cast<std::size_t>(x / 2)] |= static_cast<png_byte>((x % 2 == 0) ? colour << 4 : colour);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    bytes = Buffer().bytes.data();
-    length = Buffer().length;
+    bytes = buffer.data();
+    length = buffer.size();
     return true;
 }
 
