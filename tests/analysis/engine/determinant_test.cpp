@@ -244,12 +244,25 @@ TEST(DeterminantPolar, MagnitudeBeyondTheRangeOfADouble) {
 
 }  // namespace
 
+namespace {
+
 // Every bit of the determinants of seeded random matrices of every order up
-// to 31, as one fingerprint: the elimination may be reorganised for speed,
-// but not by one unit in the last place of any result.  The fingerprint is
-// that of the plain one-cell-at-a-time elimination.
-TEST(ComplexDeterminant, EveryBitOfEveryOrderIsKept) {
-    std::mt19937_64 generator(31);
+// to 31, as one fingerprint per kind of matrix: the elimination may be
+// reorganised for speed, but not by one unit in the last place of any
+// result.  The fingerprints are those of the plain one-cell-at-a-time
+// elimination.  The factors left in the matrix are taken in too, except for
+// the sign of a zero, which no result depends on.  Besides matrices with few
+// zeros there are sparse ones, as a circuit's are, with a full diagonal, so
+// that fill-in and skipped terms count.
+struct FingerprintCase {
+    const char* kind;
+    uint64_t seed;
+    int zerosInThirteen;  // share of the cells off the diagonal that are exactly 0, of either sign
+    uint64_t expected;
+};
+
+uint64_t DeterminantFingerprint(const FingerprintCase& kind) {
+    std::mt19937_64 generator(kind.seed);
     uint64_t hash = 14695981039346656037ULL;  // FNV-1a, 64 bits
     const auto mix = [&hash](double value) {
         uint64_t bits = 0;
@@ -266,13 +279,16 @@ TEST(ComplexDeterminant, EveryBitOfEveryOrderIsKept) {
             for (int16_t r = 1; r <= m; ++r) {
                 for (int16_t c = 1; c <= m; ++c) {
                     // Mantissas of 53 random bits and exponents from 2^-20 to
-                    // 2^20, some cells exactly 0 of either sign.
+                    // 2^20.
                     const uint64_t draw = generator();
                     const double mantissa = static_cast<double>(draw >> 11) / 9007199254740992.0 - 0.5;
                     const int exponent = static_cast<int>(draw % 41) - 20;
-                    const bool zero = draw % 13 == 0;
-                    model.admittanceReal[r][c] = zero ? (draw % 2 == 0 ? 0.0 : -0.0) : std::ldexp(mantissa, exponent);
-                    model.admittanceImag[r][c] = draw % 7 == 0 ? 0.0 : std::ldexp(mantissa * 0.75, -exponent);
+                    const bool zero =
+                        static_cast<int>(draw % 13) < kind.zerosInThirteen && (r != c || kind.zerosInThirteen == 1);
+                    const double signedZero = draw % 2 == 0 ? 0.0 : -0.0;
+                    model.admittanceReal[r][c] = zero ? signedZero : std::ldexp(mantissa, exponent);
+                    model.admittanceImag[r][c] =
+                        zero || draw % 7 == 0 ? signedZero : std::ldexp(mantissa * 0.75, -exponent);
                 }
             }
             bool flag = false;
@@ -280,13 +296,27 @@ TEST(ComplexDeterminant, EveryBitOfEveryOrderIsKept) {
             mix(d.re);
             mix(d.im);
             mix(static_cast<double>(d.exponent));
+            mix(flag ? 1.0 : 0.0);
             for (int16_t r = 1; r <= m; ++r) {
                 for (int16_t c = 1; c <= m; ++c) {
-                    mix(model.admittanceReal[r][c]);
-                    mix(model.admittanceImag[r][c]);
+                    mix(model.admittanceReal[r][c] == 0 ? 0.0 : model.admittanceReal[r][c]);
+                    mix(model.admittanceImag[r][c] == 0 ? 0.0 : model.admittanceImag[r][c]);
                 }
             }
         }
     }
-    EXPECT_EQ(hash, 7256625568321867801ULL) << "the determinants changed";
+    return hash;
+}
+
+}  // namespace
+
+TEST(ComplexDeterminant, EveryBitOfEveryOrderIsKept) {
+    const FingerprintCase cases[] = {
+        {"few zeros", 31, 1, 2667819763128038599ULL},
+        {"sparse", 32, 10, 11423744125131568491ULL},
+        {"very sparse", 33, 12, 4525478237706989081ULL},
+    };
+    for (const FingerprintCase& kind : cases) {
+        EXPECT_EQ(DeterminantFingerprint(kind), kind.expected) << kind.kind << ": the determinants changed";
+    }
 }
