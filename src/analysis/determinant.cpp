@@ -63,8 +63,22 @@ struct TermMasks {
     std::array<TermMask, MAX_NODES + 1> column{};  // U: bit k when a[k][c] != 0, k < c
 };
 
-bool NonZero(const NodeMatrix& re, const NodeMatrix& im, int16_t r, int16_t c) {
-    return re[r][c] != 0 || im[r][c] != 0;
+// Rows (or columns) i + 1..m.
+constexpr TermMask After(int i, int m) { return AllTerms(m) & ~AllTerms(i); }
+
+// Bit `bit` set when cell (r, c) is not 0: either part has a bit other than
+// the sign set (a NaN counts as non-zero, as in a comparison with 0).
+// Formed without a branch, because whether a cell is 0 follows no pattern
+// a processor could predict.
+TermMask NonZeroBit(const NodeMatrix& re, const NodeMatrix& im, int16_t r, int16_t c, int bit) {
+    const uint64_t parts = std::bit_cast<uint64_t>(re[r][c]) | std::bit_cast<uint64_t>(im[r][c]);
+    return static_cast<TermMask>((parts << 1) != 0) << bit;
+}
+
+// The mask with bits a and b exchanged.
+TermMask ExchangeBits(TermMask mask, int a, int b) {
+    const TermMask differ = ((mask >> a) ^ (mask >> b)) & 1;
+    return mask ^ ((differ << a) | (differ << b));
 }
 
 [[gnu::always_inline]] inline void SubtractDotProduct(const double* rowRe, const double* rowIm, const double* columnRe,
@@ -113,23 +127,27 @@ long double PivotSize(const NodeMatrix& re, const NodeMatrix& im, int16_t row, i
 // after the diagonal element (sub-step 2), which nothing here reads.  The
 // earliest of equal candidates wins: a row replaces the candidate only when
 // its element is strictly larger, so row i stays put on a tie.  Returns the
-// row chosen as pivot row.
-int16_t EliminateColumnBelowAndChoosePivot(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t m,
-                                           const TermMasks& masks) {
+// row chosen as pivot row; nonZero gets a bit for every cell of the column,
+// rows i..m, that is not 0.
+int16_t EliminateColumnBelowAndChoosePivot(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t m, const TermMasks& masks,
+                                           TermMask& nonZero) {
     int16_t chosen = i;
     long double largest = PivotSize(re, im, i, i);
+    TermMask found = NonZeroBit(re, im, i, i, i);
     const TermMask columnTerms = masks.column[i];
     for (int16_t j = static_cast<int16_t>(i + 1); j <= m; ++j) {
         if (i > 1) {
             SubtractDotProduct(re[j].data(), im[j].data(), &re[0][i], &im[0][i], STRIDE, i - 1,
                                masks.row[j] & columnTerms, re[j][i], im[j][i]);
         }
+        found |= NonZeroBit(re, im, j, i, j);
         const long double size = PivotSize(re, im, j, i);
         if (size > largest) {
             largest = size;
             chosen = j;
         }
     }
+    nonZero = found;
     return chosen;
 }
 
@@ -190,19 +208,25 @@ void TakePivot(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t p, int16_t m, 
 // column i and the rows above it), so they are taken in turns, one
 // multiplier and one cell of the row: the slow divisions of the multipliers
 // then run while the row's multiply-adds keep the other units busy.  Every
-// cell gets exactly the operations it got in separate passes.  The masks of
-// the new multipliers and of the row's cells are set on the way.
+// cell gets exactly the operations it got in separate passes.  A multiplier
+// is formed only where the cell is not 0 (lower, rows i + 1..m): a zero
+// stays a zero, and most of a circuit's cells are zeros.  The masks of the
+// new multipliers and of the row's cells are set on the way.
 void ScaleColumnAndEliminateRow(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t m, const Pivot& pivot,
-                                TermMasks& masks) {
+                                TermMask lower, TermMasks& masks) {
     const TermMask rowTerms = masks.row[i];
     for (int16_t j = static_cast<int16_t>(i + 1); j <= m; ++j) {
-        ScaleMultiplier(re, im, i, j, pivot);
+        if (lower != 0) {
+            const auto k = static_cast<int16_t>(std::countr_zero(lower));
+            lower &= lower - 1;
+            ScaleMultiplier(re, im, i, k, pivot);
+            masks.row[k] |= NonZeroBit(re, im, k, i, i);
+        }
         if (i > 1) {
             SubtractDotProduct(re[i].data(), im[i].data(), &re[0][j], &im[0][j], STRIDE, i - 1,
                                rowTerms & masks.column[j], re[i][j], im[i][j]);
         }
-        if (NonZero(re, im, j, i)) masks.row[j] |= TermBit(i);
-        if (NonZero(re, im, i, j)) masks.column[j] |= TermBit(i);
+        masks.column[j] |= NonZeroBit(re, im, i, j, i);
     }
 }
 
@@ -306,11 +330,13 @@ ComplexValue ComplexDeterminant(NetworkModel& model, int16_t m, bool& flag) {
         if (i < m) {
             // The exchange moves the rows' multipliers, and with them their
             // masks.
-            const int16_t p = EliminateColumnBelowAndChoosePivot(re, im, i, m, masks);
+            TermMask nonZero = 0;
+            const int16_t p = EliminateColumnBelowAndChoosePivot(re, im, i, m, masks, nonZero);
             Pivot pivot;
             TakePivot(re, im, i, p, m, pivot, flag);
             std::swap(masks.row[i], masks.row[p]);
-            ScaleColumnAndEliminateRow(re, im, i, m, pivot, masks);
+            const TermMask lower = ExchangeBits(nonZero, i, p) & After(i, m);
+            ScaleColumnAndEliminateRow(re, im, i, m, pivot, lower, masks);
         }
     }
     const ScaledProduct d = DiagonalProduct(re, im, m);
