@@ -141,11 +141,12 @@ int16_t EliminateColumnBelowAndChoosePivot(NodeMatrix& re, NodeMatrix& im, int16
                                masks.row[j] & columnTerms, re[j][i], im[j][i]);
         }
         found |= NonZeroBit(re, im, j, i, j);
+        // Selected rather than branched to: which row is larger follows no
+        // pattern, and the comparison waits for the cell's long sum.
         const long double size = PivotSize(re, im, j, i);
-        if (size > largest) {
-            largest = size;
-            chosen = j;
-        }
+        const bool larger = size > largest;
+        chosen = larger ? j : chosen;
+        largest = larger ? size : largest;
     }
     nonZero = found;
     return chosen;
