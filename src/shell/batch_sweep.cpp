@@ -10,9 +10,9 @@
 #include <array>
 #include <atomic>
 #include <cmath>
-#include <system_error>
-#include <thread>
 #include <tuple>
+
+#include "platform/dos/host_threads.h"
 
 namespace {
 
@@ -60,25 +60,17 @@ void ComputePoints(SharedPoints& shared) {
     }
 }
 
-// The calling thread computes points too; should a thread fail to start,
-// the others take its points as well.  Joining the threads makes their
-// points visible to the caller.
+void ComputePointsOf(void* shared) { ComputePoints(*static_cast<SharedPoints*>(shared)); }
+
+// The calling thread computes points too, as soon as it has started the
+// others (RunOnThreads places each on a processor of its own, so that they
+// start at once); should a thread fail to start, the others take its points
+// as well.
 void ComputeInParallel(const NetworkModel& model, const Sweep& sweep, int threads, BatchSweepResult& result,
                        int count) {
-    constexpr int MAX_THREADS = 64;
-    const int used = std::min({threads, (count + POINTS_PER_TAKE - 1) / POINTS_PER_TAKE, MAX_THREADS});
+    const int used = std::min({threads, (count + POINTS_PER_TAKE - 1) / POINTS_PER_TAKE, MAX_HOST_THREADS});
     SharedPoints shared{model, sweep, result, count};
-    std::array<std::thread, MAX_THREADS> workers;
-    int started = 0;
-    try {
-        for (; started < used - 1; ++started) {
-            workers[started] = std::thread(ComputePoints, std::ref(shared));
-        }
-    } catch (const std::system_error&) {}
-    ComputePoints(shared);
-    for (int t = 0; t < started; ++t) {
-        workers[t].join();
-    }
+    RunOnThreads(ComputePointsOf, &shared, used - 1);
 }
 
 // The work of one point in units of (n - 1)^3, the order of its two minors

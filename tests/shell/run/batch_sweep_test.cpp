@@ -1,9 +1,12 @@
 #include "shell/batch_sweep.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
+#include <array>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/engine/engine_circuits.h"
@@ -11,6 +14,20 @@
 namespace {
 
 using namespace engine_test;
+
+void ExpectSameSteps(const BatchSweepResult& batch, const std::vector<SweepStep>& expected, const std::string& name) {
+    ASSERT_EQ(batch.count, static_cast<int16_t>(expected.size())) << name;
+    for (size_t index = 0; index < expected.size(); ++index) {
+        const SweepStep& a = batch.steps[index];
+        const SweepStep& b = expected[index];
+        const std::string where = name + ", step " + std::to_string(index + 1);
+        EXPECT_EQ(a.k, b.k) << where;
+        EXPECT_TRUE(SamePoint(a.current, b.current)) << where;
+        EXPECT_EQ(a.hasFinished, b.hasFinished) << where;
+        EXPECT_TRUE(SamePoint(a.finished, b.finished)) << where;
+        EXPECT_EQ(a.finishedHasDelay, b.finishedHasDelay) << where;
+    }
+}
 
 // The batch sweep computes its points on several threads, each with its own
 // copy of the model; what it hands back must be the sequential loop's steps
@@ -33,17 +50,61 @@ TEST(BatchSweep, IdenticalToTheSequentialLoop) {
     for (const BatchCase& row : cases) {
         const std::vector<SweepStep> expected = RunSweep(model, row.parameters);
         RunBatchSweep(model, row.parameters, UsableNodes(model), row.threads, *batch);
-        ASSERT_EQ(batch->count, static_cast<int16_t>(expected.size())) << row.name;
-        for (size_t index = 0; index < expected.size(); ++index) {
-            const SweepStep& a = batch->steps[index];
-            const SweepStep& b = expected[index];
-            const std::string where = row.name + ", step " + std::to_string(index + 1);
-            EXPECT_EQ(a.k, b.k) << where;
-            EXPECT_TRUE(SamePoint(a.current, b.current)) << where;
-            EXPECT_EQ(a.hasFinished, b.hasFinished) << where;
-            EXPECT_TRUE(SamePoint(a.finished, b.finished)) << where;
-            EXPECT_EQ(a.finishedHasDelay, b.finishedHasDelay) << where;
-        }
+        ExpectSameSteps(*batch, expected, row.name);
+    }
+}
+
+// The threads are placed on the processors the process may use, one each;
+// confined to fewer processors than threads (a restricted set of
+// processors, a container) they must still all start and compute their
+// points.
+TEST(BatchSweep, ConfinedToFewProcessors) {
+    NetworkModel model;
+    BuildModel(LINES_AND_STUBS, model);
+    const AnalysisParameters parameters = SweepParameters(1E3, 3E9, 541, false, 1, 5);
+    const std::vector<SweepStep> expected = RunSweep(model, parameters);
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    auto batch = std::make_unique<BatchSweepResult>();
+    for (const int processors : {1, 2}) {
+        bool confined = false;
+        std::thread confinedCaller([&] {
+            cpu_set_t few;
+            CPU_ZERO(&few);
+            for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < processors; ++cpu) {
+                if (CPU_ISSET(cpu, &allowed)) {
+                    CPU_SET(cpu, &few);
+                    ++taken;
+                }
+            }
+            confined = sched_setaffinity(0, sizeof few, &few) == 0;
+            RunBatchSweep(model, parameters, UsableNodes(model), 8, *batch);
+        });
+        confinedCaller.join();
+        const std::string name = "8 threads on " + std::to_string(processors) + " processors";
+        EXPECT_TRUE(confined) << name;
+        ExpectSameSteps(*batch, expected, name);
+    }
+}
+
+// The threads' stacks are set aside once for the program; two sweeps at
+// once must not share them (the second starts its threads on stacks of the
+// thread library's).
+TEST(BatchSweep, TwoSweepsAtOnce) {
+    NetworkModel model;
+    BuildModel(LINES_AND_STUBS, model);
+    const AnalysisParameters parameters = SweepParameters(1E3, 3E9, 541, false, 1, 5);
+    const std::vector<SweepStep> expected = RunSweep(model, parameters);
+    constexpr int ROUNDS = 20;
+    std::array<std::unique_ptr<BatchSweepResult>, 2> batches = {std::make_unique<BatchSweepResult>(),
+                                                                std::make_unique<BatchSweepResult>()};
+    for (int round = 0; round < ROUNDS; ++round) {
+        std::thread other([&] { RunBatchSweep(model, parameters, UsableNodes(model), 6, *batches[1]); });
+        RunBatchSweep(model, parameters, UsableNodes(model), 6, *batches[0]);
+        other.join();
+        const std::string name = "round " + std::to_string(round + 1);
+        ExpectSameSteps(*batches[0], expected, name + ", first sweep");
+        ExpectSameSteps(*batches[1], expected, name + ", second sweep");
     }
 }
 

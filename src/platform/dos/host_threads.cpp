@@ -1,0 +1,127 @@
+// Measured on a 15-processor virtual machine, where a sweep's points take
+// some 15 ms of one processor:
+// - Left to itself the kernel put each new thread on its creator's
+//   processor: the first preempted the creator and the others waited 3 to
+//   5 ms to be pulled elsewhere.  So each thread is placed at its creation
+//   on another processor the process may use, and its first act is to take
+//   back the process's whole set, so that the kernel may still move it.
+// - On a stack of the thread library's, the unused pages are given back to
+//   the kernel as the thread ends, which flushes the address translations of
+//   every processor the process runs on: about 0.1 ms of processor time per
+//   thread.  So the threads run on stacks set aside once for the program.
+// Should placing a thread be refused (a restricted set of processors), it is
+// started unplaced; should the stacks be taken (two sweeps at once), the
+// thread library's are used.
+#include "platform/dos/host_threads.h"
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+// A thread's stack holds the batch sweep's copy of the model and the frames
+// of the analysis, some 70 kB; only the pages a thread touches are mapped.
+constexpr size_t THREAD_STACK_BYTES = 256 * 1024;
+
+struct alignas(4096) ThreadStack {
+    std::array<unsigned char, THREAD_STACK_BYTES> bytes;
+};
+
+struct ThreadStacks {
+    std::array<ThreadStack, MAX_HOST_THREADS - 1> stacks;
+    std::atomic<bool> inUse;
+};
+
+ThreadStacks& SetAsideStacks() {
+    static ThreadStacks stacks;
+    return stacks;
+}
+
+struct ThreadStart {
+    void (*body)(void*) = nullptr;
+    void* argument = nullptr;
+    const cpu_set_t* processSet = nullptr;  // null: the thread was not placed
+};
+
+void* StartedThread(void* record) {
+    const ThreadStart& start = *static_cast<const ThreadStart*>(record);
+    if (start.processSet != nullptr) {
+        pthread_setaffinity_np(pthread_self(), sizeof(cpu_set_t), start.processSet);
+    }
+    start.body(start.argument);
+    return nullptr;
+}
+
+// The processors new threads are placed on: those of the process's set
+// other than the caller's, in turn from the one after it, so that two
+// programs at once start apart.  The first processor, which takes more of
+// the machine's interrupts, comes last.
+int OtherProcessors(const cpu_set_t& processSet, std::array<int16_t, MAX_HOST_THREADS>& processors) {
+    const int self = sched_getcpu();
+    int found = 0;
+    for (int step = 1; step < CPU_SETSIZE && found < MAX_HOST_THREADS; ++step) {
+        const int cpu = (std::max(self, 0) + step) % CPU_SETSIZE;
+        if (cpu != 0 && CPU_ISSET(cpu, &processSet)) processors[found++] = static_cast<int16_t>(cpu);
+    }
+    if (self != 0 && found < MAX_HOST_THREADS && CPU_ISSET(0, &processSet)) processors[found++] = 0;
+    return found;
+}
+
+// Starts one thread on the given stack (null: the thread library's), placed
+// on processor cpu when cpu >= 0, else or when placing it is refused
+// unplaced.
+bool StartThread(ThreadStart& start, ThreadStack* stack, int cpu, pthread_t& thread) {
+    for (const bool placed : {true, false}) {
+        if (placed && cpu < 0) continue;
+        if (!placed) start.processSet = nullptr;
+        pthread_attr_t attributes;
+        if (pthread_attr_init(&attributes) != 0) return false;
+        bool ready = stack != nullptr ? pthread_attr_setstack(&attributes, stack->bytes.data(), THREAD_STACK_BYTES) == 0
+                                      : pthread_attr_setstacksize(&attributes, THREAD_STACK_BYTES) == 0;
+        if (placed) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            ready = ready && pthread_attr_setaffinity_np(&attributes, sizeof one, &one) == 0;
+        }
+        const bool started = ready && pthread_create(&thread, &attributes, StartedThread, &start) == 0;
+        pthread_attr_destroy(&attributes);
+        if (started) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int RunOnThreads(void (*body)(void* argument), void* argument, int extra) {
+    const int wanted = std::clamp(extra, 0, MAX_HOST_THREADS - 1);
+    cpu_set_t processSet;
+    std::array<int16_t, MAX_HOST_THREADS> processors{};
+    const int placeable = wanted > 0 && sched_getaffinity(0, sizeof processSet, &processSet) == 0
+                              ? OtherProcessors(processSet, processors)
+                              : 0;
+    ThreadStacks& stacks = SetAsideStacks();
+    const bool ownStacks = wanted > 0 && !stacks.inUse.exchange(true, std::memory_order_acquire);
+    std::array<ThreadStart, MAX_HOST_THREADS - 1> starts{};
+    std::array<pthread_t, MAX_HOST_THREADS - 1> threads{};
+    int started = 0;
+    for (int t = 0; t < wanted; ++t) {
+        ThreadStart& start = starts[started];
+        start = {body, argument, t < placeable ? &processSet : nullptr};
+        ThreadStack* stack = ownStacks ? &stacks.stacks[started] : nullptr;
+        if (!StartThread(start, stack, t < placeable ? processors[t] : -1, threads[started])) break;
+        ++started;
+    }
+    body(argument);
+    for (int t = 0; t < started; ++t) {
+        pthread_join(threads[t], nullptr);
+    }
+    if (ownStacks) stacks.inUse.store(false, std::memory_order_release);
+    return started;
+}

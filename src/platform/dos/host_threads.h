@@ -1,0 +1,16 @@
+// Short-lived threads that start at once.  The batch sweep hands its points
+// to a few threads for some milliseconds; the ordinary way of starting them
+// loses that time before they run and costs more processor time than the
+// points of a short sweep, so they are started here with the host's own
+// calls.
+#pragma once
+
+// The most threads RunOnThreads runs at once, the calling one included.
+constexpr int MAX_HOST_THREADS = 64;
+
+// Runs body(argument) on the calling thread and at the same time on up to
+// extra further threads (at most MAX_HOST_THREADS - 1), and returns when all
+// of them have ended, with how many further threads ran.  Those that cannot
+// be started are left out: body must divide the work among whoever runs it.
+// Its end makes what every thread wrote visible to the caller.
+int RunOnThreads(void (*body)(void* argument), void* argument, int extra);
