@@ -74,19 +74,28 @@ void ComputeInParallel(const NetworkModel& model, const Sweep& sweep, int thread
 }
 
 // The work of one point in units of (n - 1)^3, the order of its two minors
-// cubed; on a current machine a unit takes about 2 ns.  Starting a thread
-// (its stack, its copy of the model) costs some tenths of a millisecond of
-// processor time, so a thread gets at least MIN_WORK_PER_THREAD units, about
-// 8 ms, and the cost of the threads stays below a tenth of the sweep's.
-constexpr double MIN_WORK_PER_THREAD = 4E6;
+// cubed; a unit takes about 1 ns (a sweep of 542 points on 32 nodes, 1.6E7
+// units, takes 14 to 28 ms of one processor on a shared 15-processor virtual
+// machine).  Each thread beyond the caller costs some 0.2 ms of processor
+// time there (its creation and end, its copy of the model), so one is
+// started for every MIN_WORK_PER_THREAD units of work, about 3 ms: for 541
+// points on 32 nodes that is 6 threads, which took a third of the wall time
+// of one and some 7 % more processor time (4 threads: 5 to 9 % more, going
+// parallel at all costing most of it; 8 threads: 9 %; 15 threads: 18 %).
+constexpr double MIN_WORK_PER_THREAD = 3E6;
+
+// A thread takes at least two runs of points, or it is hardly kept busy.
+constexpr int MIN_TAKES_PER_THREAD = 2;
 
 }  // namespace
 
 int BusySweepThreads(int16_t usableNodes, int16_t pointCount, int available) {
     const double order = std::max(usableNodes - 1, 1);
     const double work = (pointCount + 1.0) * order * order * order;
-    const double keptBusy = std::floor(work / MIN_WORK_PER_THREAD);
-    return static_cast<int>(std::clamp(keptBusy, 1.0, static_cast<double>(std::max(available, 1))));
+    const double paidFor = 1 + std::floor(work / MIN_WORK_PER_THREAD);
+    const double keptBusy = std::floor((pointCount + 1.0) / (POINTS_PER_TAKE * MIN_TAKES_PER_THREAD));
+    const double most = std::min({keptBusy, static_cast<double>(available), static_cast<double>(MAX_HOST_THREADS)});
+    return static_cast<int>(std::clamp(paidFor, 1.0, std::max(most, 1.0)));
 }
 
 void RunBatchSweep(const NetworkModel& model, const AnalysisParameters& parameters, int16_t usableNodes, int threads,

@@ -15,9 +15,10 @@ struct BatchSweepResult {
 };
 
 // How many threads a sweep of pointCount points (N + 1 are computed) on a
-// circuit of usableNodes nodes keeps busy, at most available: a thread is
-// started only for a share of work well above what starting it costs, so a
-// small circuit is swept on the calling thread alone.
+// circuit of usableNodes nodes keeps busy, at most available: a thread
+// beyond the caller is started only for work well above what starting it
+// costs, and only while the points keep it busy, so a small circuit is
+// swept on the calling thread alone.
 int BusySweepThreads(int16_t usableNodes, int16_t pointCount, int available);
 
 // threads <= 1 computes sequentially.  The calling thread computes one of

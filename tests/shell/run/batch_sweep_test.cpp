@@ -125,6 +125,7 @@ TEST(BatchSweep, ThreadsOnlyForWorkThatKeepsThemBusy) {
         {"12 nodes, 541 points", 12, 541, 16, 1, 1},
         {"32 nodes, 91 points", 32, 91, 16, 1, 2},
         {"32 nodes, 541 points", 32, 541, 16, 2, 8},
+        {"32 nodes, 541 points, 64 processors", 32, 541, 64, 4, 8},
         {"32 nodes, 541 points, 2 processors", 32, 541, 2, 2, 2},
         {"32 nodes, 541 points, processor count unknown", 32, 541, 0, 1, 1},
     };
