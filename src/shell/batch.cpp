@@ -16,7 +16,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <thread>
 
 #include "circuit/circuit_parser.h"
 #include "circuit/engineering_value.h"
@@ -24,6 +23,7 @@
 #include "files/circuit_file.h"
 #include "output/listing.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/host_threads.h"
 #include "shell/analysis_run.h"
 #include "shell/batch_options.h"
 #include "shell/batch_plot.h"
@@ -218,8 +218,7 @@ int SweepThreads(int16_t n, int16_t pointCount) {
     const char* forced = std::getenv("QZ_THREADS");
     int value = 0;
     if (forced != nullptr && ReadWholeInteger(forced, value) && value >= 1) return value;
-    const unsigned hardware = std::thread::hardware_concurrency();
-    return BusySweepThreads(n, pointCount, hardware >= 1 ? static_cast<int>(hardware) : 1);
+    return BusySweepThreads(n, pointCount, UsableProcessors());
 }
 
 // The shortest text that reads back as the same double.

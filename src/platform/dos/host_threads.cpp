@@ -16,6 +16,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
@@ -27,7 +28,11 @@ namespace {
 
 // A thread's stack holds the batch sweep's copy of the model and the frames
 // of the analysis, some 70 kB; only the pages a thread touches are mapped.
+// The lowest page of each is made inaccessible the first time the stack is
+// used, so that a thread running past its end stops there instead of
+// writing into the next thread's stack.
 constexpr size_t THREAD_STACK_BYTES = 256 * 1024;
+constexpr size_t GUARD_BYTES = 4096;
 
 struct alignas(4096) ThreadStack {
     std::array<unsigned char, THREAD_STACK_BYTES> bytes;
@@ -35,8 +40,20 @@ struct alignas(4096) ThreadStack {
 
 struct ThreadStacks {
     std::array<ThreadStack, MAX_HOST_THREADS - 1> stacks;
+    std::array<bool, MAX_HOST_THREADS - 1> guarded;  // only while inUse is held
     std::atomic<bool> inUse;
 };
+
+// The stack with its guard page in place, or null when the page cannot be
+// protected (the thread then takes a stack of the thread library's).
+ThreadStack* GuardedStack(ThreadStacks& stacks, int index) {
+    ThreadStack& stack = stacks.stacks[index];
+    if (!stacks.guarded[index]) {
+        if (mprotect(stack.bytes.data(), GUARD_BYTES, PROT_NONE) != 0) return nullptr;
+        stacks.guarded[index] = true;
+    }
+    return &stack;
+}
 
 ThreadStacks& SetAsideStacks() {
     static ThreadStacks stacks;
@@ -82,7 +99,8 @@ bool StartThread(ThreadStart& start, ThreadStack* stack, int cpu, pthread_t& thr
         if (!placed) start.processSet = nullptr;
         pthread_attr_t attributes;
         if (pthread_attr_init(&attributes) != 0) return false;
-        bool ready = stack != nullptr ? pthread_attr_setstack(&attributes, stack->bytes.data(), THREAD_STACK_BYTES) == 0
+        bool ready = stack != nullptr ? pthread_attr_setstack(&attributes, stack->bytes.data() + GUARD_BYTES,
+                                                              THREAD_STACK_BYTES - GUARD_BYTES) == 0
                                       : pthread_attr_setstacksize(&attributes, THREAD_STACK_BYTES) == 0;
         if (placed) {
             cpu_set_t one;
@@ -114,7 +132,7 @@ int RunOnThreads(void (*body)(void* argument), void* argument, int extra) {
     for (int t = 0; t < wanted; ++t) {
         ThreadStart& start = starts[started];
         start = {body, argument, t < placeable ? &processSet : nullptr};
-        ThreadStack* stack = ownStacks ? &stacks.stacks[started] : nullptr;
+        ThreadStack* stack = ownStacks ? GuardedStack(stacks, started) : nullptr;
         if (!StartThread(start, stack, t < placeable ? processors[t] : -1, threads[started])) break;
         ++started;
     }
@@ -124,4 +142,10 @@ int RunOnThreads(void (*body)(void* argument), void* argument, int extra) {
     }
     if (ownStacks) stacks.inUse.store(false, std::memory_order_release);
     return started;
+}
+
+int UsableProcessors() {
+    cpu_set_t processSet;
+    if (sched_getaffinity(0, sizeof processSet, &processSet) != 0) return 1;
+    return std::max(CPU_COUNT(&processSet), 1);
 }

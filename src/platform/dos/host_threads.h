@@ -14,3 +14,7 @@ constexpr int MAX_HOST_THREADS = 64;
 // be started are left out: body must divide the work among whoever runs it.
 // Its end makes what every thread wrote visible to the caller.
 int RunOnThreads(void (*body)(void* argument), void* argument, int extra);
+
+// The processors this process may run on (at least 1): fewer than the
+// machine has under a restricted set, as taskset or a container gives.
+int UsableProcessors();
