@@ -53,8 +53,6 @@ constexpr int STRIDE = MAX_NODES + 1;  // from one row of a work matrix to the n
 // above the diagonal.
 using TermMask = uint32_t;
 
-constexpr TermMask TermBit(int k) { return TermMask{1} << k; }
-
 // Terms 1..count all present.
 constexpr TermMask AllTerms(int count) { return ((TermMask{1} << count) - 1) << 1; }
 
