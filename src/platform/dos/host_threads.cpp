@@ -27,37 +27,46 @@
 namespace {
 
 // A thread's stack holds the batch sweep's copy of the model and the frames
-// of the analysis, some 70 kB; only the pages a thread touches are mapped.
-// The lowest page of each is made inaccessible the first time the stack is
-// used, so that a thread running past its end stops there instead of
-// writing into the next thread's stack.
+// of the analysis, some 70 kB (more in a sanitizer build); only the pages a
+// thread touches are mapped.  The stacks lie in one mapping of their own,
+// made on first use, each above a guard page that is made inaccessible the
+// first time its stack is used, so that a thread running past its end stops
+// there instead of writing into the next thread's stack.  (A mapping, not a
+// static array: a leak checker reads the program's static data, and would
+// stop at the guard pages.)
 constexpr size_t THREAD_STACK_BYTES = 256 * 1024;
 constexpr size_t GUARD_BYTES = 4096;
-
-struct alignas(4096) ThreadStack {
-    std::array<unsigned char, THREAD_STACK_BYTES> bytes;
-};
+constexpr size_t SLOT_BYTES = GUARD_BYTES + THREAD_STACK_BYTES;
+constexpr int STACK_COUNT = MAX_HOST_THREADS - 1;
 
 struct ThreadStacks {
-    std::array<ThreadStack, MAX_HOST_THREADS - 1> stacks;
-    std::array<bool, MAX_HOST_THREADS - 1> guarded;  // only while inUse is held
-    std::atomic<bool> inUse;
+    unsigned char* area = nullptr;            // STACK_COUNT slots, or null when the mapping failed
+    std::array<bool, STACK_COUNT> guarded{};  // only while inUse is held
+    std::atomic<bool> inUse{false};
 };
 
-// The stack with its guard page in place, or null when the page cannot be
-// protected (the thread then takes a stack of the thread library's).
-ThreadStack* GuardedStack(ThreadStacks& stacks, int index) {
-    ThreadStack& stack = stacks.stacks[index];
-    if (!stacks.guarded[index]) {
-        if (mprotect(stack.bytes.data(), GUARD_BYTES, PROT_NONE) != 0) return nullptr;
-        stacks.guarded[index] = true;
-    }
-    return &stack;
+unsigned char* MapStackArea() {
+    void* area = mmap(nullptr, SLOT_BYTES * STACK_COUNT, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+    return area == MAP_FAILED ? nullptr : static_cast<unsigned char*>(area);
 }
 
 ThreadStacks& SetAsideStacks() {
-    static ThreadStacks stacks;
+    static ThreadStacks stacks{MapStackArea()};
     return stacks;
+}
+
+// The lowest byte of stack index's usable part with its guard page in place,
+// or null when there is no such stack (the thread then takes a stack of the
+// thread library's).
+unsigned char* GuardedStack(ThreadStacks& stacks, int index) {
+    if (stacks.area == nullptr) return nullptr;
+    unsigned char* slot = stacks.area + SLOT_BYTES * static_cast<size_t>(index);
+    if (!stacks.guarded[index]) {
+        if (mprotect(slot, GUARD_BYTES, PROT_NONE) != 0) return nullptr;
+        stacks.guarded[index] = true;
+    }
+    return slot + GUARD_BYTES;
 }
 
 struct ThreadStart {
@@ -93,14 +102,13 @@ int OtherProcessors(const cpu_set_t& processSet, std::array<int16_t, MAX_HOST_TH
 // Starts one thread on the given stack (null: the thread library's), placed
 // on processor cpu when cpu >= 0, else or when placing it is refused
 // unplaced.
-bool StartThread(ThreadStart& start, ThreadStack* stack, int cpu, pthread_t& thread) {
+bool StartThread(ThreadStart& start, unsigned char* stack, int cpu, pthread_t& thread) {
     for (const bool placed : {true, false}) {
         if (placed && cpu < 0) continue;
         if (!placed) start.processSet = nullptr;
         pthread_attr_t attributes;
         if (pthread_attr_init(&attributes) != 0) return false;
-        bool ready = stack != nullptr ? pthread_attr_setstack(&attributes, stack->bytes.data() + GUARD_BYTES,
-                                                              THREAD_STACK_BYTES - GUARD_BYTES) == 0
+        bool ready = stack != nullptr ? pthread_attr_setstack(&attributes, stack, THREAD_STACK_BYTES) == 0
                                       : pthread_attr_setstacksize(&attributes, THREAD_STACK_BYTES) == 0;
         if (placed) {
             cpu_set_t one;
@@ -132,7 +140,7 @@ int RunOnThreads(void (*body)(void* argument), void* argument, int extra) {
     for (int t = 0; t < wanted; ++t) {
         ThreadStart& start = starts[started];
         start = {body, argument, t < placeable ? &processSet : nullptr};
-        ThreadStack* stack = ownStacks ? GuardedStack(stacks, started) : nullptr;
+        unsigned char* stack = ownStacks ? GuardedStack(stacks, started) : nullptr;
         if (!StartThread(start, stack, t < placeable ? processors[t] : -1, threads[started])) break;
         ++started;
     }
