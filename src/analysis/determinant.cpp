@@ -209,8 +209,10 @@ void TakePivot(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t p, int16_t m, 
 // then run while the row's multiply-adds keep the other units busy.  Every
 // cell gets exactly the operations it got in separate passes.  A multiplier
 // is formed only where the cell is not 0 (lower, rows i + 1..m): a zero
-// stays a zero, and most of a circuit's cells are zeros.  The masks of the
-// new multipliers and of the row's cells are set on the way.
+// stays a zero, and most of a circuit's cells are zeros.  lower has at most
+// one row for each column of the row, so the loop takes every multiplier.
+// The masks of the new multipliers and of the row's cells are set on the
+// way.
 void ScaleColumnAndEliminateRow(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t m, const Pivot& pivot,
                                 TermMask lower, TermMasks& masks) {
     const TermMask rowTerms = masks.row[i];
