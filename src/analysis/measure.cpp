@@ -1,0 +1,119 @@
+// The response between and beside the sweep's points.  The delay at one
+// frequency needs two neighbours as a sweep point's does, so it takes them
+// close on either side; a band edge lies between two sweep points and is
+// found by bisection on the engine, which converges whatever the shape of
+// the curve between them, as long as the level lies above on one side and
+// at or below on the other.
+#include "analysis/measure.h"
+
+#include <cassert>
+#include <cmath>
+
+namespace {
+
+// Far more than the halvings a factor of 1E12 needs down to 1E-10; a guard
+// against a bracket that stops shrinking in the last bits.
+constexpr int MAX_BISECTIONS = 200;
+
+ResponsePoint Evaluate(NetworkModel& model, const Probe& probe, double f) {
+    return ResponseAt(model, f, probe.usableNodes, probe.inputNode, probe.outputNode);
+}
+
+bool HasLevel(const ResponsePoint& point) { return !PointFailed(point); }
+
+double Midpoint(double a, double b, bool linearAxis) {
+    if (!linearAxis && a > 0 && b > 0) {
+        return static_cast<double>(std::sqrt(static_cast<long double>(a) * b));
+    }
+    return static_cast<double>((static_cast<long double>(a) + b) / 2);
+}
+
+// The distance of two frequencies on the axis.
+long double AxisDistance(double a, double b, bool linearAxis) {
+    if (!linearAxis && a > 0 && b > 0) return std::fabs(std::log(static_cast<long double>(a) / b));
+    return std::fabs(static_cast<long double>(a) - b);
+}
+
+// above lies above the threshold, below at or below it.
+double Bisect(NetworkModel& model, const Probe& probe, double above, double below, double threshold, bool linearAxis) {
+    for (int i = 0; i < MAX_BISECTIONS; ++i) {
+        const long double span = std::fabs(static_cast<long double>(above) - below);
+        const long double size = std::fmax(std::fabs(static_cast<long double>(above)), std::fabs(below));
+        if (span <= BAND_EDGE_TOLERANCE * size) break;
+        const double middle = Midpoint(above, below, linearAxis);
+        if (middle == above || middle == below) break;
+        const ResponsePoint point = Evaluate(model, probe, middle);
+        if (HasLevel(point) && point.level > threshold) {
+            above = middle;
+        } else {
+            below = middle;
+        }
+    }
+    return Midpoint(above, below, linearAxis);
+}
+
+// Walks from the peak by `direction` (+1 or -1 in sweep order) to the first
+// crossing and refines it.
+BandEdge FindEdge(NetworkModel& model, const Probe& probe, std::span<const ResponsePoint> points, int16_t peak,
+                  int direction, double threshold, bool linearAxis) {
+    BandEdge edge;
+    const auto count = static_cast<int>(points.size());
+    int last = peak;  // the last computed point above the threshold
+    for (int i = peak + direction; i >= 0 && i < count; i += direction) {
+        const ResponsePoint& point = points[static_cast<std::size_t>(i)];
+        if (!HasLevel(point)) continue;
+        if (point.level > threshold) {
+            last = i;
+            continue;
+        }
+        const double aboveFrequency = points[static_cast<std::size_t>(last)].frequency;
+        edge.found = true;
+        edge.frequency = Bisect(model, probe, aboveFrequency, point.frequency, threshold, linearAxis);
+        const bool nearerAbove = AxisDistance(edge.frequency, aboveFrequency, linearAxis) <=
+                                 AxisDistance(edge.frequency, point.frequency, linearAxis);
+        edge.nearestPoint = static_cast<int16_t>(nearerAbove ? last : i);
+        return edge;
+    }
+    return edge;
+}
+
+}  // namespace
+
+MeasuredPoint MeasureAt(NetworkModel& model, const Probe& probe, double f) {
+    assert(f > 0);
+    const long double spacing = DELAY_PROBE_SPACING;
+    const auto below = static_cast<double>(f * (1.0L - spacing));
+    const auto above = static_cast<double>(f * (1.0L + spacing));
+    MeasuredPoint measured;
+    const ResponsePoint left = Evaluate(model, probe, below);
+    const ResponsePoint right = Evaluate(model, probe, above);
+    measured.point = Evaluate(model, probe, f);
+    measured.hasDelay = HasLevel(measured.point) && HasLevel(left) && HasLevel(right);
+    if (measured.hasDelay) {
+        measured.point.groupDelay = GroupDelay(below, left.phase, measured.point.phase, above, right.phase);
+    }
+    return measured;
+}
+
+void FindBand(NetworkModel& model, const Probe& probe, std::span<const ResponsePoint> points, double dropDb,
+              bool linearAxis, Band& band) {
+    band = Band{};
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const ResponsePoint& point = points[i];
+        if (!HasLevel(point)) continue;
+        if (!band.hasPeak || point.level > band.peakLevel) {
+            band.hasPeak = true;
+            band.peakPoint = static_cast<int16_t>(i);
+            band.peakLevel = point.level;
+            band.peakFrequency = point.frequency;
+        }
+    }
+    if (!band.hasPeak) return;
+    const auto threshold = static_cast<double>(static_cast<long double>(band.peakLevel) - dropDb);
+    const BandEdge before = FindEdge(model, probe, points, band.peakPoint, -1, threshold, linearAxis);
+    const BandEdge after = FindEdge(model, probe, points, band.peakPoint, +1, threshold, linearAxis);
+    // A falling sweep meets the higher frequencies first.
+    const bool falling = points.front().frequency > points.back().frequency;
+    band.lower = falling ? after : before;
+    band.upper = falling ? before : after;
+}
