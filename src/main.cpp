@@ -1,10 +1,12 @@
 // qz: the interactive network analyser, or one of its batch commands.
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "platform/console/screen.h"
 #include "platform/graphics/graphics.h"
 #include "shell/batch.h"
+#include "shell/batch_options.h"
 #include "shell/main_menu.h"
 #include "shell/program.h"
 
@@ -48,55 +50,40 @@ constexpr std::string_view USAGE_TEXT =
     "  --delay-range T      top of the delay axis in seconds, 1p to 200 (default 1u)\n"
     "  --adapter ADAPTER    as above\n"
     "\n"
-    "  --help             show this text\n"
+    "  -h, --help         show this text\n"
     "  --version          show the program's version\n"
     "\n"
+    "Options and the command may come in any order; a value follows its option\n"
+    "as the next word or after \"=\" (--points=31), and \"--\" ends the options.\n"
     "Exit status: 0 success, 1 a file or circuit that fails (or no terminal),\n"
     "2 a bad option or value.  See qz(1).\n";
 
 void Print(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
-bool IsDisplayOption(std::string_view option) { return option == "--adapter" || option == "--display"; }
-
-// --adapter and --display, in any order, before the file name.  False with
-// the message written when one is bad.
-bool TakeDisplayOptions(int argc, char** argv, int& next) {
-    next = 1;
-    while (next < argc && IsDisplayOption(argv[next])) {
-        const std::string_view option = argv[next];
-        const std::string_view value = next + 1 < argc ? std::string_view(argv[next + 1]) : std::string_view();
+// --adapter and --display.  False with the message written when one is bad.
+bool TakeDisplayOptions(const CommandLine& line) {
+    for (const GivenOption& given : line.options) {
         GraphicsAdapter adapter{};
         ConsoleDisplay display{};
-        if (option == "--adapter" && GraphicsAdapterFromName(value, adapter)) {
+        if (given.name == "--adapter" && GraphicsAdapterFromName(given.value, adapter)) {
             GraphicsChooseAdapter(adapter);
-        } else if (option == "--display" && ConsoleDisplayFromName(value, display)) {
+        } else if (given.name == "--display" && ConsoleDisplayFromName(given.value, display)) {
             ConsoleChooseDisplay(display);
         } else {
-            Print(stderr, "qz: ");
-            Print(stderr, option);
-            Print(stderr,
-                  option == "--adapter" ? " takes vga, vga350, ega, hercules or cga" : " takes kitty, sixel or text");
-            if (next + 1 < argc) {
-                Print(stderr, ", not ");
-                Print(stderr, value);
-            }
-            Print(stderr, "\n");
+            RefuseOption(std::string(given.name) +
+                         (given.name == "--adapter" ? " takes vga, vga350, ega, hercules or cga, not "
+                                                    : " takes kitty, sixel or text, not ") +
+                         std::string(given.value));
             return false;
         }
-        next += 2;
     }
     return true;
 }
 
-int RunInteractive(int argc, char** argv) {
-    int next = 1;
-    if (!TakeDisplayOptions(argc, argv, next)) return EXIT_BAD_OPTION;
-    if (next < argc && std::string_view(argv[next]).starts_with("--")) {
-        Print(stderr, "qz: unknown option ");
-        Print(stderr, argv[next]);
-        Print(stderr, "\n");
-        Print(stderr, USAGE_TEXT);
-        return EXIT_BAD_OPTION;
+int RunInteractive(const CommandLine& line) {
+    if (!TakeDisplayOptions(line)) return EXIT_BAD_OPTION;
+    if (line.operands.size() > 1) {
+        return RefuseOption("only one circuit file, not also " + std::string(line.operands[1]));
     }
     // Large (the network model alone holds six 33 x 33 matrices), so not
     // on the stack; they live for the whole run.
@@ -107,27 +94,39 @@ int RunInteractive(int argc, char** argv) {
         return EXIT_FAILED;
     }
     InitShellState(shellState);
-    shellState.hasArgument = next < argc;
-    if (shellState.hasArgument) shellState.argument = argv[next];
+    shellState.hasArgument = !line.operands.empty();
+    if (shellState.hasArgument) shellState.argument = line.operands.front();
     MainMenu(console, shellState);
     ConsoleClose(console);
     return EXIT_OK;
 }
 
+int RunCommand(int argc, char** argv) {
+    CommandLine line;
+    const int status = ReadCommandLine(argc, argv, line);
+    if (status != EXIT_OK) {
+        if (line.command == Command::INTERACTIVE && line.unknownOption) Print(stderr, USAGE_TEXT);
+        return status;
+    }
+    switch (line.command) {
+        case Command::HELP: Print(stdout, USAGE_TEXT); return EXIT_OK;
+        case Command::VERSION:
+            Print(stdout, VERSION_TEXT);
+            Print(stdout, "\n");
+            return EXIT_OK;
+        case Command::CSV:
+        case Command::LIST:
+        case Command::PLOT: return RunSweepCommand(line);
+        case Command::INTERACTIVE: break;
+    }
+    return RunInteractive(line);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string_view option = argc > 1 ? std::string_view(argv[1]) : std::string_view();
-    if (option == "--help") {
-        Print(stdout, USAGE_TEXT);
-        return EXIT_OK;
-    }
-    if (option == "--version") {
-        Print(stdout, VERSION_TEXT);
-        Print(stdout, "\n");
-        return EXIT_OK;
-    }
-    if (option == "--csv" || option == "--list" || option == "--plot") return RunBatchCommand(argc, argv);
-    // RunInteractive refuses any other option, after --adapter and --display.
-    return RunInteractive(argc, argv);
+    const int status = RunCommand(argc, argv);
+    // What is still buffered goes out now, while a failure can be told: a
+    // full disc or a closed pipe must not end the program with status 0.
+    return FinishStandardOutput(status);
 }

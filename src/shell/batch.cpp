@@ -138,8 +138,14 @@ int ReadPointsOption(std::string_view text, int16_t& points) {
     return EXIT_OK;
 }
 
-// One option that takes a value.
-int ReadValueOption(std::string_view option, std::string_view value, BatchOptions& options) {
+// One option of the sweep commands, or of the plot.
+int ReadGivenOption(const GivenOption& given, BatchOptions& options) {
+    const std::string_view option = given.name;
+    const std::string_view value = given.value;
+    if (option == "--linear") {
+        options.linearAxis = true;
+        return EXIT_OK;
+    }
     if (option == "--in") return ReadNodeOption(option, value, options.inputNode);
     if (option == "--out") return ReadNodeOption(option, value, options.outputNode);
     if (option == "--start") {
@@ -150,43 +156,29 @@ int ReadValueOption(std::string_view option, std::string_view value, BatchOption
         options.hasStop = true;
         return ReadFrequencyOption(option, value, options.stopFrequency);
     }
-    options.hasPoints = true;
-    return ReadPointsOption(value, options.pointCount);
-}
-
-bool TakesValue(std::string_view option) {
-    return option == "--in" || option == "--out" || option == "--start" || option == "--stop" || option == "--points";
-}
-
-int ReadOptions(int argc, char** argv, BatchOptions& options) {
-    const std::string_view command = argv[1];
-    options.format = command == "--list"   ? BatchFormat::List
-                     : command == "--plot" ? BatchFormat::Plot
-                                           : BatchFormat::Csv;
-    for (int i = 2; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "--linear") {
-            options.linearAxis = true;
-        } else if (TakesValue(argument)) {
-            if (i + 1 >= argc) return RefuseOption(std::string(argument) + " needs a value");
-            const int status = ReadValueOption(argument, argv[++i], options);
-            if (status != EXIT_OK) return status;
-        } else if (options.format == BatchFormat::Plot && IsPlotOption(argument)) {
-            if (i + 1 >= argc) return RefuseOption(std::string(argument) + " needs a value");
-            const int status = ReadPlotOption(argument, argv[++i], options.plot);
-            if (status != EXIT_OK) return status;
-        } else if (argument.starts_with("--")) {
-            return RefuseOption("unknown option " + std::string(argument));
-        } else if (options.hasFile) {
-            return RefuseOption("only one circuit file, not also " + std::string(argument));
-        } else {
-            // Taken whole: a path is not a name typed into the 79-character
-            // field, and a cut one would name some other file.
-            options.file = std::string(argument);
-            options.hasFile = true;
-        }
+    if (option == "--points") {
+        options.hasPoints = true;
+        return ReadPointsOption(value, options.pointCount);
     }
-    if (!options.hasFile) return RefuseOption(std::string(command) + " needs a circuit file");
+    return ReadPlotOption(option, value, options.plot);
+}
+
+int ReadOptions(const CommandLine& line, BatchOptions& options) {
+    options.format = line.command == Command::LIST   ? BatchFormat::List
+                     : line.command == Command::PLOT ? BatchFormat::Plot
+                                                     : BatchFormat::Csv;
+    for (const GivenOption& given : line.options) {
+        const int status = ReadGivenOption(given, options);
+        if (status != EXIT_OK) return status;
+    }
+    if (line.operands.empty()) return RefuseOption(std::string(CommandName(line.command)) + " needs a circuit file");
+    if (line.operands.size() > 1) {
+        return RefuseOption("only one circuit file, not also " + std::string(line.operands[1]));
+    }
+    // Taken whole: a path is not a name typed into the 79-character field,
+    // and a cut one would name some other file.
+    options.file = std::string(line.operands.front());
+    options.hasFile = true;
     if (options.format == BatchFormat::Plot) return CheckPlotOptions(options.plot);
     return EXIT_OK;
 }
@@ -370,8 +362,15 @@ int LoadCircuit(BatchRun& run, std::string& name) {
 }  // namespace
 
 int RunBatchCommand(int argc, char** argv) {
+    CommandLine line;
+    const int lineStatus = ReadCommandLine(argc, argv, line);
+    if (lineStatus != EXIT_OK) return lineStatus;
+    return RunSweepCommand(line);
+}
+
+int RunSweepCommand(const CommandLine& line) {
     BatchOptions options;
-    const int optionStatus = ReadOptions(argc, argv, options);
+    const int optionStatus = ReadOptions(line, options);
     if (optionStatus != EXIT_OK) return optionStatus;
 
     const auto run = std::make_unique<BatchRun>();
@@ -406,10 +405,5 @@ int RunBatchCommand(int argc, char** argv) {
     if (failed.Total() > 0) ReportFailedPoints(name, failed);
     if (failed.Total() == failed.shown) return EXIT_FAILED;
     const std::string out = FormatOutput(options.format, name, run->result);
-    const bool written = std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0;
-    if (!written) {
-        std::fprintf(stderr, "qz: cannot write the output\n");
-        return EXIT_FAILED;
-    }
-    return EXIT_OK;
+    return WriteStandardOutput(out) ? EXIT_OK : EXIT_FAILED;
 }

@@ -5,7 +5,13 @@
 // to standard error; nothing waits for a key.
 #pragma once
 
-// argv[1] is "--csv", "--list" or "--plot".  Returns the exit code: 0
-// success, 1 a circuit or file that fails (a PNG that cannot be written, an
-// adapter the plot cannot use), 2 a bad option or value.
+#include "shell/batch_options.h"
+
+// A command line whose command is --csv, --list or --plot (anywhere among
+// its words).  Returns the exit code: 0 success, 1 a circuit or file that
+// fails (a PNG that cannot be written, an adapter the plot cannot use), 2 a
+// bad option or value.
 int RunBatchCommand(int argc, char** argv);
+
+// The same for a command line already read (ReadCommandLine).
+int RunSweepCommand(const CommandLine& line);

@@ -50,11 +50,6 @@ int ReadDelayOption(std::string_view text, double& delay) {
 
 }  // namespace
 
-bool IsPlotOption(std::string_view option) {
-    return option == "--png" || option == "--level-range" || option == "--max-level" || option == "--delay-range" ||
-           option == "--adapter";
-}
-
 int ReadPlotOption(std::string_view option, std::string_view value, PlotOptions& options) {
     if (option == "--png") {
         if (value.empty()) return RefuseOption("--png needs the name of the PNG file");

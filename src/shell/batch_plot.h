@@ -26,11 +26,8 @@ struct PlotOptions {
     GraphicsAdapter adapter = GraphicsAdapter::Vga;
 };
 
-// --png, --level-range, --max-level, --delay-range and --adapter; each takes
-// a value.
-bool IsPlotOption(std::string_view option);
-
-// Reads one of them, checked against the limits of the parameter screen.
+// Reads one of --png, --level-range, --max-level, --delay-range and
+// --adapter, checked against the limits of the parameter screen.
 // 0, or the exit code after the message on standard error.
 int ReadPlotOption(std::string_view option, std::string_view value, PlotOptions& options);
 

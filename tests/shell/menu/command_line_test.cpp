@@ -38,11 +38,12 @@ protected:
         std::filesystem::remove_all(scratch, ignored);
     }
 
-    // No terminal on any of the three standard streams.
-    RunResult Run(const std::string& arguments) const {
-        const std::string command = "'" + program.string() + "' " + arguments + " </dev/null >'" +
-                                    (scratch / "out").string() + "' 2>'" + (scratch / "err").string() +
-                                    "'; echo $? >'" + (scratch / "rc").string() + "'";
+    // No terminal on any of the three standard streams; standard output
+    // goes to `output` when it is given (/dev/full, say).
+    RunResult Run(const std::string& arguments, const std::string& output = "") const {
+        const std::string out = output.empty() ? (scratch / "out").string() : output;
+        const std::string command = "'" + program.string() + "' " + arguments + " </dev/null >'" + out + "' 2>'" +
+                                    (scratch / "err").string() + "'; echo $? >'" + (scratch / "rc").string() + "'";
         RunResult result;
         if (std::system(command.c_str()) != 0) return result;
         result.exitCode = std::stoi(ReadWhole(scratch / "rc"));
@@ -67,11 +68,19 @@ TEST_F(CommandLineTest, OptionsGiveTheirTextAndExitCode) {
         {"--help", 0, "Usage: qz ", ""},
         {"--help FILTER.CKT", 0, "Usage: qz ", ""},
         {"--plot FILTER.CKT", 2, "", "--plot needs --png"},
-        {"--", 2, "", "Usage: qz "},
+        {"-h", 0, "Usage: qz ", ""},
+        {"--bogus", 2, "", "qz: unknown option --bogus\nUsage: qz "},
         {"--csv", 2, "", "--csv"},
         {"--list NOSUCH.CKT", 1, "", "qz: NOSUCH.CKT: No such file or directory\n"},
         {"", 1, "", "terminal"},
-        {"FILTER.CKT --version", 1, "", "terminal"},
+        {"--", 1, "", "terminal"},
+        // Options in any order: the command may come after them.
+        {"FILTER.CKT --version", 0, "QZR Version 2.00\n", ""},
+        {"--points 3 --list NOSUCH.CKT", 1, "", "qz: NOSUCH.CKT: No such file or directory\n"},
+        {"--points 3 FILTER.CKT", 2, "", "qz: --points is an option of --csv, --list and --plot\n"},
+        {"--display text --csv FILTER.CKT", 2, "", "qz: --display is an option of the interactive program\n"},
+        {"--adapter=vga --display=text A.CKT B.CKT", 2, "", "qz: only one circuit file, not also B.CKT\n"},
+        {"--display=svga", 2, "", "qz: --display takes kitty, sixel or text, not svga\n"},
     };
     for (const OptionCase& c : cases) {
         const RunResult result = Run(c.arguments);
@@ -84,6 +93,20 @@ TEST_F(CommandLineTest, OptionsGiveTheirTextAndExitCode) {
         if (std::string(c.errHas).empty()) {
             EXPECT_EQ(result.err, "") << c.arguments;
         }
+    }
+}
+
+// Output that cannot be written is a failure of every command that writes
+// to standard output, said once on standard error.
+TEST_F(CommandLineTest, OutputThatCannotBeWrittenFails) {
+    const char* source = std::getenv("QZ_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string example = "'" + std::string(source) + "/examples/RCLOWP.CKT'";
+    for (const std::string& arguments : {std::string("--help"), std::string("-h"), std::string("--version"),
+                                         "--csv " + example, "--list " + example}) {
+        const RunResult result = Run(arguments, "/dev/full");
+        EXPECT_EQ(result.exitCode, 1) << arguments;
+        EXPECT_EQ(result.err, "qz: standard output: No space left on device\n") << arguments;
     }
 }
 

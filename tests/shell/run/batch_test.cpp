@@ -244,6 +244,18 @@ TEST(BatchRefusal, BadOptionsExitWith2) {
         {"unknown option", {"--csv", file, "--log"}, "qz: unknown option --log\n"},
         {"no circuit file", {"--list", "--linear"}, "qz: --list needs a circuit file\n"},
         {"two circuit files", {"--csv", file, file}, "qz: only one circuit file, not also " + file + "\n"},
+        {"a plot option", {"--list", file, "--max-level=-20"}, "qz: --max-level is an option of --plot\n"},
+        {"an option of the interactive program",
+         {"--csv", file, "--display", "text"},
+         "qz: --display is an option of the interactive program\n"},
+        {"an adapter for a listing",
+         {"--adapter", "ega", "--list", file},
+         "qz: --adapter is an option of the interactive program and --plot\n"},
+        {"two commands", {"--csv", file, "--list"}, "qz: --csv and --list are two commands; give one\n"},
+        {"a value for a switch", {"--csv", file, "--linear=yes"}, "qz: --linear takes no value\n"},
+        {"an empty value", {"--csv", file, "--points="}, "qz: --points must be 3 to 541\n"},
+        {"a short option", {"--csv", file, "-p", "3"}, "qz: unknown option -p\n"},
+        {"the file after the end of the options", {"--csv", "--"}, "qz: --csv needs a circuit file\n"},
     };
     for (const auto& c : cases) {
         const BatchResult result = RunBatch(c.arguments);
@@ -251,6 +263,34 @@ TEST(BatchRefusal, BadOptionsExitWith2) {
         EXPECT_EQ(result.out, "") << c.label;
         EXPECT_EQ(result.err, c.err) << c.label;
     }
+}
+
+// The command, its options and the file in any order, values after "=" or
+// as the next word: the same sweep every time.
+TEST(BatchOptions, OrderAndFormOfTheWordsDoNotMatter) {
+    ScratchDirectory scratch;
+    const std::string file = scratch.WriteCircuit("RC.CKT", RC_LOWPASS);
+    // A file whose name looks like an option, given after "--".
+    const std::string dashed = scratch.WriteCircuit("-RC.CKT", RC_LOWPASS);
+    CurrentDirectory inScratch(scratch.path);
+    const BatchResult expected = RunBatch({"--csv", file, "--points", "5", "--start", "10", "--stop", "1k"});
+    ASSERT_EQ(expected.exitCode, 0) << expected.err;
+    const std::vector<std::vector<std::string>> forms = {
+        {"--points", "5", "--csv", file, "--start", "10", "--stop", "1k"},
+        {file, "--stop=1k", "--points=5", "--start=10", "--csv"},
+        {"--csv=" + file, "--points", "5", "--start=10", "--stop", "1k"},
+        {"--start", "10", "--stop", "1k", "--points", "5", "--csv", "--", "-RC.CKT"},
+        {"--csv", "--points", "4", "--points", "5", "--start", "10", "--stop", "1k", file},
+    };
+    for (const std::vector<std::string>& form : forms) {
+        std::string label;
+        for (const std::string& word : form) label += word + " ";
+        const BatchResult result = RunBatch(form);
+        EXPECT_EQ(result.exitCode, 0) << label << result.err;
+        EXPECT_EQ(result.err, "") << label;
+        EXPECT_EQ(result.out, expected.out) << label;
+    }
+    std::filesystem::remove(dashed);
 }
 
 TEST(BatchOptions, LimitsThemselvesAreAccepted) {
