@@ -1,0 +1,135 @@
+// The terminal back end's keys: reading them from ncurses, and the waits.
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/console/terminal.h"
+#include "platform/console/terminal_keys.h"
+#include "platform/console/terminal_state.h"
+
+namespace {
+
+enum class InputResult : uint8_t { None, Keys, Ignored };
+
+TerminalInput InputOf(int status, wint_t value) {
+    TerminalInput input;
+    if (status == KEY_CODE_YES) {
+        input.functionKey = true;
+        const char* name = keyname(static_cast<int>(value));
+        input.keyName = name != nullptr ? name : "";
+    } else {
+        input.character = static_cast<char32_t>(value);
+    }
+    return input;
+}
+
+// The shell's suspend key (Ctrl-Z) stops the program as the terminal would
+// have, by sending SIGTSTP to the foreground process group; the handler
+// gives the terminal back while stopped.  The signal is blocked while keys
+// are read, so it takes effect at the next wait, or when the read returns.
+bool SuspendKey(const TerminalInput& input) {
+    if (!terminal.canSuspend || input.functionKey || input.alt) return false;
+    const cc_t suspendChar = terminal.shellModes.c_cc[VSUSP];
+    if ((terminal.shellModes.c_lflag & ISIG) == 0 || suspendChar == _POSIX_VDISABLE) return false;
+    if (input.character != suspendChar) return false;
+    kill(0, SIGTSTP);
+    return true;
+}
+
+// Takes one input if one is there, without waiting for one.  An Escape with
+// another input right behind it is Alt with that input: ncurses has already
+// waited ESCAPE_DELAY_MS after the Escape and found no key's sequence.
+InputResult ReadInputNow(const Console& console, PcKeys& keys, int16_t& count) {
+    wtimeout(stdscr, 0);
+    wint_t value = 0;
+    const int status = wget_wch(stdscr, &value);
+    if (status == ERR) return InputResult::None;
+    if (status == KEY_CODE_YES && value == KEY_RESIZE) {
+        RedrawAfterResize(console);
+        return InputResult::Ignored;
+    }
+    TerminalInput input = InputOf(status, value);
+    if (!input.functionKey && input.character == 27) {
+        wint_t nextValue = 0;
+        const int nextStatus = wget_wch(stdscr, &nextValue);
+        if (nextStatus == KEY_CODE_YES && nextValue == KEY_RESIZE) {
+            RedrawAfterResize(console);
+        } else if (nextStatus != ERR) {
+            input = InputOf(nextStatus, nextValue);
+            input.alt = true;
+        }
+    }
+    if (SuspendKey(input)) return InputResult::Ignored;
+    if (terminal.tooSmall) return InputResult::Ignored;  // no key acts on a screen nobody can see
+    count = PcKeysFromInput(input, keys);
+    return count > 0 ? InputResult::Keys : InputResult::Ignored;
+}
+
+// Waits until the terminal has input or a signal arrived.  The signals that
+// need a redraw are blocked outside this wait, so none can slip in between
+// the last look at the input and the start of the wait.
+void WaitForInput(const sigset_t& waitMask) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const int ready = ppoll(&input, 1, nullptr, &waitMask);
+    if (ready > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        // Hung up without SIGHUP (it may be ignored): nobody is left to type
+        // a key, and the wait would return at once for ever.
+        TerminalClose();
+        std::exit(128 + SIGHUP);
+    }
+}
+
+sigset_t RedrawSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGWINCH);
+    sigaddset(&signals, SIGTSTP);
+    sigaddset(&signals, SIGCONT);
+    return signals;
+}
+
+}  // namespace
+
+RawKey TerminalReadKey(Console& console) {
+    if (!terminal.open) return EscapeKey();
+    if (terminal.hasPendingKey) {
+        terminal.hasPendingKey = false;
+        return terminal.pendingKey;
+    }
+    const sigset_t redrawSignals = RedrawSignals();
+    sigset_t waitMask;
+    sigprocmask(SIG_BLOCK, &redrawSignals, &waitMask);
+    PcKeys keys{};
+    int16_t count = 0;
+    for (;;) {
+        PresentScreen(console, false);  // whatever the wait, the screen shows everything drawn
+        const InputResult result = ReadInputNow(console, keys, count);
+        if (result == InputResult::Keys) break;
+        if (result == InputResult::None) WaitForInput(waitMask);
+    }
+    sigprocmask(SIG_SETMASK, &waitMask, nullptr);
+    terminal.hasPendingKey = count > 1;
+    terminal.pendingKey = keys[1];
+    return keys[0];
+}
+
+bool TerminalKeyPressed(Console& console) {
+    if (!terminal.open) return false;
+    if (terminal.hasPendingKey) {
+        terminal.hasPendingKey = false;
+        ConsoleFeedKey(console, terminal.pendingKey);
+        return true;
+    }
+    const sigset_t redrawSignals = RedrawSignals();
+    sigset_t previousMask;
+    sigprocmask(SIG_BLOCK, &redrawSignals, &previousMask);
+    PcKeys keys{};
+    int16_t count = 0;
+    InputResult result = InputResult::Ignored;
+    while (result == InputResult::Ignored) result = ReadInputNow(console, keys, count);
+    sigprocmask(SIG_SETMASK, &previousMask, nullptr);
+    if (result != InputResult::Keys) return false;
+    for (int16_t i = 0; i < count; ++i) ConsoleFeedKey(console, keys[i]);
+    return true;
+}

@@ -1,0 +1,162 @@
+// The terminal back end's graphics picture.  While graphics mode is open
+// the terminal shows the picture instead of the text screen: as a kitty
+// image, as a sixel image, or in character cells through ncurses.  The
+// picture is sent when it changed, at a bounded rate while it is being
+// drawn, and whole before every wait for a key; the window's size is looked
+// up each time, so a resize shows it anew at the new size.
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/console/picture.h"
+#include "platform/console/terminal_state.h"
+#include "platform/graphics/graphics.h"
+
+namespace {
+
+// While a picture grows (the sweep draws it segment by segment) it is sent
+// at most this often; before any wait for a key it is always sent whole.
+constexpr long long PICTURE_INTERVAL_MS = 200;
+// Cell size in pixels where the terminal tells none.
+constexpr int DEFAULT_CELL_WIDTH = 8;
+constexpr int DEFAULT_CELL_HEIGHT = 16;
+
+long long NowMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+struct WindowSize {
+    int columnCount = 0;
+    int rowCount = 0;
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+};
+
+WindowSize CurrentWindowSize() {
+    WindowSize size{COLS, LINES, 0, 0};
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+        size.columnCount = ws.ws_col;
+        size.rowCount = ws.ws_row;
+        size.pixelWidth = ws.ws_xpixel;
+        size.pixelHeight = ws.ws_ypixel;
+    }
+    if (size.pixelWidth <= 0 || size.pixelHeight <= 0) {
+        const int cellWidth = terminal.probedCellWidth > 0 ? terminal.probedCellWidth : DEFAULT_CELL_WIDTH;
+        const int cellHeight = terminal.probedCellHeight > 0 ? terminal.probedCellHeight : DEFAULT_CELL_HEIGHT;
+        size.pixelWidth = size.columnCount * cellWidth;
+        size.pixelHeight = size.rowCount * cellHeight;
+    }
+    return size;
+}
+
+// Everything ncurses shows goes; the next refresh clears the terminal whole,
+// which also wipes a sixel image off.
+void ClearForPicture() {
+    clearok(curscr, TRUE);
+    werase(stdscr);
+    curs_set(0);
+    wnoutrefresh(stdscr);
+    doupdate();
+    terminal.shownValid = false;
+}
+
+void WriteText(const std::string& text) { WriteAll(text.data(), text.size()); }
+
+constexpr const char CURSOR_HOME[] = "\x1b[H";
+
+void SendKitty(const GraphicsPictureView& picture, const WindowSize& size) {
+    ScaledPicture scaled;
+    ScalePicture(picture, size.pixelWidth, size.pixelHeight, scaled);
+    std::vector<uint8_t> png;
+    if (!EncodePicturePng(scaled, png)) return;
+    const int old = terminal.kittyImage;
+    terminal.kittyImage = old == 1 ? 2 : 1;
+    std::string commands = CURSOR_HOME;
+    commands += KittyShowImage(png, terminal.kittyImage);
+    commands += KittyDeleteImage(old);
+    WriteText(commands);
+}
+
+void SendSixel(const GraphicsPictureView& picture, const WindowSize& size) {
+    int maxWidth = 0, maxHeight = 0;
+    SixelBounds(size.rowCount, size.pixelWidth, size.pixelHeight, maxWidth, maxHeight);
+    ScaledPicture scaled;
+    ScalePicture(picture, maxWidth, maxHeight, scaled);
+    std::string sixel;
+    if (!EncodeSixel(scaled, sixel)) return;
+    WriteText(CURSOR_HOME + sixel);
+}
+
+void DrawPictureCells(const GraphicsPictureView& picture) {
+    CellPicture cells;
+    RenderCells(picture, COLS, LINES, cells);
+    for (int row = 0; row < cells.rowCount; ++row) {
+        for (int column = 0; column < cells.columnCount; ++column) {
+            const PictureCell& cell = cells.cells[static_cast<std::size_t>(row * cells.columnCount + column)];
+            wchar_t text[2] = {L' ', L'\0'};
+            uint8_t attr = 0x07;
+            if (cell.ch != 0) {
+                const bool braille = cell.ch >= 0x2800 && cell.ch <= 0x28FF;
+                text[0] = braille && !terminal.brailleShown ? L'*' : static_cast<wchar_t>(cell.ch);
+                attr = cell.colour;
+            }
+            attr_t attrs = A_NORMAL;
+            short pair = 0;
+            SetCellLook(attr, attrs, pair);
+            cchar_t shown{};
+            setcchar(&shown, text, attrs, pair, nullptr);
+            mvwadd_wch(stdscr, row, column, &shown);
+        }
+    }
+    wnoutrefresh(stdscr);
+    doupdate();
+}
+
+}  // namespace
+
+void PresentPicture(bool rateBound) {
+    const GraphicsPictureView picture = GraphicsPicture();
+    const WindowSize size = CurrentWindowSize();
+    const bool resized = size.columnCount != terminal.pictureColumns || size.rowCount != terminal.pictureRows ||
+                         size.pixelWidth != terminal.picturePixelWidth ||
+                         size.pixelHeight != terminal.picturePixelHeight;
+    const bool fresh = !terminal.pictureShown || resized;
+    if (!fresh && picture.generation == terminal.pictureGeneration) return;
+    const long long now = NowMs();
+    if (rateBound && !fresh && now - terminal.pictureSentMs < PICTURE_INTERVAL_MS) return;
+    if (fresh) ClearForPicture();
+    if (size.columnCount >= 1 && size.rowCount >= 2) {
+        switch (terminal.display) {
+            case ConsoleDisplay::Kitty: SendKitty(picture, size); break;
+            case ConsoleDisplay::Sixel: SendSixel(picture, size); break;
+            case ConsoleDisplay::Automatic:
+            case ConsoleDisplay::Text: DrawPictureCells(picture); break;
+        }
+    }
+    terminal.pictureShown = true;
+    terminal.pictureGeneration = picture.generation;
+    terminal.pictureColumns = size.columnCount;
+    terminal.pictureRows = size.rowCount;
+    terminal.picturePixelWidth = size.pixelWidth;
+    terminal.picturePixelHeight = size.pixelHeight;
+    terminal.pictureSentMs = now;
+}
+
+// Graphics closed: the picture goes and the text screen comes back whole,
+// with its cursor.
+void RemovePicture() {
+    if (terminal.display == ConsoleDisplay::Kitty) WriteAll(KITTY_DELETE_ALL, sizeof KITTY_DELETE_ALL - 1);
+    terminal.pictureShown = false;
+    clearok(curscr, TRUE);
+    werase(stdscr);
+    terminal.shownValid = false;
+    terminal.tooSmall = false;
+    terminal.cursorShape = CURSOR_SHAPE_UNKNOWN;
+    curs_set(1);
+}

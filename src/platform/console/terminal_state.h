@@ -1,0 +1,100 @@
+// What the files of the terminal back end share: the one record of the
+// terminal and the steps one file takes for another.  There is one terminal
+// per process and the signal handlers must reach it, so its state is a
+// global record.  Only the terminal back end's own files include this.
+#pragma once
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+
+#include <signal.h>
+#include <termios.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/console/screen.h"
+
+// DECSCUSR: 2 is a steady block, 4 a steady underline, 0 the terminal's own.
+// The steady shapes keep clear of cursor_normal, which switches blinking off.
+constexpr int CURSOR_BLOCK = 2;
+constexpr int CURSOR_UNDERLINE = 4;
+constexpr const char CURSOR_SHAPE_RESET[] = "\x1b[0 q";
+constexpr int CURSOR_SHAPE_UNKNOWN = -1;
+
+constexpr std::size_t RESTORE_CAPACITY = 512;
+
+enum class ColourMode : uint8_t { None, Eight, Sixteen };
+
+constexpr std::size_t HANDLED_SIGNAL_COUNT = NSIG;  // at most one handler per signal
+
+struct SavedHandler {
+    int signal = 0;
+    struct sigaction action {};
+};
+
+struct TerminalState {
+    bool open = false;
+    bool atExitRegistered = false;
+    SCREEN* screen = nullptr;
+    termios shellModes{};
+    std::array<char, RESTORE_CAPACITY> restoreBytes{};
+    std::size_t restoreLength = 0;
+    std::array<char, RESTORE_CAPACITY> enterScreenBytes{};
+    std::size_t enterScreenLength = 0;
+    std::array<SavedHandler, HANDLED_SIGNAL_COUNT> savedHandlers{};
+    std::size_t savedHandlerCount = 0;
+    bool canSuspend = false;  // SIGTSTP was not ignored at start
+
+    ColourMode colourMode = ColourMode::None;
+    std::array<std::array<short, 8>, 16> pairs{};  // [curses foreground][curses background]; 0 = none yet
+    short nextPair = 1;
+    std::array<wchar_t, 256> glyphs{};  // what each code shows as in this locale
+
+    // What the terminal shows, so that a present touches only changed cells.
+    std::array<std::array<ScreenCell, SCREEN_COLUMNS + 1>, SCREEN_ROWS + 1> shown{};
+    bool shownValid = false;
+    bool tooSmall = false;
+    bool writeCursorShape = true;
+    int cursorShape = CURSOR_SHAPE_UNKNOWN;
+
+    // The graphics picture: how it is shown, and what was last sent.
+    ConsoleDisplay wantedDisplay = ConsoleDisplay::Automatic;
+    ConsoleDisplay display = ConsoleDisplay::Automatic;
+    int16_t probedCellWidth = 0;
+    int16_t probedCellHeight = 0;
+    bool brailleShown = false;  // the locale can show braille cells
+    bool pictureShown = false;
+    uint32_t pictureGeneration = 0;
+    int pictureColumns = 0;
+    int pictureRows = 0;
+    int picturePixelWidth = 0;
+    int picturePixelHeight = 0;
+    long long pictureSentMs = 0;
+    int kittyImage = 1;  // alternates between 1 and 2, so a new picture replaces the old without a gap
+
+    // The second of two keys one input stood for, until the next read.  It
+    // cannot go into the console's queue at once: a wait puts the first key
+    // there after the read returns, and the order would turn round.
+    RawKey pendingKey{};
+    bool hasPendingKey = false;
+};
+
+// The signal handlers restore the terminal from these, so they are globals.
+extern TerminalState terminal;         // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+extern volatile sig_atomic_t resumed;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+
+// terminal_signals.cpp: the handlers, and the write they restore with.
+void WriteAll(const char* bytes, std::size_t length);
+void InstallSignalHandlers();
+void RemoveSignalHandlers();
+
+// terminal_present.cpp: the text screen, and which of it or the picture shows.
+void PresentScreen(const Console& console, bool rateBound);
+void SetCellLook(uint8_t attr, attr_t& attrs, short& pair);
+void RedrawAfterResize(const Console& console);
+
+// terminal_picture.cpp: the graphics picture.
+void PresentPicture(bool rateBound);
+void RemovePicture();
