@@ -108,7 +108,7 @@ void BuildDenseCircuit(NetworkModel& model) {
     model.groundIsZero = true;
 }
 
-NetworkModel& DenseCircuit() {
+const NetworkModel& DenseCircuit() {
     static NetworkModel model;
     static bool built = false;
     if (!built) {
@@ -255,13 +255,14 @@ void BM_LongDoubleMultiplyAdd(benchmark::State& state) {
 BENCHMARK(BM_LongDoubleMultiplyAdd)->DenseRange(0, std::size(LOOPS) - 1);
 
 void BM_ResponseAt(benchmark::State& state) {
-    NetworkModel& model = DenseCircuit();
+    const NetworkModel& model = DenseCircuit();
     const double frequencies[4] = {1.234E3, 5.67E5, 8.9E7, 4.321E8};
     int index = 0;
+    ResponseWork work;
     const int64_t allocationsBefore = allocationCount.load();
     const auto begin = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        ResponsePoint point = ResponseAt(model, frequencies[index], NODES, 1, NODES);
+        ResponsePoint point = ResponseAt(model, frequencies[index], NODES, 1, NODES, work);
         benchmark::DoNotOptimize(point);
         index = (index + 1) % 4;
     }
@@ -275,14 +276,15 @@ void BM_ResponseAt(benchmark::State& state) {
 BENCHMARK(BM_ResponseAt)->Unit(benchmark::kMicrosecond);
 
 void BM_Sweep(benchmark::State& state) {
-    NetworkModel& model = DenseCircuit();
+    const NetworkModel& model = DenseCircuit();
     const AnalysisParameters parameters = SweepParameters();
+    ResponseWork work;
     const int64_t allocationsBefore = allocationCount.load();
     for (auto _ : state) {
         Sweep sweep;
         SweepBegin(sweep, parameters, NODES);
         SweepStep step;
-        while (SweepNext(sweep, model, step)) {
+        while (SweepNext(sweep, model, work, step)) {
             benchmark::DoNotOptimize(step);
         }
     }
@@ -295,7 +297,7 @@ BENCHMARK(BM_Sweep)->Unit(benchmark::kMillisecond);
 // The batch sweep starts its threads once per sweep; those start-ups are the
 // only allocations it makes, none per point.
 void BM_BatchSweep(benchmark::State& state) {
-    NetworkModel& model = DenseCircuit();
+    const NetworkModel& model = DenseCircuit();
     const AnalysisParameters parameters = SweepParameters();
     static BatchSweepResult result;
     const int threads = static_cast<int>(state.range(0));

@@ -21,6 +21,7 @@ namespace {
 // The records are large; they live for the whole run, as in the program.
 CircuitText text;
 NetworkModel model;
+ResponseWork work;  // shared by every input, so that what one leaves in it meets the next
 AnalysisParameters parameters;
 
 void SplitIntoLines(const uint8_t* data, std::size_t size) {
@@ -81,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         return 0;
     }
     const ResponsePoint point =
-        ResponseAt(model, FrequencyFor(data, size), n, parameters.inputNode, parameters.outputNode);
+        ResponseAt(model, FrequencyFor(data, size), n, parameters.inputNode, parameters.outputNode, work);
     CheckPoint(point);
     return 0;
 }

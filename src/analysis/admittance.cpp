@@ -1,6 +1,6 @@
 // The complex nodal admittance matrix at one angular frequency.  The three
 // frequency-independent matrices of the model are combined with the lines'
-// susceptance straight into the work matrices, with the struck-out row and
+// susceptance straight into the workspace's matrices, with the struck-out row and
 // column skipped by index arithmetic, so nothing is copied or allocated.
 //
 // Every value is formed in extended precision and rounded once, when it is
@@ -29,10 +29,14 @@ long double GuardedReciprocal(long double s) {
 
 void AddTo(double& cell, long double v) { cell = static_cast<double>(cell + v); }
 
+// The lines' part of a model without lines: zeros, still added like any
+// other part, so that every cell keeps its bits (-0 + 0 is +0).  The
+// workspace's own matrix may hold the lines of a model swept before.
+constexpr NodeMatrix NO_LINE_SUSCEPTANCE{};
+
 // A stub is a two-terminal susceptance between its input nodes, stamped the
 // way StampTwoTerminal stamps, but without touching the node-use flags.
-void StampStub(NetworkModel& model, const LineRecord& record, long double b) {
-    NodeMatrix& susceptance = model.lineSusceptance;
+void StampStub(NodeMatrix& susceptance, const LineRecord& record, long double b) {
     const int16_t a = record.inCentre;
     const int16_t k = record.inShield;
     AddTo(susceptance[a][a], b);
@@ -45,11 +49,12 @@ void StampStub(NetworkModel& model, const LineRecord& record, long double b) {
 
 double SignOf(double x) { return x < 0 ? -1.0 : 1.0; }
 
-void BuildLineSusceptance(NetworkModel& model, double omega) {
+void BuildLineSusceptance(const NetworkModel& model, double omega, ResponseWork& work) {
+    NodeMatrix& susceptance = work.lineSusceptance;
     const int16_t last = model.highestNode;
     for (int16_t r = 0; r <= last; ++r) {
         for (int16_t c = 0; c <= last; ++c) {
-            model.lineSusceptance[r][c] = 0;
+            susceptance[r][c] = 0;
         }
     }
     for (int16_t index = 1; index <= model.lineRecordCount; ++index) {
@@ -61,17 +66,17 @@ void BuildLineSusceptance(NetworkModel& model, double omega) {
         switch (record.kind) {
             case LineKind::Line: {
                 const long double q = GuardedReciprocal(z0 * sine);
-                StampLine(model, record, static_cast<double>(-cosine * q), static_cast<double>(q));
+                StampLine(susceptance, record, static_cast<double>(-cosine * q), static_cast<double>(q));
                 break;
             }
             case LineKind::OpenStub: {
                 const long double q = GuardedReciprocal(z0 * cosine);
-                StampStub(model, record, sine * q);  // tan(theta) / Z0
+                StampStub(susceptance, record, sine * q);  // tan(theta) / Z0
                 break;
             }
             case LineKind::ShortedStub: {
                 const long double q = GuardedReciprocal(z0 * sine);
-                StampStub(model, record, -cosine * q);  // -cot(theta) / Z0
+                StampStub(susceptance, record, -cosine * q);  // -cot(theta) / Z0
                 break;
             }
             default: break;
@@ -82,8 +87,7 @@ void BuildLineSusceptance(NetworkModel& model, double omega) {
 // The admittance parameters of a lossless line, Y11 = Y22 = self and
 // Y12 = Y21 = mutual, between the port (inCentre, inShield) and the port
 // (outCentre, outShield).  Coinciding nodes simply accumulate.
-void StampLine(NetworkModel& model, const LineRecord& record, double self, double mutual) {
-    NodeMatrix& b = model.lineSusceptance;
+void StampLine(NodeMatrix& b, const LineRecord& record, double self, double mutual) {
     const int16_t ci = record.inCentre;
     const int16_t si = record.inShield;
     const int16_t co = record.outCentre;
@@ -112,14 +116,17 @@ void StampLine(NetworkModel& model, const LineRecord& record, double self, doubl
     AddTo(b[so][so], s);
 }
 
-void FormSusceptanceMatrix(const NetworkModel& model, int16_t n, double omega, double inverseOmega, NodeMatrix& imag) {
+void FormSusceptanceMatrix(const NetworkModel& model, int16_t n, double omega, double inverseOmega,
+                           ResponseWork& work) {
     assert(n >= 1 && n <= MAX_NODES);
+    const NodeMatrix& lines = model.lineRecordCount > 0 ? work.lineSusceptance : NO_LINE_SUSCEPTANCE;
+    NodeMatrix& imag = work.susceptance;
     const long double w = omega;
     const long double inverseW = inverseOmega;
     for (int16_t r = 1; r <= n; ++r) {
         const auto& capacitanceRow = model.capacitance[r];
         const auto& inverseInductanceRow = model.inverseInductance[r];
-        const auto& susceptanceRow = model.lineSusceptance[r];
+        const auto& susceptanceRow = lines[r];
         auto& imagRow = imag[r];
         for (int16_t c = 1; c <= n; ++c) {
             const long double cell = w * capacitanceRow[c] - inverseW * inverseInductanceRow[c] + susceptanceRow[c];
@@ -131,15 +138,16 @@ void FormSusceptanceMatrix(const NetworkModel& model, int16_t n, double omega, d
 // Row i of the minor is row r of the matrix with column removedColumn left
 // out: the columns before it keep their places, the ones after it move one
 // to the left.
-void FormMinorOf(NetworkModel& model, const NodeMatrix& imag, int16_t n, int16_t removedRow, int16_t removedColumn) {
+void FormMinorOf(const NetworkModel& model, int16_t n, int16_t removedRow, int16_t removedColumn, ResponseWork& work) {
     assert(n >= 2 && n <= MAX_NODES);
+    const NodeMatrix& imag = work.susceptance;
     const int kept = std::clamp(removedColumn - 1, 0, n - 1);  // columns 1..kept stay in place
     for (int16_t i = 1; i < n; ++i) {
         const int16_t r = i < removedRow ? i : static_cast<int16_t>(i + 1);
         const double* conductanceRow = model.conductance[r].data();
         const double* imagRow = imag[r].data();
-        double* realRow = model.admittanceReal[i].data();
-        double* minorImagRow = model.admittanceImag[i].data();
+        double* realRow = work.admittanceReal[i].data();
+        double* minorImagRow = work.admittanceImag[i].data();
         std::copy(conductanceRow + 1, conductanceRow + 1 + kept, realRow + 1);
         std::copy(imagRow + 1, imagRow + 1 + kept, minorImagRow + 1);
         std::copy(conductanceRow + kept + 2, conductanceRow + n + 1, realRow + kept + 1);

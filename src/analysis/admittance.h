@@ -1,12 +1,13 @@
 // The complex nodal admittance matrix at one angular frequency, written as a
-// minor (one row and one column struck out, ground never entering) into the
-// model's work matrices, where the determinant routine consumes it.
+// minor (one row and one column struck out, ground never entering) into a
+// workspace, where the determinant routine consumes it.
 //
 //   Y[r][c] = G[r][c] + j (w C[r][c] - (1/w) Gamma[r][c] + B[r][c])
 #pragma once
 
 #include <cstdint>
 
+#include "analysis/response_work.h"
 #include "circuit/network_model.h"
 
 constexpr double TWO_PI = 6.283185307179586;
@@ -14,18 +15,22 @@ constexpr double TWO_PI = 6.283185307179586;
 // -1 for a negative real, +1 otherwise (0 included).
 double SignOf(double x);
 
-// Rebuilds lineSusceptance for angular frequency omega from every record.
-void BuildLineSusceptance(NetworkModel& model, double omega);
+// Rebuilds work.lineSusceptance, rows/columns 0..highestNode, for angular
+// frequency omega from every record of the model.
+void BuildLineSusceptance(const NetworkModel& model, double omega, ResponseWork& work);
 
-// Adds the four-terminal admittance of one line (kind 1) to lineSusceptance.
-void StampLine(NetworkModel& model, const LineRecord& record, double self, double mutual);
+// Adds the four-terminal admittance of one line (kind 1) to susceptance.
+void StampLine(NodeMatrix& susceptance, const LineRecord& record, double self, double mutual);
 
 // Writes the imaginary part of the whole matrix, rows/columns 1..n, into
-// imag: the cells every minor at omega takes its imaginary parts from, so
-// that the two minors of a point need them formed only once.
-void FormSusceptanceMatrix(const NetworkModel& model, int16_t n, double omega, double inverseOmega, NodeMatrix& imag);
+// work.susceptance: the cells every minor at omega takes its imaginary parts
+// from, so that the two minors of a point need them formed only once.  The
+// lines' part is work.lineSusceptance, which BuildLineSusceptance must have
+// built for omega; a model without lines has none, and the workspace's is
+// not read.
+void FormSusceptanceMatrix(const NetworkModel& model, int16_t n, double omega, double inverseOmega, ResponseWork& work);
 
 // Writes the (n-1) x (n-1) minor of the nodes 1..n that lacks removedRow and
-// removedColumn into rows/columns 1..n-1 of admittanceReal/admittanceImag,
-// its imaginary parts taken from FormSusceptanceMatrix's imag.
-void FormMinorOf(NetworkModel& model, const NodeMatrix& imag, int16_t n, int16_t removedRow, int16_t removedColumn);
+// removedColumn into rows/columns 1..n-1 of work.admittanceReal and
+// work.admittanceImag, its imaginary parts taken from work.susceptance.
+void FormMinorOf(const NetworkModel& model, int16_t n, int16_t removedRow, int16_t removedColumn, ResponseWork& work);

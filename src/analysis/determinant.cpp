@@ -1,5 +1,5 @@
 // Determinants of complex minors by a left-looking (Crout-style) LU
-// factorisation with row pivoting, in place in the model's work matrices:
+// factorisation with row pivoting, in place in a workspace's minor matrices:
 // L with a unit diagonal below the diagonal, U on and above it.  The real
 // and imaginary parts live in the two parallel tables admittanceReal and
 // admittanceImag.
@@ -31,7 +31,7 @@ constexpr long double ZERO_PIVOT_SUBSTITUTE = 1E300L;
 
 constexpr long double PI = 3.141592653589793;
 
-constexpr int STRIDE = MAX_NODES + 1;  // from one row of a work matrix to the next
+constexpr int STRIDE = MAX_NODES + 1;  // from one row of a minor matrix to the next
 
 // The inner product of the three elimination sub-steps, for one cell:
 //   s := s - sum over k = 1..count of row[k] * column[k]
@@ -316,10 +316,10 @@ ComplexValue SettleComplex(long double re, long double im, int32_t exponent) {
 
 }  // namespace
 
-ComplexValue ComplexDeterminant(NetworkModel& model, int16_t m, bool& flag) {
+ComplexValue ComplexDeterminant(ResponseWork& work, int16_t m, bool& flag) {
     assert(m <= MAX_NODES - 1);
-    NodeMatrix& re = model.admittanceReal;
-    NodeMatrix& im = model.admittanceImag;
+    NodeMatrix& re = work.admittanceReal;
+    NodeMatrix& im = work.admittanceImag;
     if (m <= 1) {
         return {re[1][1], im[1][1], 0};
     }
@@ -352,8 +352,8 @@ ComplexValue ComplexDeterminant(NetworkModel& model, int16_t m, bool& flag) {
 // of the range cannot overflow on its way to a magnitude: |x| / cos(arctan t)
 // with |t| <= 1 is the hypotenuse.  The phase does not depend on the scale,
 // and the magnitude carries the determinant's exponent.
-PolarValue DeterminantPolar(NetworkModel& model, int16_t m, bool& flag) {
-    const ComplexValue value = ComplexDeterminant(model, m, flag);
+PolarValue DeterminantPolar(ResponseWork& work, int16_t m, bool& flag) {
+    const ComplexValue value = ComplexDeterminant(work, m, flag);
     const long double x = value.re;
     const long double y = value.im;
     long double magnitude = 0;

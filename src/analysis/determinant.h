@@ -1,4 +1,4 @@
-// Determinants of the complex minors held in the model's work matrices, by a
+// Determinants of the complex minors held in a workspace's minor matrices, by a
 // left-looking LU elimination with row pivoting, in place.  A zero pivot sets
 // a flag that only the caller clears.
 //
@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "circuit/network_model.h"
+#include "analysis/response_work.h"
 
 // (re + j im) * 2^exponent.
 struct ComplexValue {
@@ -22,10 +22,10 @@ struct ComplexValue {
     int32_t exponent = 0;
 };
 
-// Determinant of rows/columns 1..m of the work matrices, which are left
-// overwritten with the factors.  m >= 1.  A zero pivot before the last sets
+// Determinant of rows/columns 1..m of work.admittanceReal/admittanceImag,
+// which are left overwritten with the factors.  m >= 1.  A zero pivot before the last sets
 // the flag (the determinant is then 0); so does a pivot that is not finite.
-ComplexValue ComplexDeterminant(NetworkModel& model, int16_t m, bool& flag);
+ComplexValue ComplexDeterminant(ResponseWork& work, int16_t m, bool& flag);
 
 // magnitude * 2^exponent at phase degrees.
 struct PolarValue {
@@ -34,6 +34,6 @@ struct PolarValue {
     int32_t exponent = 0;
 };
 
-// The determinant of rows/columns 1..m of the work matrices (a minor formed
-// there by the caller) in polar form; the work matrices are left overwritten.
-PolarValue DeterminantPolar(NetworkModel& model, int16_t m, bool& flag);
+// The determinant of rows/columns 1..m of the minor matrices (a minor formed
+// there by the caller) in polar form; they are left overwritten.
+PolarValue DeterminantPolar(ResponseWork& work, int16_t m, bool& flag);

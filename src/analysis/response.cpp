@@ -47,24 +47,24 @@ bool PointFailed(const ResponsePoint& point) {
 // holds), so the quotient is formed from the mantissas and scaled by the
 // difference of the exponents: the determinants themselves may lie far
 // outside the range of a double while their ratio does not.
-ResponsePoint ResponseAt(NetworkModel& model, double f, int16_t n, int16_t inputNode, int16_t outputNode) {
+ResponsePoint ResponseAt(const NetworkModel& model, double f, int16_t n, int16_t inputNode, int16_t outputNode,
+                         ResponseWork& work) {
     assert(n >= 2 && n <= MAX_NODES);
     const double omega = static_cast<double>(static_cast<long double>(TWO_PI) * f);
     const double inverseOmega = omega == 0 ? 1.0 : static_cast<double>(1.0L / omega);
     if (model.lineRecordCount > 0) {
-        BuildLineSusceptance(model, omega);
+        BuildLineSusceptance(model, omega, work);
     }
 
     // Both minors take their imaginary parts from the same matrix, which is
     // therefore formed once.
-    NodeMatrix susceptance;
-    FormSusceptanceMatrix(model, n, omega, inverseOmega, susceptance);
+    FormSusceptanceMatrix(model, n, omega, inverseOmega, work);
     const auto order = static_cast<int16_t>(n - 1);
     bool flag = false;
-    FormMinorOf(model, susceptance, n, inputNode, outputNode);
-    const PolarValue transfer = DeterminantPolar(model, order, flag);
-    FormMinorOf(model, susceptance, n, inputNode, inputNode);
-    const PolarValue driving = DeterminantPolar(model, order, flag);
+    FormMinorOf(model, n, inputNode, outputNode, work);
+    const PolarValue transfer = DeterminantPolar(work, order, flag);
+    FormMinorOf(model, n, inputNode, inputNode, work);
+    const PolarValue driving = DeterminantPolar(work, order, flag);
 
     if (flag) {
         return PointWithoutOutput(f, PointOutcome::Singular);

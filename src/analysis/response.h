@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "analysis/response_work.h"
 #include "circuit/network_model.h"
 
 // Sentinels for degenerate points.
@@ -38,14 +39,15 @@ struct ResponsePoint {
 bool PointFailed(const ResponsePoint& point);
 
 // frequency, amplitude, level, phase and outcome at f; n is the usable node
-// count (at least 2), both nodes in 1..n.  Overwrites the model's work
-// matrices.  Degenerate points: a failed determinant or a vanishing output
+// count (at least 2), both nodes in 1..n.  Reads the model and writes
+// nothing but the workspace.  Degenerate points: a failed determinant or a vanishing output
 // cofactor gives amplitude 0, LEVEL_ZERO, phase 0 (also when both cofactors
 // vanish); a vanishing input cofactor AMPLITUDE_INFINITE, LEVEL_INFINITE,
 // phase 0.  A quotient of two non-zero magnitudes that underflows a double to
 // 0 is reported like a vanishing output, one that overflows it like a
 // vanishing input.
-ResponsePoint ResponseAt(NetworkModel& model, double f, int16_t n, int16_t inputNode, int16_t outputNode);
+ResponsePoint ResponseAt(const NetworkModel& model, double f, int16_t n, int16_t inputNode, int16_t outputNode,
+                         ResponseWork& work);
 
 // Group delay of the middle one of three consecutive sweep points, from the
 // outer frequencies and the three phases (degrees).

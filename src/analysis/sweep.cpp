@@ -32,8 +32,8 @@ void SweepBegin(Sweep& sweep, const AnalysisParameters& parameters, int16_t usab
 
 bool SweepPending(const Sweep& sweep) { return sweep.k >= 1 && sweep.k <= sweep.pointCount + 1; }
 
-ResponsePoint ComputeSweepPoint(const Sweep& sweep, NetworkModel& model) {
-    return ResponseAt(model, sweep.frequency, sweep.usableNodes, sweep.inputNode, sweep.outputNode);
+ResponsePoint ComputeSweepPoint(const Sweep& sweep, const NetworkModel& model, ResponseWork& work) {
+    return ResponseAt(model, sweep.frequency, sweep.usableNodes, sweep.inputNode, sweep.outputNode, work);
 }
 
 void SkipSweepPoint(Sweep& sweep) {
@@ -70,11 +70,11 @@ void AdvanceSweep(Sweep& sweep, ResponsePoint current, SweepStep& step) {
     SkipSweepPoint(sweep);
 }
 
-bool SweepNext(Sweep& sweep, NetworkModel& model, SweepStep& step) {
+bool SweepNext(Sweep& sweep, const NetworkModel& model, ResponseWork& work, SweepStep& step) {
     if (!SweepPending(sweep)) {
         return false;
     }
-    const ResponsePoint current = ComputeSweepPoint(sweep, model);
+    const ResponsePoint current = ComputeSweepPoint(sweep, model, work);
     AdvanceSweep(sweep, current, step);
     return true;
 }

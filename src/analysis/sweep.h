@@ -9,7 +9,9 @@
 //   Sweep sweep;
 //   SweepBegin(sweep, parameters, n);
 //   SweepStep step;
-//   while (SweepNext(sweep, model, step)) { ... use step ... }
+//   while (SweepNext(sweep, model, work, step)) { ... use step ... }
+//
+// The model is only read; the points are computed in the caller's workspace.
 #pragma once
 
 #include <cstdint>
@@ -46,19 +48,19 @@ struct SweepStep {
 void SweepBegin(Sweep& sweep, const AnalysisParameters& parameters, int16_t usableNodes);
 
 // Computes the next point; false once all N + 1 points are done.
-bool SweepNext(Sweep& sweep, NetworkModel& model, SweepStep& step);
+bool SweepNext(Sweep& sweep, const NetworkModel& model, ResponseWork& work, SweepStep& step);
 
 // SweepNext in its two halves, for callers that compute the points
 // themselves (the batch sweep computes them on several threads):
 //
 //   while (SweepPending(sweep)) {
-//       ResponsePoint point = ComputeSweepPoint(sweep, model);
+//       ResponsePoint point = ComputeSweepPoint(sweep, model, work);
 //       AdvanceSweep(sweep, point, step);
 //   }
 bool SweepPending(const Sweep& sweep);
 
 // ResponseAt at the frequency of the point to compute next.
-ResponsePoint ComputeSweepPoint(const Sweep& sweep, NetworkModel& model);
+ResponsePoint ComputeSweepPoint(const Sweep& sweep, const NetworkModel& model, ResponseWork& work);
 
 // Takes in point k as computed at the sweep's frequency, fills step, and
 // moves on to point k + 1 as SkipSweepPoint does.

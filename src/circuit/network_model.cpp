@@ -21,9 +21,6 @@ void ClearNetworkModel(NetworkModel& model) {
     model.highestNode = 0;
     model.groundIsZero = false;
     model.lineRecords.fill(LineRecord{});
-    ClearMatrix(model.admittanceReal);
-    ClearMatrix(model.admittanceImag);
-    ClearMatrix(model.lineSusceptance);
     ClearMatrix(model.conductance);
     ClearMatrix(model.capacitance);
     ClearMatrix(model.inverseInductance);

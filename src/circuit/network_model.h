@@ -1,6 +1,6 @@
 // The numeric form of a circuit: frequency-independent nodal matrices, the
-// table of transmission lines and stubs, the node-use flags, and the work
-// matrices in which the analysis builds each frequency's minors.
+// table of transmission lines and stubs and the node-use flags.  The
+// analysis only reads it (its scratch is a workspace of its own).
 //
 // Matrices are indexed by node number 0..MAX_NODES for row (current balance
 // of a node) and column (voltage of a node).  All nodes are stamped alike;
@@ -30,9 +30,6 @@ struct LineRecord {
 
 struct NetworkModel {
     std::array<LineRecord, MAX_LINE_RECORDS + 1> lineRecords{};  // numbered from 1
-    NodeMatrix admittanceReal{};                                 // work: real part of a minor, rows/columns from 1
-    NodeMatrix admittanceImag{};                                 // work: imaginary part of the same minor
-    NodeMatrix lineSusceptance{};                                // work: lines and stubs at the current frequency
     NodeMatrix conductance{};                                    // siemens, transconductances included
     NodeMatrix capacitance{};                                    // farads
     NodeMatrix inverseInductance{};                              // 1/henries

@@ -60,7 +60,7 @@ void CheckCircuit(CircuitText& text, NetworkModel& model, AnalysisParameters& pa
 }
 
 void RunAnalysis(Console& console, OutputStream& stream, const std::string& fileName, const CircuitText& text,
-                 NetworkModel& model, AnalysisParameters& parameters, KeyCode& lastKey, bool& graphicsOpen) {
+                 const NetworkModel& model, AnalysisParameters& parameters, KeyCode& lastKey, bool& graphicsOpen) {
     Listing listing;
     listing.name = fileName;
     // A result left over from earlier output must not be taken for the
@@ -102,9 +102,10 @@ void RunAnalysis(Console& console, OutputStream& stream, const std::string& file
 
     Sweep sweep;
     SweepBegin(sweep, parameters, n);
+    ResponseWork work;
     SweepStep step;
     do {
-        if (!SweepNext(sweep, model, step)) break;
+        if (!SweepNext(sweep, model, work, step)) break;
         if (!parameters.plotMode && step.hasFinished) {
             ListPoint(console, stream, listing, static_cast<int16_t>(step.k - 1), step.finished, step.finishedHasDelay,
                       lastKey);

@@ -31,4 +31,4 @@ void CheckCircuit(CircuitText& text, NetworkModel& model, AnalysisParameters& pa
 // has settled the input node, a circuit with a part that nothing joins to
 // ground or to the input node is refused ("Node N Not Connected to Ground").
 void RunAnalysis(Console& console, OutputStream& stream, const std::string& fileName, const CircuitText& text,
-                 NetworkModel& model, AnalysisParameters& parameters, KeyCode& lastKey, bool& graphicsOpen);
+                 const NetworkModel& model, AnalysisParameters& parameters, KeyCode& lastKey, bool& graphicsOpen);

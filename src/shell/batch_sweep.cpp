@@ -1,7 +1,7 @@
 // The batch sweep: the frequencies come from walking a copy of the sweep,
-// the points at those frequencies are computed on several threads (each on
-// its own copy of the model, because ResponseAt works in the model's work
-// matrices), and then the sweep proper is advanced through them in order.
+// the points at those frequencies are computed on several threads (all of
+// them reading the one model, each working in a workspace of its own), and
+// then the sweep proper is advanced through them in order.
 // A point depends on nothing but the model and its frequency, so the steps
 // are bit for bit those of the SweepNext loop.
 #include "shell/batch_sweep.h"
@@ -47,7 +47,7 @@ struct SharedPoints {
 // Computes runs of points, whose frequencies are already in the steps'
 // current records, until none are left.
 void ComputePoints(SharedPoints& shared) {
-    NetworkModel work = shared.model;
+    ResponseWork work;
     Sweep at = shared.sweep;
     for (;;) {
         const int first = shared.next.fetch_add(POINTS_PER_TAKE, std::memory_order_relaxed);
@@ -55,7 +55,7 @@ void ComputePoints(SharedPoints& shared) {
         const int last = std::min(first + POINTS_PER_TAKE, shared.count);
         for (int index = first; index < last; ++index) {
             at.frequency = shared.result.steps[index].current.frequency;
-            shared.result.steps[index].current = ComputeSweepPoint(at, work);
+            shared.result.steps[index].current = ComputeSweepPoint(at, shared.model, work);
         }
     }
 }
@@ -77,7 +77,7 @@ void ComputeInParallel(const NetworkModel& model, const Sweep& sweep, int thread
 // cubed; a unit takes about 1 ns (a sweep of 542 points on 32 nodes, 1.6E7
 // units, takes 14 to 28 ms of one processor on a shared 15-processor virtual
 // machine).  Each thread beyond the caller costs some 0.2 ms of processor
-// time there (its creation and end, its copy of the model), so one is
+// time there (its creation and end, its workspace), so one is
 // started for every MIN_WORK_PER_THREAD units of work, about 3 ms: for 541
 // points on 32 nodes that is 6 threads, which took a third of the wall time
 // of one and some 7 % more processor time (4 threads: 5 to 9 % more, going
@@ -104,9 +104,9 @@ void RunBatchSweep(const NetworkModel& model, const AnalysisParameters& paramete
     Sweep sweep;
     SweepBegin(sweep, parameters, usableNodes);
     if (threads <= 1) {
-        NetworkModel work = model;
+        ResponseWork work;
         SweepStep step;
-        while (result.count < STEP_CAPACITY && SweepNext(sweep, work, step)) {
+        while (result.count < STEP_CAPACITY && SweepNext(sweep, model, work, step)) {
             result.steps[result.count] = step;
             ++result.count;
         }

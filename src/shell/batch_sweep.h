@@ -1,7 +1,8 @@
 // The whole sweep at once, for the batch commands.  Once its frequencies are
 // known the points of a sweep are independent, so they may be computed on
-// several threads, each with its own copy of the model; the steps returned
-// are exactly those that the sequential SweepNext loop gives.
+// several threads, which share the model, each with a workspace of its own;
+// the steps returned are exactly those that the sequential SweepNext loop
+// gives.
 #pragma once
 
 #include <array>

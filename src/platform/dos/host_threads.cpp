@@ -26,8 +26,8 @@
 
 namespace {
 
-// A thread's stack holds the batch sweep's copy of the model and the frames
-// of the analysis, some 70 kB (more in a sanitizer build); only the pages a
+// A thread's stack holds the batch sweep's workspace and the frames of the
+// analysis, some 45 kB (more in a sanitizer build); only the pages a
 // thread touches are mapped.  The stacks lie in one mapping of their own,
 // made on first use, each above a guard page that is made inaccessible the
 // first time its stack is used, so that a thread running past its end stops

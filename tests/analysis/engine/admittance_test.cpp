@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -19,16 +20,26 @@ struct MinorCase {
 
 double ConductanceAt(int r, int c) { return 10.0 * r + c + 0.5; }
 
-void FormMinor(NetworkModel& model, int16_t n, int16_t removedRow, int16_t removedColumn, double omega,
-               double inverseOmega) {
-    NodeMatrix imag;
-    FormSusceptanceMatrix(model, n, omega, inverseOmega, imag);
-    FormMinorOf(model, imag, n, removedRow, removedColumn);
+std::vector<std::pair<MinorCase, bool>> CasesWithAndWithoutLines(const std::vector<MinorCase>& cases) {
+    std::vector<std::pair<MinorCase, bool>> both;
+    for (const MinorCase& row : cases) {
+        both.emplace_back(row, true);
+        both.emplace_back(row, false);
+    }
+    return both;
+}
+
+void FormMinor(const NetworkModel& model, int16_t n, int16_t removedRow, int16_t removedColumn, double omega,
+               double inverseOmega, ResponseWork& work) {
+    FormSusceptanceMatrix(model, n, omega, inverseOmega, work);
+    FormMinorOf(model, n, removedRow, removedColumn, work);
 }
 
 // Four usable nodes give a 3 x 3 minor.  Every cell of the full matrix is
-// distinct, so a wrong row or column shows; the work matrices' row and
-// column 4 must keep what they held.
+// distinct, so a wrong row or column shows; the minor matrices' row and
+// column 4 must keep what they held.  The workspace's lines' part counts
+// only for a model with lines: without them it is what an earlier model
+// left there.
 TEST(FormMinor, TakesTheRemainingRowsAndColumnsInOrder) {
     const std::vector<MinorCase> cases = {
         {"row 2, column 3", 2, 3, {1, 3, 4}, {1, 2, 4}},
@@ -40,33 +51,37 @@ TEST(FormMinor, TakesTheRemainingRowsAndColumnsInOrder) {
     constexpr double INVERSE_OMEGA = 0.25;
     constexpr double UNTOUCHED = -77.0;
     NetworkModel model;
-    for (const MinorCase& row : cases) {
+    ResponseWork work;
+    for (const auto& [row, hasLines] : CasesWithAndWithoutLines(cases)) {
         ClearNetworkModel(model);
+        model.lineRecordCount = hasLines ? 1 : 0;
+        const std::string name = row.name + (hasLines ? ", lines" : ", no lines");
         for (int r = 0; r <= 5; ++r) {
             for (int c = 0; c <= 5; ++c) {
                 model.conductance[r][c] = ConductanceAt(r, c);
                 model.capacitance[r][c] = r - 0.25 * c;
                 model.inverseInductance[r][c] = r * c;
-                model.lineSusceptance[r][c] = 0.125 * (r - c);
-                model.admittanceReal[r][c] = UNTOUCHED;
-                model.admittanceImag[r][c] = UNTOUCHED;
+                work.lineSusceptance[r][c] = 0.125 * (r - c);
+                work.admittanceReal[r][c] = UNTOUCHED;
+                work.admittanceImag[r][c] = UNTOUCHED;
             }
         }
-        FormMinor(model, 4, row.removedRow, row.removedColumn, OMEGA, INVERSE_OMEGA);
+        FormMinor(model, 4, row.removedRow, row.removedColumn, OMEGA, INVERSE_OMEGA, work);
         for (int i = 1; i <= 3; ++i) {
             for (int j = 1; j <= 3; ++j) {
                 const int r = row.rows[i - 1];
                 const int c = row.columns[j - 1];
-                const double imag = OMEGA * (r - 0.25 * c) - INVERSE_OMEGA * r * c + 0.125 * (r - c);
-                EXPECT_EQ(model.admittanceReal[i][j], ConductanceAt(r, c)) << row.name << " at " << i << "," << j;
-                EXPECT_DOUBLE_EQ(model.admittanceImag[i][j], imag) << row.name << " at " << i << "," << j;
+                const double lines = hasLines ? 0.125 * (r - c) : 0;
+                const double imag = OMEGA * (r - 0.25 * c) - INVERSE_OMEGA * r * c + lines;
+                EXPECT_EQ(work.admittanceReal[i][j], ConductanceAt(r, c)) << name << " at " << i << "," << j;
+                EXPECT_DOUBLE_EQ(work.admittanceImag[i][j], imag) << name << " at " << i << "," << j;
             }
         }
         for (int k = 0; k <= 4; ++k) {
-            EXPECT_EQ(model.admittanceReal[4][k], UNTOUCHED) << row.name;
-            EXPECT_EQ(model.admittanceReal[k][4], UNTOUCHED) << row.name;
-            EXPECT_EQ(model.admittanceImag[k][4], UNTOUCHED) << row.name;
-            EXPECT_EQ(model.admittanceReal[0][k], UNTOUCHED) << row.name;
+            EXPECT_EQ(work.admittanceReal[4][k], UNTOUCHED) << name;
+            EXPECT_EQ(work.admittanceReal[k][4], UNTOUCHED) << name;
+            EXPECT_EQ(work.admittanceImag[k][4], UNTOUCHED) << name;
+            EXPECT_EQ(work.admittanceReal[0][k], UNTOUCHED) << name;
         }
     }
 }
@@ -99,17 +114,18 @@ TEST(BuildLineSusceptance, ClosedFormsOfLinesAndStubs) {
         {"no kind", LineKind::None, OMEGA, 0, 0},
     };
     NetworkModel model;
+    ResponseWork work;
     for (const LineCase& row : cases) {
         ClearNetworkModel(model);
         model.highestNode = 4;
         model.groundIsZero = true;
         model.lineRecordCount = 1;
         model.lineRecords[1] = LineRecord{Z0, DELAY, row.kind, 1, 2, 3, 4};
-        BuildLineSusceptance(model, 1234.5 / DELAY);  // an earlier frequency must leave nothing behind
-        BuildLineSusceptance(model, row.omega);
+        BuildLineSusceptance(model, 1234.5 / DELAY, work);  // an earlier frequency must leave nothing behind
+        BuildLineSusceptance(model, row.omega, work);
         const bool isLine = row.kind == LineKind::Line;
         const double outSelf = isLine ? row.self : 0;
-        const NodeMatrix& b = model.lineSusceptance;
+        const NodeMatrix& b = work.lineSusceptance;
         const double expected[5][5] = {
             {0, 0, 0, 0, 0},
             {0, row.self, -row.self, row.mutual, -row.mutual},
@@ -132,21 +148,22 @@ TEST(BuildLineSusceptance, CoincidingNodesAccumulate) {
     constexpr double DELAY = 1.7E-9;
     constexpr double OMEGA = 0.45 / DELAY;
     NetworkModel model;
+    ResponseWork work;
     ClearNetworkModel(model);
     model.highestNode = 2;
     model.groundIsZero = true;
     model.lineRecordCount = 2;
     model.lineRecords[1] = LineRecord{50, DELAY, LineKind::Line, 1, 0, 2, 0};
     model.lineRecords[2] = LineRecord{93, DELAY, LineKind::OpenStub, 2, 0, 1, 0};
-    BuildLineSusceptance(model, OMEGA);
+    BuildLineSusceptance(model, OMEGA, work);
     const double self = -1 / (50 * std::tan(0.45));
     const double mutual = 1 / (50 * std::sin(0.45));
     const double stub = std::tan(0.45) / 93;
-    EXPECT_NEAR(model.lineSusceptance[1][1], self, 1E-15);
-    EXPECT_NEAR(model.lineSusceptance[2][2], self + stub, 1E-15);
-    EXPECT_NEAR(model.lineSusceptance[1][2], mutual, 1E-15);
-    EXPECT_NEAR(model.lineSusceptance[0][0], 2 * self + 2 * mutual + stub, 1E-15);
-    EXPECT_NEAR(model.lineSusceptance[0][2], -mutual - self - stub, 1E-15);
+    EXPECT_NEAR(work.lineSusceptance[1][1], self, 1E-15);
+    EXPECT_NEAR(work.lineSusceptance[2][2], self + stub, 1E-15);
+    EXPECT_NEAR(work.lineSusceptance[1][2], mutual, 1E-15);
+    EXPECT_NEAR(work.lineSusceptance[0][0], 2 * self + 2 * mutual + stub, 1E-15);
+    EXPECT_NEAR(work.lineSusceptance[0][2], -mutual - self - stub, 1E-15);
 }
 
 TEST(SignOf, ZeroCountsAsPositive) {

@@ -18,19 +18,19 @@ using Rows = std::vector<std::vector<Complex>>;
 
 const Complex J(0, 1);
 
-void LoadWork(NetworkModel& model, const Rows& rows) {
+void LoadWork(ResponseWork& work, const Rows& rows) {
     for (size_t r = 0; r < rows.size(); ++r) {
         for (size_t c = 0; c < rows.size(); ++c) {
-            model.admittanceReal[r + 1][c + 1] = static_cast<double>(rows[r][c].real());
-            model.admittanceImag[r + 1][c + 1] = static_cast<double>(rows[r][c].imag());
+            work.admittanceReal[r + 1][c + 1] = static_cast<double>(rows[r][c].real());
+            work.admittanceImag[r + 1][c + 1] = static_cast<double>(rows[r][c].imag());
         }
     }
 }
 
-Complex Determinant(const Rows& rows, bool& flag, NetworkModel& model) {
-    ClearNetworkModel(model);
-    LoadWork(model, rows);
-    const ComplexValue d = ComplexDeterminant(model, static_cast<int16_t>(rows.size()), flag);
+Complex Determinant(const Rows& rows, bool& flag, ResponseWork& work) {
+    work = ResponseWork{};
+    LoadWork(work, rows);
+    const ComplexValue d = ComplexDeterminant(work, static_cast<int16_t>(rows.size()), flag);
     return {d.re, d.im};
 }
 
@@ -51,11 +51,11 @@ TEST(ComplexDeterminant, SmallMatricesAndTheirFlags) {
         {"order 1, zero", {{0}}, 0, false},
         {"order 1, complex", {{-2.5L + 0.75L * J}}, -2.5L + 0.75L * J, false},
     };
-    NetworkModel model;
+    ResponseWork work;
     for (const DeterminantCase& row : cases) {
         for (bool before : {false, true}) {
             bool flag = before;
-            const Complex d = Determinant(row.rows, flag, model);
+            const Complex d = Determinant(row.rows, flag, work);
             EXPECT_NEAR(static_cast<double>(d.real()), static_cast<double>(row.expected.real()), 1E-14) << row.name;
             EXPECT_NEAR(static_cast<double>(d.imag()), static_cast<double>(row.expected.imag()), 1E-14) << row.name;
             EXPECT_EQ(flag, before || row.flagged) << row.name << ", flag before " << before;
@@ -78,12 +78,12 @@ TEST(ComplexDeterminant, PivotChoiceAndExchange) {
         {"tie below keeps the earlier row", {{1, 2, 0}, {3, 1, 1}, {3.0L * J, 0, 1}}, 3},
         {"complex size beats larger real part", {{2.5L, 1, 0}, {-1.5L + 1.5L * J, 2, 1}, {1, 1, 1}}, -1.5L + 1.5L * J},
     };
-    NetworkModel model;
+    ResponseWork work;
     for (const PivotCase& row : cases) {
         bool flag = false;
-        const Complex d = Determinant(row.rows, flag, model);
-        EXPECT_EQ(model.admittanceReal[1][1], static_cast<double>(row.firstPivot.real())) << row.name;
-        EXPECT_EQ(model.admittanceImag[1][1], static_cast<double>(row.firstPivot.imag())) << row.name;
+        const Complex d = Determinant(row.rows, flag, work);
+        EXPECT_EQ(work.admittanceReal[1][1], static_cast<double>(row.firstPivot.real())) << row.name;
+        EXPECT_EQ(work.admittanceImag[1][1], static_cast<double>(row.firstPivot.imag())) << row.name;
         const Complex expected = ExpandDeterminant(row.rows);
         EXPECT_LT(std::abs(d - expected), 1E-14L * std::abs(expected)) << row.name;
         EXPECT_FALSE(flag) << row.name;
@@ -93,7 +93,7 @@ TEST(ComplexDeterminant, PivotChoiceAndExchange) {
 TEST(ComplexDeterminant, AgreesWithCofactorExpansion) {
     std::mt19937 generator(20240611);
     std::uniform_real_distribution<double> part(-1.0, 1.0);
-    NetworkModel model;
+    ResponseWork work;
     for (size_t order = 2; order <= 7; ++order) {
         for (int sample = 0; sample < 5; ++sample) {
             Rows rows(order, std::vector<Complex>(order));
@@ -103,7 +103,7 @@ TEST(ComplexDeterminant, AgreesWithCofactorExpansion) {
                 }
             }
             bool flag = false;
-            const Complex d = Determinant(rows, flag, model);
+            const Complex d = Determinant(rows, flag, work);
             const Complex expected = ExpandDeterminant(rows);
             EXPECT_LT(std::abs(d - expected), 1E-13L * std::abs(expected))
                 << "order " << order << ", sample " << sample;
@@ -134,16 +134,16 @@ TEST(ComplexDeterminant, DiagonalProductBeyondTheRangeOfADouble) {
         {"31 pivots of 1E10", std::vector<long double>(31, 1E10L), 1E310L},
         {"31 pivots of 1E300 and 1E-300", {1E300L, 1E300L, 1E300L, 1E-300L, 1E-300L, 1E-300L, 5}, 5},
     };
-    NetworkModel model;
+    ResponseWork work;
     for (const ProductCase& row : cases) {
         Rows rows(row.diagonal.size(), std::vector<Complex>(row.diagonal.size()));
         for (size_t k = 0; k < row.diagonal.size(); ++k) {
             rows[k][k] = static_cast<double>(row.diagonal[k]);
         }
-        ClearNetworkModel(model);
-        LoadWork(model, rows);
+        work = ResponseWork{};
+        LoadWork(work, rows);
         bool flag = false;
-        const ComplexValue d = ComplexDeterminant(model, static_cast<int16_t>(rows.size()), flag);
+        const ComplexValue d = ComplexDeterminant(work, static_cast<int16_t>(rows.size()), flag);
         EXPECT_NEAR(static_cast<double>(ValueOf(d, d.re) / row.expected), 1.0, 1E-14) << row.name;
         EXPECT_EQ(d.im, 0) << row.name;
         EXPECT_FALSE(flag) << row.name;
@@ -159,19 +159,17 @@ TEST(ComplexDeterminant, ValuesInRangeHaveThePlainProductsBits) {
     std::mt19937 generator(77);
     std::uniform_real_distribution<double> part(-1.0, 1.0);
     std::uniform_int_distribution<int> scale(-9, 9);
-    NetworkModel model;
+    ResponseWork work;
     for (int sample = 0; sample < 200; ++sample) {
         const int16_t m = static_cast<int16_t>(2 + sample % 30);
-        ClearNetworkModel(model);
+        work = ResponseWork{};
         for (int16_t k = 1; k <= m; ++k) {
-            model.admittanceReal[k][k] = std::ldexp(part(generator), scale(generator));
-            model.admittanceImag[k][k] = std::ldexp(part(generator), scale(generator));
+            work.admittanceReal[k][k] = std::ldexp(part(generator), scale(generator));
+            work.admittanceImag[k][k] = std::ldexp(part(generator), scale(generator));
         }
         // The plain product, paired as the determinant pairs it.
         using Extended = std::complex<long double>;
-        const auto diagonal = [&](int16_t k) {
-            return Extended(model.admittanceReal[k][k], model.admittanceImag[k][k]);
-        };
+        const auto diagonal = [&](int16_t k) { return Extended(work.admittanceReal[k][k], work.admittanceImag[k][k]); };
         const auto times = [](Extended a, Extended b) {
             return Extended(a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real());
         };
@@ -185,7 +183,7 @@ TEST(ComplexDeterminant, ValuesInRangeHaveThePlainProductsBits) {
             plain = times(plain, times(diagonal(k), diagonal(l)));
         }
         bool flag = false;
-        const ComplexValue d = ComplexDeterminant(model, m, flag);
+        const ComplexValue d = ComplexDeterminant(work, m, flag);
         ASSERT_EQ(d.exponent, 0) << "sample " << sample;
         EXPECT_EQ(d.re, static_cast<double>(plain.real())) << "sample " << sample;
         EXPECT_EQ(d.im, static_cast<double>(plain.imag())) << "sample " << sample;
@@ -211,13 +209,13 @@ TEST(DeterminantPolar, PolarForm) {
         {"zero", 0, 0, 0, 0},
         {"near the top of the range", 1E308, 1E308, 1.4142135623730951E308, 45},
     };
-    NetworkModel model;
+    ResponseWork work;
     for (const PolarCase& row : cases) {
-        ClearNetworkModel(model);
-        model.admittanceReal[1][1] = row.re;
-        model.admittanceImag[1][1] = row.im;
+        work = ResponseWork{};
+        work.admittanceReal[1][1] = row.re;
+        work.admittanceImag[1][1] = row.im;
         bool flag = false;
-        const PolarValue polar = DeterminantPolar(model, 1, flag);
+        const PolarValue polar = DeterminantPolar(work, 1, flag);
         EXPECT_NEAR(polar.magnitude, row.magnitude, 1E-15 * row.magnitude) << row.name;
         EXPECT_NEAR(polar.phase, row.phase, 1E-12) << row.name;
         EXPECT_FALSE(flag) << row.name;
@@ -228,13 +226,13 @@ TEST(DeterminantPolar, PolarForm) {
 // A determinant of 1E400 (1 - j) (2 x 2: 1E200 on the diagonal, -1E200 j
 // more in row 2) keeps its phase, and its magnitude carries the exponent.
 TEST(DeterminantPolar, MagnitudeBeyondTheRangeOfADouble) {
-    NetworkModel model;
-    ClearNetworkModel(model);
-    model.admittanceReal[1][1] = 1E200;
-    model.admittanceReal[2][2] = 1E200;
-    model.admittanceImag[2][2] = -1E200;
+    ResponseWork work;
+    work = ResponseWork{};
+    work.admittanceReal[1][1] = 1E200;
+    work.admittanceReal[2][2] = 1E200;
+    work.admittanceImag[2][2] = -1E200;
     bool flag = false;
-    const PolarValue polar = DeterminantPolar(model, 2, flag);
+    const PolarValue polar = DeterminantPolar(work, 2, flag);
     EXPECT_FALSE(flag);
     EXPECT_NE(polar.exponent, 0);
     const long double magnitude = std::scalbn(static_cast<long double>(polar.magnitude), polar.exponent);
@@ -272,10 +270,10 @@ uint64_t DeterminantFingerprint(const FingerprintCase& kind) {
             hash *= 1099511628211ULL;
         }
     };
-    NetworkModel model;
+    ResponseWork work;
     for (int sample = 0; sample < 4; ++sample) {
         for (int16_t m = 1; m <= MAX_NODES - 1; ++m) {
-            ClearNetworkModel(model);
+            work = ResponseWork{};
             for (int16_t r = 1; r <= m; ++r) {
                 for (int16_t c = 1; c <= m; ++c) {
                     // Mantissas of 53 random bits and exponents from 2^-20 to
@@ -286,21 +284,21 @@ uint64_t DeterminantFingerprint(const FingerprintCase& kind) {
                     const bool zero =
                         static_cast<int>(draw % 13) < kind.zerosInThirteen && (r != c || kind.zerosInThirteen == 1);
                     const double signedZero = draw % 2 == 0 ? 0.0 : -0.0;
-                    model.admittanceReal[r][c] = zero ? signedZero : std::ldexp(mantissa, exponent);
-                    model.admittanceImag[r][c] =
+                    work.admittanceReal[r][c] = zero ? signedZero : std::ldexp(mantissa, exponent);
+                    work.admittanceImag[r][c] =
                         zero || draw % 7 == 0 ? signedZero : std::ldexp(mantissa * 0.75, -exponent);
                 }
             }
             bool flag = false;
-            const ComplexValue d = ComplexDeterminant(model, m, flag);
+            const ComplexValue d = ComplexDeterminant(work, m, flag);
             mix(d.re);
             mix(d.im);
             mix(static_cast<double>(d.exponent));
             mix(flag ? 1.0 : 0.0);
             for (int16_t r = 1; r <= m; ++r) {
                 for (int16_t c = 1; c <= m; ++c) {
-                    mix(model.admittanceReal[r][c] == 0 ? 0.0 : model.admittanceReal[r][c]);
-                    mix(model.admittanceImag[r][c] == 0 ? 0.0 : model.admittanceImag[r][c]);
+                    mix(work.admittanceReal[r][c] == 0 ? 0.0 : work.admittanceReal[r][c]);
+                    mix(work.admittanceImag[r][c] == 0 ? 0.0 : work.admittanceImag[r][c]);
                 }
             }
         }

@@ -205,15 +205,15 @@ AnalysisParameters SweepParameters(double start, double stop, int16_t count, boo
     return parameters;
 }
 
-std::vector<SweepStep> RunSweep(NetworkModel& model, const AnalysisParameters& parameters) {
+std::vector<SweepStep> RunSweep(const NetworkModel& model, const AnalysisParameters& parameters, ResponseWork& work) {
     Sweep sweep;
     SweepBegin(sweep, parameters, UsableNodes(model));
     std::vector<SweepStep> steps;
     SweepStep step;
-    while (SweepNext(sweep, model, step)) {
+    while (SweepNext(sweep, model, work, step)) {
         steps.push_back(step);
     }
-    EXPECT_FALSE(SweepNext(sweep, model, step)) << "a finished sweep stays finished";
+    EXPECT_FALSE(SweepNext(sweep, model, work, step)) << "a finished sweep stays finished";
     return steps;
 }
 

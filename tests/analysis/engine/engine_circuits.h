@@ -116,7 +116,7 @@ long double PhaseDegrees(Complex z);
 AnalysisParameters SweepParameters(double start, double stop, int16_t count, bool linear, int16_t in, int16_t out);
 
 // Every step of the sequential SweepNext loop.
-std::vector<SweepStep> RunSweep(NetworkModel& model, const AnalysisParameters& parameters);
+std::vector<SweepStep> RunSweep(const NetworkModel& model, const AnalysisParameters& parameters, ResponseWork& work);
 
 // Two points with the same bits in every field.
 bool SamePoint(const ResponsePoint& a, const ResponsePoint& b);

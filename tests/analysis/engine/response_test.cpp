@@ -37,10 +37,10 @@ struct NamedCircuit {
 // The cofactor route against a direct solution of the nodal equations, for
 // every ordered pair of usable nodes (odd and even node sums alike).
 // One point against the direct solution of the circuit's equations.
-void ExpectAgreesWithReference(const NamedCircuit& circuit, NetworkModel& model, double f, int16_t n, int16_t in,
-                               int16_t out) {
+void ExpectAgreesWithReference(const NamedCircuit& circuit, const NetworkModel& model, ResponseWork& work, double f,
+                               int16_t n, int16_t in, int16_t out) {
     const Complex h = ReferenceTransfer(*circuit.parts, model, f, in, out);
-    const ResponsePoint p = ResponseAt(model, f, n, in, out);
+    const ResponsePoint p = ResponseAt(model, f, n, in, out, work);
     const std::string where =
         circuit.name + " at " + std::to_string(f) + " Hz, " + std::to_string(in) + " -> " + std::to_string(out);
     const long double amplitude = std::abs(h);
@@ -68,12 +68,13 @@ TEST(ResponseAt, AgreesWithDirectSolution) {
         {"lines and stubs", &LINES_AND_STUBS, {2.5E5, 3.7E7, 1.234E8, 6.1E8, 1.7E9}},
     };
     NetworkModel model;
+    ResponseWork work;
     for (const NamedCircuit& circuit : circuits) {
         BuildModel(*circuit.parts, model);
         const int16_t n = UsableNodes(model);
         for (double f : circuit.frequencies) {
             for (int16_t in = 1; in <= n; ++in) {
-                for (int16_t out = 1; out <= n; ++out) ExpectAgreesWithReference(circuit, model, f, n, in, out);
+                for (int16_t out = 1; out <= n; ++out) ExpectAgreesWithReference(circuit, model, work, f, n, in, out);
             }
         }
     }
@@ -163,9 +164,10 @@ TEST(ResponseAt, ClosedFormsAndSentinels) {
          PointOutcome::AboveRange},
     };
     NetworkModel model;
+    ResponseWork work;
     for (const PointCase& row : cases) {
         BuildModel(row.parts, model);
-        const ResponsePoint p = ResponseAt(model, row.f, UsableNodes(model), row.inputNode, row.outputNode);
+        const ResponsePoint p = ResponseAt(model, row.f, UsableNodes(model), row.inputNode, row.outputNode, work);
         EXPECT_NEAR(p.amplitude, row.amplitude, 1E-14 * row.amplitude) << row.name;
         EXPECT_NEAR(p.level, row.level, 1E-12) << row.name;
         EXPECT_NEAR(p.phase, row.phase, 1E-12) << row.name;
@@ -243,12 +245,13 @@ TEST(ResponseAt, LaddersWhoseDeterminantsLeaveTheRangeOfADouble) {
         {"1E-18 H in series, 1E18 F to ground", PartKind::Inductor, 1E-18, PartKind::Capacitor, 1E18},
     };
     NetworkModel model;
+    ResponseWork work;
     for (const Ladder& ladder : ladders) {
         BuildModel(LadderParts(ladder), model);
         for (const double f : {1E-3, 1.0, 1E3, 1E9}) {
             const std::string where = ladder.name + " at " + std::to_string(f) + " Hz";
             const LadderTransfer reference = LadderReference(ladder, f);
-            const ResponsePoint p = ResponseAt(model, f, LADDER_NODES, 1, LADDER_NODES);
+            const ResponsePoint p = ResponseAt(model, f, LADDER_NODES, 1, LADDER_NODES, work);
             const long double amplitude = std::pow(10.0L, reference.level / 20);
             if (amplitude < std::numeric_limits<double>::min()) {
                 // -12150 dB: beyond what a double holds, the one failure left.
@@ -264,9 +267,9 @@ TEST(ResponseAt, LaddersWhoseDeterminantsLeaveTheRangeOfADouble) {
     }
     // The figures that read -999.99 dB before.
     BuildModel(LadderParts(ladders[0]), model);
-    EXPECT_NEAR(ResponseAt(model, 1E-3, LADDER_NODES, 1, LADDER_NODES).level, -256.33472667161, 1E-9);
+    EXPECT_NEAR(ResponseAt(model, 1E-3, LADDER_NODES, 1, LADDER_NODES, work).level, -256.33472667161, 1E-9);
     BuildModel(LadderParts(ladders[3]), model);
-    EXPECT_NEAR(ResponseAt(model, 1, LADDER_NODES, 1, LADDER_NODES).level, 10.385767, 1E-6);
+    EXPECT_NEAR(ResponseAt(model, 1, LADDER_NODES, 1, LADDER_NODES, work).level, 10.385767, 1E-6);
 }
 
 struct DelayCase {

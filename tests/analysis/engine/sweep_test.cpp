@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/engine/engine_circuits.h"
@@ -49,10 +50,11 @@ TEST(Sweep, PointsFrequenciesAndLag) {
         {"log, 541 points", 1E-3, 1E12, 541, false},
     };
     NetworkModel model;
+    ResponseWork work;
     BuildModel(GUARDED_CIRCUIT, model);
     for (const SweepCase& row : cases) {
         const std::vector<SweepStep> steps =
-            RunSweep(model, SweepParameters(row.start, row.stop, row.count, row.linear, 1, 4));
+            RunSweep(model, SweepParameters(row.start, row.stop, row.count, row.linear, 1, 4), work);
         const int n = row.count;
         ASSERT_EQ(steps.size(), static_cast<size_t>(n + 1)) << row.name;
         const long double stepSize = (static_cast<long double>(row.stop) - row.start) / (n - 1);
@@ -84,11 +86,12 @@ TEST(Sweep, PointsFrequenciesAndLag) {
 
 TEST(Sweep, NinetyOnePointsReachOneGigahertz) {
     NetworkModel model;
+    ResponseWork work;
     BuildModel(RC_LOWPASS, model);
     Sweep sweep;
     SweepBegin(sweep, SweepParameters(1, 1E9, 91, false, 1, 2), 2);
     EXPECT_DOUBLE_EQ(sweep.ratio, std::pow(10.0, 0.1));
-    const std::vector<SweepStep> steps = RunSweep(model, SweepParameters(1, 1E9, 91, false, 1, 2));
+    const std::vector<SweepStep> steps = RunSweep(model, SweepParameters(1, 1E9, 91, false, 1, 2), work);
     ASSERT_EQ(steps.size(), 92u);
     EXPECT_NEAR(steps[90].current.frequency, 1E9, 1E-5);
     EXPECT_NEAR(steps[91].current.frequency, 1.2589254117941673E9, 1E-4);
@@ -120,9 +123,10 @@ TEST(Sweep, GroupDelayAgainstClosedForms) {
         {"RC low-pass, rising log", &RC_LOWPASS, SweepParameters(100, 1E5, 541, false, 1, 2), lowPassDelay, 1E-4},
     };
     NetworkModel model;
+    ResponseWork work;
     for (const DelayCase& row : cases) {
         BuildModel(*row.parts, model);
-        const std::vector<SweepStep> steps = RunSweep(model, row.parameters);
+        const std::vector<SweepStep> steps = RunSweep(model, row.parameters, work);
         int delays = 0;
         for (const SweepStep& step : steps) {
             if (!step.finishedHasDelay) {
@@ -135,6 +139,29 @@ TEST(Sweep, GroupDelayAgainstClosedForms) {
                 << row.name << " at " << f << " Hz";
         }
         EXPECT_EQ(delays, row.parameters.pointCount - 2) << row.name;
+    }
+}
+
+// A workspace carries nothing from one sweep to the next: one workspace
+// taken through circuits with and without lines, of more nodes and of fewer,
+// gives every point the bits that a fresh workspace gives it.
+TEST(Sweep, WorkspaceLeavesNothingToTheNextCircuit) {
+    const std::vector<std::pair<std::string, const std::vector<Part>*>> circuits = {
+        {"lines and stubs", &LINES_AND_STUBS}, {"RC ladder", &RC_LADDER},       {"guarded circuit", &GUARDED_CIRCUIT},
+        {"LC filter", &LC_FILTER_GROUND_LAST}, {"matched line", &MATCHED_LINE}, {"inverting stage", &INVERTING_STAGE},
+    };
+    NetworkModel model;
+    auto shared = std::make_unique<ResponseWork>();
+    for (const auto& [name, parts] : circuits) {
+        BuildModel(*parts, model);
+        const AnalysisParameters parameters = SweepParameters(10, 2E9, 61, false, 1, UsableNodes(model));
+        auto fresh = std::make_unique<ResponseWork>();
+        const std::vector<SweepStep> expected = RunSweep(model, parameters, *fresh);
+        const std::vector<SweepStep> steps = RunSweep(model, parameters, *shared);
+        ASSERT_EQ(steps.size(), expected.size());
+        for (size_t k = 0; k < steps.size(); ++k) {
+            EXPECT_TRUE(SamePoint(steps[k].current, expected[k].current)) << name << ", point " << k + 1;
+        }
     }
 }
 

@@ -244,7 +244,8 @@ bool RunEngine(const std::vector<std::string>& lines, int inputNode, int outputN
     SweepBegin(engineSweep, parameters, n);
     SweepStep step;
     points.clear();
-    while (SweepNext(engineSweep, run->model, step)) {
+    ResponseWork work;
+    while (SweepNext(engineSweep, run->model, work, step)) {
         if (step.hasFinished) {
             const ResponsePoint& point = step.finished;
             points.push_back({point.frequency, point.amplitude, point.level, point.phase, false});

@@ -29,9 +29,9 @@ void ExpectSameSteps(const BatchSweepResult& batch, const std::vector<SweepStep>
     }
 }
 
-// The batch sweep computes its points on several threads, each with its own
-// copy of the model; what it hands back must be the sequential loop's steps
-// bit for bit.
+// The batch sweep computes its points on several threads, which share the
+// model, each with a workspace of its own; what it hands back must be the
+// sequential loop's steps bit for bit.
 TEST(BatchSweep, IdenticalToTheSequentialLoop) {
     struct BatchCase {
         std::string name;
@@ -45,10 +45,11 @@ TEST(BatchSweep, IdenticalToTheSequentialLoop) {
         {"one thread", SweepParameters(1E6, 1E9, 50, false, 1, 5), 1},
     };
     NetworkModel model;
+    ResponseWork work;
     BuildModel(LINES_AND_STUBS, model);
     auto batch = std::make_unique<BatchSweepResult>();
     for (const BatchCase& row : cases) {
-        const std::vector<SweepStep> expected = RunSweep(model, row.parameters);
+        const std::vector<SweepStep> expected = RunSweep(model, row.parameters, work);
         RunBatchSweep(model, row.parameters, UsableNodes(model), row.threads, *batch);
         ExpectSameSteps(*batch, expected, row.name);
     }
@@ -60,9 +61,10 @@ TEST(BatchSweep, IdenticalToTheSequentialLoop) {
 // points.
 TEST(BatchSweep, ConfinedToFewProcessors) {
     NetworkModel model;
+    ResponseWork work;
     BuildModel(LINES_AND_STUBS, model);
     const AnalysisParameters parameters = SweepParameters(1E3, 3E9, 541, false, 1, 5);
-    const std::vector<SweepStep> expected = RunSweep(model, parameters);
+    const std::vector<SweepStep> expected = RunSweep(model, parameters, work);
     cpu_set_t allowed;
     ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
     auto batch = std::make_unique<BatchSweepResult>();
@@ -92,9 +94,10 @@ TEST(BatchSweep, ConfinedToFewProcessors) {
 // thread library's).
 TEST(BatchSweep, TwoSweepsAtOnce) {
     NetworkModel model;
+    ResponseWork work;
     BuildModel(LINES_AND_STUBS, model);
     const AnalysisParameters parameters = SweepParameters(1E3, 3E9, 541, false, 1, 5);
-    const std::vector<SweepStep> expected = RunSweep(model, parameters);
+    const std::vector<SweepStep> expected = RunSweep(model, parameters, work);
     constexpr int ROUNDS = 20;
     std::array<std::unique_ptr<BatchSweepResult>, 2> batches = {std::make_unique<BatchSweepResult>(),
                                                                 std::make_unique<BatchSweepResult>()};
