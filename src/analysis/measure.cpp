@@ -15,8 +15,8 @@ namespace {
 // against a bracket that stops shrinking in the last bits.
 constexpr int MAX_BISECTIONS = 200;
 
-ResponsePoint Evaluate(NetworkModel& model, const Probe& probe, double f) {
-    return ResponseAt(model, f, probe.usableNodes, probe.inputNode, probe.outputNode);
+ResponsePoint Evaluate(const NetworkModel& model, ResponseWork& work, const Probe& probe, double f) {
+    return ResponseAt(model, f, probe.usableNodes, probe.inputNode, probe.outputNode, work);
 }
 
 bool HasLevel(const ResponsePoint& point) { return !PointFailed(point); }
@@ -35,14 +35,15 @@ long double AxisDistance(double a, double b, bool linearAxis) {
 }
 
 // above lies above the threshold, below at or below it.
-double Bisect(NetworkModel& model, const Probe& probe, double above, double below, double threshold, bool linearAxis) {
+double Bisect(const NetworkModel& model, ResponseWork& work, const Probe& probe, double above, double below,
+              double threshold, bool linearAxis) {
     for (int i = 0; i < MAX_BISECTIONS; ++i) {
         const long double span = std::fabs(static_cast<long double>(above) - below);
         const long double size = std::fmax(std::fabs(static_cast<long double>(above)), std::fabs(below));
         if (span <= BAND_EDGE_TOLERANCE * size) break;
         const double middle = Midpoint(above, below, linearAxis);
         if (middle == above || middle == below) break;
-        const ResponsePoint point = Evaluate(model, probe, middle);
+        const ResponsePoint point = Evaluate(model, work, probe, middle);
         if (HasLevel(point) && point.level > threshold) {
             above = middle;
         } else {
@@ -54,8 +55,9 @@ double Bisect(NetworkModel& model, const Probe& probe, double above, double belo
 
 // Walks from the peak by `direction` (+1 or -1 in sweep order) to the first
 // crossing and refines it.
-BandEdge FindEdge(NetworkModel& model, const Probe& probe, std::span<const ResponsePoint> points, int16_t peak,
-                  int direction, double threshold, bool linearAxis) {
+BandEdge FindEdge(const NetworkModel& model, ResponseWork& work, const Probe& probe,
+                  std::span<const ResponsePoint> points, int16_t peak, int direction, double threshold,
+                  bool linearAxis) {
     BandEdge edge;
     const auto count = static_cast<int>(points.size());
     int last = peak;  // the last computed point above the threshold
@@ -68,7 +70,7 @@ BandEdge FindEdge(NetworkModel& model, const Probe& probe, std::span<const Respo
         }
         const double aboveFrequency = points[static_cast<std::size_t>(last)].frequency;
         edge.found = true;
-        edge.frequency = Bisect(model, probe, aboveFrequency, point.frequency, threshold, linearAxis);
+        edge.frequency = Bisect(model, work, probe, aboveFrequency, point.frequency, threshold, linearAxis);
         const bool nearerAbove = AxisDistance(edge.frequency, aboveFrequency, linearAxis) <=
                                  AxisDistance(edge.frequency, point.frequency, linearAxis);
         edge.nearestPoint = static_cast<int16_t>(nearerAbove ? last : i);
@@ -79,15 +81,15 @@ BandEdge FindEdge(NetworkModel& model, const Probe& probe, std::span<const Respo
 
 }  // namespace
 
-MeasuredPoint MeasureAt(NetworkModel& model, const Probe& probe, double f) {
+MeasuredPoint MeasureAt(const NetworkModel& model, ResponseWork& work, const Probe& probe, double f) {
     assert(f > 0);
     const long double spacing = DELAY_PROBE_SPACING;
     const auto below = static_cast<double>(f * (1.0L - spacing));
     const auto above = static_cast<double>(f * (1.0L + spacing));
     MeasuredPoint measured;
-    const ResponsePoint left = Evaluate(model, probe, below);
-    const ResponsePoint right = Evaluate(model, probe, above);
-    measured.point = Evaluate(model, probe, f);
+    const ResponsePoint left = Evaluate(model, work, probe, below);
+    const ResponsePoint right = Evaluate(model, work, probe, above);
+    measured.point = Evaluate(model, work, probe, f);
     measured.hasDelay = HasLevel(measured.point) && HasLevel(left) && HasLevel(right);
     if (measured.hasDelay) {
         measured.point.groupDelay = GroupDelay(below, left.phase, measured.point.phase, above, right.phase);
@@ -95,8 +97,8 @@ MeasuredPoint MeasureAt(NetworkModel& model, const Probe& probe, double f) {
     return measured;
 }
 
-void FindBand(NetworkModel& model, const Probe& probe, std::span<const ResponsePoint> points, double dropDb,
-              bool linearAxis, Band& band) {
+void FindBand(const NetworkModel& model, ResponseWork& work, const Probe& probe, std::span<const ResponsePoint> points,
+              double dropDb, bool linearAxis, Band& band) {
     band = Band{};
     for (std::size_t i = 0; i < points.size(); ++i) {
         const ResponsePoint& point = points[i];
@@ -110,8 +112,8 @@ void FindBand(NetworkModel& model, const Probe& probe, std::span<const ResponseP
     }
     if (!band.hasPeak) return;
     const auto threshold = static_cast<double>(static_cast<long double>(band.peakLevel) - dropDb);
-    const BandEdge before = FindEdge(model, probe, points, band.peakPoint, -1, threshold, linearAxis);
-    const BandEdge after = FindEdge(model, probe, points, band.peakPoint, +1, threshold, linearAxis);
+    const BandEdge before = FindEdge(model, work, probe, points, band.peakPoint, -1, threshold, linearAxis);
+    const BandEdge after = FindEdge(model, work, probe, points, band.peakPoint, +1, threshold, linearAxis);
     // A falling sweep meets the higher frequencies first.
     const bool falling = points.front().frequency > points.back().frequency;
     band.lower = falling ? after : before;

@@ -3,8 +3,8 @@
 // highest level with its edges found on the engine, not read off the
 // straight line between two sweep points.
 //
-// Both evaluate ResponseAt wherever they need to, so they overwrite the
-// model's work matrices as a sweep does; they allocate nothing.
+// Both evaluate ResponseAt wherever they need to, in the caller's
+// workspace as a sweep does; they allocate nothing.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +33,7 @@ struct MeasuredPoint {
 
 // The point at f (f > 0) with its group delay, formed by GroupDelay from the
 // engine's phases at f (1 - s), f and f (1 + s).
-MeasuredPoint MeasureAt(NetworkModel& model, const Probe& probe, double f);
+MeasuredPoint MeasureAt(const NetworkModel& model, ResponseWork& work, const Probe& probe, double f);
 
 // The default depth of the band: its edges lie this far below the peak.
 constexpr double DEFAULT_BAND_DROP_DB = 3.0;
@@ -68,5 +68,5 @@ struct Band {
 // cannot compute counts as below.  Points that could not be computed are
 // passed over.  nearestPoint is judged on the axis: by the logarithm of the
 // frequency unless linearAxis.
-void FindBand(NetworkModel& model, const Probe& probe, std::span<const ResponsePoint> points, double dropDb,
-              bool linearAxis, Band& band);
+void FindBand(const NetworkModel& model, ResponseWork& work, const Probe& probe, std::span<const ResponsePoint> points,
+              double dropDb, bool linearAxis, Band& band);

@@ -39,9 +39,10 @@ const std::vector<Part> DIVIDER = {
 Probe ProbeFor(const NetworkModel& model) { return {UsableNodes(model), 1, 2}; }
 
 // Points 1..N of a sweep, with their delays.
-std::vector<ResponsePoint> SweptPoints(NetworkModel& model, const AnalysisParameters& parameters) {
+std::vector<ResponsePoint> SweptPoints(const NetworkModel& model, const AnalysisParameters& parameters) {
+    ResponseWork work;
     std::vector<ResponsePoint> points;
-    for (const SweepStep& step : RunSweep(model, parameters)) {
+    for (const SweepStep& step : RunSweep(model, parameters, work)) {
         if (step.hasFinished) points.push_back(step.finished);
     }
     return points;
@@ -82,12 +83,13 @@ TEST(FindBand, BandPassEdgesAgreeWithClosedForm) {
         {"few points, 6 dB", 100, 1E6, 5, false, 6}, {"half a dB", 1E3, 30E3, 541, false, 0.5},
     };
     NetworkModel model;
+    ResponseWork work;
     BuildModel(BAND_PASS, model);
     for (const BandCase& row : cases) {
         const std::vector<ResponsePoint> points =
             SweptPoints(model, SweepParameters(row.start, row.stop, row.count, row.linear, 1, 2));
         Band band;
-        FindBand(model, ProbeFor(model), points, row.drop, row.linear, band);
+        FindBand(model, work, ProbeFor(model), points, row.drop, row.linear, band);
         ASSERT_TRUE(band.hasPeak) << row.name;
         const ResponsePoint& peak = points[static_cast<std::size_t>(band.peakPoint)];
         EXPECT_EQ(band.peakFrequency, peak.frequency) << row.name;
@@ -122,12 +124,13 @@ TEST(FindBand, LowPassHasOnlyAnUpperEdge) {
         {"10 dB, linear", 1, 50E3, 200, true, 10},
     };
     NetworkModel model;
+    ResponseWork work;
     BuildModel(RC_LOWPASS, model);
     for (const BandCase& row : cases) {
         const std::vector<ResponsePoint> points =
             SweptPoints(model, SweepParameters(row.start, row.stop, row.count, row.linear, 1, 2));
         Band band;
-        FindBand(model, ProbeFor(model), points, row.drop, row.linear, band);
+        FindBand(model, work, ProbeFor(model), points, row.drop, row.linear, band);
         ASSERT_TRUE(band.hasPeak) << row.name;
         // The lowest frequency of the sweep, as accumulated.
         const double lowest = std::fmin(points.front().frequency, points.back().frequency);
@@ -141,16 +144,17 @@ TEST(FindBand, LowPassHasOnlyAnUpperEdge) {
     // The closed form of the 3 dB corner, to the precision the start at 1 Hz allows.
     const std::vector<ResponsePoint> points = SweptPoints(model, SweepParameters(1, 1E7, 91, false, 1, 2));
     Band band;
-    FindBand(model, ProbeFor(model), points, DEFAULT_BAND_DROP_DB, false, band);
+    FindBand(model, work, ProbeFor(model), points, DEFAULT_BAND_DROP_DB, false, band);
     ExpectRelative(band.upper.frequency, std::sqrt(std::pow(10.0L, 0.3L) - 1) / (2 * PI * RC), 1E-6L, "3 dB corner");
 }
 
 TEST(FindBand, NoCrossingAndNoPeak) {
     NetworkModel model;
+    ResponseWork work;
     BuildModel(DIVIDER, model);
     const std::vector<ResponsePoint> points = SweptPoints(model, SweepParameters(1, 1E9, 91, false, 1, 2));
     Band band;
-    FindBand(model, ProbeFor(model), points, 3, false, band);
+    FindBand(model, work, ProbeFor(model), points, 3, false, band);
     EXPECT_TRUE(band.hasPeak);
     EXPECT_NEAR(band.peakLevel, -6.0206, 1E-4);
     EXPECT_FALSE(band.lower.found);
@@ -161,11 +165,11 @@ TEST(FindBand, NoCrossingAndNoPeak) {
     const long double f0 = 1 / (2 * PI * std::sqrt(static_cast<long double>(BP_L) * BP_C));
     const std::vector<ResponsePoint> narrow = SweptPoints(
         model, SweepParameters(static_cast<double>(f0 * 0.99L), static_cast<double>(f0 * 1.01L), 11, false, 1, 2));
-    FindBand(model, ProbeFor(model), narrow, 3, false, band);
+    FindBand(model, work, ProbeFor(model), narrow, 3, false, band);
     EXPECT_TRUE(band.hasPeak);
     EXPECT_FALSE(band.lower.found || band.upper.found);
 
-    FindBand(model, ProbeFor(model), std::span<const ResponsePoint>(), 3, false, band);
+    FindBand(model, work, ProbeFor(model), std::span<const ResponsePoint>(), 3, false, band);
     EXPECT_FALSE(band.hasPeak);
 }
 
@@ -174,10 +178,11 @@ TEST(FindBand, NoCrossingAndNoPeak) {
 // either side of it.
 TEST(FindBand, PassesOverPointsThatFailed) {
     NetworkModel model;
+    ResponseWork work;
     BuildModel(BAND_PASS, model);
     std::vector<ResponsePoint> points = SweptPoints(model, SweepParameters(100, 1E6, 91, false, 1, 2));
     Band clean;
-    FindBand(model, ProbeFor(model), points, 3, false, clean);
+    FindBand(model, work, ProbeFor(model), points, 3, false, clean);
     ASSERT_TRUE(clean.upper.found);
     // Fail the point just beyond the upper edge, and one with a sentinel
     // level far above the peak.
@@ -185,7 +190,7 @@ TEST(FindBand, PassesOverPointsThatFailed) {
     points[beyond] = {points[beyond].frequency, 0, LEVEL_ZERO, 0, 0, PointOutcome::Singular};
     points[0] = {points[0].frequency, AMPLITUDE_INFINITE, LEVEL_INFINITE, 0, 0, PointOutcome::InputZero};
     Band band;
-    FindBand(model, ProbeFor(model), points, 3, false, band);
+    FindBand(model, work, ProbeFor(model), points, 3, false, band);
     EXPECT_EQ(band.peakPoint, clean.peakPoint);
     ASSERT_TRUE(band.lower.found && band.upper.found);
     EXPECT_EQ(band.lower.frequency, clean.lower.frequency);
@@ -196,10 +201,11 @@ TEST(FindBand, PassesOverPointsThatFailed) {
 // RC / (1 + (w RC)^2), and against the matched line's 10 ns.
 TEST(MeasureAt, DelayAgreesWithClosedForm) {
     NetworkModel model;
+    ResponseWork work;
     BuildModel(RC_LOWPASS, model);
     for (double f : {1.0, 150.0, 2257.6, 4.4E4, 3.3E6}) {
-        const MeasuredPoint measured = MeasureAt(model, ProbeFor(model), f);
-        const ResponsePoint direct = ResponseAt(model, f, UsableNodes(model), 1, 2);
+        const MeasuredPoint measured = MeasureAt(model, work, ProbeFor(model), f);
+        const ResponsePoint direct = ResponseAt(model, f, UsableNodes(model), 1, 2, work);
         EXPECT_EQ(measured.point.frequency, f);
         EXPECT_EQ(measured.point.level, direct.level);
         EXPECT_EQ(measured.point.phase, direct.phase);
@@ -209,7 +215,7 @@ TEST(MeasureAt, DelayAgreesWithClosedForm) {
     }
     BuildModel(MATCHED_LINE, model);
     for (double f : {1E3, 2.6E7, 4.9E7, 1.1E9}) {
-        const MeasuredPoint measured = MeasureAt(model, ProbeFor(model), f);
+        const MeasuredPoint measured = MeasureAt(model, work, ProbeFor(model), f);
         ASSERT_TRUE(measured.hasDelay);
         ExpectRelative(measured.point.groupDelay, MATCHED_LINE_DELAY, 1E-6L, "line at " + std::to_string(f));
     }
@@ -231,13 +237,14 @@ TEST(MeasureAt, DelayAgreesWithDenseSweep) {
         {"lines and stubs", &LINES_AND_STUBS, 4, 1.0E8, 1.02E8},
     };
     NetworkModel model;
+    ResponseWork work;
     for (const DenseCase& row : cases) {
         BuildModel(*row.parts, model);
         const Probe probe{UsableNodes(model), 1, row.out};
         const std::vector<ResponsePoint> points =
             SweptPoints(model, SweepParameters(row.start, row.stop, 541, false, 1, row.out));
         for (std::size_t i = 1; i + 1 < points.size(); i += 10) {
-            const MeasuredPoint measured = MeasureAt(model, probe, points[i].frequency);
+            const MeasuredPoint measured = MeasureAt(model, work, probe, points[i].frequency);
             ASSERT_TRUE(measured.hasDelay) << row.name;
             EXPECT_EQ(measured.point.level, points[i].level) << row.name;
             ExpectRelative(measured.point.groupDelay, points[i].groupDelay, 1E-4L,
@@ -254,8 +261,9 @@ TEST(MeasureAt, OutputThatCarriesNoSignal) {
         {PartKind::Resistor, 2, 0, 0, 0, 1E3},
     };
     NetworkModel model;
+    ResponseWork work;
     BuildModel(separate, model);
-    const MeasuredPoint measured = MeasureAt(model, ProbeFor(model), 1E3);
+    const MeasuredPoint measured = MeasureAt(model, work, ProbeFor(model), 1E3);
     EXPECT_EQ(measured.point.outcome, PointOutcome::OutputZero);
     EXPECT_EQ(measured.point.level, LEVEL_ZERO);
     EXPECT_TRUE(measured.hasDelay);
