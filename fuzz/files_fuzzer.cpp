@@ -34,7 +34,8 @@
 #include "files/circuit_file.h"
 #include "files/name_field.h"
 #include "platform/console/screen.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/directory_search.h"
+#include "platform/dos/names.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "files/circuit_file.h"
 #include "files/error_texts.h"
 #include "files/name_field.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/directory_search.h"
 #include "ui/console_helpers.h"
 
 namespace {

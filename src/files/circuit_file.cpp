@@ -9,7 +9,8 @@
 
 #include "files/error_texts.h"
 #include "files/name_field.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/directory_search.h"
+#include "platform/dos/dos_files.h"
 #include "ui/console_helpers.h"
 
 namespace {

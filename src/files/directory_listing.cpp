@@ -7,7 +7,8 @@
 #include <string>
 
 #include "files/error_texts.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/directory_search.h"
+#include "platform/dos/names.h"
 #include "ui/console_helpers.h"
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "files/error_texts.h"
 #include "files/name_field.h"
+#include "platform/dos/directory_search.h"
 
 namespace {
 

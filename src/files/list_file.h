@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/console/screen.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/output_stream.h"
 #include "ui/console_helpers.h"
 
 // key 13 with failed false: the file is open and the stream points at it.

@@ -5,7 +5,7 @@
 
 #include "editor/line_editor.h"
 #include "files/directory_listing.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/names.h"
 #include "ui/console_helpers.h"
 
 namespace {

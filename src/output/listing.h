@@ -11,7 +11,8 @@
 #include "analysis/response.h"
 #include "params/analysis_parameters.h"
 #include "platform/console/screen.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/date_time.h"
+#include "platform/dos/output_stream.h"
 #include "ui/console_helpers.h"
 
 constexpr int16_t LISTING_PAGE_ROWS = 21;

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "params/engineering_format.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/names.h"
 #include "platform/graphics/graphics.h"
 
 namespace {

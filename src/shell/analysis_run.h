@@ -12,7 +12,7 @@
 #include "circuit/network_model.h"
 #include "params/analysis_parameters.h"
 #include "platform/console/screen.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/output_stream.h"
 #include "ui/console_helpers.h"
 
 // The refusal of a circuit with fewer than two usable nodes, on the screen

@@ -14,6 +14,7 @@
 #include "files/circuit_file.h"
 #include "help/help_pages.h"
 #include "output/graphics_start.h"
+#include "platform/dos/names.h"
 #include "shell/analysis_run.h"
 #include "shell/program.h"
 #include "ui/menu_answer.h"

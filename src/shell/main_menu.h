@@ -9,7 +9,7 @@
 #include "circuit/network_model.h"
 #include "params/analysis_parameters.h"
 #include "platform/console/screen.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/output_stream.h"
 #include "ui/console_helpers.h"
 
 constexpr KeyCode FIRST_PASS_KEY = 255;  // lastKey before the first command

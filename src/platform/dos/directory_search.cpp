@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/dos/dos.h"
+#include "platform/dos/directory_search.h"
 #include "platform/dos/errno_codes.h"
 
 namespace {

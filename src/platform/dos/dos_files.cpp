@@ -1,4 +1,4 @@
-// Text files with I/O result codes on top of stdio, and the local clock.
+// Text files with I/O result codes on top of stdio.
 //
 // Writes are buffered as a DOS file layer buffered them, so a full
 // disc may show only when the buffer is written out: at a later write or at
@@ -11,9 +11,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
-#include "platform/dos/dos.h"
+#include "platform/dos/dos_files.h"
 #include "platform/dos/errno_codes.h"
 
 namespace {
@@ -258,17 +257,4 @@ void DosAbandonReplacement(DosFile& file) {
     const std::string temporary = file.temporaryPath;
     DosClose(file);
     if (!temporary.empty()) unlink(temporary.c_str());
-}
-
-DosDateTime DosGetDateTime() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    DosDateTime when;
-    when.year = static_cast<int16_t>(local.tm_year + 1900);
-    when.month = static_cast<int16_t>(local.tm_mon + 1);
-    when.day = static_cast<int16_t>(local.tm_mday);
-    when.hour = static_cast<int16_t>(local.tm_hour);
-    when.minute = static_cast<int16_t>(local.tm_min);
-    return when;
 }

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "platform/dos/dos.h"
+#include "platform/dos/result_codes.h"
 
 int16_t CodeFromErrno(int error, HostOperation operation) {
     switch (error) {

@@ -1,5 +1,6 @@
 // The one translation of the host's errno into the DOS and I/O codes of
-// dos.h, for the directory search and the files.  Only platform/dos uses it.
+// result_codes.h, for the directory search and the files.  Only platform/dos
+// uses it.
 #pragma once
 
 #include <cstdint>

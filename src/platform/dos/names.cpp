@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/console/cp437.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/names.h"
 
 namespace {
 

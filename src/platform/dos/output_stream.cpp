@@ -18,7 +18,7 @@
 #include <ctime>
 
 #include "platform/console/keys.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/output_stream.h"
 
 extern char** environ;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the C library's
 

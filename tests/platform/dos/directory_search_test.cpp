@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/dos.h"
+#include "platform/dos/directory_search.h"
+#include "platform/dos/names.h"
 #include "platform/dos/scratch_directory.h"
 
 namespace {

@@ -7,7 +7,8 @@
 #include <ctime>
 #include <string>
 
-#include "platform/dos/dos.h"
+#include "platform/dos/date_time.h"
+#include "platform/dos/dos_files.h"
 #include "platform/dos/scratch_directory.h"
 
 namespace {

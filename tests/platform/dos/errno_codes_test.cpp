@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
-#include "platform/dos/dos.h"
 #include "platform/dos/errno_codes.h"
+#include "platform/dos/result_codes.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "platform/captured_output.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/output_stream.h"
 #include "platform/dos/scratch_directory.h"
 #include "platform/dos/stand_in_spooler.h"
 

@@ -1,0 +1,52 @@
+// Text files with I/O result codes (result_codes.h), as the DOS file layer
+// gave them: open, read, create, write, close, and the replacement of a file
+// whole.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "platform/dos/result_codes.h"
+
+// Every line that qz writes to a file or the printer ends in CR LF.
+constexpr std::string_view DOS_LINE_END = "\r\n";
+
+struct DosFile {
+    std::FILE* handle = nullptr;
+    bool writing = false;  // created for writing, not opened for reading
+    // A replacement in the making: the temporary file written, and the file
+    // it is renamed over at the commit.
+    std::string temporaryPath;
+    std::string replacedPath;
+};
+
+// A name that is not a regular file once links are followed (a directory,
+// a device, a FIFO) is refused with DOS_ACCESS_DENIED; the open never waits.
+int16_t DosOpenRead(DosFile& file, std::string_view name);
+// Why DosOpenRead cannot read the named file, in the host's own words ("No
+// such file or directory", "Is a directory", "Not a regular file"); empty
+// when it can.  For messages that speak the system's language.
+std::string HostReadFailure(std::string_view name);
+int16_t DosReadByte(DosFile& file, int& byte);            // byte is -1 at the end of the file
+int16_t DosCreate(DosFile& file, std::string_view name);  // create or truncate
+int16_t DosWrite(DosFile& file, std::string_view bytes);
+int16_t DosClose(DosFile& file);  // flushes; harmless on a closed file
+
+// Up to `size` bytes into `buffer`; `count` 0 at the end of the file.
+int16_t DosRead(DosFile& file, char* buffer, std::size_t size, std::size_t& count);
+
+// A new file only: an existing name, a link (even a dangling one) included,
+// is refused with DOS_ACCESS_DENIED, so nothing is written through a link.
+int16_t DosCreateNew(DosFile& file, std::string_view name);
+
+// Replacing a file whole: the bytes go to a new temporary file beside it, and
+// only DosCommitReplacement, once everything is written, flushed and on the
+// disc, renames it over the file, keeping the old file's permission bits.  A
+// name that is a link to a file replaces that file; a dangling link is itself
+// replaced.  On any failure (and with DosAbandonReplacement) the temporary
+// file is removed and the old file stays as it was.
+int16_t DosCreateReplacement(DosFile& file, std::string_view name);
+int16_t DosCommitReplacement(DosFile& file);
+void DosAbandonReplacement(DosFile& file);
