@@ -224,22 +224,30 @@ void AppendShortest(std::string& out, double value) {
 
 // A point that could not be computed has no amplitude, level or phase in
 // the CSV: its fields stay empty, so that a reader sees missing values and
-// not the sentinels (an amplitude of 0 at -999.99 dB is a value).  The delay
-// of a point is formed from its two neighbours, so it is empty too when one
-// of them failed.  `before` and `after` are the points either side of the
-// finished one.
+// not the sentinels.  A transfer of exactly 0 is a value, amplitude 0 at a
+// level of -inf, but it has no phase.  The delay of a point is formed from
+// the phases of its two neighbours, so it is empty too when one of them has
+// none.  `before` and `after` are the points either side of the finished
+// one.
+bool HasPhase(const ResponsePoint& point) { return !PointFailed(point) && point.outcome != PointOutcome::OutputZero; }
+
 void AppendCsvRow(std::string& out, const SweepStep& step, const ResponsePoint& before, const ResponsePoint& after) {
     const ResponsePoint& point = step.finished;
     AppendShortest(out, point.frequency);
     const bool failed = PointFailed(point);
+    const bool zero = point.outcome == PointOutcome::OutputZero;
     out.push_back(',');
     if (!failed) AppendShortest(out, point.amplitude);
     out.push_back(',');
-    if (!failed) AppendShortest(out, point.level);
+    if (zero) {
+        out.append("-inf");
+    } else if (!failed) {
+        AppendShortest(out, point.level);
+    }
     out.push_back(',');
-    if (!failed) AppendShortest(out, point.phase);
+    if (HasPhase(point)) AppendShortest(out, point.phase);
     out.push_back(',');
-    if (step.finishedHasDelay && !failed && !PointFailed(before) && !PointFailed(after)) {
+    if (step.finishedHasDelay && HasPhase(point) && HasPhase(before) && HasPhase(after)) {
         AppendShortest(out, point.groupDelay);
     }
     out.push_back('\n');
@@ -263,12 +271,14 @@ std::string FormatOutput(BatchFormat format, const std::string& name, const Batc
     return out;
 }
 
-// The points shown (1..N) that could not be computed, by kind.
+// The points shown (1..N) that could not be computed, by kind, and those
+// whose transfer is exactly 0.
 struct FailedPoints {
     int shown = 0;
     int singular = 0;
     int inputShorted = 0;
     int outOfRange = 0;
+    int noTransfer = 0;
     int Total() const { return singular + inputShorted + outOfRange; }
 };
 
@@ -283,15 +293,21 @@ FailedPoints CountFailedPoints(const BatchSweepResult& result) {
             case PointOutcome::InputZero: ++failed.inputShorted; break;
             case PointOutcome::BelowRange:
             case PointOutcome::AboveRange: ++failed.outOfRange; break;
-            case PointOutcome::Computed:
-            case PointOutcome::OutputZero: break;
+            case PointOutcome::OutputZero: ++failed.noTransfer; break;
+            case PointOutcome::Computed: break;
         }
     }
     return failed;
 }
 
-// "qz: FILE: K of N points could not be computed (...)", saying which kinds.
+// "qz: FILE: K of N points could not be computed (...)", saying which kinds,
+// and "qz: FILE: K of N points have no transfer (...)".
 void ReportFailedPoints(const std::string& name, const FailedPoints& failed) {
+    if (failed.noTransfer > 0) {
+        std::fprintf(stderr, "qz: %s: %d of %d points have no transfer (amplitude 0, level -inf)\n", name.c_str(),
+                     failed.noTransfer, failed.shown);
+    }
+    if (failed.Total() == 0) return;
     std::string kinds;
     const auto add = [&kinds](int count, const char* what) {
         if (count == 0) return;
@@ -398,14 +414,15 @@ int RunSweepCommand(const CommandLine& line) {
     }
 
     RunBatchSweep(run->model, run->parameters, n, SweepThreads(n, run->parameters.pointCount), run->result);
+    // A point that could not be computed is said once, by every command; the
+    // run counts as failed only when no point could be, and then writes
+    // nothing.
+    const FailedPoints failed = CountFailedPoints(run->result);
+    ReportFailedPoints(name, failed);
+    if (failed.Total() == failed.shown) return EXIT_FAILED;
     if (options.format == BatchFormat::Plot) {
         return WritePlotPicture(run->console, options.plot, name, run->parameters, run->result);
     }
-    // A point that could not be computed is said once; the run counts as
-    // failed only when no point could be.
-    const FailedPoints failed = CountFailedPoints(run->result);
-    if (failed.Total() > 0) ReportFailedPoints(name, failed);
-    if (failed.Total() == failed.shown) return EXIT_FAILED;
     const std::string out = FormatOutput(options.format, name, run->result);
     return WriteStandardOutput(out) ? EXIT_OK : EXIT_FAILED;
 }

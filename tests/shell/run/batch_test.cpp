@@ -352,6 +352,45 @@ TEST(BatchCsv, PointsThatCannotBeComputedAreNotNumbers) {
     EXPECT_NE(listRows[4].find("100.0G      999.99"), std::string::npos) << listRows[4];
 }
 
+// A transfer of exactly 0 is a value, not a failure: in the CSV its level is
+// -inf and it has no phase, so neither its delay nor its neighbours' is
+// formed; the listing keeps its own form, and standard error counts the
+// points without a transfer.
+TEST(BatchCsv, AnExactZeroTransferIsMinusInfinityWithoutPhase) {
+    ScratchDirectory scratch;
+    // The series L-C from node 2 to ground resonates at omega = 2 (f = 1/pi),
+    // where 1 / (j 2 0.25) + j 2 1 cancels exactly and shorts node 2.
+    const std::string notch = scratch.WriteCircuit("NOTCH.CKT", {"R1 1 0 1k", "R2 1 2 1k", "L1 2 3 0.25", "C1 3 0 1"});
+    const std::vector<std::string> sweep = {notch,       "--out",  "2", "--linear", "--start",
+                                            ONE_OVER_PI, "--stop", "1", "--points", "5"};
+    std::vector<std::string> csv = {"--csv"};
+    csv.insert(csv.end(), sweep.begin(), sweep.end());
+    const BatchResult result = RunBatch(csv);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "qz: " + notch + ": 1 of 5 points have no transfer (amplitude 0, level -inf)\n");
+    const std::vector<std::string> rows = SplitLines(result.out, '\n');
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[1], std::string(ONE_OVER_PI) + ",0,-inf,,");
+    EXPECT_TRUE(rows[2].ends_with(",")) << "no delay over the point without a phase: " << rows[2];
+    EXPECT_FALSE(rows[3].ends_with(",")) << rows[3];
+
+    std::vector<std::string> list = {"--list"};
+    list.insert(list.end(), sweep.begin(), sweep.end());
+    const BatchResult listed = RunBatch(list);
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_EQ(listed.err, result.err);
+    EXPECT_NE(SplitLines(listed.out, '\n')[4].find("0.000      -999.99        0.00"), std::string::npos) << listed.out;
+
+    // No transfer at all is still an answer.
+    const std::string apart = scratch.WriteCircuit("APART.CKT", APART);
+    const BatchResult none = RunBatch({"--csv", apart, "--points", "3"});
+    EXPECT_EQ(none.exitCode, 0);
+    EXPECT_EQ(none.err, "qz: " + apart + ": 3 of 3 points have no transfer (amplitude 0, level -inf)\n");
+    EXPECT_EQ(none.out,
+              "frequency_hz,amplitude,level_db,phase_deg,group_delay_s\n1,0,-inf,,\n"
+              "31622.776601683792,0,-inf,,\n999999999.9999999,0,-inf,,\n");
+}
+
 // A circuit no point of which can be computed fails: exit 1, nothing on
 // standard output.
 TEST(BatchCsv, NoPointComputedIsAFailure) {

@@ -145,6 +145,22 @@ TEST_F(PlotBatch, SamePixelsAsTheInteractivePlot) {
     EXPECT_GT(picture.Count(14), 540);
 }
 
+// Points that could not be computed are gaps in the curves, and standard
+// error says how many, as for --csv.
+TEST_F(PlotBatch, FailedPointsAreSaid) {
+    // A series resonance shorts the input node at omega = 2 (f = 1/pi).
+    const std::string circuit =
+        scratch.WriteCircuit("SHORT.CKT", {"R1 1 0 1k", "C1 1 2 0.5", "C2 2 0 0.5", "L1 2 0 0.25"});
+    const std::string png = Png("gap.png");
+    const BatchResult result = RunBatch(
+        {"--plot", circuit, "--png", png, "--linear", "--start", "0.3183098861837907", "--stop", "1", "--points", "7"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err,
+              "qz: " + circuit + ": 1 of 7 points could not be computed (1 with the input node shorted to ground)\n");
+    Picture picture;
+    EXPECT_TRUE(ReadPng(png, picture));
+}
+
 TEST_F(PlotBatch, AdapterSetsThePictureSize) {
     const struct {
         const char* adapter;
@@ -200,6 +216,7 @@ TEST_F(PlotBatch, PlotOptionsAsTheParameterScreenStoresThem) {
 
 TEST_F(PlotBatch, RefusalsAndTheirExitCodes) {
     const std::string circuit = scratch.WriteCircuit("DIV.CKT", DIVIDER);
+    const std::string shorted = scratch.WriteCircuit("SHORTED.CKT", INPUT_SHORTED);
     const std::string png = Png("out.png");
     const struct {
         const char* label;
@@ -248,6 +265,10 @@ TEST_F(PlotBatch, RefusalsAndTheirExitCodes) {
          {"--plot", circuit, "--png", circuit},
          2,
          "qz: --png " + circuit + " names the circuit file itself"},
+        {"no point that can be computed",
+         {"--plot", shorted, "--png", png},
+         1,
+         "qz: " + shorted + ": 91 of 91 points could not be computed (91 with the input node shorted to ground)\n"},
         {"cga, which the plot cannot use",
          {"--plot", circuit, "--png", png, "--adapter", "cga"},
          1,

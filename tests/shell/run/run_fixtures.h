@@ -28,6 +28,13 @@ constexpr double RC_R = 1E3;
 constexpr double RC_C = 159E-9;
 // Node 1 and ground only.
 inline const std::initializer_list<std::string_view> SINGLE_NODE = {"R1 1 0 1k"};
+// -500 Ohm in parallel with 1 kOhm is -1 kOhm, in series with 1 kOhm: the
+// input node is shorted to ground at every frequency, so no point of a
+// sweep can be computed.
+inline const std::initializer_list<std::string_view> INPUT_SHORTED = {"R1 1 2 1k", "R2 2 0 -500", "R3 2 0 1k"};
+// Node 2 has its own path to ground and none from node 1: the transfer is
+// exactly 0 at every frequency.
+inline const std::initializer_list<std::string_view> APART = {"R1 1 0 1k", "R2 2 0 1k"};
 
 inline void FillCircuitText(CircuitText& text, std::initializer_list<std::string_view> lines) {
     ClearCircuitText(text);
