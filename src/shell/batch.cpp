@@ -371,7 +371,9 @@ int LoadCircuit(BatchRun& run, std::string& name) {
         return EXIT_FAILED;
     }
     if (UsableNodeCount(run.model.highestNode, run.model.groundIsZero) < 2) {
-        ShowError(run.console, NO_CIRCUIT_MESSAGE);
+        // The menu's text asks for typing; a file is named with what it lacks.
+        std::fprintf(stderr, "qz: %s: no circuit to analyse: it needs at least two nodes besides ground\n",
+                     name.c_str());
         return EXIT_FAILED;
     }
     return EXIT_OK;
@@ -421,7 +423,7 @@ int RunSweepCommand(const CommandLine& line) {
     ReportFailedPoints(name, failed);
     if (failed.Total() == failed.shown) return EXIT_FAILED;
     if (options.format == BatchFormat::Plot) {
-        return WritePlotPicture(run->console, options.plot, name, run->parameters, run->result);
+        return WritePlotPicture(options.plot, name, run->parameters, run->result);
     }
     const std::string out = FormatOutput(options.format, name, run->result);
     return WriteStandardOutput(out) ? EXIT_OK : EXIT_FAILED;

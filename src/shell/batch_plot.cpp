@@ -92,8 +92,8 @@ void ApplyPlotOptions(const PlotOptions& options, AnalysisParameters& parameters
     SetMaxLevel(parameters, maxLevel);
 }
 
-int WritePlotPicture(Console& console, const PlotOptions& options, std::string_view fileName,
-                     const AnalysisParameters& parameters, const BatchSweepResult& result) {
+int WritePlotPicture(const PlotOptions& options, std::string_view fileName, const AnalysisParameters& parameters,
+                     const BatchSweepResult& result) {
     // The picture must not take the place of the circuit it shows.
     std::error_code ignored;
     if (std::filesystem::equivalent(options.png, std::string(fileName), ignored)) {
@@ -102,10 +102,16 @@ int WritePlotPicture(Console& console, const PlotOptions& options, std::string_v
     if (options.hasAdapter) GraphicsChooseAdapter(options.adapter);
     bool graphicsOpen = false;
     // There is no key to press in batch: the reason goes to the error
-    // stream once, without the request for Escape.
+    // stream once, without the request for Escape, in the batch's own form.
+    // The one adapter that can be chosen but not drawn on is CGA, whose
+    // screen text ("Unacceptable Graphics Hardware but: No error") says
+    // nothing a command line can act on.
     std::string reason;
     if (!TryStartGraphics(graphicsOpen, reason)) {
-        ConsoleReportMessage(console, MessageKind::Error, reason);
+        if (options.hasAdapter && options.adapter == GraphicsAdapter::Cga) {
+            reason = "the plot cannot be drawn for --adapter cga; choose vga, vga350, ega or hercules";
+        }
+        std::fprintf(stderr, "qz: %s: %s\n", options.png.c_str(), reason.c_str());
         return EXIT_FAILED;
     }
 

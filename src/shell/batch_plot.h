@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "params/analysis_parameters.h"
-#include "platform/console/screen.h"
 #include "platform/graphics/graphics.h"
 #include "shell/batch_sweep.h"
 
@@ -39,6 +38,6 @@ int CheckPlotOptions(const PlotOptions& options);
 void ApplyPlotOptions(const PlotOptions& options, AnalysisParameters& parameters);
 
 // Draws the plot of a finished sweep and writes the PNG; the exit code.  An
-// adapter the plot cannot use is refused with the interactive message.
-int WritePlotPicture(Console& console, const PlotOptions& options, std::string_view fileName,
-                     const AnalysisParameters& parameters, const BatchSweepResult& result);
+// adapter the plot cannot use is refused, named.
+int WritePlotPicture(const PlotOptions& options, std::string_view fileName, const AnalysisParameters& parameters,
+                     const BatchSweepResult& result);

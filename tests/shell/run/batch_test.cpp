@@ -195,7 +195,8 @@ TEST(BatchRefusal, FaultyOrMissingCircuitExitsWith1) {
     } cases[] = {
         {"missing value on line 2", faulty, faulty + ":2:7: Missing Value\n", false},
         {"missing value in a file with a long path", deep, deep + ":2:7: Missing Value\n", false},
-        {"one node and ground", single, "You haven't entered a circuit yet, try again!\n", false},
+        {"one node and ground", single,
+         "qz: " + single + ": no circuit to analyse: it needs at least two nodes besides ground\n", false},
         {"a part not connected to ground", island, island + ":4:5: Node 3 Not Connected to Ground\n", false},
         {"no such file", (scratch.path / "NONE.CKT").string(),
          "qz: " + (scratch.path / "NONE.CKT").string() + ": No such file or directory\n", false},

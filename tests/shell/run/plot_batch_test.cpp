@@ -272,7 +272,7 @@ TEST_F(PlotBatch, RefusalsAndTheirExitCodes) {
         {"cga, which the plot cannot use",
          {"--plot", circuit, "--png", png, "--adapter", "cga"},
          1,
-         "Unacceptable Graphics Hardware but: No error\n"},
+         "qz: " + png + ": the plot cannot be drawn for --adapter cga; choose vga, vga350, ega or hercules\n"},
     };
     for (const auto& c : cases) {
         const BatchResult result = RunBatch(c.arguments);
