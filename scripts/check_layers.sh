@@ -22,7 +22,6 @@ folder_of() {
     case "$path" in
         main.cpp) echo main ;;
         platform/*/*) local rest=${path#platform/}; echo "platform/${rest%%/*}" ;;
-        params/field_widgets.* | params/parameter_screen.*) echo params_screen ;;
         */*) echo "${path%%/*}" ;;
         *) echo "?" ;;
     esac

@@ -12,7 +12,7 @@
 #include "output/graphics_start.h"
 #include "output/listing.h"
 #include "output/plot.h"
-#include "params/parameter_screen.h"
+#include "params_screen/parameter_screen.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 // While the screen is open, levelReference holds the maximum level of the
 // axis, which is what the user sees and edits; it is converted on the way in
 // and back on the way out.
-#include "params/parameter_screen.h"
+#include "params_screen/parameter_screen.h"
 
 #include <array>
 #include <string>
 #include <string_view>
 
 #include "params/engineering_format.h"
-#include "params/field_widgets.h"
+#include "params_screen/field_widgets.h"
 
 namespace {
 

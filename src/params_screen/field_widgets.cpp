@@ -1,7 +1,7 @@
 // The field widgets.  Every field remembers where it starts, so that it can
 // blank itself and write the stored value back there; what it writes is
 // always within its width, so a row's other cells are never touched.
-#include "params/field_widgets.h"
+#include "params_screen/field_widgets.h"
 
 #include <algorithm>
 #include <array>

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "params/engineering_format.h"
-#include "params/field_widgets.h"
+#include "params_screen/field_widgets.h"
 #include "platform/console/key_script.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "params/parameter_screen.h"
+#include "params_screen/parameter_screen.h"
 #include "platform/console/key_script.h"
 
 namespace {
