@@ -4,7 +4,7 @@
 set -euo pipefail
 
 QZ_PACKAGES=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
-             libbenchmark-dev tmux ngspice clang libclang-rt-14-dev
+             libbenchmark-dev tmux screen ngspice clang libclang-rt-14-dev
              libpng-dev hershey-fonts-data libsixel-dev
              xvfb xfonts-base xterm kitty xdotool imagemagick
              groff-base man-db dpkg-dev file clang-format clang-tidy)

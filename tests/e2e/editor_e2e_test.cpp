@@ -79,6 +79,23 @@ TEST_F(EditorTest, FaultyLineIsReportedAndTheEditorOpensOnIt) {
     WaitForCursor("6 1");  // column 7 of line 2, where the value is missing
 }
 
+// The keypad's Enter and digits, which tmux sends in the keypad's
+// application mode, are Enter and digits: no "M" after the value, and the
+// next line begins; at the menu keypad Enter confirms the letter.
+TEST_F(EditorTest, KeypadEnterAndDigitsTypeAsTheKeysTheyAre) {
+    Start("");
+    Choose("e");
+    WaitForCursor("0 0");
+    Type("R1 1 2 ");
+    Keys("KP1 KP0 KPEnter");
+    Type("C1 2 0 1n");
+    ExpectEditorShows({"R1 1 2 10", "C1 2 0 1n"});
+    Keys("Escape");
+    WaitForMenu();
+    Keys("a KPEnter");
+    WaitFor(1, 35, "ANALYSE MODE");
+}
+
 TEST_F(EditorTest, HundredPastedLinesArriveWholeAndInOrder) {
     Start("");
     Choose("e");

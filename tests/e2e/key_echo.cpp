@@ -6,7 +6,9 @@
 // among them, to show that they appear as glyphs.  Row 3 shows the last key
 // as "LAST <count> KEY <code>", with " CHAR <code> <glyph>" for a printable
 // character.  Ins switches the cursor between underline and block.  "q" ends
-// the program with exit code 0.
+// the program with exit code 0.  With a file name as its argument it also
+// appends each report to that file as a line, for a terminal whose screen a
+// test cannot read back.
 #include <cstdio>
 #include <string>
 
@@ -18,7 +20,7 @@ namespace {
 // ☺, Escape, "[31m" (which a terminal would take for red), ⌂, ─ and é.
 constexpr char GLYPH_SAMPLE[] = "GLYPHS \x01\x1b[31m\x7f\xc4\x82";
 
-void ShowKey(Console& console, int count, KeyCode code, char ch) {
+void ShowKey(Console& console, int count, KeyCode code, char ch, std::FILE* log) {
     std::string text = "LAST " + std::to_string(count) + " KEY " + std::to_string(code);
     if (code == KEY_NONE) {
         text += " CHAR " + std::to_string(static_cast<unsigned char>(ch)) + " ";
@@ -27,11 +29,16 @@ void ShowKey(Console& console, int count, KeyCode code, char ch) {
     ConsoleGotoXY(console, 1, 3);
     ConsoleClearEol(console);
     ConsoleWrite(console, text);
+    if (log != nullptr) {
+        std::fprintf(log, "%s\n", text.c_str());
+        std::fflush(log);
+    }
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    std::FILE* log = argc > 1 ? std::fopen(argv[1], "a") : nullptr;
     Console console;
     if (!ConsoleOpenTerminal(console)) {
         std::fprintf(stderr, "key_echo: no terminal\n");
@@ -53,8 +60,9 @@ int main() {
             big = !big;
             SetCursorShape(console, big);
         }
-        ShowKey(console, count, code, ch);
+        ShowKey(console, count, code, ch, log);
     }
     ConsoleClose(console);
+    if (log != nullptr) std::fclose(log);
     return 0;
 }

@@ -7,12 +7,15 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/tmux_driver.h"
+#include "e2e/x_driver.h"
 
 namespace {
 
@@ -125,6 +128,87 @@ TEST_F(KeyEchoTest, EndingNormallyRestoresTheTerminal) {
     TmuxSendKeys(session, "q");
     std::string failure;
     EXPECT_TRUE(TmuxWaitForRestored(session, "0", failure)) << failure;
+}
+
+// The keypad in application mode (which the program turns on) sends SS3
+// sequences that neither tmux's nor screen's terminal description names;
+// each must still arrive as its key, never as Alt-O and a letter.
+const std::vector<SentKey> KEYPAD_KEYS = {
+    {"KPEnter", 13}, {"KP0", '0'}, {"KP1", '1'}, {"KP2", '2'}, {"KP3", '3'}, {"KP4", '4'}, {"KP5", '5'}, {"KP6", '6'},
+    {"KP7", '7'},    {"KP8", '8'}, {"KP9", '9'}, {"KP*", '*'}, {"KP+", '+'}, {"KP-", '-'}, {"KP.", '.'}, {"KP/", '/'},
+};
+
+std::string KeypadReport(int code) {
+    return code == 13 ? "13" : "0 CHAR " + std::to_string(code) + " " + std::string(1, static_cast<char>(code));
+}
+
+TEST_F(KeyEchoTest, KeypadKeysArriveAsTheirKeysUnderTmux) {
+    Start(KEY_ECHO);
+    int count = 0;
+    for (const SentKey& key : KEYPAD_KEYS) ExpectKey(++count, key.name, KeypadReport(key.code));
+}
+
+// screen inside the tmux pane: the program sees screen's terminal
+// description, and screen passes the keypad's sequences on as tmux sent them.
+TEST_F(KeyEchoTest, KeypadKeysArriveAsTheirKeysUnderScreen) {
+    const std::string directory = ScratchDirectory();
+    ASSERT_FALSE(directory.empty());
+    std::FILE* rc = std::fopen((directory + "/screenrc").c_str(), "w");
+    ASSERT_NE(rc, nullptr);
+    std::fputs("startup_message off\nautodetach off\n", rc);
+    std::fclose(rc);
+    Start("env SCREENDIR=" + ShellQuote(directory + "/sockets") + " screen -q -c " +
+          ShellQuote(directory + "/screenrc") + " -S qz-e2e " + ShellQuote(KEY_ECHO));
+    ASSERT_NE(TmuxCapture(session, false).size(), 0u);
+    int count = 0;
+    for (const SentKey& key : KEYPAD_KEYS) ExpectKey(++count, key.name, KeypadReport(key.code));
+}
+
+// xterm with Num Lock left to the application: its keypad digits and signs
+// send the SS3 sequences too, which its description partly calls the
+// keypad's corners; the digits must arrive as digits.
+class KeypadInXterm : public ::testing::Test {
+protected:
+    void TearDown() override { XStop(x); }
+    XSession x;
+};
+
+TEST_F(KeypadInXterm, KeysArriveAsTheirKeys) {
+    std::string error;
+    ASSERT_TRUE(XStart(x, error)) << error;
+    const std::string log = x.directory + "/keys";
+    ASSERT_TRUE(XStartTerminal(
+        x, {"xterm", "-xrm", "*numLock: false", "-geometry", "80x25", "-title", "qz-keys", "-e", KEY_ECHO, log},
+        x.directory, "qz-keys", error))
+        << error;
+    const std::vector<std::pair<std::string, std::string>> keys = {
+        {"KP_Enter", "13"},
+        {"KP_1", "0 CHAR 49 1"},
+        {"KP_5", "0 CHAR 53 5"},
+        {"KP_7", "0 CHAR 55 7"},
+        {"KP_8", "0 CHAR 56 8"},
+        {"KP_0", "0 CHAR 48 0"},
+        {"KP_Add", "0 CHAR 43 +"},
+        {"KP_Multiply", "0 CHAR 42 *"},
+        {"KP_Subtract", "0 CHAR 45 -"},
+        {"KP_Decimal", "0 CHAR 46 ."},
+        {"KP_Divide", "0 CHAR 47 /"},
+    };
+    std::string expected;
+    int count = 0;
+    for (const auto& [name, report] : keys) {
+        XKeys(x, {name});
+        expected += "LAST " + std::to_string(++count) + " KEY " + report + "\n";
+        std::string got;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(X_WAIT_SECONDS);
+        while (std::chrono::steady_clock::now() < deadline) {
+            got = RunCommand("cat " + ShellQuote(log) + " 2>/dev/null");
+            if (got.size() >= expected.size()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_EQ(got, expected) << "after " << name << "\n" << XLog(x);
+    }
+    XKeys(x, {"q"});
 }
 
 // The terminal is read raw: Ctrl-C and Ctrl-\ end nothing and Ctrl-J is no

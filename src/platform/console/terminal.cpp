@@ -29,6 +29,7 @@
 
 #include "platform/console/cp437.h"
 #include "platform/console/picture.h"
+#include "platform/console/terminal_keys.h"
 #include "platform/console/terminal_probe.h"
 #include "platform/console/terminal_state.h"
 
@@ -81,6 +82,17 @@ void BuildRestoreBytes() {
     CollectCapability("smcup");
 }
 
+// The keypad's application-mode sequences, whatever the terminal's
+// description says of them: each sequence loses the meaning terminfo gave it
+// (xterm's names some the keypad's corners) and becomes one of ours.
+void DefineKeypadKeys() {
+    for (int16_t i = 0; i < KEYPAD_SEQUENCE_COUNT; ++i) {
+        const std::string sequence(KEYPAD_SEQUENCES[static_cast<std::size_t>(i)].sequence);
+        define_key(sequence.c_str(), 0);
+        define_key(sequence.c_str(), KEYPAD_KEY_CODE_BASE + i);
+    }
+}
+
 // Raw: no signal keys, so Ctrl-C and Ctrl-\ arrive as the codes 3 and 28
 // (Ctrl-Z is handled when read, see SuspendKey); no flow control, so that
 // Ctrl-S and Ctrl-Q arrive as keys; no IEXTEN, whose Ctrl-V and Ctrl-O would
@@ -94,6 +106,7 @@ void SetInputModes() {
     keypad(stdscr, TRUE);
     typeahead(-1);
     set_escdelay(ESCAPE_DELAY_MS);
+    DefineKeypadKeys();
     termios modes{};
     if (tcgetattr(STDIN_FILENO, &modes) == 0) {
         modes.c_iflag &= static_cast<tcflag_t>(~(IXON | IXOFF | ICRNL | INLCR | IGNCR));

@@ -14,7 +14,10 @@ enum class InputResult : uint8_t { None, Keys, Ignored };
 
 TerminalInput InputOf(int status, wint_t value) {
     TerminalInput input;
-    if (status == KEY_CODE_YES) {
+    const int code = static_cast<int>(value);
+    if (status == KEY_CODE_YES && code >= KEYPAD_KEY_CODE_BASE && code < KEYPAD_KEY_CODE_BASE + KEYPAD_SEQUENCE_COUNT) {
+        input.keypadKey = static_cast<int16_t>(code - KEYPAD_KEY_CODE_BASE);
+    } else if (status == KEY_CODE_YES) {
         input.functionKey = true;
         const char* name = keyname(static_cast<int>(value));
         input.keyName = name != nullptr ? name : "";

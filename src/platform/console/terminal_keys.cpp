@@ -68,6 +68,35 @@ constexpr std::array<FunctionKeyEntry, 42> FUNCTION_KEYS = {{
     {"KEY_ENTER", RawKey{ENTER_CHAR, 0}},
 }};
 
+// SS3 (ESC O) and a final character, as the VT100 defined them and every
+// terminal since sends them.
+constexpr RawKey Typed(int ch) { return RawKey{static_cast<uint8_t>(ch), 0}; }
+
+}  // namespace
+
+const std::array<KeypadSequence, KEYPAD_SEQUENCE_COUNT> KEYPAD_SEQUENCES = {{
+    {"\x1bOM", Typed(ENTER_CHAR)},
+    {"\x1bOj", Typed('*')},
+    {"\x1bOk", Typed('+')},
+    {"\x1bOl", Typed(',')},
+    {"\x1bOm", Typed('-')},
+    {"\x1bOn", Typed('.')},
+    {"\x1bOo", Typed('/')},
+    {"\x1bOp", Typed('0')},
+    {"\x1bOq", Typed('1')},
+    {"\x1bOr", Typed('2')},
+    {"\x1bOs", Typed('3')},
+    {"\x1bOt", Typed('4')},
+    {"\x1bOu", Typed('5')},
+    {"\x1bOv", Typed('6')},
+    {"\x1bOw", Typed('7')},
+    {"\x1bOx", Typed('8')},
+    {"\x1bOy", Typed('9')},
+    {"\x1bOX", Typed('=')},
+}};
+
+namespace {
+
 // PC scan codes of Alt with a letter, "A" to "Z", and with a digit, "0" to "9".
 constexpr std::array<uint8_t, 26> ALT_LETTER_SCANS = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                                                       49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
@@ -117,6 +146,10 @@ bool CharacterKey(char32_t ch, RawKey& key) {
 }
 
 int16_t SingleKey(const TerminalInput& input, RawKey& key) {
+    if (input.keypadKey >= 0 && input.keypadKey < KEYPAD_SEQUENCE_COUNT) {
+        key = KEYPAD_SEQUENCES[static_cast<std::size_t>(input.keypadKey)].key;
+        return 1;
+    }
     const bool known = input.functionKey ? FunctionKey(input.keyName, key) : CharacterKey(input.character, key);
     return known ? 1 : 0;
 }
@@ -124,7 +157,7 @@ int16_t SingleKey(const TerminalInput& input, RawKey& key) {
 }  // namespace
 
 int16_t PcKeysFromInput(const TerminalInput& input, PcKeys& keys) {
-    if (input.alt && !input.functionKey && AltKey(input.character, keys[0])) return 1;
+    if (input.alt && !input.functionKey && input.keypadKey < 0 && AltKey(input.character, keys[0])) return 1;
     if (!input.alt) return SingleKey(input, keys[0]);
     keys[0] = RawKey{ESCAPE_CHAR, 0};
     return static_cast<int16_t>(1 + SingleKey(input, keys[1]));

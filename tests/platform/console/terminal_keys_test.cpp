@@ -22,6 +22,13 @@ struct KeyCase {
 
 TerminalInput Function(std::string_view name, bool alt = false) { return TerminalInput{true, name, 0, alt}; }
 TerminalInput Character(char32_t ch, bool alt = false) { return TerminalInput{false, {}, ch, alt}; }
+TerminalInput Keypad(std::string_view sequence, bool alt = false) {
+    for (std::size_t i = 0; i < KEYPAD_SEQUENCES.size(); ++i) {
+        if (KEYPAD_SEQUENCES[i].sequence == sequence) return TerminalInput{false, {}, 0, alt, static_cast<int16_t>(i)};
+    }
+    ADD_FAILURE() << "no keypad sequence " << sequence.substr(1);
+    return TerminalInput{};
+}
 
 std::string Describe(const RawKey* keys, int16_t count) {
     std::string text;
@@ -88,6 +95,21 @@ TEST(TerminalKeys, EachInputGivesThePcKeysOfItsRow) {
         {"box drawing", Character(0x2500), {Char(0xC4)}},
         {"micro sign", Character(0x00B5), {Char(0xE6)}},
         {"house", Character(0x2302), {Char(0x7F)}},
+        // The keypad in application mode: SS3 and a letter of its own.
+        {"keypad Enter", Keypad("\x1bOM"), {Char(13)}},
+        {"keypad *", Keypad("\x1bOj"), {Char('*')}},
+        {"keypad +", Keypad("\x1bOk"), {Char('+')}},
+        {"keypad ,", Keypad("\x1bOl"), {Char(',')}},
+        {"keypad -", Keypad("\x1bOm"), {Char('-')}},
+        {"keypad .", Keypad("\x1bOn"), {Char('.')}},
+        {"keypad /", Keypad("\x1bOo"), {Char('/')}},
+        {"keypad 0", Keypad("\x1bOp"), {Char('0')}},
+        {"keypad 1, not End", Keypad("\x1bOq"), {Char('1')}},
+        {"keypad 5, not the centre", Keypad("\x1bOu"), {Char('5')}},
+        {"keypad 7, not Home", Keypad("\x1bOw"), {Char('7')}},
+        {"keypad 9, not PgUp", Keypad("\x1bOy"), {Char('9')}},
+        {"keypad =", Keypad("\x1bOX"), {Char('=')}},
+        {"Escape, then keypad Enter", Keypad("\x1bOM", true), {Char(27), Char(13)}},
         // No PC key.
         {"left arrow glyph, not Escape", Character(0x2190), {}},
         {"smiley glyph, not Ctrl-A", Character(0x263A), {}},
@@ -101,6 +123,20 @@ TEST(TerminalKeys, EachInputGivesThePcKeysOfItsRow) {
         const int16_t count = PcKeysFromInput(row.input, keys);
         const std::string expected = Describe(row.expected.data(), static_cast<int16_t>(row.expected.size()));
         EXPECT_EQ(Describe(keys.data(), count), expected) << row.label;
+    }
+}
+
+// Every sequence has the SS3 introducer and stands for a key of its own.
+TEST(TerminalKeys, KeypadSequencesAreSs3AndDistinct) {
+    for (std::size_t i = 0; i < KEYPAD_SEQUENCES.size(); ++i) {
+        const KeypadSequence& entry = KEYPAD_SEQUENCES[i];
+        EXPECT_EQ(entry.sequence.size(), 3u) << i;
+        EXPECT_TRUE(entry.sequence.starts_with("\x1bO")) << i;
+        for (std::size_t j = 0; j < i; ++j) {
+            EXPECT_NE(entry.sequence, KEYPAD_SEQUENCES[j].sequence) << i;
+            EXPECT_FALSE(entry.key.ch == KEYPAD_SEQUENCES[j].key.ch && entry.key.scan == KEYPAD_SEQUENCES[j].key.scan)
+                << i;
+        }
     }
 }
 
