@@ -16,6 +16,7 @@
 #include <array>
 #include <bit>
 #include <cassert>
+#include <cfenv>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -323,6 +324,12 @@ ComplexValue ComplexDeterminant(ResponseWork& work, int16_t m, bool& flag) {
     if (m <= 1) {
         return {re[1][1], im[1][1], 0};
     }
+    // Whether a cell left the range of a double is read off the processor's
+    // floating-point status afterwards rather than tested cell by cell: the
+    // elimination's loops stay as they are, and only a rounding that loses
+    // range raises underflow or overflow (the extended intermediates reach
+    // neither).
+    std::feclearexcept(FE_UNDERFLOW | FE_OVERFLOW);
     TermMasks masks;
     for (int16_t i = 1; i <= m; ++i) {
         if (i > 1) {
@@ -340,12 +347,15 @@ ComplexValue ComplexDeterminant(ResponseWork& work, int16_t m, bool& flag) {
             ScaleColumnAndEliminateRow(re, im, i, m, pivot, lower, masks);
         }
     }
+    const bool lostRange = std::fetestexcept(FE_UNDERFLOW | FE_OVERFLOW) != 0;
     const ScaledProduct d = DiagonalProduct(re, im, m);
     if (!std::isfinite(d.value.re) || !std::isfinite(d.value.im)) {
         // A cell grew beyond the range of a double during the elimination.
         flag = true;
     }
-    return SettleComplex(d.value.re, d.value.im, d.exponent);
+    ComplexValue value = SettleComplex(d.value.re, d.value.im, d.exponent);
+    value.lostRange = lostRange;
+    return value;
 }
 
 // Polar form without squaring the parts, so that a determinant near the top
@@ -374,5 +384,5 @@ PolarValue DeterminantPolar(ResponseWork& work, int16_t m, bool& flag) {
     }
     // A magnitude settles as a complex value without imaginary part.
     const ComplexValue settled = SettleComplex(magnitude, 0, value.exponent);
-    return {settled.re, static_cast<double>(phase), settled.exponent};
+    return {settled.re, static_cast<double>(phase), settled.exponent, value.lostRange};
 }

@@ -15,11 +15,15 @@
 
 #include "analysis/response_work.h"
 
-// (re + j im) * 2^exponent.
+// (re + j im) * 2^exponent.  lostRange: a cell of the elimination left the
+// range of a double (it underflowed or overflowed on being rounded), so a
+// determinant that came out 0, or a flag that a pivot was not finite, says
+// nothing about the true determinant; a value that is neither keeps its bits.
 struct ComplexValue {
     double re = 0;
     double im = 0;
     int32_t exponent = 0;
+    bool lostRange = false;
 };
 
 // Determinant of rows/columns 1..m of work.admittanceReal/admittanceImag,
@@ -32,6 +36,7 @@ struct PolarValue {
     double magnitude = 0;  // >= 0
     double phase = 0;      // degrees, -180..180
     int32_t exponent = 0;
+    bool lostRange = false;  // as in ComplexValue
 };
 
 // The determinant of rows/columns 1..m of the minor matrices (a minor formed

@@ -32,6 +32,44 @@ ResponsePoint PointWithoutInput(double f, PointOutcome outcome) {
     return {f, AMPLITUDE_INFINITE, LEVEL_INFINITE, 0.0, 0.0, outcome};
 }
 
+// What the determinant of one minor met.
+enum class MinorOutcome : uint8_t {
+    Value,      // a determinant other than 0
+    Zero,       // exactly 0, from a zero last pivot
+    Singular,   // a zero pivot before the last: a column with nothing left in it
+    LostRange,  // 0 or not finite only because a cell left the range of a double
+};
+
+MinorOutcome OutcomeOf(const PolarValue& value, bool flag) {
+    if (!flag && value.magnitude != 0) return MinorOutcome::Value;
+    if (value.lostRange) return MinorOutcome::LostRange;
+    return flag ? MinorOutcome::Singular : MinorOutcome::Zero;
+}
+
+// Why a point whose minors did not both give a value has no transfer.  The
+// values the point carries follow from the plain rules (a failed
+// determinant or a vanishing output gives amplitude 0, a vanishing input
+// the large sentinel); this only names the cause.  A minor that lost range
+// stands for a determinant too small (or too large) for a double, not for
+// 0: the transfer is then beyond the range of a double in the direction it
+// points.  A transfer minor that is exactly 0 (by a zero pivot too) over
+// an input minor with a value is a transfer of exactly 0; both exactly 0
+// leave the transfer undefined (0 / 0).  An input minor with a zero column
+// is a singular network, not a shorted input.
+PointOutcome DegenerateOutcome(MinorOutcome output, MinorOutcome input) {
+    if (input == MinorOutcome::LostRange) {
+        return output == MinorOutcome::Zero || output == MinorOutcome::Singular ? PointOutcome::OutputZero
+                                                                                : PointOutcome::AboveRange;
+    }
+    if (output == MinorOutcome::LostRange) {
+        if (input == MinorOutcome::Value) return PointOutcome::BelowRange;
+        return input == MinorOutcome::Zero ? PointOutcome::InputZero : PointOutcome::Singular;
+    }
+    if (input == MinorOutcome::Value) return PointOutcome::OutputZero;
+    if (input == MinorOutcome::Singular || output != MinorOutcome::Value) return PointOutcome::Singular;
+    return PointOutcome::InputZero;
+}
+
 }  // namespace
 
 bool PointFailed(const ResponsePoint& point) {
@@ -60,22 +98,27 @@ ResponsePoint ResponseAt(const NetworkModel& model, double f, int16_t n, int16_t
     // therefore formed once.
     FormSusceptanceMatrix(model, n, omega, inverseOmega, work);
     const auto order = static_cast<int16_t>(n - 1);
-    bool flag = false;
+    // Each minor has a flag of its own, so that the outcome can say which of
+    // them failed; the values depend only on whether either did.
+    bool transferFlag = false;
+    bool drivingFlag = false;
     FormMinorOf(model, n, inputNode, outputNode, work);
-    const PolarValue transfer = DeterminantPolar(work, order, flag);
+    const PolarValue transfer = DeterminantPolar(work, order, transferFlag);
     FormMinorOf(model, n, inputNode, inputNode, work);
-    const PolarValue driving = DeterminantPolar(work, order, flag);
+    const PolarValue driving = DeterminantPolar(work, order, drivingFlag);
 
-    if (flag) {
-        return PointWithoutOutput(f, PointOutcome::Singular);
+    const MinorOutcome output = OutcomeOf(transfer, transferFlag);
+    const MinorOutcome input = OutcomeOf(driving, drivingFlag);
+    if (transferFlag || drivingFlag) {
+        return PointWithoutOutput(f, DegenerateOutcome(output, input));
     }
     const long double m1 = transfer.magnitude;
     const long double m2 = driving.magnitude;
     if (m1 == 0) {
-        return PointWithoutOutput(f, PointOutcome::OutputZero);
+        return PointWithoutOutput(f, DegenerateOutcome(output, input));
     }
     if (m2 == 0) {
-        return PointWithoutInput(f, PointOutcome::InputZero);
+        return PointWithoutInput(f, DegenerateOutcome(output, input));
     }
     const double amplitude = static_cast<double>(std::scalbn(m1 / m2, transfer.exponent - driving.exponent));
     if (amplitude == 0) {

@@ -16,13 +16,16 @@ constexpr double LEVEL_ZERO = -999.99;  // the output cofactor vanishes, or the 
 // How a point's values came about.  Only Computed and OutputZero are true
 // values (a transfer of exactly 0 is one); the others carry the sentinels
 // above and must not be shown as measured.
+// The outcome names the true cause; the sentinels a point carries follow
+// the plain rules of ResponseAt below, so a point of one outcome may carry
+// either set (a shorted input met as a zero pivot shows amplitude 0).
 enum class PointOutcome : uint8_t {
     Computed,
-    OutputZero,  // the output cofactor vanishes: amplitude 0, LEVEL_ZERO
-    Singular,    // a zero pivot: amplitude 0, LEVEL_ZERO
-    InputZero,   // the input cofactor vanishes: AMPLITUDE_INFINITE, LEVEL_INFINITE
-    BelowRange,  // |H| below the smallest double: amplitude 0, LEVEL_ZERO
-    AboveRange,  // |H| beyond the largest double: AMPLITUDE_INFINITE, LEVEL_INFINITE
+    OutputZero,  // the output cofactor is exactly 0 (the input's is not): amplitude 0, LEVEL_ZERO
+    Singular,    // the network is singular, or both cofactors are exactly 0
+    InputZero,   // the input cofactor is exactly 0: the input node is shorted to ground
+    BelowRange,  // |H| below the smallest double
+    AboveRange,  // |H| beyond the largest double
 };
 
 struct ResponsePoint {
@@ -40,12 +43,14 @@ bool PointFailed(const ResponsePoint& point);
 
 // frequency, amplitude, level, phase and outcome at f; n is the usable node
 // count (at least 2), both nodes in 1..n.  Reads the model and writes
-// nothing but the workspace.  Degenerate points: a failed determinant or a vanishing output
-// cofactor gives amplitude 0, LEVEL_ZERO, phase 0 (also when both cofactors
-// vanish); a vanishing input cofactor AMPLITUDE_INFINITE, LEVEL_INFINITE,
-// phase 0.  A quotient of two non-zero magnitudes that underflows a double to
-// 0 is reported like a vanishing output, one that overflows it like a
-// vanishing input.
+// nothing but the workspace.  Degenerate points: a failed determinant or a
+// vanishing output cofactor gives amplitude 0, LEVEL_ZERO, phase 0 (also when
+// both cofactors vanish); a vanishing input cofactor AMPLITUDE_INFINITE,
+// LEVEL_INFINITE, phase 0.  A quotient of two non-zero magnitudes that
+// underflows a double to 0 is reported like a vanishing output, one that
+// overflows it like a vanishing input.  A cofactor that came out 0 only
+// because its elimination left the range of a double counts as out of
+// range, not as 0.
 ResponsePoint ResponseAt(const NetworkModel& model, double f, int16_t n, int16_t inputNode, int16_t outputNode,
                          ResponseWork& work);
 

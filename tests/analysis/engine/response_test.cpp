@@ -178,6 +178,62 @@ TEST(ResponseAt, ClosedFormsAndSentinels) {
     }
 }
 
+// 24 stages of a transconductance of 1E12 S into a 1 kOhm load in parallel
+// with a tank of 15.915 mH and 15.915 nF (resonant at 10 kHz), the input node
+// 1 kOhm to ground.  Each stage gains 1E15 at resonance and more than 8E12
+// away from it, so the transfer lies beyond the range of a double at every
+// frequency, while the input cofactor, the product of the 24 loads'
+// admittances, is at least 1E-72.  Its elimination, though, pivots on the
+// transconductances and leaves a last pivot near 1E-348, which a double
+// cannot hold.
+std::vector<Part> HighGainStages() {
+    constexpr int16_t STAGES = 24;
+    std::vector<Part> parts = {{PartKind::Resistor, 1, 0, 0, 0, 1E3}};
+    for (int16_t i = 1; i <= STAGES; ++i) {
+        const auto load = static_cast<int16_t>(i + 1);
+        parts.push_back({PartKind::Transconductance, i, 0, load, 0, 1E12});
+        parts.push_back({PartKind::Resistor, load, 0, 0, 0, 1E3});
+        parts.push_back({PartKind::Inductor, load, 0, 0, 0, 15.915E-3});
+        parts.push_back({PartKind::Capacitor, load, 0, 0, 0, 15.915E-9});
+    }
+    return parts;
+}
+
+// A degenerate point names its true cause: a minor that came out 0 only
+// because its elimination left the range of a double is no shorted input,
+// and a transfer minor that is singular over an input minor with a value is
+// a transfer of exactly 0, not a failure.
+TEST(ResponseAt, DegeneratePointsNameTheirTrueCause) {
+    const struct {
+        std::string name;
+        std::vector<Part> parts;
+        double f;
+        int16_t outputNode;
+        double amplitude;
+        PointOutcome outcome;
+    } cases[] = {
+        {"high gain, below resonance", HighGainStages(), 80, 25, AMPLITUDE_INFINITE, PointOutcome::AboveRange},
+        {"high gain, at resonance", HighGainStages(), 10E3, 25, AMPLITUDE_INFINITE, PointOutcome::AboveRange},
+        {"high gain, above resonance", HighGainStages(), 1E6, 25, AMPLITUDE_INFINITE, PointOutcome::AboveRange},
+        {"output in a part of its own with a path to ground",
+         {{PartKind::Resistor, 1, 0, 0, 0, 1E3},
+          {PartKind::Resistor, 2, 0, 0, 0, 2.2E3},
+          {PartKind::Resistor, 2, 3, 0, 0, 4.7E3}},
+         50,
+         3,
+         0,
+         PointOutcome::OutputZero},
+    };
+    NetworkModel model;
+    ResponseWork work;
+    for (const auto& c : cases) {
+        BuildModel(c.parts, model);
+        const ResponsePoint p = ResponseAt(model, c.f, UsableNodes(model), 1, c.outputNode, work);
+        EXPECT_EQ(p.outcome, c.outcome) << c.name;
+        EXPECT_EQ(p.amplitude, c.amplitude) << c.name;
+    }
+}
+
 // Ladders of 32 nodes: a series element between consecutive nodes and a
 // shunt element from every node to ground.  Their determinants lie far
 // outside the range of a double (31 pivots of 1E-11 S, or of 1E10 S), their
