@@ -61,12 +61,12 @@ constexpr std::string_view USAGE_TEXT =
 void Print(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
 // --adapter and --display.  False with the message written when one is bad.
-bool TakeDisplayOptions(const CommandLine& line) {
+bool TakeDisplayOptions(const CommandLine& line, Graphics& graphics) {
     for (const GivenOption& given : line.options) {
         GraphicsAdapter adapter{};
         ConsoleDisplay display{};
         if (given.name == "--adapter" && GraphicsAdapterFromName(given.value, adapter)) {
-            GraphicsChooseAdapter(adapter);
+            GraphicsChooseAdapter(graphics, adapter);
         } else if (given.name == "--display" && ConsoleDisplayFromName(given.value, display)) {
             ConsoleChooseDisplay(display);
         } else {
@@ -81,18 +81,20 @@ bool TakeDisplayOptions(const CommandLine& line) {
 }
 
 int RunInteractive(const CommandLine& line) {
-    if (!TakeDisplayOptions(line)) return EXIT_BAD_OPTION;
+    // Large (the network model alone holds six 33 x 33 matrices, the
+    // graphics display a framebuffer), so not on the stack; they live for
+    // the whole run.
+    static ShellState shellState;
+    static Console console;
+    if (!TakeDisplayOptions(line, shellState.graphics)) return EXIT_BAD_OPTION;
     if (line.operands.size() > 1) {
         return RefuseOption("only one circuit file, not also " + std::string(line.operands[1]));
     }
-    // Large (the network model alone holds six 33 x 33 matrices), so not
-    // on the stack; they live for the whole run.
-    static ShellState shellState;
-    static Console console;
     if (!ConsoleOpenTerminal(console)) {
         Print(stderr, "qz: no terminal to run on; the interactive program needs one (see qz --help)\n");
         return EXIT_FAILED;
     }
+    console.graphics = &shellState.graphics;
     InitShellState(shellState);
     shellState.hasArgument = !line.operands.empty();
     if (shellState.hasArgument) shellState.argument = line.operands.front();

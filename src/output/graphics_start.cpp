@@ -23,50 +23,43 @@ bool IsAcceptedAdapter(int16_t driver, int16_t mode) {
 }
 
 // Empty when graphics mode is open; otherwise the text of the first failure.
-std::string OpenGraphicsMode() {
-    if (GraphicsRegisterFont(GraphicsFontImage::Triplex) < 0) return "Graphics Font Error";
-    if (GraphicsRegisterDriver(GraphicsDriverImage::EgaVga) < 0) return "Graphics Driver Error";
-    if (GraphicsRegisterDriver(GraphicsDriverImage::Hercules) < 0) return "Graphics Driver Error";
+std::string OpenGraphicsMode(Graphics& graphics) {
+    if (GraphicsRegisterFont(graphics, GraphicsFontImage::Triplex) < 0) return "Graphics Font Error";
+    if (GraphicsRegisterDriver(graphics, GraphicsDriverImage::EgaVga) < 0) return "Graphics Driver Error";
+    if (GraphicsRegisterDriver(graphics, GraphicsDriverImage::Hercules) < 0) return "Graphics Driver Error";
     int16_t driver = DRIVER_DETECT;
     int16_t mode = 0;
-    GraphicsDetect(driver, mode);
+    GraphicsDetect(graphics, driver, mode);
     if (driver < 0) return "Graphics Init. Error";
     if (!IsAcceptedAdapter(driver, mode)) return "Unacceptable Graphics Hardware but";
-    GraphicsInit(driver, mode, "");
+    GraphicsInit(graphics, driver, mode, "");
     if (driver < 0) return "Graphics Init. Error";
-    GraphicsSetBackground(0);
+    GraphicsSetBackground(graphics, 0);
     return "";
 }
 
 // The failure and the library's text for its result code.  The library
 // clears its result code when it is read, so from the second message on the
 // middle part is its text for success.
-std::string FailureReason(const std::string& failure) { return failure + ": " + GraphicsErrorText(GraphicsResult()); }
+std::string FailureReason(Graphics& graphics, const std::string& failure) {
+    return failure + ": " + GraphicsErrorText(GraphicsResult(graphics));
+}
 
 }  // namespace
 
-void StartGraphics(Console& console, bool& graphicsOpen, KeyCode& key) {
-    const std::string failure = OpenGraphicsMode();
-    if (failure.empty()) {
-        graphicsOpen = true;
-        return;
-    }
-    const std::string first = FailureReason(failure) + ". Press ESCAPE";
-    const std::string later = FailureReason(failure) + ". Press ESCAPE";
+void StartGraphics(Console& console, Graphics& graphics, KeyCode& key) {
+    const std::string failure = OpenGraphicsMode(graphics);
+    if (failure.empty()) return;
+    const std::string first = FailureReason(graphics, failure) + ". Press ESCAPE";
+    const std::string later = FailureReason(graphics, failure) + ". Press ESCAPE";
     ShowErrorUntilEscape(console, first, later, key);
 }
 
-bool TryStartGraphics(bool& graphicsOpen, std::string& reason) {
-    const std::string failure = OpenGraphicsMode();
-    if (failure.empty()) {
-        graphicsOpen = true;
-        return true;
-    }
-    reason = FailureReason(failure);
+bool TryStartGraphics(Graphics& graphics, std::string& reason) {
+    const std::string failure = OpenGraphicsMode(graphics);
+    if (failure.empty()) return true;
+    reason = FailureReason(graphics, failure);
     return false;
 }
 
-void CloseGraphics(bool& graphicsOpen) {
-    GraphicsClose();
-    graphicsOpen = false;
-}
+void CloseGraphics(Graphics& graphics) { GraphicsClose(graphics); }

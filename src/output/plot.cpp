@@ -4,15 +4,16 @@
 
 #include "output/plot_frame.h"
 
-void BeginPlot(Traces& traces, const AnalysisParameters& parameters, std::string_view fileName) {
-    DrawPlotLabels(parameters, fileName);
-    DrawPlotFrame(parameters.linearAxis, parameters.startFrequency, parameters.stopFrequency);
-    BeginTraces(traces, GetPlotArea(), parameters);
+void BeginPlot(Graphics& graphics, Traces& traces, const AnalysisParameters& parameters, std::string_view fileName) {
+    DrawPlotLabels(graphics, parameters, fileName);
+    DrawPlotFrame(graphics, parameters.linearAxis, parameters.startFrequency, parameters.stopFrequency);
+    BeginTraces(traces, GetPlotArea(graphics), parameters);
 }
 
-void DrawSweepStep(Traces& traces, const SweepStep& step, int16_t pointCount) {
+void DrawSweepStep(Graphics& graphics, Traces& traces, const SweepStep& step, int16_t pointCount) {
     // For k = 1 and 2 there is no finished point with a delay; the traces
     // ignore the delay then.
     const double delay = step.hasFinished ? step.finished.groupDelay : 0;
-    DrawTraceStep(traces, step.k, pointCount, step.current.level, step.current.phase, PointFailed(step.current), delay);
+    DrawTraceStep(graphics, traces, step.k, pointCount, step.current.level, step.current.phase,
+                  PointFailed(step.current), delay);
 }

@@ -11,8 +11,8 @@
 #include "params/analysis_parameters.h"
 
 // Graphics mode must be open.  Leaves the plot area as the viewport.
-void BeginPlot(Traces& traces, const AnalysisParameters& parameters, std::string_view fileName);
+void BeginPlot(Graphics& graphics, Traces& traces, const AnalysisParameters& parameters, std::string_view fileName);
 
 // Draws what a step of the sweep completes; a point that could not be
 // computed is drawn as a gap.
-void DrawSweepStep(Traces& traces, const SweepStep& step, int16_t pointCount);
+void DrawSweepStep(Graphics& graphics, Traces& traces, const SweepStep& step, int16_t pointCount);

@@ -113,7 +113,9 @@ PlotArea PlotAreaForScreen(int16_t maxX, int16_t maxY) {
     return area;
 }
 
-PlotArea GetPlotArea() { return PlotAreaForScreen(GraphicsMaxX(), GraphicsMaxY()); }
+PlotArea GetPlotArea(const Graphics& graphics) {
+    return PlotAreaForScreen(GraphicsMaxX(graphics), GraphicsMaxY(graphics));
+}
 
 std::string LevelEdgeLabel(int32_t level) { return RightAligned3(level) + "dB"; }
 
@@ -152,88 +154,89 @@ void VerticalGridLines(bool linearAxis, double startFrequency, double stopFreque
     }
 }
 
-void DrawPlotTitle(std::string_view text) {
-    GraphicsClearViewport();
-    GraphicsSetViewport(0, 0, GraphicsMaxX(), GraphicsMaxY(), true);
-    GraphicsSetColour(COLOUR_WHITE);
-    GraphicsSetTextStyle(GraphicsFont::Triplex, 2);
-    GraphicsSetTextJustify(GraphicsHorizontal::Centre, GraphicsVertical::Top);
-    GraphicsText(static_cast<int16_t>((GraphicsMaxX() + 1) / 2), 0, text);
+void DrawPlotTitle(Graphics& graphics, std::string_view text) {
+    GraphicsClearViewport(graphics);
+    GraphicsSetViewport(graphics, 0, 0, GraphicsMaxX(graphics), GraphicsMaxY(graphics), true);
+    GraphicsSetColour(graphics, COLOUR_WHITE);
+    GraphicsSetTextStyle(graphics, GraphicsFont::Triplex, 2);
+    GraphicsSetTextJustify(graphics, GraphicsHorizontal::Centre, GraphicsVertical::Top);
+    GraphicsText(graphics, static_cast<int16_t>((GraphicsMaxX(graphics) + 1) / 2), 0, text);
 }
 
-void DrawPlotLabels(const AnalysisParameters& parameters, std::string_view fileName) {
-    const PlotArea area = GetPlotArea();
+void DrawPlotLabels(Graphics& graphics, const AnalysisParameters& parameters, std::string_view fileName) {
+    const PlotArea area = GetPlotArea(graphics);
     const int16_t right = static_cast<int16_t>(area.left + area.width);
     const int16_t bottom = static_cast<int16_t>(area.top + area.height);
     const int16_t middleY = static_cast<int16_t>(area.top + area.height / 2);
     const int16_t middleX = static_cast<int16_t>(area.left + area.width / 2);
 
-    DrawPlotTitle("NETWORK RESPONSE");
-    GraphicsSetTextStyle(GraphicsFont::Default, 1);
+    DrawPlotTitle(graphics, "NETWORK RESPONSE");
+    GraphicsSetTextStyle(graphics, GraphicsFont::Default, 1);
 
-    GraphicsSetTextJustify(GraphicsHorizontal::Right, GraphicsVertical::Centre);
-    GraphicsSetColour(COLOUR_LEVEL);
+    GraphicsSetTextJustify(graphics, GraphicsHorizontal::Right, GraphicsVertical::Centre);
+    GraphicsSetColour(graphics, COLOUR_LEVEL);
     const int16_t levelX = static_cast<int16_t>(area.left - 2);
-    GraphicsText(levelX, area.top, LevelEdgeLabel(parameters.levelReference));
-    GraphicsText(levelX, middleY, LevelMiddleLabel(parameters.levelReference, parameters.levelRange));
-    GraphicsText(levelX, bottom,
+    GraphicsText(graphics, levelX, area.top, LevelEdgeLabel(parameters.levelReference));
+    GraphicsText(graphics, levelX, middleY, LevelMiddleLabel(parameters.levelReference, parameters.levelRange));
+    GraphicsText(graphics, levelX, bottom,
                  LevelEdgeLabel(static_cast<int32_t>(parameters.levelReference) - parameters.levelRange));
 
-    GraphicsSetTextJustify(GraphicsHorizontal::Left, GraphicsVertical::Centre);
-    GraphicsSetColour(COLOUR_PHASE);
+    GraphicsSetTextJustify(graphics, GraphicsHorizontal::Left, GraphicsVertical::Centre);
+    GraphicsSetColour(graphics, COLOUR_PHASE);
     const int16_t outsideX = static_cast<int16_t>(right + 5);
-    GraphicsText(outsideX, area.top, "+180");
-    GraphicsText(outsideX, middleY, " 0  ");
-    GraphicsText(outsideX, bottom, "-180");
+    GraphicsText(graphics, outsideX, area.top, "+180");
+    GraphicsText(graphics, outsideX, middleY, " 0  ");
+    GraphicsText(graphics, outsideX, bottom, "-180");
 
     // The value and "  0" begin just inside the plot area, with a blank, so
     // clearing the area for the frame takes nothing visible away.
-    GraphicsSetColour(COLOUR_DELAY);
+    GraphicsSetColour(graphics, COLOUR_DELAY);
     const int16_t insideX = static_cast<int16_t>(right - 2);
-    GraphicsText(insideX, static_cast<int16_t>(area.top + 10), DelayValueLabel(parameters.delayRange));
-    GraphicsText(outsideX, static_cast<int16_t>(area.top + 20), DelayUnitLabel(parameters.delayRange));
-    GraphicsText(insideX, static_cast<int16_t>(bottom - 10), "  0");
+    GraphicsText(graphics, insideX, static_cast<int16_t>(area.top + 10), DelayValueLabel(parameters.delayRange));
+    GraphicsText(graphics, outsideX, static_cast<int16_t>(area.top + 20), DelayUnitLabel(parameters.delayRange));
+    GraphicsText(graphics, insideX, static_cast<int16_t>(bottom - 10), "  0");
 
     const double middle = MiddleFrequency(parameters.linearAxis, parameters.startFrequency, parameters.stopFrequency);
-    GraphicsSetTextJustify(GraphicsHorizontal::Centre, GraphicsVertical::Top);
-    GraphicsSetColour(COLOUR_WHITE);
+    GraphicsSetTextJustify(graphics, GraphicsHorizontal::Centre, GraphicsVertical::Top);
+    GraphicsSetColour(graphics, COLOUR_WHITE);
     const int16_t frequencyY = static_cast<int16_t>(bottom + 8);
-    GraphicsText(area.left, frequencyY, FrequencyLabel(parameters.startFrequency));
-    GraphicsText(middleX, frequencyY, FrequencyLabel(middle));
-    GraphicsText(right, frequencyY, FrequencyLabel(parameters.stopFrequency));
+    GraphicsText(graphics, area.left, frequencyY, FrequencyLabel(parameters.startFrequency));
+    GraphicsText(graphics, middleX, frequencyY, FrequencyLabel(middle));
+    GraphicsText(graphics, right, frequencyY, FrequencyLabel(parameters.stopFrequency));
 
     // The name in the screen's characters, as the menu shows it.
-    GraphicsSetColour(COLOUR_LEVEL);
-    GraphicsText(middleX, static_cast<int16_t>(bottom + 18), "FILE: " + DosNameToScreen(fileName) + "   Escape to End");
+    GraphicsSetColour(graphics, COLOUR_LEVEL);
+    GraphicsText(graphics, middleX, static_cast<int16_t>(bottom + 18),
+                 "FILE: " + DosNameToScreen(fileName) + "   Escape to End");
 }
 
-void DrawPlotFrame(bool linearAxis, double startFrequency, double stopFrequency) {
-    const PlotArea area = GetPlotArea();
+void DrawPlotFrame(Graphics& graphics, bool linearAxis, double startFrequency, double stopFrequency) {
+    const PlotArea area = GetPlotArea(graphics);
     const int16_t w = area.width, h = area.height;
-    GraphicsSetViewport(area.left, area.top, static_cast<int16_t>(area.left + w), static_cast<int16_t>(area.top + h),
-                        true);
-    GraphicsSetColour(COLOUR_GRID);
-    GraphicsSetBackground(0);
-    GraphicsClearViewport();
-    GraphicsRectangle(0, 0, w, h);
+    GraphicsSetViewport(graphics, area.left, area.top, static_cast<int16_t>(area.left + w),
+                        static_cast<int16_t>(area.top + h), true);
+    GraphicsSetColour(graphics, COLOUR_GRID);
+    GraphicsSetBackground(graphics, 0);
+    GraphicsClearViewport(graphics);
+    GraphicsRectangle(graphics, 0, 0, w, h);
 
     // Ten dash-dot lines, the last on the bottom edge; the one after it lies
     // below the area and is clipped.
-    GraphicsSetLineStyle(GraphicsLineStyle::Centre, GRAPHICS_NORMAL_WIDTH);
+    GraphicsSetLineStyle(graphics, GraphicsLineStyle::Centre, GRAPHICS_NORMAL_WIDTH);
     const int16_t step = static_cast<int16_t>(h / GRID_DIVISIONS);
     int32_t y = step;
     int32_t previous = 0;
     do {
-        GraphicsLine(1, static_cast<int16_t>(y), static_cast<int16_t>(w - 1), static_cast<int16_t>(y));
+        GraphicsLine(graphics, 1, static_cast<int16_t>(y), static_cast<int16_t>(w - 1), static_cast<int16_t>(y));
         previous = y;
         y += step;
     } while (step > 0 && previous <= h);
-    GraphicsSetLineStyle(GraphicsLineStyle::Solid, GRAPHICS_NORMAL_WIDTH);
+    GraphicsSetLineStyle(graphics, GraphicsLineStyle::Solid, GRAPHICS_NORMAL_WIDTH);
 
     GridLines lines;
     VerticalGridLines(linearAxis, startFrequency, stopFrequency, w, lines);
     for (int16_t i = 0; i < lines.count; ++i) {
         const int16_t x = lines.x[static_cast<std::size_t>(i)];
-        GraphicsLine(x, 1, x, static_cast<int16_t>(h - 1));
+        GraphicsLine(graphics, x, 1, x, static_cast<int16_t>(h - 1));
     }
 }

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "params/analysis_parameters.h"
+#include "platform/graphics/graphics.h"
 
 // The plot rectangle in screen pixels.  Inside it, (0, 0) is the top left
 // corner and (width, height) the bottom right.
@@ -28,7 +29,7 @@ struct PlotArea {
 // (EGA, VGA), 620 otherwise (Hercules); 430 high when the largest y is 479
 // (VGA 640 x 480), 300 otherwise.
 PlotArea PlotAreaForScreen(int16_t maxX, int16_t maxY);
-PlotArea GetPlotArea();  // for the graphics screen that is open
+PlotArea GetPlotArea(const Graphics& graphics);  // for the graphics screen that is open
 
 // Level labels: top, middle and bottom of the level axis.
 std::string LevelEdgeLabel(int32_t level);  // right-aligned in 3, then "dB"
@@ -56,6 +57,6 @@ struct GridLines {
 void VerticalGridLines(bool linearAxis, double startFrequency, double stopFrequency, int16_t width, GridLines& lines);
 
 // The drawing operations; graphics mode must be open.
-void DrawPlotTitle(std::string_view text);
-void DrawPlotLabels(const AnalysisParameters& parameters, std::string_view fileName);
-void DrawPlotFrame(bool linearAxis, double startFrequency, double stopFrequency);
+void DrawPlotTitle(Graphics& graphics, std::string_view text);
+void DrawPlotLabels(Graphics& graphics, const AnalysisParameters& parameters, std::string_view fileName);
+void DrawPlotFrame(Graphics& graphics, bool linearAxis, double startFrequency, double stopFrequency);

@@ -23,9 +23,9 @@ int16_t ClampedPixel(long double v) {
     return static_cast<int16_t>(RoundHalfEven(v));
 }
 
-void Segment(uint8_t colour, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-    GraphicsSetColour(colour);
-    GraphicsLine(x1, y1, x2, y2);
+void Segment(Graphics& graphics, uint8_t colour, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    GraphicsSetColour(graphics, colour);
+    GraphicsLine(graphics, x1, y1, x2, y2);
 }
 
 }  // namespace
@@ -74,7 +74,8 @@ void BeginTraces(Traces& traces, const PlotArea& area, const AnalysisParameters&
     traces.levelReference = parameters.levelReference;
 }
 
-void DrawTraceStep(Traces& traces, int16_t k, int16_t n, double level, double phase, bool failed, double delay) {
+void DrawTraceStep(Graphics& graphics, Traces& traces, int16_t k, int16_t n, double level, double phase, bool failed,
+                   double delay) {
     TracePoint current;
     current.x = TraceX(traces.scales, k);
     current.yLevel = TraceLevelY(traces.scales, traces.levelReference, level);
@@ -90,11 +91,11 @@ void DrawTraceStep(Traces& traces, int16_t k, int16_t n, double level, double ph
         const TracePoint& a = traces.previousButOne;
         const TracePoint& b = traces.previous;
         const bool joined = !a.failed && !b.failed;
-        if (joined) Segment(COLOUR_PHASE, a.x, a.yPhase, b.x, b.yPhase);
+        if (joined) Segment(graphics, COLOUR_PHASE, a.x, a.yPhase, b.x, b.yPhase);
         if (k >= 4 && k <= n && traces.previousDelayShown && delayShown) {
-            Segment(COLOUR_DELAY, a.x, traces.previousDelay, b.x, delayY);
+            Segment(graphics, COLOUR_DELAY, a.x, traces.previousDelay, b.x, delayY);
         }
-        if (joined) Segment(COLOUR_LEVEL, a.x, a.yLevel, b.x, b.yLevel);
+        if (joined) Segment(graphics, COLOUR_LEVEL, a.x, a.yLevel, b.x, b.yLevel);
     }
 
     traces.previousButOne = traces.previous;

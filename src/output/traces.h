@@ -62,4 +62,5 @@ void BeginTraces(Traces& traces, const PlotArea& area, const AnalysisParameters&
 // k = 3 on it draws the segments that end at point k - 1: phase, then delay
 // (only for 4 <= k <= N), then level, so the level lies on top.  Graphics
 // mode must be open with the plot area as the viewport.
-void DrawTraceStep(Traces& traces, int16_t k, int16_t n, double level, double phase, bool failed, double delay);
+void DrawTraceStep(Graphics& graphics, Traces& traces, int16_t k, int16_t n, double level, double phase, bool failed,
+                   double delay);

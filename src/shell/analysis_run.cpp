@@ -37,11 +37,11 @@ bool NodesInCircuit(Console& console, const AnalysisParameters& parameters, int1
 
 bool PrepareOutput(Console& console, OutputStream& stream, const AnalysisParameters& parameters,
                    const std::string& fileName, Listing& listing, Traces& traces, KeyCode& lastKey,
-                   bool& graphicsOpen) {
+                   Graphics& graphics) {
     if (parameters.plotMode) {
-        StartGraphics(console, graphicsOpen, lastKey);
-        if (graphicsOpen) BeginPlot(traces, parameters, fileName);
-        return graphicsOpen;
+        StartGraphics(console, graphics, lastKey);
+        if (GraphicsIsOpen(graphics)) BeginPlot(graphics, traces, parameters, fileName);
+        return GraphicsIsOpen(graphics);
     }
     return BeginListing(console, stream, listing, parameters.pointCount, lastKey);
 }
@@ -60,7 +60,7 @@ void CheckCircuit(CircuitText& text, NetworkModel& model, AnalysisParameters& pa
 }
 
 void RunAnalysis(Console& console, OutputStream& stream, const std::string& fileName, const CircuitText& text,
-                 const NetworkModel& model, AnalysisParameters& parameters, KeyCode& lastKey, bool& graphicsOpen) {
+                 const NetworkModel& model, AnalysisParameters& parameters, KeyCode& lastKey, Graphics& graphics) {
     Listing listing;
     listing.name = fileName;
     // A result left over from earlier output must not be taken for the
@@ -98,7 +98,7 @@ void RunAnalysis(Console& console, OutputStream& stream, const std::string& file
 
     listing.destination = parameters.listDestination;
     Traces traces;
-    if (!PrepareOutput(console, stream, parameters, fileName, listing, traces, lastKey, graphicsOpen)) return;
+    if (!PrepareOutput(console, stream, parameters, fileName, listing, traces, lastKey, graphics)) return;
 
     Sweep sweep;
     SweepBegin(sweep, parameters, n);
@@ -111,7 +111,7 @@ void RunAnalysis(Console& console, OutputStream& stream, const std::string& file
                       lastKey);
         }
         // The plot grows while the sweep runs, one segment per curve a point.
-        if (parameters.plotMode) DrawSweepStep(traces, step, parameters.pointCount);
+        if (parameters.plotMode) DrawSweepStep(graphics, traces, step, parameters.pointCount);
         PollKeyboard(console, lastKey);
     } while (lastKey != KEY_ESCAPE && !listing.ioError);
 

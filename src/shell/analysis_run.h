@@ -13,6 +13,7 @@
 #include "params/analysis_parameters.h"
 #include "platform/console/screen.h"
 #include "platform/dos/output_stream.h"
+#include "platform/graphics/graphics.h"
 #include "ui/console_helpers.h"
 
 // The refusal of a circuit with fewer than two usable nodes, on the screen
@@ -31,4 +32,4 @@ void CheckCircuit(CircuitText& text, NetworkModel& model, AnalysisParameters& pa
 // has settled the input node, a circuit with a part that nothing joins to
 // ground or to the input node is refused ("Node N Not Connected to Ground").
 void RunAnalysis(Console& console, OutputStream& stream, const std::string& fileName, const CircuitText& text,
-                 const NetworkModel& model, AnalysisParameters& parameters, KeyCode& lastKey, bool& graphicsOpen);
+                 const NetworkModel& model, AnalysisParameters& parameters, KeyCode& lastKey, Graphics& graphics);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 #include "circuit/engineering_value.h"
 #include "output/graphics_start.h"
@@ -99,15 +100,16 @@ int WritePlotPicture(const PlotOptions& options, std::string_view fileName, cons
     if (std::filesystem::equivalent(options.png, std::string(fileName), ignored)) {
         return RefuseOption("--png " + options.png + " names the circuit file itself");
     }
-    if (options.hasAdapter) GraphicsChooseAdapter(options.adapter);
-    bool graphicsOpen = false;
+    // The plot's own display: nothing shows it, it only becomes the PNG.
+    const auto graphics = std::make_unique<Graphics>();
+    if (options.hasAdapter) GraphicsChooseAdapter(*graphics, options.adapter);
     // There is no key to press in batch: the reason goes to the error
     // stream once, without the request for Escape, in the batch's own form.
     // The one adapter that can be chosen but not drawn on is CGA, whose
     // screen text ("Unacceptable Graphics Hardware but: No error") says
     // nothing a command line can act on.
     std::string reason;
-    if (!TryStartGraphics(graphicsOpen, reason)) {
+    if (!TryStartGraphics(*graphics, reason)) {
         if (options.hasAdapter && options.adapter == GraphicsAdapter::Cga) {
             reason = "the plot cannot be drawn for --adapter cga; choose vga, vga350, ega or hercules";
         }
@@ -116,13 +118,13 @@ int WritePlotPicture(const PlotOptions& options, std::string_view fileName, cons
     }
 
     Traces traces;
-    BeginPlot(traces, parameters, fileName);
+    BeginPlot(*graphics, traces, parameters, fileName);
     for (int16_t i = 0; i < result.count; ++i) {
-        DrawSweepStep(traces, result.steps[static_cast<std::size_t>(i)], parameters.pointCount);
+        DrawSweepStep(*graphics, traces, result.steps[static_cast<std::size_t>(i)], parameters.pointCount);
     }
     std::string error;
-    const bool written = GraphicsWritePng(options.png, error);
-    CloseGraphics(graphicsOpen);
+    const bool written = GraphicsWritePng(*graphics, options.png, error);
+    CloseGraphics(*graphics);
     if (!written) {
         std::fprintf(stderr, "qz: %s\n", error.c_str());
         return EXIT_FAILED;

@@ -121,7 +121,7 @@ void AnalyseCircuit(Console& console, ShellState& state) {
         return;
     }
     RunAnalysis(console, state.stream, state.fileName, state.text, state.model, state.parameters, state.lastKey,
-                state.graphicsOpen);
+                state.graphics);
     while (state.lastKey != KEY_ESCAPE) ReadKeyCode(console, state.lastKey);
 }
 
@@ -149,7 +149,7 @@ char ShowMenuAndChoose(Console& console, ShellState& state) {
     SetCursorShape(console, false);
     state.errorFlag = false;
     AssignText(state.errorMessage, "");
-    if (state.graphicsOpen) CloseGraphics(state.graphicsOpen);
+    CloseGraphics(state.graphics);
     DrawMenu(console, state);
     const bool firstPass = state.lastKey == FIRST_PASS_KEY;
     if (firstPass && state.hasArgument) LoadCommandLineFile(console, state);
@@ -166,7 +166,7 @@ void InitShellState(ShellState& state) {
     InitAnalysisParameters(state.parameters);
     ClearCircuitText(state.text);
     StreamInit(state.stream);
-    state.graphicsOpen = false;
+    CloseGraphics(state.graphics);
     state.insertMode = true;
     state.fileName.clear();
     state.lastKey = FIRST_PASS_KEY;

@@ -10,6 +10,7 @@
 #include "params/analysis_parameters.h"
 #include "platform/console/screen.h"
 #include "platform/dos/output_stream.h"
+#include "platform/graphics/graphics.h"
 #include "ui/console_helpers.h"
 
 constexpr KeyCode FIRST_PASS_KEY = 255;  // lastKey before the first command
@@ -22,7 +23,7 @@ struct ShellState {
     OutputStream stream;
     std::string fileName;  // up to 79 characters; empty means none
     KeyCode lastKey = FIRST_PASS_KEY;
-    bool graphicsOpen = false;
+    Graphics graphics;  // the plot's display; the terminal shows it while it is open
     bool insertMode = true;
     bool errorFlag = false;
     MessageText errorMessage;

@@ -11,44 +11,38 @@
 
 namespace {
 
-// Each test leaves the library as the program finds it: closed, VGA detected.
 class GraphicsStart : public testing::Test {
 protected:
-    void TearDown() override {
-        GraphicsClose();
-        GraphicsSimulateAdapter(DRIVER_DETECT, 0);
-        GraphicsResult();
-    }
+    Graphics graphics;  // each test its own display
 };
 
 // Starts graphics on a batch console, which does not wait; returns the
 // errors it recorded, one line each.
-std::string StartWithKeys(std::string_view keys, bool& graphicsOpen, KeyCode& key) {
+std::string StartWithKeys(std::string_view keys, Graphics& graphics, KeyCode& key) {
     static Console console;
     ConsoleInitBatch(console);
     ConsoleFeedText(console, keys);
     ConsoleClearRecord(console);
-    StartGraphics(console, graphicsOpen, key);
+    StartGraphics(console, graphics, key);
     return RecordedErrors(console);
 }
 
 TEST_F(GraphicsStart, NoAdapterRepeatsInitErrorUntilEscape) {
-    GraphicsSimulateAdapter(GRAPHICS_NOT_DETECTED, 0);
-    bool graphicsOpen = false;
+    GraphicsSimulateAdapter(graphics, GRAPHICS_NOT_DETECTED, 0);
     KeyCode key = KEY_ENTER;
-    const std::string errors = StartWithKeys("\rq\x1b", graphicsOpen, key);
+    const std::string errors = StartWithKeys("\rq\x1b", graphics, key);
     // The library's result is cleared by the first read, so later messages
     // carry its text for success.
     EXPECT_EQ(errors,
               "Graphics Init. Error: Graphics hardware not detected. Press ESCAPE\n"
               "Graphics Init. Error: No error. Press ESCAPE\n"
               "Graphics Init. Error: No error. Press ESCAPE\n");
-    EXPECT_FALSE(graphicsOpen);
+    EXPECT_FALSE(GraphicsIsOpen(graphics));
     EXPECT_EQ(key, KEY_ESCAPE);
 }
 
 TEST_F(GraphicsStart, FailureLeavesTheTextScreenWithRow25Cleared) {
-    GraphicsSimulateAdapter(GRAPHICS_NOT_DETECTED, 0);
+    GraphicsSimulateAdapter(graphics, GRAPHICS_NOT_DETECTED, 0);
     static Console console;
     ConsoleInitMemory(console);
     ConsoleGotoXY(console, 5, 10);
@@ -56,10 +50,9 @@ TEST_F(GraphicsStart, FailureLeavesTheTextScreenWithRow25Cleared) {
     ConsoleGotoXY(console, 1, 25);
     ConsoleWrite(console, "old note");
     ConsoleFeedText(console, "\x1b");
-    bool graphicsOpen = false;
     KeyCode key = KEY_ENTER;
-    StartGraphics(console, graphicsOpen, key);
-    EXPECT_FALSE(graphicsOpen);
+    StartGraphics(console, graphics, key);
+    EXPECT_FALSE(GraphicsIsOpen(graphics));
     EXPECT_EQ(key, KEY_ESCAPE);
     EXPECT_EQ(ConsoleRowText(console, 10).substr(4, 12), "circuit text");
     EXPECT_EQ(ConsoleRowText(console, 25), std::string(80, ' '));
@@ -86,36 +79,32 @@ TEST_F(GraphicsStart, OnlyTheAdaptersThePlotLaysOut) {
         {"8514", DRIVER_IBM8514, 1, false},
     };
     for (const auto& c : cases) {
-        GraphicsSimulateAdapter(c.driver, c.mode);
-        bool graphicsOpen = false;
+        GraphicsSimulateAdapter(graphics, c.driver, c.mode);
         KeyCode key = KEY_ENTER;
         // Return first, then Escape: a refused adapter shows its message twice.
-        const std::string errors = StartWithKeys("\r\x1b", graphicsOpen, key);
+        const std::string errors = StartWithKeys("\r\x1b", graphics, key);
         if (c.accepted) {
-            EXPECT_TRUE(graphicsOpen) << c.label;
-            EXPECT_TRUE(GraphicsIsOpen()) << c.label;
+            EXPECT_TRUE(GraphicsIsOpen(graphics)) << c.label;
             EXPECT_EQ(key, KEY_ENTER) << c.label << ": the key is left as it was";
             EXPECT_EQ(errors, "") << c.label;
         } else {
             const std::string message = "Unacceptable Graphics Hardware but: No error. Press ESCAPE\n";
-            EXPECT_FALSE(graphicsOpen) << c.label;
+            EXPECT_FALSE(GraphicsIsOpen(graphics)) << c.label;
             EXPECT_EQ(key, KEY_ESCAPE) << c.label;
             EXPECT_EQ(errors, message + message) << c.label;
         }
-        CloseGraphics(graphicsOpen);
-        EXPECT_FALSE(graphicsOpen) << c.label;
-        EXPECT_FALSE(GraphicsIsOpen()) << c.label;
+        CloseGraphics(graphics);
+        EXPECT_FALSE(GraphicsIsOpen(graphics)) << c.label;
     }
 }
 
 TEST_F(GraphicsStart, SecondPlotStartsAsTheFirstDid) {
-    GraphicsSimulateAdapter(DRIVER_VGA, MODE_VGA_HIGH);
+    GraphicsSimulateAdapter(graphics, DRIVER_VGA, MODE_VGA_HIGH);
     for (int plot = 1; plot <= 2; ++plot) {
-        bool graphicsOpen = false;
         KeyCode key = KEY_ENTER;
-        EXPECT_EQ(StartWithKeys("", graphicsOpen, key), "") << "plot " << plot;
-        EXPECT_TRUE(graphicsOpen) << "plot " << plot;
-        CloseGraphics(graphicsOpen);
+        EXPECT_EQ(StartWithKeys("", graphics, key), "") << "plot " << plot;
+        EXPECT_TRUE(GraphicsIsOpen(graphics)) << "plot " << plot;
+        CloseGraphics(graphics);
     }
 }
 

@@ -26,32 +26,28 @@ inline const PlotLayout PLOT_LAYOUTS[] = {
     {"hercules", GraphicsAdapter::Hercules, 620, 300},
 };
 
-// Each test leaves the library as the program finds it: closed, VGA detected.
+// Each test its own display, open on VGA unless it opens another.
 class PlotScreen : public testing::Test {
 protected:
+    Graphics graphics;
     void SetUp() override { OpenScreen(GraphicsAdapter::Vga); }
-    void TearDown() override {
-        GraphicsClose();
-        GraphicsSimulateAdapter(DRIVER_DETECT, 0);
-        GraphicsResult();
-    }
-    static void OpenScreen(GraphicsAdapter adapter) {
-        GraphicsClose();
-        GraphicsChooseAdapter(adapter);
+    void OpenScreen(GraphicsAdapter adapter) {
+        GraphicsClose(graphics);
+        GraphicsChooseAdapter(graphics, adapter);
         int16_t driver = DRIVER_DETECT, mode = 0;
-        GraphicsInit(driver, mode, "");
-        ASSERT_GE(driver, 0) << GraphicsErrorText(GraphicsResult());
+        GraphicsInit(graphics, driver, mode, "");
+        ASSERT_GE(driver, 0) << GraphicsErrorText(GraphicsResult(graphics));
     }
 };
 
 // A pixel of the plot area, in its own coordinates.
-inline uint8_t AreaPixel(const PlotArea& area, int x, int y) {
-    return GraphicsPixel(static_cast<int16_t>(area.left + x), static_cast<int16_t>(area.top + y));
+inline uint8_t AreaPixel(const Graphics& graphics, const PlotArea& area, int x, int y) {
+    return GraphicsPixel(graphics, static_cast<int16_t>(area.left + x), static_cast<int16_t>(area.top + y));
 }
 
 // The texts on the picture, in the order they were written.
-inline std::vector<GraphicsTextItem> PictureTexts() {
-    const GraphicsPictureView view = GraphicsPicture();
+inline std::vector<GraphicsTextItem> PictureTexts(const Graphics& graphics) {
+    const GraphicsPictureView view = GraphicsPicture(graphics);
     std::vector<GraphicsTextItem> texts;
     for (int16_t i = 0; i < view.textCount; ++i) texts.push_back((*view.texts)[static_cast<std::size_t>(i)]);
     return texts;
@@ -65,11 +61,11 @@ inline const GraphicsTextItem* FindText(const std::vector<GraphicsTextItem>& tex
 }
 
 // Pixels of a colour in a box of screen coordinates, corners included.
-inline int CountColour(uint8_t colour, int left, int top, int right, int bottom) {
+inline int CountColour(const Graphics& graphics, uint8_t colour, int left, int top, int right, int bottom) {
     int count = 0;
     for (int y = top; y <= bottom; ++y) {
         for (int x = left; x <= right; ++x) {
-            if (GraphicsPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)) == colour) ++count;
+            if (GraphicsPixel(graphics, static_cast<int16_t>(x), static_cast<int16_t>(y)) == colour) ++count;
         }
     }
     return count;

@@ -68,26 +68,26 @@ class PlotFrame : public PlotScreen {};
 TEST_F(PlotFrame, FrameAndTenDashDotLinesInEveryLayout) {
     for (const PlotLayout& layout : PLOT_LAYOUTS) {
         OpenScreen(layout.adapter);
-        const PlotArea area = GetPlotArea();
+        const PlotArea area = GetPlotArea(graphics);
         ASSERT_EQ(area.width, layout.width) << layout.name;
         ASSERT_EQ(area.height, layout.height) << layout.name;
-        DrawPlotFrame(true, 1E-3, 1E3);
+        DrawPlotFrame(graphics, true, 1E-3, 1E3);
         const int w = area.width, h = area.height;
 
         for (int x = 0; x <= w; ++x) {
-            ASSERT_EQ(AreaPixel(area, x, 0), GREY) << layout.name << " top edge at " << x;
-            ASSERT_EQ(AreaPixel(area, x, h), GREY) << layout.name << " bottom edge at " << x;
+            ASSERT_EQ(AreaPixel(graphics, area, x, 0), GREY) << layout.name << " top edge at " << x;
+            ASSERT_EQ(AreaPixel(graphics, area, x, h), GREY) << layout.name << " bottom edge at " << x;
         }
         for (int y = 0; y <= h; ++y) {
-            ASSERT_EQ(AreaPixel(area, 0, y), GREY) << layout.name << " left edge at " << y;
-            ASSERT_EQ(AreaPixel(area, w, y), GREY) << layout.name << " right edge at " << y;
+            ASSERT_EQ(AreaPixel(graphics, area, 0, y), GREY) << layout.name << " left edge at " << y;
+            ASSERT_EQ(AreaPixel(graphics, area, w, y), GREY) << layout.name << " right edge at " << y;
         }
         // Nothing outside the plot area: the grid line after the bottom edge
         // and the linear axis's line after the right edge are clipped.
-        const int maxX = GraphicsMaxX(), maxY = GraphicsMaxY();
-        EXPECT_EQ(CountColour(GREY, 0, area.top + h + 1, maxX, maxY), 0) << layout.name;
-        EXPECT_EQ(CountColour(GREY, area.left + w + 1, 0, maxX, maxY), 0) << layout.name;
-        EXPECT_EQ(CountColour(GREY, 0, 0, maxX, area.top - 1), 0) << layout.name;
+        const int maxX = GraphicsMaxX(graphics), maxY = GraphicsMaxY(graphics);
+        EXPECT_EQ(CountColour(graphics, GREY, 0, area.top + h + 1, maxX, maxY), 0) << layout.name;
+        EXPECT_EQ(CountColour(graphics, GREY, area.left + w + 1, 0, maxX, maxY), 0) << layout.name;
+        EXPECT_EQ(CountColour(graphics, GREY, 0, 0, maxX, area.top - 1), 0) << layout.name;
 
         // The horizontal lines: a dash of nine, three off, a dot, three off,
         // from x = 1; every h div 10 rows, nine inside and the tenth on the
@@ -95,7 +95,7 @@ TEST_F(PlotFrame, FrameAndTenDashDotLinesInEveryLayout) {
         const int step = h / 10, vstep = w / 10;
         std::vector<int> dashedRows;
         for (int y = 1; y < h; ++y) {
-            if (AreaPixel(area, 5, y) == GREY) dashedRows.push_back(y);
+            if (AreaPixel(graphics, area, 5, y) == GREY) dashedRows.push_back(y);
         }
         std::vector<int> expectedRows;
         for (int i = 1; i <= 9; ++i) expectedRows.push_back(i * step);
@@ -104,10 +104,10 @@ TEST_F(PlotFrame, FrameAndTenDashDotLinesInEveryLayout) {
             const int i = (x - 1) % 16;
             const bool dashed = i <= 8 || i == 12;
             const bool onVertical = x % vstep == 0;
-            EXPECT_EQ(AreaPixel(area, x, step), dashed || onVertical ? GREY : 0)
+            EXPECT_EQ(AreaPixel(graphics, area, x, step), dashed || onVertical ? GREY : 0)
                 << layout.name << " grid row " << step << " at x " << x;
             // Between the grid rows only the vertical lines stand, at ten divisions.
-            EXPECT_EQ(AreaPixel(area, x, step + step / 2), onVertical ? GREY : 0)
+            EXPECT_EQ(AreaPixel(graphics, area, x, step + step / 2), onVertical ? GREY : 0)
                 << layout.name << " between the rows at x " << x;
         }
     }
@@ -158,20 +158,20 @@ TEST_F(PlotFrame, LinearGridHasTenDivisions) {
 TEST_F(PlotFrame, DrawnLogarithmicGridStandsAtItsPositions) {
     for (const PlotLayout& layout : PLOT_LAYOUTS) {
         OpenScreen(layout.adapter);
-        const PlotArea area = GetPlotArea();
-        DrawPlotFrame(false, 1E3, 1);
+        const PlotArea area = GetPlotArea(graphics);
+        DrawPlotFrame(graphics, false, 1E3, 1);
         // Column by column, in a row between two horizontal grid lines: the
         // frame's edges and the vertical lines, which are solid.
         const int row = area.height / 20;
         std::vector<int> drawn;
         for (int x = 0; x <= area.width; ++x) {
-            if (AreaPixel(area, x, row) == GREY) drawn.push_back(x);
+            if (AreaPixel(graphics, area, x, row) == GREY) drawn.push_back(x);
         }
         std::vector<int> expected = ExpectedLogPositions(1E3, 1, area.width);
         if (expected.back() != area.width) expected.push_back(area.width);
         EXPECT_EQ(drawn, expected) << layout.name;
         for (int y = 1; y < area.height; ++y) {
-            ASSERT_EQ(AreaPixel(area, expected[1], y), GREY) << layout.name << " the 900 Hz line at y " << y;
+            ASSERT_EQ(AreaPixel(graphics, area, expected[1], y), GREY) << layout.name << " the 900 Hz line at y " << y;
         }
     }
 }
@@ -199,8 +199,8 @@ struct Label {
     uint8_t colour;
 };
 
-void ExpectLabels(const std::vector<Label>& labels, const std::string& context) {
-    const std::vector<GraphicsTextItem> texts = PictureTexts();
+void ExpectLabels(const Graphics& graphics, const std::vector<Label>& labels, const std::string& context) {
+    const std::vector<GraphicsTextItem> texts = PictureTexts(graphics);
     for (const Label& label : labels) {
         const GraphicsTextItem* item = LabelAt(texts, label.x, label.y, label.h, label.v);
         ASSERT_NE(item, nullptr) << context << ": no label at " << label.x << ", " << label.y << " for \"" << label.text
@@ -211,7 +211,7 @@ void ExpectLabels(const std::vector<Label>& labels, const std::string& context) 
         EXPECT_EQ(item->bottom - item->top + 1, 8) << context << " \"" << label.text << "\": size 1";
         // The text shows in its colour, wherever it is not a blank.
         if (label.text.find_first_not_of(' ') != std::string::npos) {
-            EXPECT_GT(CountColour(label.colour, item->left, item->top, item->right, item->bottom), 0)
+            EXPECT_GT(CountColour(graphics, label.colour, item->left, item->top, item->right, item->bottom), 0)
                 << context << " \"" << label.text << "\"";
         }
     }
@@ -237,9 +237,10 @@ TEST_F(PlotFrame, LevelLabelsOfTheLevelCases) {
         AnalysisParameters parameters;
         parameters.levelReference = c.reference;
         parameters.levelRange = c.range;
-        DrawPlotLabels(parameters, "DIVIDER.CKT");
+        DrawPlotLabels(graphics, parameters, "DIVIDER.CKT");
         const std::string context = "reference " + std::to_string(c.reference) + ", range " + std::to_string(c.range);
-        ExpectLabels({{48, 20, RIGHT, MIDDLE, c.top, 14},
+        ExpectLabels(graphics,
+                     {{48, 20, RIGHT, MIDDLE, c.top, 14},
                       {48, 235, RIGHT, MIDDLE, c.middle, 14},
                       {48, 450, RIGHT, MIDDLE, c.bottom, 14}},
                      context);
@@ -250,11 +251,12 @@ TEST_F(PlotFrame, EveryLabelInEveryLayout) {
     for (const PlotLayout& layout : PLOT_LAYOUTS) {
         OpenScreen(layout.adapter);
         AnalysisParameters parameters;  // 0 dB, 100 dB, 1 us, 1 Hz to 1 GHz logarithmic
-        DrawPlotLabels(parameters, "AMPSTAGE.CKT");
-        DrawPlotFrame(parameters.linearAxis, parameters.startFrequency, parameters.stopFrequency);
+        DrawPlotLabels(graphics, parameters, "AMPSTAGE.CKT");
+        DrawPlotFrame(graphics, parameters.linearAxis, parameters.startFrequency, parameters.stopFrequency);
         const int r = 50 + layout.width, b = 20 + layout.height, middle = 20 + layout.height / 2;
         const int centre = 50 + layout.width / 2;
-        ExpectLabels({{48, 20, RIGHT, MIDDLE, "  0dB", 14},
+        ExpectLabels(graphics,
+                     {{48, 20, RIGHT, MIDDLE, "  0dB", 14},
                       {48, middle, RIGHT, MIDDLE, "-50dB", 14},
                       {48, b, RIGHT, MIDDLE, "-100dB", 14},
                       {r + 5, 20, LEFT, MIDDLE, "+180", 2},
@@ -271,17 +273,18 @@ TEST_F(PlotFrame, EveryLabelInEveryLayout) {
 
         // The title in the stroked font, size 2, centred at the top and
         // clear of the plot area, which begins at y = 20.
-        const std::vector<GraphicsTextItem> texts = PictureTexts();
+        const std::vector<GraphicsTextItem> texts = PictureTexts(graphics);
         const GraphicsTextItem* title = FindText(texts, "NETWORK RESPONSE");
         ASSERT_NE(title, nullptr) << layout.name;
         EXPECT_EQ(title->font, GraphicsFont::Triplex) << layout.name;
         EXPECT_EQ(title->colour, 15) << layout.name;
         EXPECT_EQ(title->top, 0) << layout.name;
-        EXPECT_EQ(title->left, (GraphicsMaxX() + 1) / 2 - (title->right - title->left + 1) / 2) << layout.name;
+        EXPECT_EQ(title->left, (GraphicsMaxX(graphics) + 1) / 2 - (title->right - title->left + 1) / 2) << layout.name;
         EXPECT_GE(title->bottom - title->top + 1, 14) << layout.name;
         EXPECT_LE(title->bottom - title->top + 1, 16) << layout.name;
-        EXPECT_GT(CountColour(15, 0, 0, GraphicsMaxX(), 19), 200) << layout.name;
-        EXPECT_EQ(CountColour(15, 0, 20, GraphicsMaxX(), b), 0) << layout.name << ": the title reaches the plot area";
+        EXPECT_GT(CountColour(graphics, 15, 0, 0, GraphicsMaxX(graphics), 19), 200) << layout.name;
+        EXPECT_EQ(CountColour(graphics, 15, 0, 20, GraphicsMaxX(graphics), b), 0)
+            << layout.name << ": the title reaches the plot area";
     }
 }
 
@@ -291,9 +294,10 @@ TEST_F(PlotFrame, DelayAndFrequencyLabels) {
     parameters.linearAxis = true;
     parameters.startFrequency = 1E-3;
     parameters.stopFrequency = 1E3;
-    DrawPlotLabels(parameters, "");
+    DrawPlotLabels(graphics, parameters, "");
     // 200 s: a value with a blank either side, and no suffix for the unit.
-    ExpectLabels({{588, 30, LEFT, MIDDLE, " 200.0 ", 12},
+    ExpectLabels(graphics,
+                 {{588, 30, LEFT, MIDDLE, " 200.0 ", 12},
                   {595, 40, LEFT, MIDDLE, "   S", 12},
                   {50, 458, CENTRE, TOP, " 1.000mHz", 15},
                   {320, 458, CENTRE, TOP, " 500.0 Hz", 15},
@@ -315,25 +319,25 @@ TEST_F(PlotFrame, FileLineShowsTheNameInScreenCharacters) {
         {"a\x1b[2J.CKT", "FILE: a?[2J.CKT   Escape to End"},
     };
     for (const auto& c : cases) {
-        DrawPlotLabels(AnalysisParameters{}, c.name);
-        ExpectLabels({{320, 468, CENTRE, TOP, c.shown, 14}}, c.shown);
+        DrawPlotLabels(graphics, AnalysisParameters{}, c.name);
+        ExpectLabels(graphics, {{320, 468, CENTRE, TOP, c.shown, 14}}, c.shown);
     }
 }
 
 TEST_F(PlotFrame, LabelsClearTheScreenAndFrameLeavesThePlotViewport) {
-    GraphicsSetColour(9);
-    GraphicsLine(0, 0, GraphicsMaxX(), GraphicsMaxY());  // something of an earlier picture
+    GraphicsSetColour(graphics, 9);
+    GraphicsLine(graphics, 0, 0, GraphicsMaxX(graphics), GraphicsMaxY(graphics));  // something of an earlier picture
     AnalysisParameters parameters;
-    DrawPlotLabels(parameters, "X.CKT");
-    EXPECT_EQ(CountColour(9, 0, 0, GraphicsMaxX(), GraphicsMaxY()), 0);
-    DrawPlotFrame(false, 1, 1E9);
+    DrawPlotLabels(graphics, parameters, "X.CKT");
+    EXPECT_EQ(CountColour(graphics, 9, 0, 0, GraphicsMaxX(graphics), GraphicsMaxY(graphics)), 0);
+    DrawPlotFrame(graphics, false, 1, 1E9);
     // The traces draw in plot-area coordinates, clipped to the area.
-    GraphicsSetColour(14);
-    GraphicsLine(-100, 100, 1000, 100);
-    EXPECT_EQ(GraphicsPixel(50, 120), 14);
-    EXPECT_EQ(GraphicsPixel(590, 120), 14);
-    EXPECT_EQ(GraphicsPixel(49, 120), 0);
-    EXPECT_EQ(GraphicsPixel(591, 120), 0);
+    GraphicsSetColour(graphics, 14);
+    GraphicsLine(graphics, -100, 100, 1000, 100);
+    EXPECT_EQ(GraphicsPixel(graphics, 50, 120), 14);
+    EXPECT_EQ(GraphicsPixel(graphics, 590, 120), 14);
+    EXPECT_EQ(GraphicsPixel(graphics, 49, 120), 0);
+    EXPECT_EQ(GraphicsPixel(graphics, 591, 120), 0);
 }
 
 }  // namespace

@@ -85,19 +85,21 @@ protected:
     Traces traces;
 
     void Begin(const AnalysisParameters& parameters) {
-        area = GetPlotArea();
-        GraphicsSetViewport(area.left, area.top, static_cast<int16_t>(area.left + area.width),
+        area = GetPlotArea(graphics);
+        GraphicsSetViewport(graphics, area.left, area.top, static_cast<int16_t>(area.left + area.width),
                             static_cast<int16_t>(area.top + area.height), true);
-        GraphicsClearViewport();
+        GraphicsClearViewport(graphics);
         BeginTraces(traces, area, parameters);
     }
-    int Count(uint8_t colour) const { return CountColour(colour, 0, 0, GraphicsMaxX(), GraphicsMaxY()); }
+    int Count(uint8_t colour) const {
+        return CountColour(graphics, colour, 0, 0, GraphicsMaxX(graphics), GraphicsMaxY(graphics));
+    }
     // The leftmost and rightmost column with the colour, in plot-area x.
     std::pair<int, int> Columns(uint8_t colour) const {
         int first = 100000, last = -100000;
-        for (int y = 0; y <= GraphicsMaxY(); ++y) {
-            for (int x = 0; x <= GraphicsMaxX(); ++x) {
-                if (GraphicsPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)) != colour) continue;
+        for (int y = 0; y <= GraphicsMaxY(graphics); ++y) {
+            for (int x = 0; x <= GraphicsMaxX(graphics); ++x) {
+                if (GraphicsPixel(graphics, static_cast<int16_t>(x), static_cast<int16_t>(y)) != colour) continue;
                 first = std::min(first, x - area.left);
                 last = std::max(last, x - area.left);
             }
@@ -111,7 +113,7 @@ TEST_F(TraceDrawing, ThreePointsDrawLevelAndPhaseButNoDelay) {
     // Level -20 dB (y 86), phase -45 (y 269), delay 0.5 us (y 215).
     const int expectedAfter[][2] = {{0, 0}, {0, 0}, {0, 270}, {0, 540}};
     for (int16_t k = 1; k <= 4; ++k) {
-        DrawTraceStep(traces, k, 3, -20, -45, false, 0.5E-6);
+        DrawTraceStep(graphics, traces, k, 3, -20, -45, false, 0.5E-6);
         const std::string step = "after k = " + std::to_string(k);
         EXPECT_EQ(Count(RED), 0) << step << ": three points have no delay curve";
         if (k < 3) {
@@ -120,20 +122,20 @@ TEST_F(TraceDrawing, ThreePointsDrawLevelAndPhaseButNoDelay) {
         }
         EXPECT_EQ(Columns(YELLOW), (std::pair<int, int>{0, expectedAfter[k - 1][1]})) << step;
         EXPECT_EQ(Columns(GREEN), (std::pair<int, int>{0, expectedAfter[k - 1][1]})) << step;
-        EXPECT_EQ(AreaPixel(area, 100, 86), YELLOW) << step;
-        EXPECT_EQ(AreaPixel(area, 100, 269), GREEN) << step;
+        EXPECT_EQ(AreaPixel(graphics, area, 100, 86), YELLOW) << step;
+        EXPECT_EQ(AreaPixel(graphics, area, 100, 269), GREEN) << step;
     }
     // The two segments meet at W / 2 and end on the right edge.
-    EXPECT_EQ(AreaPixel(area, 270, 86), YELLOW);
-    EXPECT_EQ(AreaPixel(area, 540, 86), YELLOW);
+    EXPECT_EQ(AreaPixel(graphics, area, 270, 86), YELLOW);
+    EXPECT_EQ(AreaPixel(graphics, area, 540, 86), YELLOW);
 }
 
 TEST_F(TraceDrawing, DelayJoinsTheInteriorPointsOnly) {
     // Five points, 135 pixels apart: the delay curve joins points 2 to 4.
     Begin(Parameters(0, 100, 1E-6, 5));
-    for (int16_t k = 1; k <= 6; ++k) DrawTraceStep(traces, k, 5, -20, -90, false, 0.5E-6);
+    for (int16_t k = 1; k <= 6; ++k) DrawTraceStep(graphics, traces, k, 5, -20, -90, false, 0.5E-6);
     EXPECT_EQ(Columns(RED), (std::pair<int, int>{135, 405}));
-    EXPECT_EQ(AreaPixel(area, 200, 215), RED);
+    EXPECT_EQ(AreaPixel(graphics, area, 200, 215), RED);
     EXPECT_EQ(Columns(YELLOW), (std::pair<int, int>{0, 540}));
 }
 
@@ -141,17 +143,17 @@ TEST_F(TraceDrawing, LevelLiesOnTopThenDelayThenPhase) {
     // Level -50 dB, phase 0 and half the delay range all map to y = 215, so
     // the three curves lie on one another and the last one drawn shows.
     Begin(Parameters(0, 100, 1E-6, 5));
-    for (int16_t k = 1; k <= 6; ++k) DrawTraceStep(traces, k, 5, -50, 0, false, 0.5E-6);
+    for (int16_t k = 1; k <= 6; ++k) DrawTraceStep(graphics, traces, k, 5, -50, 0, false, 0.5E-6);
     EXPECT_EQ(Count(GREEN), 0);
     EXPECT_EQ(Count(RED), 0);
-    EXPECT_EQ(AreaPixel(area, 200, 215), YELLOW);
+    EXPECT_EQ(AreaPixel(graphics, area, 200, 215), YELLOW);
 
     // Without the level there: the delay covers the phase.
     Begin(Parameters(0, 100, 1E-6, 5));
-    for (int16_t k = 1; k <= 6; ++k) DrawTraceStep(traces, k, 5, -20, 0, false, 0.5E-6);
-    EXPECT_EQ(AreaPixel(area, 200, 215), RED);
-    EXPECT_EQ(AreaPixel(area, 100, 215), GREEN) << "before the delay curve begins";
-    EXPECT_EQ(AreaPixel(area, 200, 86), YELLOW);
+    for (int16_t k = 1; k <= 6; ++k) DrawTraceStep(graphics, traces, k, 5, -20, 0, false, 0.5E-6);
+    EXPECT_EQ(AreaPixel(graphics, area, 200, 215), RED);
+    EXPECT_EQ(AreaPixel(graphics, area, 100, 215), GREEN) << "before the delay curve begins";
+    EXPECT_EQ(AreaPixel(graphics, area, 200, 86), YELLOW);
 }
 
 TEST_F(TraceDrawing, FiveHundredFortyOnePointsOnePixelApart) {
@@ -162,16 +164,16 @@ TEST_F(TraceDrawing, FiveHundredFortyOnePointsOnePixelApart) {
     for (int16_t k = 1; k <= 542; ++k) {
         const double level = -(k / 2) / 4.3;
         rows.push_back(TraceLevelY(traces.scales, 0, level));
-        DrawTraceStep(traces, k, 541, level, 45, false, 0.2E-6);
+        DrawTraceStep(graphics, traces, k, 541, level, 45, false, 0.2E-6);
     }
     for (int16_t k = 1; k <= 541; ++k) {
-        ASSERT_EQ(AreaPixel(area, k - 1, rows[static_cast<std::size_t>(k - 1)]), YELLOW) << "point " << k;
+        ASSERT_EQ(AreaPixel(graphics, area, k - 1, rows[static_cast<std::size_t>(k - 1)]), YELLOW) << "point " << k;
     }
     EXPECT_EQ(Columns(YELLOW), (std::pair<int, int>{0, 540})) << "level ends at point N on the right edge";
     EXPECT_EQ(Columns(GREEN), (std::pair<int, int>{0, 540}));
     EXPECT_EQ(Columns(RED), (std::pair<int, int>{1, 539})) << "delay from point 2 to point N - 1";
-    EXPECT_EQ(AreaPixel(area, 300, 344), RED);    // 430 - 0.2E-6 * 4.3E8
-    EXPECT_EQ(AreaPixel(area, 300, 161), GREEN);  // 215 - 45 * 430 / 360 rounded
+    EXPECT_EQ(AreaPixel(graphics, area, 300, 344), RED);    // 430 - 0.2E-6 * 4.3E8
+    EXPECT_EQ(AreaPixel(graphics, area, 300, 161), GREEN);  // 215 - 45 * 430 / 360 rounded
 }
 
 TEST_F(TraceDrawing, FarOffLevelRunsOffTheBottomEdge) {
@@ -179,11 +181,12 @@ TEST_F(TraceDrawing, FarOffLevelRunsOffTheBottomEdge) {
     // and the segments to it are cut at the bottom edge.
     Begin(Parameters(0, 100, 1E-6, 3));
     const double levels[] = {0, -999.99, 0, 0};
-    for (int16_t k = 1; k <= 4; ++k) DrawTraceStep(traces, k, 3, levels[k - 1], 0, false, 0);
-    EXPECT_EQ(AreaPixel(area, 0, 0), YELLOW);
-    EXPECT_EQ(AreaPixel(area, 27, 430), YELLOW) << "from (0, 0) towards (270, 4300), at the bottom edge";
-    EXPECT_EQ(AreaPixel(area, 540 - 27, 430), YELLOW) << "and back up from it";
-    EXPECT_EQ(CountColour(YELLOW, 0, area.top + area.height + 1, GraphicsMaxX(), GraphicsMaxY()), 0)
+    for (int16_t k = 1; k <= 4; ++k) DrawTraceStep(graphics, traces, k, 3, levels[k - 1], 0, false, 0);
+    EXPECT_EQ(AreaPixel(graphics, area, 0, 0), YELLOW);
+    EXPECT_EQ(AreaPixel(graphics, area, 27, 430), YELLOW) << "from (0, 0) towards (270, 4300), at the bottom edge";
+    EXPECT_EQ(AreaPixel(graphics, area, 540 - 27, 430), YELLOW) << "and back up from it";
+    EXPECT_EQ(
+        CountColour(graphics, YELLOW, 0, area.top + area.height + 1, GraphicsMaxX(graphics), GraphicsMaxY(graphics)), 0)
         << "nothing below the plot area";
     EXPECT_EQ(Columns(YELLOW), (std::pair<int, int>{0, 540}));
 }
@@ -191,14 +194,15 @@ TEST_F(TraceDrawing, FarOffLevelRunsOffTheBottomEdge) {
 TEST_F(TraceDrawing, FarOffDelayRunsOffTheTopEdge) {
     Begin(Parameters(0, 100, 1E-6, 5));
     const double delays[] = {0, 0, 0, 1, 0, 0};  // the delay of point 3 is 1 s
-    for (int16_t k = 1; k <= 6; ++k) DrawTraceStep(traces, k, 5, -20, -90, false, delays[k - 1]);
+    for (int16_t k = 1; k <= 6; ++k) DrawTraceStep(graphics, traces, k, 5, -20, -90, false, delays[k - 1]);
     // From (135, 430) to (270, -16383) and back down to (405, 430), cut at
     // the top edge.
-    EXPECT_EQ(AreaPixel(area, 135, 430), RED);
-    EXPECT_EQ(AreaPixel(area, 138, 0), RED);
-    EXPECT_EQ(AreaPixel(area, 402, 0), RED);
-    EXPECT_EQ(AreaPixel(area, 405, 430), RED);
-    EXPECT_EQ(CountColour(RED, 0, 0, GraphicsMaxX(), area.top - 1), 0) << "nothing above the plot area";
+    EXPECT_EQ(AreaPixel(graphics, area, 135, 430), RED);
+    EXPECT_EQ(AreaPixel(graphics, area, 138, 0), RED);
+    EXPECT_EQ(AreaPixel(graphics, area, 402, 0), RED);
+    EXPECT_EQ(AreaPixel(graphics, area, 405, 430), RED);
+    EXPECT_EQ(CountColour(graphics, RED, 0, 0, GraphicsMaxX(graphics), area.top - 1), 0)
+        << "nothing above the plot area";
 }
 
 TEST_F(TraceDrawing, FailedPointLeavesAGapInEveryCurve) {
@@ -208,17 +212,17 @@ TEST_F(TraceDrawing, FailedPointLeavesAGapInEveryCurve) {
     Begin(Parameters(0, 100, 1E-6, 7));
     for (int16_t k = 1; k <= 8; ++k) {
         const bool failed = k == 2;
-        DrawTraceStep(traces, k, 7, failed ? -999.99 : -20, failed ? 0 : -90, failed, 0.5E-6);
+        DrawTraceStep(graphics, traces, k, 7, failed ? -999.99 : -20, failed ? 0 : -90, failed, 0.5E-6);
     }
     EXPECT_EQ(Columns(YELLOW), (std::pair<int, int>{180, 540}));
     EXPECT_EQ(Columns(GREEN), (std::pair<int, int>{180, 540}));
     EXPECT_EQ(Columns(RED), (std::pair<int, int>{270, 450})) << "delays of points 4 to 6";
-    EXPECT_EQ(CountColour(YELLOW, 0, area.top + 87, GraphicsMaxX(), GraphicsMaxY()), 0)
+    EXPECT_EQ(CountColour(graphics, YELLOW, 0, area.top + 87, GraphicsMaxX(graphics), GraphicsMaxY(graphics)), 0)
         << "no segment towards the sentinel level";
 
     // A failed last point: the curves end at point N - 1.
     Begin(Parameters(0, 100, 1E-6, 7));
-    for (int16_t k = 1; k <= 8; ++k) DrawTraceStep(traces, k, 7, -20, -90, k == 7, 0.5E-6);
+    for (int16_t k = 1; k <= 8; ++k) DrawTraceStep(graphics, traces, k, 7, -20, -90, k == 7, 0.5E-6);
     EXPECT_EQ(Columns(YELLOW), (std::pair<int, int>{0, 450}));
     EXPECT_EQ(Columns(RED), (std::pair<int, int>{90, 360})) << "delays of points 2 to 5";
 }

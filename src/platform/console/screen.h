@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+struct Graphics;  // platform/graphics/graphics.h
+
 constexpr int16_t SCREEN_COLUMNS = 80;
 constexpr int16_t SCREEN_ROWS = 25;
 constexpr int16_t MEMORY_KEY_CAPACITY = 4096;
@@ -102,6 +104,9 @@ struct Console {
     int32_t exhaustedReads = 0;
     ConsoleRecord record;
     std::FILE* errorStream = nullptr;  // the batch back end's; standard error unless set
+    // The graphics display the terminal back end shows instead of the cells
+    // while its graphics mode is open: the shell's, which the plot draws in.
+    const Graphics* graphics = nullptr;
 };
 
 // How the terminal back end shows a graphics picture: chosen by asking the

@@ -120,8 +120,8 @@ void DrawPictureCells(const GraphicsPictureView& picture) {
 
 }  // namespace
 
-void PresentPicture(bool rateBound) {
-    const GraphicsPictureView picture = GraphicsPicture();
+void PresentPicture(const Graphics& graphics, bool rateBound) {
+    const GraphicsPictureView picture = GraphicsPicture(graphics);
     const WindowSize size = CurrentWindowSize();
     const bool resized = size.columnCount != terminal.pictureColumns || size.rowCount != terminal.pictureRows ||
                          size.pixelWidth != terminal.picturePixelWidth ||

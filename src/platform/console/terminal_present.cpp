@@ -130,8 +130,8 @@ void RedrawAfterResize(const Console& console) {
 void PresentScreen(const Console& console, bool rateBound) {
     if (!terminal.open) return;
     if (resumed != 0) EnterAgainAfterResume();
-    if (GraphicsIsOpen()) {
-        PresentPicture(rateBound);
+    if (console.graphics != nullptr && GraphicsIsOpen(*console.graphics)) {
+        PresentPicture(*console.graphics, rateBound);
         return;
     }
     if (terminal.pictureShown) RemovePicture();

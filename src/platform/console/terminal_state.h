@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "platform/console/screen.h"
+#include "platform/graphics/graphics.h"
 
 // DECSCUSR: 2 is a steady block, 4 a steady underline, 0 the terminal's own.
 // The steady shapes keep clear of cursor_normal, which switches blinking off.
@@ -96,5 +97,5 @@ void SetCellLook(uint8_t attr, attr_t& attrs, short& pair);
 void RedrawAfterResize(const Console& console);
 
 // terminal_picture.cpp: the graphics picture.
-void PresentPicture(bool rateBound);
+void PresentPicture(const Graphics& graphics, bool rateBound);
 void RemovePicture();

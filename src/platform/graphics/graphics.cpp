@@ -1,5 +1,5 @@
-// The graphics library: one framebuffer and the state of the one display,
-// kept here as the library it replaces kept them (see graphics.h).
+// The graphics library: drawing into the framebuffer of a Graphics record
+// (see graphics.h).
 #include "platform/graphics/graphics.h"
 
 #include <algorithm>
@@ -63,43 +63,9 @@ constexpr AdapterName ADAPTERS[] = {
     {"cga", GraphicsAdapter::Cga, DRIVER_CGA, MODE_CGA_HIGH},
 };
 
-struct GraphicsState {
-    int16_t result = GRAPHICS_OK;
-    bool open = false;
-    int16_t detectedDriver = DRIVER_VGA;
-    int16_t detectedMode = MODE_VGA_HIGH;
-
-    int16_t width = 0;
-    int16_t height = 0;
-    bool monochrome = false;
-    std::array<std::array<uint8_t, GRAPHICS_MAX_WIDTH>, GRAPHICS_MAX_HEIGHT> pixels{};
-    uint32_t generation = 0;
-
-    int16_t viewLeft = 0;
-    int16_t viewTop = 0;
-    int16_t viewRight = 0;
-    int16_t viewBottom = 0;
-    bool clip = true;
-    uint8_t colour = 15;
-    uint8_t background = 0;
-    GraphicsLineStyle lineStyle = GraphicsLineStyle::Solid;
-    GraphicsFont font = GraphicsFont::Default;
-    int16_t textSize = 1;
-    GraphicsHorizontal horizontal = GraphicsHorizontal::Left;
-    GraphicsVertical vertical = GraphicsVertical::Top;
-
-    std::array<GraphicsTextItem, GRAPHICS_TEXT_CAPACITY> texts{};
-    int16_t textCount = 0;
-};
-
-GraphicsState& State() {
-    static GraphicsState state;
-    return state;
-}
-
 bool IsKnownDriver(int16_t driver) { return driver >= DRIVER_CGA && driver <= DRIVER_PC3270; }
 
-void Touch() { ++State().generation; }
+void Touch(Graphics& graphics) { ++graphics.generation; }
 
 // ---------------------------------------------------------------------------
 // Pixels and lines, in screen coordinates.
@@ -108,21 +74,20 @@ struct ClipBox {
     int32_t left, top, right, bottom;
 };
 
-ClipBox CurrentClip() {
-    const GraphicsState& s = State();
-    ClipBox box{0, 0, s.width - 1, s.height - 1};
-    if (s.clip) {
-        box.left = std::max<int32_t>(box.left, s.viewLeft);
-        box.top = std::max<int32_t>(box.top, s.viewTop);
-        box.right = std::min<int32_t>(box.right, s.viewRight);
-        box.bottom = std::min<int32_t>(box.bottom, s.viewBottom);
+ClipBox CurrentClip(const Graphics& graphics) {
+    ClipBox box{0, 0, graphics.width - 1, graphics.height - 1};
+    if (graphics.clip) {
+        box.left = std::max<int32_t>(box.left, graphics.viewLeft);
+        box.top = std::max<int32_t>(box.top, graphics.viewTop);
+        box.right = std::min<int32_t>(box.right, graphics.viewRight);
+        box.bottom = std::min<int32_t>(box.bottom, graphics.viewBottom);
     }
     return box;
 }
 
-void PutPixel(const ClipBox& box, int32_t x, int32_t y, uint8_t colour) {
+void PutPixel(Graphics& graphics, const ClipBox& box, int32_t x, int32_t y, uint8_t colour) {
     if (x < box.left || x > box.right || y < box.top || y > box.bottom) return;
-    State().pixels[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = colour;
+    graphics.pixels[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = colour;
 }
 
 // floor(a / b) for b > 0.
@@ -134,7 +99,8 @@ int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) 
 // the first end whatever the clipping cuts off.  Only the steps whose pixel
 // can lie inside the clip box are visited, so a line thousands of pixels
 // long costs no more than its visible part.
-void DrawLine(const ClipBox& box, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t pattern, uint8_t colour) {
+void DrawLine(Graphics& graphics, const ClipBox& box, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t pattern,
+              uint8_t colour) {
     if (box.left > box.right || box.top > box.bottom) return;
     const bool xMajor = std::abs(x2 - x1) >= std::abs(y2 - y1);
     // Work along a "major" axis u and a "minor" axis v.
@@ -169,14 +135,16 @@ void DrawLine(const ClipBox& box, int32_t x1, int32_t y1, int32_t x2, int32_t y2
         const int32_t v = steps == 0 ? v1 : static_cast<int32_t>(v1 + FloorDiv(2 * i * dv + steps, 2 * steps));
         if (v < vLow || v > vHigh) continue;
         if (xMajor) {
-            PutPixel(box, u, v, colour);
+            PutPixel(graphics, box, u, v, colour);
         } else {
-            PutPixel(box, v, u, colour);
+            PutPixel(graphics, box, v, u, colour);
         }
     }
 }
 
-uint16_t CurrentPattern() { return State().lineStyle == GraphicsLineStyle::Centre ? CENTRE_PATTERN : SOLID_PATTERN; }
+uint16_t CurrentPattern(const Graphics& graphics) {
+    return graphics.lineStyle == GraphicsLineStyle::Centre ? CENTRE_PATTERN : SOLID_PATTERN;
+}
 
 // ---------------------------------------------------------------------------
 // Text.
@@ -208,30 +176,28 @@ int16_t TextHeightIn(GraphicsFont font, int16_t size) {
 }
 
 // One pixel of a glyph, drawn size x size.
-void PutBlock(const ClipBox& box, int32_t left, int32_t top, int32_t size, uint8_t colour) {
+void PutBlock(Graphics& graphics, const ClipBox& box, int32_t left, int32_t top, int32_t size, uint8_t colour) {
     for (int32_t dy = 0; dy < size; ++dy) {
-        for (int32_t dx = 0; dx < size; ++dx) PutPixel(box, left + dx, top + dy, colour);
+        for (int32_t dx = 0; dx < size; ++dx) PutPixel(graphics, box, left + dx, top + dy, colour);
     }
 }
 
-void DrawBitmapText(const ClipBox& box, int32_t left, int32_t top, std::string_view text) {
-    const GraphicsState& s = State();
-    const int32_t size = s.textSize;
+void DrawBitmapText(Graphics& graphics, const ClipBox& box, int32_t left, int32_t top, std::string_view text) {
+    const int32_t size = graphics.textSize;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const BitmapGlyph& glyph = BitmapGlyphOf(static_cast<uint8_t>(text[i]));
         const int32_t cellLeft = left + static_cast<int32_t>(i) * BITMAP_GLYPH_SIZE * size;
         for (int32_t r = 0; r < BITMAP_GLYPH_SIZE; ++r) {
             for (int32_t c = 0; c < BITMAP_GLYPH_SIZE; ++c) {
                 if ((glyph[static_cast<std::size_t>(r)] & (0x80 >> c)) == 0) continue;
-                PutBlock(box, cellLeft + c * size, top + r * size, size, s.colour);
+                PutBlock(graphics, box, cellLeft + c * size, top + r * size, size, graphics.colour);
             }
         }
     }
 }
 
-void DrawStrokeText(const ClipBox& box, int32_t left, int32_t top, std::string_view text) {
-    const GraphicsState& s = State();
-    const double scale = StrokeScale(s.textSize);
+void DrawStrokeText(Graphics& graphics, const ClipBox& box, int32_t left, int32_t top, std::string_view text) {
+    const double scale = StrokeScale(graphics.textSize);
     int32_t penUnits = 0;  // the left bearing of the current glyph, from the text's left edge
     for (char c : text) {
         const StrokeGlyph* g = StrokeGlyphOf(static_cast<uint8_t>(c));
@@ -245,7 +211,7 @@ void DrawStrokeText(const ClipBox& box, int32_t left, int32_t top, std::string_v
             }
             const int32_t x = left + static_cast<int32_t>(std::lround((penUnits + point.x - g->left) * scale));
             const int32_t y = top + static_cast<int32_t>(std::lround((point.y - STROKE_CAP_TOP) * scale));
-            if (down) DrawLine(box, lastX, lastY, x, y, SOLID_PATTERN, s.colour);
+            if (down) DrawLine(graphics, box, lastX, lastY, x, y, SOLID_PATTERN, graphics.colour);
             lastX = x;
             lastY = y;
             down = true;
@@ -254,40 +220,37 @@ void DrawStrokeText(const ClipBox& box, int32_t left, int32_t top, std::string_v
     }
 }
 
-void RememberText(int32_t left, int32_t top, int16_t width, int16_t height, std::string_view text) {
-    GraphicsState& s = State();
-    if (s.textCount >= GRAPHICS_TEXT_CAPACITY) return;  // a display of cells then shows the pixels only
-    GraphicsTextItem& item = s.texts[static_cast<std::size_t>(s.textCount++)];
+void RememberText(Graphics& graphics, int32_t left, int32_t top, int16_t width, int16_t height, std::string_view text) {
+    if (graphics.textCount >= GRAPHICS_TEXT_CAPACITY) return;  // a display of cells then shows the pixels only
+    GraphicsTextItem& item = graphics.texts[static_cast<std::size_t>(graphics.textCount++)];
     item.left = static_cast<int16_t>(std::clamp<int32_t>(left, INT16_MIN, INT16_MAX));
     item.top = static_cast<int16_t>(std::clamp<int32_t>(top, INT16_MIN, INT16_MAX));
     item.right = static_cast<int16_t>(std::clamp<int32_t>(left + width - 1, INT16_MIN, INT16_MAX));
     item.bottom = static_cast<int16_t>(std::clamp<int32_t>(top + height - 1, INT16_MIN, INT16_MAX));
-    item.colour = s.colour;
-    item.font = s.font;
+    item.colour = graphics.colour;
+    item.font = graphics.font;
     item.text = std::string(text.substr(0, GRAPHICS_TEXT_LENGTH));
 }
 
 // Texts wholly inside a cleared box are gone from the picture.
-void ForgetTextsInside(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    GraphicsState& s = State();
+void ForgetTextsInside(Graphics& graphics, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     int16_t kept = 0;
-    for (int16_t i = 0; i < s.textCount; ++i) {
-        const GraphicsTextItem& item = s.texts[static_cast<std::size_t>(i)];
+    for (int16_t i = 0; i < graphics.textCount; ++i) {
+        const GraphicsTextItem& item = graphics.texts[static_cast<std::size_t>(i)];
         const bool inside = item.left >= left && item.right <= right && item.top >= top && item.bottom <= bottom;
-        if (!inside) s.texts[static_cast<std::size_t>(kept++)] = item;
+        if (!inside) graphics.texts[static_cast<std::size_t>(kept++)] = item;
     }
-    s.textCount = kept;
+    graphics.textCount = kept;
 }
 
-void FillBox(int32_t left, int32_t top, int32_t right, int32_t bottom, uint8_t colour) {
-    GraphicsState& s = State();
+void FillBox(Graphics& graphics, int32_t left, int32_t top, int32_t right, int32_t bottom, uint8_t colour) {
     left = std::max<int32_t>(left, 0);
     top = std::max<int32_t>(top, 0);
-    right = std::min<int32_t>(right, s.width - 1);
-    bottom = std::min<int32_t>(bottom, s.height - 1);
+    right = std::min<int32_t>(right, graphics.width - 1);
+    bottom = std::min<int32_t>(bottom, graphics.height - 1);
     for (int32_t y = top; y <= bottom; ++y) {
         for (int32_t x = left; x <= right; ++x)
-            s.pixels[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = colour;
+            graphics.pixels[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = colour;
     }
 }
 
@@ -296,26 +259,25 @@ void FillBox(int32_t left, int32_t top, int32_t right, int32_t bottom, uint8_t c
 // ---------------------------------------------------------------------------
 // Start-up.
 
-int16_t GraphicsRegisterFont(GraphicsFontImage) {
-    State().result = GRAPHICS_OK;
+int16_t GraphicsRegisterFont(Graphics& graphics, GraphicsFontImage) {
+    graphics.result = GRAPHICS_OK;
     return TRIPLEX_FONT_NUMBER;
 }
 
-int16_t GraphicsRegisterDriver(GraphicsDriverImage driver) {
-    State().result = GRAPHICS_OK;
+int16_t GraphicsRegisterDriver(Graphics& graphics, GraphicsDriverImage driver) {
+    graphics.result = GRAPHICS_OK;
     return driver == GraphicsDriverImage::Hercules ? HERCULES_DRIVER_NUMBER : EGA_VGA_DRIVER_NUMBER;
 }
 
-void GraphicsDetect(int16_t& driver, int16_t& mode) {
-    GraphicsState& state = State();
-    driver = state.detectedDriver;
-    mode = state.detectedMode;
-    state.result = driver < 0 ? GRAPHICS_NOT_DETECTED : GRAPHICS_OK;
+void GraphicsDetect(Graphics& graphics, int16_t& driver, int16_t& mode) {
+    driver = graphics.detectedDriver;
+    mode = graphics.detectedMode;
+    graphics.result = driver < 0 ? GRAPHICS_NOT_DETECTED : GRAPHICS_OK;
 }
 
-void GraphicsChooseAdapter(GraphicsAdapter adapter) {
+void GraphicsChooseAdapter(Graphics& graphics, GraphicsAdapter adapter) {
     for (const AdapterName& a : ADAPTERS) {
-        if (a.adapter == adapter) GraphicsSimulateAdapter(a.driver, a.mode);
+        if (a.adapter == adapter) GraphicsSimulateAdapter(graphics, a.driver, a.mode);
     }
 }
 
@@ -329,15 +291,14 @@ bool GraphicsAdapterFromName(std::string_view name, GraphicsAdapter& adapter) {
     return false;
 }
 
-void GraphicsInit(int16_t& driver, int16_t& mode, std::string_view) {
-    GraphicsState& state = State();
-    if (driver == DRIVER_DETECT) GraphicsDetect(driver, mode);
+void GraphicsInit(Graphics& graphics, int16_t& driver, int16_t& mode, std::string_view) {
+    if (driver == DRIVER_DETECT) GraphicsDetect(graphics, driver, mode);
     if (driver < 0) {
-        state.result = GRAPHICS_NOT_DETECTED;
+        graphics.result = GRAPHICS_NOT_DETECTED;
         return;
     }
     if (!IsKnownDriver(driver)) {
-        state.result = GRAPHICS_INVALID_DRIVER;
+        graphics.result = GRAPHICS_INVALID_DRIVER;
         driver = GRAPHICS_INVALID_DRIVER;
         return;
     }
@@ -346,36 +307,35 @@ void GraphicsInit(int16_t& driver, int16_t& mode, std::string_view) {
         if (m.driver == driver && m.mode == mode) size = &m;
     }
     if (size == nullptr) {
-        state.result = GRAPHICS_INVALID_MODE;
+        graphics.result = GRAPHICS_INVALID_MODE;
         driver = GRAPHICS_INVALID_MODE;
         return;
     }
-    state.width = size->width;
-    state.height = size->height;
-    state.monochrome = size->monochrome;
-    state.open = true;
-    state.colour = 15;
-    state.background = 0;
-    state.lineStyle = GraphicsLineStyle::Solid;
-    state.font = GraphicsFont::Default;
-    state.textSize = 1;
-    state.horizontal = GraphicsHorizontal::Left;
-    state.vertical = GraphicsVertical::Top;
-    state.viewLeft = 0;
-    state.viewTop = 0;
-    state.viewRight = static_cast<int16_t>(state.width - 1);
-    state.viewBottom = static_cast<int16_t>(state.height - 1);
-    state.clip = true;
-    state.textCount = 0;
-    for (auto& row : state.pixels) row.fill(0);
-    Touch();
-    state.result = GRAPHICS_OK;
+    graphics.width = size->width;
+    graphics.height = size->height;
+    graphics.monochrome = size->monochrome;
+    graphics.open = true;
+    graphics.colour = 15;
+    graphics.background = 0;
+    graphics.lineStyle = GraphicsLineStyle::Solid;
+    graphics.font = GraphicsFont::Default;
+    graphics.textSize = 1;
+    graphics.horizontal = GraphicsHorizontal::Left;
+    graphics.vertical = GraphicsVertical::Top;
+    graphics.viewLeft = 0;
+    graphics.viewTop = 0;
+    graphics.viewRight = static_cast<int16_t>(graphics.width - 1);
+    graphics.viewBottom = static_cast<int16_t>(graphics.height - 1);
+    graphics.clip = true;
+    graphics.textCount = 0;
+    for (auto& row : graphics.pixels) row.fill(0);
+    Touch(graphics);
+    graphics.result = GRAPHICS_OK;
 }
 
-int16_t GraphicsResult() {
-    GraphicsState& state = State();
-    const int16_t code = state.result;
-    state.result = GRAPHICS_OK;
+int16_t GraphicsResult(Graphics& graphics) {
+    const int16_t code = graphics.result;
+    graphics.result = GRAPHICS_OK;
     return code;
 }
 
@@ -394,164 +354,159 @@ std::string GraphicsErrorText(int16_t code) {
     }
 }
 
-void GraphicsClose() {
-    GraphicsState& state = State();
-    if (!state.open) return;
-    state.open = false;
-    state.textCount = 0;
-    Touch();
+void GraphicsClose(Graphics& graphics) {
+    if (!graphics.open) return;
+    graphics.open = false;
+    graphics.textCount = 0;
+    Touch(graphics);
 }
 
-bool GraphicsIsOpen() { return State().open; }
+bool GraphicsIsOpen(const Graphics& graphics) { return graphics.open; }
 
-void GraphicsSimulateAdapter(int16_t driver, int16_t mode) {
-    GraphicsState& state = State();
+void GraphicsSimulateAdapter(Graphics& graphics, int16_t driver, int16_t mode) {
     if (driver == DRIVER_DETECT) {
         driver = DRIVER_VGA;
         mode = MODE_VGA_HIGH;
     }
-    state.detectedDriver = driver;
-    state.detectedMode = mode;
+    graphics.detectedDriver = driver;
+    graphics.detectedMode = mode;
 }
 
 // ---------------------------------------------------------------------------
 // Drawing.
 
-int16_t GraphicsMaxX() { return State().open ? static_cast<int16_t>(State().width - 1) : int16_t{0}; }
-int16_t GraphicsMaxY() { return State().open ? static_cast<int16_t>(State().height - 1) : int16_t{0}; }
+int16_t GraphicsMaxX(const Graphics& graphics) {
+    return graphics.open ? static_cast<int16_t>(graphics.width - 1) : int16_t{0};
+}
+int16_t GraphicsMaxY(const Graphics& graphics) {
+    return graphics.open ? static_cast<int16_t>(graphics.height - 1) : int16_t{0};
+}
 
-void GraphicsSetViewport(int16_t left, int16_t top, int16_t right, int16_t bottom, bool clip) {
-    GraphicsState& s = State();
-    if (!s.open) {
-        s.result = GRAPHICS_NOT_INITIALISED;
+void GraphicsSetViewport(Graphics& graphics, int16_t left, int16_t top, int16_t right, int16_t bottom, bool clip) {
+    if (!graphics.open) {
+        graphics.result = GRAPHICS_NOT_INITIALISED;
         return;
     }
-    if (left < 0 || top < 0 || right >= s.width || bottom >= s.height || left > right || top > bottom) {
-        s.result = GRAPHICS_ERROR;
+    if (left < 0 || top < 0 || right >= graphics.width || bottom >= graphics.height || left > right || top > bottom) {
+        graphics.result = GRAPHICS_ERROR;
         return;
     }
-    s.viewLeft = left;
-    s.viewTop = top;
-    s.viewRight = right;
-    s.viewBottom = bottom;
-    s.clip = clip;
+    graphics.viewLeft = left;
+    graphics.viewTop = top;
+    graphics.viewRight = right;
+    graphics.viewBottom = bottom;
+    graphics.clip = clip;
 }
 
-void GraphicsClearViewport() {
-    GraphicsState& s = State();
-    if (!s.open) return;
-    FillBox(s.viewLeft, s.viewTop, s.viewRight, s.viewBottom, s.background);
-    ForgetTextsInside(s.viewLeft, s.viewTop, s.viewRight, s.viewBottom);
-    Touch();
+void GraphicsClearViewport(Graphics& graphics) {
+    if (!graphics.open) return;
+    FillBox(graphics, graphics.viewLeft, graphics.viewTop, graphics.viewRight, graphics.viewBottom,
+            graphics.background);
+    ForgetTextsInside(graphics, graphics.viewLeft, graphics.viewTop, graphics.viewRight, graphics.viewBottom);
+    Touch(graphics);
 }
 
-void GraphicsClearScreen() {
-    GraphicsState& s = State();
-    if (!s.open) return;
-    s.viewLeft = 0;
-    s.viewTop = 0;
-    s.viewRight = static_cast<int16_t>(s.width - 1);
-    s.viewBottom = static_cast<int16_t>(s.height - 1);
-    GraphicsClearViewport();
+void GraphicsClearScreen(Graphics& graphics) {
+    if (!graphics.open) return;
+    graphics.viewLeft = 0;
+    graphics.viewTop = 0;
+    graphics.viewRight = static_cast<int16_t>(graphics.width - 1);
+    graphics.viewBottom = static_cast<int16_t>(graphics.height - 1);
+    GraphicsClearViewport(graphics);
 }
 
-void GraphicsSetColour(uint8_t colour) { State().colour = colour & 0x0F; }
-void GraphicsSetBackground(uint8_t colour) { State().background = colour & 0x0F; }
-uint8_t GraphicsColour() { return State().colour; }
+void GraphicsSetColour(Graphics& graphics, uint8_t colour) { graphics.colour = colour & 0x0F; }
+void GraphicsSetBackground(Graphics& graphics, uint8_t colour) { graphics.background = colour & 0x0F; }
 
-void GraphicsSetLineStyle(GraphicsLineStyle style, int16_t thickness) {
-    GraphicsState& s = State();
+void GraphicsSetLineStyle(Graphics& graphics, GraphicsLineStyle style, int16_t thickness) {
     if (thickness != GRAPHICS_NORMAL_WIDTH) {
-        s.result = GRAPHICS_ERROR;
+        graphics.result = GRAPHICS_ERROR;
         return;
     }
-    s.lineStyle = style;
+    graphics.lineStyle = style;
 }
 
-void GraphicsLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-    GraphicsState& s = State();
-    if (!s.open) return;
-    DrawLine(CurrentClip(), s.viewLeft + x1, s.viewTop + y1, s.viewLeft + x2, s.viewTop + y2, CurrentPattern(),
-             s.colour);
-    Touch();
+void GraphicsLine(Graphics& graphics, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    if (!graphics.open) return;
+    DrawLine(graphics, CurrentClip(graphics), graphics.viewLeft + x1, graphics.viewTop + y1, graphics.viewLeft + x2,
+             graphics.viewTop + y2, CurrentPattern(graphics), graphics.colour);
+    Touch(graphics);
 }
 
-void GraphicsRectangle(int16_t left, int16_t top, int16_t right, int16_t bottom) {
-    GraphicsState& s = State();
-    if (!s.open) return;
-    const ClipBox box = CurrentClip();
-    const uint16_t pattern = CurrentPattern();
-    const int32_t l = s.viewLeft + left, t = s.viewTop + top, r = s.viewLeft + right, b = s.viewTop + bottom;
-    DrawLine(box, l, t, r, t, pattern, s.colour);
-    DrawLine(box, r, t, r, b, pattern, s.colour);
-    DrawLine(box, r, b, l, b, pattern, s.colour);
-    DrawLine(box, l, b, l, t, pattern, s.colour);
-    Touch();
+void GraphicsRectangle(Graphics& graphics, int16_t left, int16_t top, int16_t right, int16_t bottom) {
+    if (!graphics.open) return;
+    const ClipBox box = CurrentClip(graphics);
+    const uint16_t pattern = CurrentPattern(graphics);
+    const int32_t l = graphics.viewLeft + left, t = graphics.viewTop + top, r = graphics.viewLeft + right,
+                  b = graphics.viewTop + bottom;
+    DrawLine(graphics, box, l, t, r, t, pattern, graphics.colour);
+    DrawLine(graphics, box, r, t, r, b, pattern, graphics.colour);
+    DrawLine(graphics, box, r, b, l, b, pattern, graphics.colour);
+    DrawLine(graphics, box, l, b, l, t, pattern, graphics.colour);
+    Touch(graphics);
 }
 
-void GraphicsSetTextStyle(GraphicsFont font, int16_t size) {
-    GraphicsState& s = State();
+void GraphicsSetTextStyle(Graphics& graphics, GraphicsFont font, int16_t size) {
     if (size < 1 || size > MAX_TEXT_SIZE) {
-        s.result = GRAPHICS_ERROR;
+        graphics.result = GRAPHICS_ERROR;
         return;
     }
-    s.font = font;
-    s.textSize = size;
+    graphics.font = font;
+    graphics.textSize = size;
 }
 
-void GraphicsSetTextJustify(GraphicsHorizontal horizontal, GraphicsVertical vertical) {
-    State().horizontal = horizontal;
-    State().vertical = vertical;
+void GraphicsSetTextJustify(Graphics& graphics, GraphicsHorizontal horizontal, GraphicsVertical vertical) {
+    graphics.horizontal = horizontal;
+    graphics.vertical = vertical;
 }
 
-int16_t GraphicsTextWidth(std::string_view text) { return TextWidthIn(State().font, State().textSize, text); }
-int16_t GraphicsTextHeight() { return TextHeightIn(State().font, State().textSize); }
+int16_t GraphicsTextWidth(const Graphics& graphics, std::string_view text) {
+    return TextWidthIn(graphics.font, graphics.textSize, text);
+}
+int16_t GraphicsTextHeight(const Graphics& graphics) { return TextHeightIn(graphics.font, graphics.textSize); }
 
-void GraphicsText(int16_t x, int16_t y, std::string_view text) {
-    GraphicsState& s = State();
-    if (!s.open || text.empty()) return;
-    const int16_t width = GraphicsTextWidth(text);
-    const int16_t height = GraphicsTextHeight();
-    int32_t left = s.viewLeft + x;
-    int32_t top = s.viewTop + y;
-    if (s.horizontal == GraphicsHorizontal::Centre) left -= width / 2;
-    if (s.horizontal == GraphicsHorizontal::Right) left -= width - 1;
-    if (s.vertical == GraphicsVertical::Centre) top -= height / 2;
-    if (s.vertical == GraphicsVertical::Bottom) top -= height - 1;
-    const ClipBox box = CurrentClip();
-    if (s.font == GraphicsFont::Default) {
-        DrawBitmapText(box, left, top, text);
+void GraphicsText(Graphics& graphics, int16_t x, int16_t y, std::string_view text) {
+    if (!graphics.open || text.empty()) return;
+    const int16_t width = GraphicsTextWidth(graphics, text);
+    const int16_t height = GraphicsTextHeight(graphics);
+    int32_t left = graphics.viewLeft + x;
+    int32_t top = graphics.viewTop + y;
+    if (graphics.horizontal == GraphicsHorizontal::Centre) left -= width / 2;
+    if (graphics.horizontal == GraphicsHorizontal::Right) left -= width - 1;
+    if (graphics.vertical == GraphicsVertical::Centre) top -= height / 2;
+    if (graphics.vertical == GraphicsVertical::Bottom) top -= height - 1;
+    const ClipBox box = CurrentClip(graphics);
+    if (graphics.font == GraphicsFont::Default) {
+        DrawBitmapText(graphics, box, left, top, text);
     } else {
-        DrawStrokeText(box, left, top, text);
+        DrawStrokeText(graphics, box, left, top, text);
     }
-    RememberText(left, top, width, height, text);
-    Touch();
+    RememberText(graphics, left, top, width, height, text);
+    Touch(graphics);
 }
 
 // ---------------------------------------------------------------------------
 // Reading back.
 
-uint8_t GraphicsPixel(int16_t x, int16_t y) {
-    const GraphicsState& s = State();
-    if (!s.open || x < 0 || y < 0 || x >= s.width || y >= s.height) return 0;
-    return s.pixels[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+uint8_t GraphicsPixel(const Graphics& graphics, int16_t x, int16_t y) {
+    if (!graphics.open || x < 0 || y < 0 || x >= graphics.width || y >= graphics.height) return 0;
+    return graphics.pixels[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
 }
 
-GraphicsPictureView GraphicsPicture() {
-    const GraphicsState& s = State();
+GraphicsPictureView GraphicsPicture(const Graphics& graphics) {
     GraphicsPictureView view;
-    view.generation = s.generation;
-    if (!s.open) return view;
-    view.width = s.width;
-    view.height = s.height;
-    view.monochrome = s.monochrome;
-    view.pixels = &s.pixels;
-    view.texts = &s.texts;
-    view.textCount = s.textCount;
+    view.generation = graphics.generation;
+    if (!graphics.open) return view;
+    view.width = graphics.width;
+    view.height = graphics.height;
+    view.monochrome = graphics.monochrome;
+    view.pixels = &graphics.pixels;
+    view.texts = &graphics.texts;
+    view.textCount = graphics.textCount;
     return view;
 }
 
-uint8_t GraphicsShownColour(uint8_t colour) {
-    if (State().monochrome) return colour == 0 ? 0 : 15;
+uint8_t GraphicsShownColour(const Graphics& graphics, uint8_t colour) {
+    if (graphics.monochrome) return colour == 0 ? 0 : 15;
     return colour & 0x0F;
 }

@@ -11,9 +11,10 @@
 // GraphicsPicture below and notices changes by its generation), and
 // GraphicsWritePng writes it as an image file.
 //
-// The library drives the one display of the machine, so its state (result
-// code, open or closed, current colour, viewport...) is the library's own, as
-// it was for the library this stands in for.
+// The state of the display (result code, open or closed, current colour,
+// viewport, the framebuffer...) is a Graphics record that its owner hands to
+// every operation: the shell's for the interactive program, which the plot
+// draws into and the terminal shows; the batch plot's own for a PNG.
 //
 // Coordinates are 16-bit pixels; x grows to the right and y downwards.  The
 // drawing operations take coordinates relative to the current viewport's top
@@ -70,74 +71,10 @@ constexpr std::array<uint32_t, 16> GRAPHICS_PALETTE = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
-// What can be registered from memory.
-enum class GraphicsFontImage : uint8_t { Triplex };
-enum class GraphicsDriverImage : uint8_t { EgaVga, Hercules };
-
-// The adapters a user can make detection report (the --adapter option).
-enum class GraphicsAdapter : uint8_t { Vga, Vga350, Ega, Hercules, Cga };
-
-// ---------------------------------------------------------------------------
-// Start-up.
-
-// Registration: the font or driver number (0 or above), or a negative result
-// code.  Registering the same image again is accepted.
-int16_t GraphicsRegisterFont(GraphicsFontImage font);
-int16_t GraphicsRegisterDriver(GraphicsDriverImage driver);
-
-// The fitted adapter and its best mode; driver negative when none is usable.
-// Detection finds VGA in 640 x 480 unless an adapter was chosen below.
-void GraphicsDetect(int16_t& driver, int16_t& mode);
-
-// Makes detection report this adapter from now on.
-void GraphicsChooseAdapter(GraphicsAdapter adapter);
-// "vga", "vga350", "ega", "hercules" or "cga"; false for any other name.
-bool GraphicsAdapterFromName(std::string_view name, GraphicsAdapter& adapter);
-
-// Starts graphics mode: the screen black, the viewport the whole screen with
-// clipping, colour 15, background 0, solid lines, the bitmap font at size 1
-// justified left and top.  driver comes back negative on failure, and the
-// result code says why.  searchPath is where driver files would be looked
-// for; with every driver registered from memory it is empty.
-void GraphicsInit(int16_t& driver, int16_t& mode, std::string_view searchPath);
-
-// The result of the last operation.  Reading it clears it to GRAPHICS_OK.
-int16_t GraphicsResult();
-std::string GraphicsErrorText(int16_t code);
-
-void GraphicsClose();  // harmless when graphics mode is not open
-bool GraphicsIsOpen();
-
-// Tests: make detection report this driver and mode.  GRAPHICS_NOT_DETECTED
-// makes it find nothing; DRIVER_DETECT restores the default (VGA 640 x 480).
-void GraphicsSimulateAdapter(int16_t driver, int16_t mode);
-
-// ---------------------------------------------------------------------------
-// Drawing.  Every operation below does nothing while graphics mode is closed.
-
-int16_t GraphicsMaxX();  // largest x of the screen (639 on VGA), 0 when closed
-int16_t GraphicsMaxY();
-
-// The viewport in screen coordinates, corners included.  With clipping on,
-// nothing is drawn outside it; with clipping off, only the screen's edges
-// clip.  An impossible viewport is refused and the result code says so.
-void GraphicsSetViewport(int16_t left, int16_t top, int16_t right, int16_t bottom, bool clip);
-void GraphicsClearViewport();  // fills the viewport with the background colour
-void GraphicsClearScreen();    // the whole screen, and the viewport becomes the whole screen
-
-void GraphicsSetColour(uint8_t colour);      // 0..15
-void GraphicsSetBackground(uint8_t colour);  // 0..15; used by the clearing operations
-uint8_t GraphicsColour();
-
 // Solid, or the centre line: a long dash, a gap, a dot and a gap, repeated
 // every 16 pixels along the line's longer axis from its first end.
 enum class GraphicsLineStyle : uint8_t { Solid, Centre };
 constexpr int16_t GRAPHICS_NORMAL_WIDTH = 1;
-// Only the normal thickness exists; another one is refused.
-void GraphicsSetLineStyle(GraphicsLineStyle style, int16_t thickness);
-
-void GraphicsLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
-void GraphicsRectangle(int16_t left, int16_t top, int16_t right, int16_t bottom);
 
 // Text.  Default is the 8 x 8 bitmap font (size n draws each dot n x n);
 // Triplex the stroked font, whose capitals stand 15 pixels at size 2.  Text
@@ -145,23 +82,6 @@ void GraphicsRectangle(int16_t left, int16_t top, int16_t right, int16_t bottom)
 enum class GraphicsFont : uint8_t { Default, Triplex };
 enum class GraphicsHorizontal : uint8_t { Left, Centre, Right };
 enum class GraphicsVertical : uint8_t { Bottom, Centre, Top };
-void GraphicsSetTextStyle(GraphicsFont font, int16_t size);  // size 1..10
-// The reference point (x, y) given to GraphicsText is, horizontally, the
-// box's first column (Left), the column width / 2 into it (Centre) or its
-// last column (Right); vertically its first row (Top), the row height / 2
-// into it (Centre) or its last row (Bottom).  The box of a text is
-// GraphicsTextWidth by GraphicsTextHeight; a stroked font's descenders hang
-// below it.
-void GraphicsSetTextJustify(GraphicsHorizontal horizontal, GraphicsVertical vertical);
-void GraphicsText(int16_t x, int16_t y, std::string_view text);
-int16_t GraphicsTextWidth(std::string_view text);  // in the current style
-int16_t GraphicsTextHeight();                      // capital height in the current style
-
-// ---------------------------------------------------------------------------
-// Reading the picture back: for tests, the terminal back end and the PNG.
-
-// The colour drawn at a screen pixel; 0 outside the screen or when closed.
-uint8_t GraphicsPixel(int16_t x, int16_t y);
 
 // A text written on the picture, kept so that a display made of character
 // cells can show it as text at its place.  The box is in screen pixels.
@@ -177,6 +97,120 @@ struct GraphicsTextItem {
     std::string text;
 };
 
+// The display: the adapter detection reports, whether graphics mode is open,
+// the framebuffer and what was drawn on it, and the drawing state.  Large
+// (the framebuffer is 720 x 480), so its owner keeps it off the stack.
+struct Graphics {
+    int16_t result = GRAPHICS_OK;
+    bool open = false;
+    int16_t detectedDriver = DRIVER_VGA;
+    int16_t detectedMode = MODE_VGA_HIGH;
+
+    int16_t width = 0;
+    int16_t height = 0;
+    bool monochrome = false;
+    std::array<std::array<uint8_t, GRAPHICS_MAX_WIDTH>, GRAPHICS_MAX_HEIGHT> pixels{};
+    uint32_t generation = 0;  // changes whenever anything is drawn or graphics start
+
+    int16_t viewLeft = 0;
+    int16_t viewTop = 0;
+    int16_t viewRight = 0;
+    int16_t viewBottom = 0;
+    bool clip = true;
+    uint8_t colour = 15;
+    uint8_t background = 0;
+    GraphicsLineStyle lineStyle = GraphicsLineStyle::Solid;
+    GraphicsFont font = GraphicsFont::Default;
+    int16_t textSize = 1;
+    GraphicsHorizontal horizontal = GraphicsHorizontal::Left;
+    GraphicsVertical vertical = GraphicsVertical::Top;
+
+    std::array<GraphicsTextItem, GRAPHICS_TEXT_CAPACITY> texts{};
+    int16_t textCount = 0;
+};
+
+// What can be registered from memory.
+enum class GraphicsFontImage : uint8_t { Triplex };
+enum class GraphicsDriverImage : uint8_t { EgaVga, Hercules };
+
+// The adapters a user can make detection report (the --adapter option).
+enum class GraphicsAdapter : uint8_t { Vga, Vga350, Ega, Hercules, Cga };
+
+// ---------------------------------------------------------------------------
+// Start-up.
+
+// Registration: the font or driver number (0 or above), or a negative result
+// code.  Registering the same image again is accepted.
+int16_t GraphicsRegisterFont(Graphics& graphics, GraphicsFontImage font);
+int16_t GraphicsRegisterDriver(Graphics& graphics, GraphicsDriverImage driver);
+
+// The fitted adapter and its best mode; driver negative when none is usable.
+// Detection finds VGA in 640 x 480 unless an adapter was chosen below.
+void GraphicsDetect(Graphics& graphics, int16_t& driver, int16_t& mode);
+
+// Makes detection report this adapter from now on.
+void GraphicsChooseAdapter(Graphics& graphics, GraphicsAdapter adapter);
+// "vga", "vga350", "ega", "hercules" or "cga"; false for any other name.
+bool GraphicsAdapterFromName(std::string_view name, GraphicsAdapter& adapter);
+
+// Starts graphics mode: the screen black, the viewport the whole screen with
+// clipping, colour 15, background 0, solid lines, the bitmap font at size 1
+// justified left and top.  driver comes back negative on failure, and the
+// result code says why.  searchPath is where driver files would be looked
+// for; with every driver registered from memory it is empty.
+void GraphicsInit(Graphics& graphics, int16_t& driver, int16_t& mode, std::string_view searchPath);
+
+// The result of the last operation.  Reading it clears it to GRAPHICS_OK.
+int16_t GraphicsResult(Graphics& graphics);
+std::string GraphicsErrorText(int16_t code);
+
+void GraphicsClose(Graphics& graphics);  // harmless when graphics mode is not open
+bool GraphicsIsOpen(const Graphics& graphics);
+
+// Tests: make detection report this driver and mode.  GRAPHICS_NOT_DETECTED
+// makes it find nothing; DRIVER_DETECT restores the default (VGA 640 x 480).
+void GraphicsSimulateAdapter(Graphics& graphics, int16_t driver, int16_t mode);
+
+// ---------------------------------------------------------------------------
+// Drawing.  Every operation below does nothing while graphics mode is closed.
+
+int16_t GraphicsMaxX(const Graphics& graphics);  // largest x of the screen (639 on VGA), 0 when closed
+int16_t GraphicsMaxY(const Graphics& graphics);
+
+// The viewport in screen coordinates, corners included.  With clipping on,
+// nothing is drawn outside it; with clipping off, only the screen's edges
+// clip.  An impossible viewport is refused and the result code says so.
+void GraphicsSetViewport(Graphics& graphics, int16_t left, int16_t top, int16_t right, int16_t bottom, bool clip);
+void GraphicsClearViewport(Graphics& graphics);  // fills the viewport with the background colour
+void GraphicsClearScreen(Graphics& graphics);    // the whole screen, and the viewport becomes the whole screen
+
+void GraphicsSetColour(Graphics& graphics, uint8_t colour);      // 0..15
+void GraphicsSetBackground(Graphics& graphics, uint8_t colour);  // 0..15; used by the clearing operations
+
+// Only the normal thickness exists; another one is refused.
+void GraphicsSetLineStyle(Graphics& graphics, GraphicsLineStyle style, int16_t thickness);
+
+void GraphicsLine(Graphics& graphics, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void GraphicsRectangle(Graphics& graphics, int16_t left, int16_t top, int16_t right, int16_t bottom);
+
+void GraphicsSetTextStyle(Graphics& graphics, GraphicsFont font, int16_t size);  // size 1..10
+// The reference point (x, y) given to GraphicsText is, horizontally, the
+// box's first column (Left), the column width / 2 into it (Centre) or its
+// last column (Right); vertically its first row (Top), the row height / 2
+// into it (Centre) or its last row (Bottom).  The box of a text is
+// GraphicsTextWidth by GraphicsTextHeight; a stroked font's descenders hang
+// below it.
+void GraphicsSetTextJustify(Graphics& graphics, GraphicsHorizontal horizontal, GraphicsVertical vertical);
+void GraphicsText(Graphics& graphics, int16_t x, int16_t y, std::string_view text);
+int16_t GraphicsTextWidth(const Graphics& graphics, std::string_view text);  // in the current style
+int16_t GraphicsTextHeight(const Graphics& graphics);                        // capital height in the current style
+
+// ---------------------------------------------------------------------------
+// Reading the picture back: for tests, the terminal back end and the PNG.
+
+// The colour drawn at a screen pixel; 0 outside the screen or when closed.
+uint8_t GraphicsPixel(const Graphics& graphics, int16_t x, int16_t y);
+
 struct GraphicsPictureView {
     int16_t width = 0;
     int16_t height = 0;
@@ -186,18 +220,18 @@ struct GraphicsPictureView {
     const std::array<GraphicsTextItem, GRAPHICS_TEXT_CAPACITY>* texts = nullptr;
     int16_t textCount = 0;
 };
-GraphicsPictureView GraphicsPicture();
+GraphicsPictureView GraphicsPicture(const Graphics& graphics);
 
 // The colour a pixel of colour c shows in: c itself, or on a monochrome
 // adapter 15 for every colour but 0.
-uint8_t GraphicsShownColour(uint8_t colour);
+uint8_t GraphicsShownColour(const Graphics& graphics, uint8_t colour);
 
-// The picture as PNG, in the 16 colours as shown.  Encoded into memory first
-// (bytes, length); GraphicsWritePng then writes them to a file.  Both return
-// false with a message in error on failure (nothing drawn, the name is a
-// dangling link, the file cannot be written).
-bool GraphicsEncodePng(const uint8_t*& bytes, std::size_t& length, std::string& error);
-bool GraphicsWritePng(const std::string& path, std::string& error);
+// The picture as PNG, in the 16 colours as shown.  Encoded into the caller's
+// `png` first; GraphicsWritePng then writes it to a file.  Both return false
+// with a message in error on failure (nothing drawn, the name is a dangling
+// link, the file cannot be written).
+bool GraphicsEncodePng(const Graphics& graphics, std::vector<uint8_t>& png, std::string& error);
+bool GraphicsWritePng(const Graphics& graphics, const std::string& path, std::string& error);
 
 // Any width x height image of colour indexes 0..15 (rows `stride` bytes
 // apart) as a PNG of 4 bits a pixel with the 16 colours as its palette, each

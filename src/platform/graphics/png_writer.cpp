@@ -27,18 +27,15 @@ void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
 void FlushNothing(png_structp) {}
 
 // The 16 colours as the PNG's palette.
-const std::array<png_color, 16>& Palette() {
-    static const std::array<png_color, 16> palette = [] {
-        std::array<png_color, 16> colours{};
-        for (std::size_t i = 0; i < colours.size(); ++i) {
-            colours[i].red = static_cast<png_byte>(GRAPHICS_PALETTE[i] >> 16);
-            colours[i].green = static_cast<png_byte>(GRAPHICS_PALETTE[i] >> 8);
-            colours[i].blue = static_cast<png_byte>(GRAPHICS_PALETTE[i]);
-        }
-        return colours;
-    }();
-    return palette;
-}
+constexpr std::array<png_color, 16> PNG_PALETTE = [] {
+    std::array<png_color, 16> colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        colours[i].red = static_cast<png_byte>(GRAPHICS_PALETTE[i] >> 16);
+        colours[i].green = static_cast<png_byte>(GRAPHICS_PALETTE[i] >> 8);
+        colours[i].blue = static_cast<png_byte>(GRAPHICS_PALETTE[i]);
+    }
+    return colours;
+}();
 
 // Apart from the function that set the jump point, so that nothing it
 // changes can be lost when libpng jumps back on an error.
@@ -76,7 +73,7 @@ bool EncodeRows(const uint8_t* pixels, int width, int height, std::size_t stride
     if (compressionLevel >= 0) png_set_compression_level(png, compressionLevel);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 4,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, Palette().data(), static_cast<int>(Palette().size()));
+    png_set_PLTE(png, info, PNG_PALETTE.data(), static_cast<int>(PNG_PALETTE.size()));
     png_write_info(png, info);
     WriteRows(png, pixels, width, height, stride, shown, row);
     png_write_end(png, nullptr);
@@ -96,31 +93,26 @@ bool GraphicsEncodeIndexedPng(const uint8_t* pixels, int width, int height, std:
     return EncodeRows(pixels, width, height, stride, shown, compressionLevel, bytes, row, started);
 }
 
-bool GraphicsEncodePng(const uint8_t*& bytes, std::size_t& length, std::string& error) {
-    const GraphicsPictureView picture = GraphicsPicture();
+bool GraphicsEncodePng(const Graphics& graphics, std::vector<uint8_t>& png, std::string& error) {
+    const GraphicsPictureView picture = GraphicsPicture(graphics);
     if (picture.pixels == nullptr) {
         error = "nothing is drawn";
         return false;
     }
     std::array<uint8_t, 16> shown{};
-    for (std::size_t c = 0; c < shown.size(); ++c) shown[c] = GraphicsShownColour(static_cast<uint8_t>(c));
-    // The PNG lives until the next encoding.
-    static std::vector<uint8_t> buffer;
+    for (std::size_t c = 0; c < shown.size(); ++c) shown[c] = GraphicsShownColour(graphics, static_cast<uint8_t>(c));
     bool started = false;
     if (!GraphicsEncodeIndexedPng((*picture.pixels)[0].data(), picture.width, picture.height, GRAPHICS_MAX_WIDTH, shown,
-                                  -1, buffer, started)) {
+                                  -1, png, started)) {
         error = started ? "the PNG encoder failed" : "the PNG encoder could not start";
         return false;
     }
-    bytes = buffer.data();
-    length = buffer.size();
     return true;
 }
 
-bool GraphicsWritePng(const std::string& path, std::string& error) {
-    const uint8_t* bytes = nullptr;
-    std::size_t length = 0;
-    if (!GraphicsEncodePng(bytes, length, error)) return false;
+bool GraphicsWritePng(const Graphics& graphics, const std::string& path, std::string& error) {
+    std::vector<uint8_t> png;
+    if (!GraphicsEncodePng(graphics, png, error)) return false;
     // A link that points nowhere would create a file somewhere else than
     // the name says.
     struct stat link {};
@@ -135,8 +127,8 @@ bool GraphicsWritePng(const std::string& path, std::string& error) {
         return false;
     }
     std::size_t done = 0;
-    while (done < length) {
-        const ssize_t written = write(fd, bytes + done, length - done);
+    while (done < png.size()) {
+        const ssize_t written = write(fd, png.data() + done, png.size() - done);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {
             error = path + ": " + std::strerror(written < 0 ? errno : ENOSPC);

@@ -13,15 +13,11 @@ namespace {
 
 class Picture : public testing::Test {
 protected:
+    Graphics graphics;  // each test its own display
     void SetUp() override {
-        GraphicsSimulateAdapter(DRIVER_DETECT, 0);
         int16_t driver = DRIVER_DETECT, mode = 0;
-        GraphicsInit(driver, mode, "");
+        GraphicsInit(graphics, driver, mode, "");
         ASSERT_GE(driver, 0);
-    }
-    void TearDown() override {
-        GraphicsClose();
-        GraphicsSimulateAdapter(DRIVER_DETECT, 0);
     }
 };
 
@@ -30,10 +26,10 @@ uint8_t At(const ScaledPicture& scaled, int x, int y) {
 }
 
 TEST_F(Picture, EnlargesByWholeNumbersKeepingTheAspect) {
-    GraphicsSetColour(14);
-    GraphicsLine(100, 0, 100, 479);
+    GraphicsSetColour(graphics, 14);
+    GraphicsLine(graphics, 100, 0, 100, 479);
     ScaledPicture scaled;
-    ScalePicture(GraphicsPicture(), 1999, 1000, scaled);  // three times would be too tall
+    ScalePicture(GraphicsPicture(graphics), 1999, 1000, scaled);  // three times would be too tall
     EXPECT_EQ(scaled.width, 1280);
     EXPECT_EQ(scaled.height, 960);
     EXPECT_EQ(At(scaled, 200, 7), 14);
@@ -41,21 +37,21 @@ TEST_F(Picture, EnlargesByWholeNumbersKeepingTheAspect) {
     EXPECT_EQ(At(scaled, 199, 7), 0);
     EXPECT_EQ(At(scaled, 202, 7), 0);
 
-    ScalePicture(GraphicsPicture(), 640, 480, scaled);
+    ScalePicture(GraphicsPicture(graphics), 640, 480, scaled);
     EXPECT_EQ(scaled.width, 640);
     EXPECT_EQ(At(scaled, 100, 0), 14);
 }
 
 TEST_F(Picture, ReductionKeepsOnePixelLinesAndTheTraceOverTheGrid) {
-    GraphicsSetColour(7);
-    GraphicsLine(101, 0, 101, 479);  // a grid line
-    GraphicsLine(0, 301, 639, 301);
-    GraphicsSetColour(14);
-    GraphicsLine(300, 100, 300, 100);  // one trace pixel beside a grey one
-    GraphicsSetColour(7);
-    GraphicsLine(301, 100, 301, 100);
+    GraphicsSetColour(graphics, 7);
+    GraphicsLine(graphics, 101, 0, 101, 479);  // a grid line
+    GraphicsLine(graphics, 0, 301, 639, 301);
+    GraphicsSetColour(graphics, 14);
+    GraphicsLine(graphics, 300, 100, 300, 100);  // one trace pixel beside a grey one
+    GraphicsSetColour(graphics, 7);
+    GraphicsLine(graphics, 301, 100, 301, 100);
     ScaledPicture scaled;
-    ScalePicture(GraphicsPicture(), 320, 400, scaled);
+    ScalePicture(GraphicsPicture(graphics), 320, 400, scaled);
     ASSERT_EQ(scaled.width, 320);
     ASSERT_EQ(scaled.height, 240);
     for (int y = 0; y < scaled.height; ++y) ASSERT_EQ(At(scaled, 50, y), 7) << y;
@@ -64,7 +60,7 @@ TEST_F(Picture, ReductionKeepsOnePixelLinesAndTheTraceOverTheGrid) {
     EXPECT_EQ(At(scaled, 10, 10), 0);
 
     // Not even 1 x 1 pixel: nothing.
-    ScalePicture(GraphicsPicture(), 0, 100, scaled);
+    ScalePicture(GraphicsPicture(graphics), 0, 100, scaled);
     EXPECT_EQ(scaled.width, 0);
     EXPECT_TRUE(scaled.pixels.empty());
 }
@@ -78,14 +74,14 @@ TEST_F(Picture, ColourRanks) {
 }
 
 TEST_F(Picture, MonochromeShowsOneForeground) {
-    GraphicsClose();
-    GraphicsSimulateAdapter(DRIVER_HERCULES_MONO, MODE_HERCULES_HIGH);
+    GraphicsClose(graphics);
+    GraphicsSimulateAdapter(graphics, DRIVER_HERCULES_MONO, MODE_HERCULES_HIGH);
     int16_t driver = DRIVER_DETECT, mode = 0;
-    GraphicsInit(driver, mode, "");
-    GraphicsSetColour(2);
-    GraphicsLine(0, 0, 719, 0);
+    GraphicsInit(graphics, driver, mode, "");
+    GraphicsSetColour(graphics, 2);
+    GraphicsLine(graphics, 0, 0, 719, 0);
     ScaledPicture scaled;
-    ScalePicture(GraphicsPicture(), 720, 348, scaled);
+    ScalePicture(GraphicsPicture(graphics), 720, 348, scaled);
     EXPECT_EQ(At(scaled, 5, 0), 15);
 }
 
@@ -104,20 +100,20 @@ const PictureCell& CellAt(const CellPicture& cells, int column, int row) {
 
 TEST_F(Picture, CellsShowBrailleInTheWinningColourAndTextsAsText) {
     // 80 x 24 cells are 160 x 96 dots: four pixels a dot across, five down.
-    GraphicsSetColour(7);
-    GraphicsLine(0, 100, 639, 100);  // a grid row through dot row 20 (cell row 5, dot 0)
-    GraphicsSetColour(14);
-    GraphicsLine(320, 0, 320, 479);  // a trace down column 80 (cell 40, left dot)
-    GraphicsSetColour(15);
-    GraphicsSetTextJustify(GraphicsHorizontal::Centre, GraphicsVertical::Top);
-    GraphicsSetTextStyle(GraphicsFont::Triplex, 2);
-    GraphicsText(320, 0, "NETWORK RESPONSE");
-    GraphicsSetTextStyle(GraphicsFont::Default, 1);
-    GraphicsSetColour(2);
-    GraphicsSetTextJustify(GraphicsHorizontal::Left, GraphicsVertical::Centre);
-    GraphicsText(595, 240, "+180");
+    GraphicsSetColour(graphics, 7);
+    GraphicsLine(graphics, 0, 100, 639, 100);  // a grid row through dot row 20 (cell row 5, dot 0)
+    GraphicsSetColour(graphics, 14);
+    GraphicsLine(graphics, 320, 0, 320, 479);  // a trace down column 80 (cell 40, left dot)
+    GraphicsSetColour(graphics, 15);
+    GraphicsSetTextJustify(graphics, GraphicsHorizontal::Centre, GraphicsVertical::Top);
+    GraphicsSetTextStyle(graphics, GraphicsFont::Triplex, 2);
+    GraphicsText(graphics, 320, 0, "NETWORK RESPONSE");
+    GraphicsSetTextStyle(graphics, GraphicsFont::Default, 1);
+    GraphicsSetColour(graphics, 2);
+    GraphicsSetTextJustify(graphics, GraphicsHorizontal::Left, GraphicsVertical::Centre);
+    GraphicsText(graphics, 595, 240, "+180");
     CellPicture cells;
-    RenderCells(GraphicsPicture(), 80, 24, cells);
+    RenderCells(GraphicsPicture(graphics), 80, 24, cells);
     ASSERT_EQ(cells.columnCount, 80);
     ASSERT_EQ(cells.rowCount, 24);
 
@@ -155,13 +151,13 @@ TEST_F(Picture, CellsShowBrailleInTheWinningColourAndTextsAsText) {
 // in 25 rows they share a cell row, and the later one moves rather than
 // covering the earlier.
 TEST_F(Picture, TextsThatShareACellRowKeepApart) {
-    GraphicsSetTextJustify(GraphicsHorizontal::Centre, GraphicsVertical::Top);
-    GraphicsSetColour(15);
-    GraphicsText(320, 458, "31.62kHz");
-    GraphicsSetColour(14);
-    GraphicsText(320, 468, "FILE: RCLOWP.CKT   Escape to End");
+    GraphicsSetTextJustify(graphics, GraphicsHorizontal::Centre, GraphicsVertical::Top);
+    GraphicsSetColour(graphics, 15);
+    GraphicsText(graphics, 320, 458, "31.62kHz");
+    GraphicsSetColour(graphics, 14);
+    GraphicsText(graphics, 320, 468, "FILE: RCLOWP.CKT   Escape to End");
     CellPicture cells;
-    RenderCells(GraphicsPicture(), 80, 25, cells);
+    RenderCells(GraphicsPicture(graphics), 80, 25, cells);
     std::u32string all;
     int middle = -1, file = -1;
     for (int row = 0; row < 25; ++row) {
@@ -176,13 +172,13 @@ TEST_F(Picture, TextsThatShareACellRowKeepApart) {
 // The file line carries the name in code page 437, as the graphics font
 // draws it; in cells each code is its character, not a stand-in.
 TEST_F(Picture, TextsShowTheirCodePage437Characters) {
-    GraphicsSetTextJustify(GraphicsHorizontal::Centre, GraphicsVertical::Top);
-    GraphicsSetColour(14);
-    GraphicsText(320, 240,
+    GraphicsSetTextJustify(graphics, GraphicsHorizontal::Centre, GraphicsVertical::Top);
+    GraphicsSetColour(graphics, 14);
+    GraphicsText(graphics, 320, 240,
                  "FILE: CAF\x90.CKT caf\x82 \xE6"
                  "F \xF1\xF8");
     CellPicture cells;
-    RenderCells(GraphicsPicture(), 80, 24, cells);
+    RenderCells(GraphicsPicture(graphics), 80, 24, cells);
     bool found = false;
     for (int row = 0; row < 24; ++row) {
         found = found ||
@@ -192,10 +188,10 @@ TEST_F(Picture, TextsShowTheirCodePage437Characters) {
 }
 
 TEST_F(Picture, KittyCommandsCarryThePngInPieces) {
-    GraphicsSetColour(14);
-    for (int16_t y = 0; y < 480; y += 3) GraphicsLine(0, y, 639, static_cast<int16_t>(479 - y));
+    GraphicsSetColour(graphics, 14);
+    for (int16_t y = 0; y < 480; y += 3) GraphicsLine(graphics, 0, y, 639, static_cast<int16_t>(479 - y));
     ScaledPicture scaled;
-    ScalePicture(GraphicsPicture(), 640, 480, scaled);
+    ScalePicture(GraphicsPicture(graphics), 640, 480, scaled);
     std::vector<uint8_t> png;
     ASSERT_TRUE(EncodePicturePng(scaled, png));
     ASSERT_GT(png.size(), 4000u) << "enough for several pieces";
@@ -246,10 +242,10 @@ TEST(SixelBounds, NeverReachTheLastRow) {
 }
 
 TEST_F(Picture, SixelIsOneDeviceControlString) {
-    GraphicsSetColour(2);
-    GraphicsLine(0, 0, 639, 479);
+    GraphicsSetColour(graphics, 2);
+    GraphicsLine(graphics, 0, 0, 639, 479);
     ScaledPicture scaled;
-    ScalePicture(GraphicsPicture(), 320, 240, scaled);
+    ScalePicture(GraphicsPicture(graphics), 320, 240, scaled);
     std::string sixel;
     ASSERT_TRUE(EncodeSixel(scaled, sixel));
     EXPECT_TRUE(sixel.starts_with("\x1bP")) << sixel.substr(0, 10);

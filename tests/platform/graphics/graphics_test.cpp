@@ -19,11 +19,11 @@ struct Box {
 };
 
 // Where anything of the colour (or, with -1, any colour but black) is drawn.
-Box InkBox(int colour = -1) {
+Box InkBox(const Graphics& graphics, int colour = -1) {
     Box box;
-    for (int16_t y = 0; y <= GraphicsMaxY(); ++y) {
-        for (int16_t x = 0; x <= GraphicsMaxX(); ++x) {
-            const uint8_t c = GraphicsPixel(x, y);
+    for (int16_t y = 0; y <= GraphicsMaxY(graphics); ++y) {
+        for (int16_t x = 0; x <= GraphicsMaxX(graphics); ++x) {
+            const uint8_t c = GraphicsPixel(graphics, x, y);
             if (colour < 0 ? c == 0 : c != colour) continue;
             box.left = std::min(box.left, int(x));
             box.right = std::max(box.right, int(x));
@@ -34,22 +34,19 @@ Box InkBox(int colour = -1) {
     return box;
 }
 
-class Graphics : public testing::Test {
+class GraphicsLibrary : public testing::Test {
 protected:
+    Graphics graphics;  // each test its own display
+
     void SetUp() override { Start(DRIVER_VGA, MODE_VGA_HIGH); }
-    void TearDown() override {
-        GraphicsClose();
-        GraphicsSimulateAdapter(DRIVER_DETECT, 0);
-        GraphicsResult();
-    }
-    static void Start(int16_t driver, int16_t mode) {
-        GraphicsClose();
-        GraphicsInit(driver, mode, "");
-        ASSERT_GE(driver, 0) << GraphicsErrorText(GraphicsResult());
+    void Start(int16_t driver, int16_t mode) {
+        GraphicsClose(graphics);
+        GraphicsInit(graphics, driver, mode, "");
+        ASSERT_GE(driver, 0) << GraphicsErrorText(GraphicsResult(graphics));
     }
 };
 
-TEST_F(Graphics, AdaptersGiveTheirScreenSizes) {
+TEST_F(GraphicsLibrary, AdaptersGiveTheirScreenSizes) {
     const struct {
         const char* name;
         int16_t maxX, maxY;
@@ -61,78 +58,80 @@ TEST_F(Graphics, AdaptersGiveTheirScreenSizes) {
     for (const auto& c : cases) {
         GraphicsAdapter adapter{};
         ASSERT_TRUE(GraphicsAdapterFromName(c.name, adapter)) << c.name;
-        GraphicsChooseAdapter(adapter);
-        GraphicsClose();
+        GraphicsChooseAdapter(graphics, adapter);
+        GraphicsClose(graphics);
         int16_t driver = DRIVER_DETECT, mode = 0;
-        GraphicsInit(driver, mode, "");
+        GraphicsInit(graphics, driver, mode, "");
         ASSERT_GE(driver, 0) << c.name;
-        EXPECT_EQ(GraphicsMaxX(), c.maxX) << c.name;
-        EXPECT_EQ(GraphicsMaxY(), c.maxY) << c.name;
-        EXPECT_EQ(GraphicsPicture().monochrome, c.monochrome) << c.name;
-        EXPECT_EQ(GraphicsShownColour(14), c.monochrome ? 15 : 14) << c.name;
-        EXPECT_EQ(GraphicsShownColour(0), 0) << c.name;
+        EXPECT_EQ(GraphicsMaxX(graphics), c.maxX) << c.name;
+        EXPECT_EQ(GraphicsMaxY(graphics), c.maxY) << c.name;
+        EXPECT_EQ(GraphicsPicture(graphics).monochrome, c.monochrome) << c.name;
+        EXPECT_EQ(GraphicsShownColour(graphics, 14), c.monochrome ? 15 : 14) << c.name;
+        EXPECT_EQ(GraphicsShownColour(graphics, 0), 0) << c.name;
     }
     GraphicsAdapter adapter{};
     EXPECT_FALSE(GraphicsAdapterFromName("VGA ", adapter));
     EXPECT_FALSE(GraphicsAdapterFromName("", adapter));
 
-    GraphicsSimulateAdapter(DRIVER_DETECT, 0);
+    GraphicsSimulateAdapter(graphics, DRIVER_DETECT, 0);
     int16_t driver = 0, mode = 0;
-    GraphicsDetect(driver, mode);
+    GraphicsDetect(graphics, driver, mode);
     EXPECT_EQ(driver, DRIVER_VGA) << "VGA wherever nothing else was chosen";
     EXPECT_EQ(mode, MODE_VGA_HIGH);
 }
 
-TEST_F(Graphics, StartingAModeThatDoesNotExistFails) {
-    GraphicsClose();
+TEST_F(GraphicsLibrary, StartingAModeThatDoesNotExistFails) {
+    GraphicsClose(graphics);
     int16_t driver = DRIVER_EGA, mode = 7;
-    GraphicsInit(driver, mode, "");
+    GraphicsInit(graphics, driver, mode, "");
     EXPECT_LT(driver, 0);
-    EXPECT_EQ(GraphicsResult(), GRAPHICS_INVALID_MODE);
-    EXPECT_FALSE(GraphicsIsOpen());
-    GraphicsLine(0, 0, 10, 10);  // nothing happens while closed
-    EXPECT_EQ(GraphicsPixel(5, 5), 0);
+    EXPECT_EQ(GraphicsResult(graphics), GRAPHICS_INVALID_MODE);
+    EXPECT_FALSE(GraphicsIsOpen(graphics));
+    GraphicsLine(graphics, 0, 0, 10, 10);  // nothing happens while closed
+    EXPECT_EQ(GraphicsPixel(graphics, 5, 5), 0);
 }
 
-TEST_F(Graphics, LinesAreClippedAtTheViewport) {
+TEST_F(GraphicsLibrary, LinesAreClippedAtTheViewport) {
     // The plot area of the VGA layout, as the traces use it.
-    GraphicsSetViewport(50, 20, 590, 450, true);
-    GraphicsSetColour(14);
-    GraphicsLine(270, 215, 280, 4300);      // far below the bottom edge
-    GraphicsLine(300, 215, 310, -16383);    // far above the top edge
-    GraphicsLine(-16383, 100, 16383, 100);  // across, both ends far outside
-    GraphicsLine(1, 440, 539, 440);         // wholly below: nothing
-    const Box ink = InkBox(14);
+    GraphicsSetViewport(graphics, 50, 20, 590, 450, true);
+    GraphicsSetColour(graphics, 14);
+    GraphicsLine(graphics, 270, 215, 280, 4300);      // far below the bottom edge
+    GraphicsLine(graphics, 300, 215, 310, -16383);    // far above the top edge
+    GraphicsLine(graphics, -16383, 100, 16383, 100);  // across, both ends far outside
+    GraphicsLine(graphics, 1, 440, 539, 440);         // wholly below: nothing
+    const Box ink = InkBox(graphics, 14);
     EXPECT_EQ(ink.left, 50);
     EXPECT_EQ(ink.right, 590);
     EXPECT_EQ(ink.top, 20);
     EXPECT_EQ(ink.bottom, 450);
     // The steep lines reach the edges at the columns the exact line gives.
-    EXPECT_EQ(GraphicsPixel(50 + 270, 20 + 215), 14);
-    EXPECT_EQ(GraphicsPixel(50 + 270 + 1, 20 + 430), 14);  // 270 + 215 / 4085 * 10 rounds to 271
-    EXPECT_EQ(GraphicsPixel(50 + 300, 20 + 0), 14);
-    EXPECT_EQ(GraphicsPixel(50 + 100, 20 + 100), 14);
-    for (int16_t x = 0; x <= GraphicsMaxX(); ++x) EXPECT_EQ(GraphicsPixel(x, 20 + 440), 0) << x;
+    EXPECT_EQ(GraphicsPixel(graphics, 50 + 270, 20 + 215), 14);
+    EXPECT_EQ(GraphicsPixel(graphics, 50 + 270 + 1, 20 + 430), 14);  // 270 + 215 / 4085 * 10 rounds to 271
+    EXPECT_EQ(GraphicsPixel(graphics, 50 + 300, 20 + 0), 14);
+    EXPECT_EQ(GraphicsPixel(graphics, 50 + 100, 20 + 100), 14);
+    for (int16_t x = 0; x <= GraphicsMaxX(graphics); ++x) EXPECT_EQ(GraphicsPixel(graphics, x, 20 + 440), 0) << x;
 
     // Without clipping only the screen's edges cut.
-    GraphicsSetViewport(50, 20, 590, 450, false);
-    GraphicsSetColour(2);
-    GraphicsLine(-100, 0, 700, 0);
-    const Box green = InkBox(2);
+    GraphicsSetViewport(graphics, 50, 20, 590, 450, false);
+    GraphicsSetColour(graphics, 2);
+    GraphicsLine(graphics, -100, 0, 700, 0);
+    const Box green = InkBox(graphics, 2);
     EXPECT_EQ(green.left, 0);
     EXPECT_EQ(green.right, 639);
 }
 
-TEST_F(Graphics, CentreLineIsADashAndADotFromTheFirstEnd) {
-    GraphicsSetLineStyle(GraphicsLineStyle::Centre, GRAPHICS_NORMAL_WIDTH);
-    GraphicsSetColour(7);
-    GraphicsLine(10, 10, 41, 10);  // rightwards
-    GraphicsLine(41, 20, 10, 20);  // leftwards: the pattern starts at x = 41
-    GraphicsLine(10, 30, 10, 61);  // downwards
+TEST_F(GraphicsLibrary, CentreLineIsADashAndADotFromTheFirstEnd) {
+    GraphicsSetLineStyle(graphics, GraphicsLineStyle::Centre, GRAPHICS_NORMAL_WIDTH);
+    GraphicsSetColour(graphics, 7);
+    GraphicsLine(graphics, 10, 10, 41, 10);  // rightwards
+    GraphicsLine(graphics, 41, 20, 10, 20);  // leftwards: the pattern starts at x = 41
+    GraphicsLine(graphics, 10, 30, 10, 61);  // downwards
     const std::string period = "111111111000100";
     const std::string expected = period + "0" + period + "0";
     std::string right, left, down;
-    const auto lit = [](int x, int y) { return GraphicsPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)) == 7; };
+    const auto lit = [this](int x, int y) {
+        return GraphicsPixel(graphics, static_cast<int16_t>(x), static_cast<int16_t>(y)) == 7;
+    };
     for (int i = 0; i < 32; ++i) {
         right += lit(10 + i, 10) ? '1' : '0';
         left += lit(41 - i, 20) ? '1' : '0';
@@ -144,51 +143,51 @@ TEST_F(Graphics, CentreLineIsADashAndADotFromTheFirstEnd) {
 
     // A clipped start does not shift the pattern: what shows is the part of
     // the pattern that falls there.
-    GraphicsSetViewport(20, 40, 639, 479, true);
-    GraphicsLine(-10, 0, 21, 0);  // screen x 10 to 41 on row 40
+    GraphicsSetViewport(graphics, 20, 40, 639, 479, true);
+    GraphicsLine(graphics, -10, 0, 21, 0);  // screen x 10 to 41 on row 40
     std::string clipped;
     for (int i = 0; i < 32; ++i) clipped += lit(10 + i, 40) ? '1' : '0';
     EXPECT_EQ(clipped, std::string(10, '0') + expected.substr(10));
 
-    GraphicsSetViewport(0, 0, 639, 479, true);
-    GraphicsSetLineStyle(GraphicsLineStyle::Solid, GRAPHICS_NORMAL_WIDTH);
-    GraphicsLine(10, 50, 41, 50);
-    for (int16_t i = 0; i < 32; ++i) EXPECT_EQ(GraphicsPixel(10 + i, 50), 7) << i;
+    GraphicsSetViewport(graphics, 0, 0, 639, 479, true);
+    GraphicsSetLineStyle(graphics, GraphicsLineStyle::Solid, GRAPHICS_NORMAL_WIDTH);
+    GraphicsLine(graphics, 10, 50, 41, 50);
+    for (int16_t i = 0; i < 32; ++i) EXPECT_EQ(GraphicsPixel(graphics, 10 + i, 50), 7) << i;
 
-    GraphicsSetLineStyle(GraphicsLineStyle::Centre, 3);
-    EXPECT_EQ(GraphicsResult(), GRAPHICS_ERROR) << "only the normal thickness exists";
+    GraphicsSetLineStyle(graphics, GraphicsLineStyle::Centre, 3);
+    EXPECT_EQ(GraphicsResult(graphics), GRAPHICS_ERROR) << "only the normal thickness exists";
 }
 
-TEST_F(Graphics, RectangleAndClearViewport) {
-    GraphicsSetViewport(50, 20, 590, 450, true);
-    GraphicsSetColour(7);
-    GraphicsRectangle(0, 0, 540, 430);
-    EXPECT_EQ(GraphicsPixel(50, 20), 7);
-    EXPECT_EQ(GraphicsPixel(590, 450), 7);
-    EXPECT_EQ(GraphicsPixel(320, 450), 7);
-    EXPECT_EQ(GraphicsPixel(50, 300), 7);
-    EXPECT_EQ(GraphicsPixel(51, 21), 0);
+TEST_F(GraphicsLibrary, RectangleAndClearViewport) {
+    GraphicsSetViewport(graphics, 50, 20, 590, 450, true);
+    GraphicsSetColour(graphics, 7);
+    GraphicsRectangle(graphics, 0, 0, 540, 430);
+    EXPECT_EQ(GraphicsPixel(graphics, 50, 20), 7);
+    EXPECT_EQ(GraphicsPixel(graphics, 590, 450), 7);
+    EXPECT_EQ(GraphicsPixel(graphics, 320, 450), 7);
+    EXPECT_EQ(GraphicsPixel(graphics, 50, 300), 7);
+    EXPECT_EQ(GraphicsPixel(graphics, 51, 21), 0);
 
-    GraphicsSetViewport(0, 0, 639, 479, true);
-    GraphicsSetColour(15);
-    GraphicsText(10, 10, "outside");
-    GraphicsText(100, 100, "inside");
-    GraphicsSetViewport(50, 20, 590, 450, true);
-    GraphicsSetBackground(1);
-    GraphicsClearViewport();
-    EXPECT_EQ(GraphicsPixel(50, 20), 1);
-    EXPECT_EQ(GraphicsPixel(590, 450), 1);
-    EXPECT_EQ(GraphicsPixel(49, 20), 0);
-    EXPECT_EQ(GraphicsPixel(591, 450), 0);
-    const GraphicsPictureView picture = GraphicsPicture();
+    GraphicsSetViewport(graphics, 0, 0, 639, 479, true);
+    GraphicsSetColour(graphics, 15);
+    GraphicsText(graphics, 10, 10, "outside");
+    GraphicsText(graphics, 100, 100, "inside");
+    GraphicsSetViewport(graphics, 50, 20, 590, 450, true);
+    GraphicsSetBackground(graphics, 1);
+    GraphicsClearViewport(graphics);
+    EXPECT_EQ(GraphicsPixel(graphics, 50, 20), 1);
+    EXPECT_EQ(GraphicsPixel(graphics, 590, 450), 1);
+    EXPECT_EQ(GraphicsPixel(graphics, 49, 20), 0);
+    EXPECT_EQ(GraphicsPixel(graphics, 591, 450), 0);
+    const GraphicsPictureView picture = GraphicsPicture(graphics);
     ASSERT_EQ(picture.textCount, 1) << "the cleared text is forgotten";
     EXPECT_EQ((*picture.texts)[0].text, "outside");
 }
 
-TEST_F(Graphics, BitmapTextJustification) {
-    GraphicsSetTextStyle(GraphicsFont::Default, 1);
-    EXPECT_EQ(GraphicsTextWidth("-50dB"), 40);
-    EXPECT_EQ(GraphicsTextHeight(), 8);
+TEST_F(GraphicsLibrary, BitmapTextJustification) {
+    GraphicsSetTextStyle(graphics, GraphicsFont::Default, 1);
+    EXPECT_EQ(GraphicsTextWidth(graphics, "-50dB"), 40);
+    EXPECT_EQ(GraphicsTextHeight(graphics), 8);
     const struct {
         GraphicsHorizontal h;
         GraphicsVertical v;
@@ -202,10 +201,10 @@ TEST_F(Graphics, BitmapTextJustification) {
         {GraphicsHorizontal::Centre, GraphicsVertical::Bottom, 92, 93},
     };
     for (const auto& c : cases) {
-        GraphicsClearScreen();
-        GraphicsSetTextJustify(c.h, c.v);
-        GraphicsText(100, 100, "AB");
-        const GraphicsPictureView picture = GraphicsPicture();
+        GraphicsClearScreen(graphics);
+        GraphicsSetTextJustify(graphics, c.h, c.v);
+        GraphicsText(graphics, 100, 100, "AB");
+        const GraphicsPictureView picture = GraphicsPicture(graphics);
         ASSERT_EQ(picture.textCount, 1);
         const GraphicsTextItem& item = (*picture.texts)[0];
         EXPECT_EQ(item.left, c.left);
@@ -214,7 +213,7 @@ TEST_F(Graphics, BitmapTextJustification) {
         EXPECT_EQ(item.bottom, c.top + 7);
         // The ink stays inside the box, one column in from its left edge, and
         // the capitals fill its seven top rows.
-        const Box ink = InkBox();
+        const Box ink = InkBox(graphics);
         EXPECT_EQ(ink.left, c.left + 1);
         EXPECT_LE(ink.right, c.left + 15);
         EXPECT_EQ(ink.top, c.top);
@@ -222,25 +221,25 @@ TEST_F(Graphics, BitmapTextJustification) {
     }
 }
 
-TEST_F(Graphics, BitmapTextIsClippedAndKeepsItsColour) {
-    GraphicsSetViewport(50, 20, 590, 450, true);
-    GraphicsSetColour(12);
-    GraphicsSetTextJustify(GraphicsHorizontal::Left, GraphicsVertical::Centre);
-    GraphicsText(538, 10, "200.0 ");  // starts inside, runs past the right edge
-    const Box ink = InkBox(12);
+TEST_F(GraphicsLibrary, BitmapTextIsClippedAndKeepsItsColour) {
+    GraphicsSetViewport(graphics, 50, 20, 590, 450, true);
+    GraphicsSetColour(graphics, 12);
+    GraphicsSetTextJustify(graphics, GraphicsHorizontal::Left, GraphicsVertical::Centre);
+    GraphicsText(graphics, 538, 10, "200.0 ");  // starts inside, runs past the right edge
+    const Box ink = InkBox(graphics, 12);
     EXPECT_GE(ink.left, 50 + 538);
     EXPECT_EQ(ink.right, 590);
-    EXPECT_EQ(InkBox().right, 590) << "nothing of another colour";
+    EXPECT_EQ(InkBox(graphics).right, 590) << "nothing of another colour";
 }
 
-TEST_F(Graphics, TriplexCapitalsAtSize2StandAbove20Pixels) {
-    GraphicsSetTextStyle(GraphicsFont::Triplex, 2);
-    GraphicsSetTextJustify(GraphicsHorizontal::Centre, GraphicsVertical::Top);
-    GraphicsSetColour(15);
-    EXPECT_GE(GraphicsTextHeight(), 14);
-    EXPECT_LE(GraphicsTextHeight(), 16);
-    GraphicsText(320, 0, "NETWORK RESPONSE");
-    const Box ink = InkBox(15);
+TEST_F(GraphicsLibrary, TriplexCapitalsAtSize2StandAbove20Pixels) {
+    GraphicsSetTextStyle(graphics, GraphicsFont::Triplex, 2);
+    GraphicsSetTextJustify(graphics, GraphicsHorizontal::Centre, GraphicsVertical::Top);
+    GraphicsSetColour(graphics, 15);
+    EXPECT_GE(GraphicsTextHeight(graphics), 14);
+    EXPECT_LE(GraphicsTextHeight(graphics), 16);
+    GraphicsText(graphics, 320, 0, "NETWORK RESPONSE");
+    const Box ink = InkBox(graphics, 15);
     EXPECT_EQ(ink.top, 0);
     EXPECT_GE(ink.bottom, 13);
     EXPECT_LE(ink.bottom, 16);
@@ -250,15 +249,15 @@ TEST_F(Graphics, TriplexCapitalsAtSize2StandAbove20Pixels) {
     EXPECT_LT(ink.right - ink.left, 400);
 
     // Size 1 is half as tall; a descender hangs below the box.
-    GraphicsClearScreen();
-    GraphicsSetTextStyle(GraphicsFont::Triplex, 1);
-    GraphicsSetTextJustify(GraphicsHorizontal::Left, GraphicsVertical::Top);
-    GraphicsText(10, 10, "H");
-    const Box small = InkBox();
+    GraphicsClearScreen(graphics);
+    GraphicsSetTextStyle(graphics, GraphicsFont::Triplex, 1);
+    GraphicsSetTextJustify(graphics, GraphicsHorizontal::Left, GraphicsVertical::Top);
+    GraphicsText(graphics, 10, 10, "H");
+    const Box small = InkBox(graphics);
     EXPECT_NEAR(small.bottom - small.top + 1, 8, 1);
-    GraphicsClearScreen();
-    GraphicsText(10, 10, "Hp");
-    EXPECT_GT(InkBox().bottom, small.bottom);
+    GraphicsClearScreen(graphics);
+    GraphicsText(graphics, 10, 10, "Hp");
+    EXPECT_GT(InkBox(graphics).bottom, small.bottom);
 }
 
 // Reads a PNG back: its size and the colour at a pixel.
@@ -288,16 +287,16 @@ uint32_t RgbAt(const PngImage& image, int x, int y) {
     return (uint32_t(row[i]) << 16) | (uint32_t(row[i + 1]) << 8) | row[i + 2];
 }
 
-TEST_F(Graphics, PngHoldsThePictureInItsColours) {
+TEST_F(GraphicsLibrary, PngHoldsThePictureInItsColours) {
     const std::string dir = testing::TempDir() + "qz_png_" + std::to_string(getpid());
     std::filesystem::create_directories(dir);
-    GraphicsSetColour(14);
-    GraphicsLine(0, 0, 639, 0);
-    GraphicsSetColour(2);
-    GraphicsLine(0, 479, 639, 479);
+    GraphicsSetColour(graphics, 14);
+    GraphicsLine(graphics, 0, 0, 639, 0);
+    GraphicsSetColour(graphics, 2);
+    GraphicsLine(graphics, 0, 479, 639, 479);
     std::string error;
     const std::string path = dir + "/plot.png";
-    ASSERT_TRUE(GraphicsWritePng(path, error)) << error;
+    ASSERT_TRUE(GraphicsWritePng(graphics, path, error)) << error;
     PngImage image;
     ASSERT_TRUE(ReadPng(path, image));
     EXPECT_EQ(image.width, 640u);
@@ -308,9 +307,9 @@ TEST_F(Graphics, PngHoldsThePictureInItsColours) {
 
     // Hercules: one foreground colour.
     Start(DRIVER_HERCULES_MONO, MODE_HERCULES_HIGH);
-    GraphicsSetColour(2);
-    GraphicsLine(0, 0, 719, 0);
-    ASSERT_TRUE(GraphicsWritePng(path, error)) << error;
+    GraphicsSetColour(graphics, 2);
+    GraphicsLine(graphics, 0, 0, 719, 0);
+    ASSERT_TRUE(GraphicsWritePng(graphics, path, error)) << error;
     PngImage mono;
     ASSERT_TRUE(ReadPng(path, mono));
     EXPECT_EQ(mono.width, 720u);
@@ -318,14 +317,14 @@ TEST_F(Graphics, PngHoldsThePictureInItsColours) {
     EXPECT_EQ(RgbAt(mono, 700, 0), 0xFFFFFFu);
 
     // Failures say so and leave nothing behind a dangling link.
-    EXPECT_FALSE(GraphicsWritePng(dir + "/missing/plot.png", error));
+    EXPECT_FALSE(GraphicsWritePng(graphics, dir + "/missing/plot.png", error));
     EXPECT_NE(error.find("No such file"), std::string::npos) << error;
     const std::string link = dir + "/link.png";
     std::filesystem::create_symlink(dir + "/nowhere.png", link);
-    EXPECT_FALSE(GraphicsWritePng(link, error));
+    EXPECT_FALSE(GraphicsWritePng(graphics, link, error));
     EXPECT_FALSE(std::filesystem::exists(dir + "/nowhere.png"));
-    GraphicsClose();
-    EXPECT_FALSE(GraphicsWritePng(path, error)) << "nothing drawn while closed";
+    GraphicsClose(graphics);
+    EXPECT_FALSE(GraphicsWritePng(graphics, path, error)) << "nothing drawn while closed";
     std::filesystem::remove_all(dir);
 }
 

@@ -61,6 +61,13 @@ protected:
         MainMenu(console, *state);
     }
 
+    // Graphics mode open, as a plot leaves it.
+    void OpenGraphics() {
+        int16_t driver = DRIVER_DETECT, mode = 0;
+        GraphicsInit(state->graphics, driver, mode, "");
+        ASSERT_TRUE(GraphicsIsOpen(state->graphics));
+    }
+
     // As a later pass sees it: the first command has replaced lastKey.
     void AfterFirstCommand() { state->lastKey = KEY_NONE; }
 
@@ -154,12 +161,12 @@ TEST_F(MainMenuTest, FirstPassShowsTheCreditLineCentredOnRow25) {
 TEST_F(MainMenuTest, EveryPassStartsWithTheUnderlineClosedGraphicsAndNoError) {
     AfterFirstCommand();
     console.cursorBig = true;
-    state->graphicsOpen = true;
+    OpenGraphics();
     state->errorFlag = true;
     AssignText(state->errorMessage, "Missing Value");
     Run("X\r");
     EXPECT_FALSE(console.cursorBig);
-    EXPECT_FALSE(state->graphicsOpen);
+    EXPECT_FALSE(GraphicsIsOpen(state->graphics));
     EXPECT_FALSE(state->errorFlag);
     EXPECT_EQ(TextView(state->errorMessage), "");
     EXPECT_EQ(ConsoleRowText(console, 25), Blank()) << "a credit line after the first pass";
@@ -310,13 +317,12 @@ TEST_F(MainMenuTest, AnalyseLeftOnTheParameterScreenReturnsAtOnce) {
 TEST_F(MainMenuTest, PlotIsHeldUntilEscapeAndClosedAtTheNextPass) {
     FillCircuitText(state->text, DIVIDER);
     state->parameters.pointCount = 3;
-    const uint32_t before = GraphicsPicture().generation;
+    const uint32_t before = GraphicsPicture(state->graphics).generation;
     // Return accepts the parameter screen; four polls of the sweep take
     // "Z\rZ\r"; the menu's wait takes the rest up to Escape.
     Run("A\r\rZ\rZ\rZ\rZ\r\x1bX\r");
-    EXPECT_GT(GraphicsPicture().generation, before + 20) << "the plot was drawn";
-    EXPECT_FALSE(GraphicsIsOpen());
-    EXPECT_FALSE(state->graphicsOpen);
+    EXPECT_GT(GraphicsPicture(state->graphics).generation, before + 20) << "the plot was drawn";
+    EXPECT_FALSE(GraphicsIsOpen(state->graphics));
     EXPECT_EQ(state->text.lineCount, 2);
     EXPECT_EQ(ConsoleRowText(console, 3), RowWith(35, "H)elp Display"));
     ExpectAllKeysRead();
@@ -351,7 +357,7 @@ TEST_F(MainMenuTest, ProgramStartGivesEveryRecordItsStartValue) {
     state->parameters.inputNode = 2;
     state->fileName = "DIVIDER.CKT";
     state->lastKey = KEY_ESCAPE;
-    state->graphicsOpen = true;
+    OpenGraphics();
     state->insertMode = false;
     InitShellState(*state);
     EXPECT_EQ(state->text.lineCount, 0);
@@ -362,7 +368,7 @@ TEST_F(MainMenuTest, ProgramStartGivesEveryRecordItsStartValue) {
     EXPECT_EQ(state->stream.target, StreamTarget::Console);
     EXPECT_EQ(state->fileName, "");
     EXPECT_EQ(state->lastKey, 255);
-    EXPECT_FALSE(state->graphicsOpen);
+    EXPECT_FALSE(GraphicsIsOpen(state->graphics));
     EXPECT_TRUE(state->insertMode);
 }
 

@@ -35,7 +35,7 @@ struct AnalysisRun {
     OutputStream stream;
     CheckedCircuit circuit;
     KeyCode lastKey = 255;
-    bool graphicsOpen = false;
+    Graphics graphics;
 };
 
 // The divider listed linearly from 1 kHz in 1 kHz steps: point i lies at
@@ -45,7 +45,8 @@ void PrepareDivider(AnalysisRun& run, int16_t points, ConsoleBackend backend) {
     run.console.backend = backend;
     StreamInit(run.stream);
     run.lastKey = 255;
-    run.graphicsOpen = false;
+    GraphicsClose(run.graphics);
+    GraphicsSimulateAdapter(run.graphics, DRIVER_DETECT, 0);
     CheckCircuit(run.circuit, DIVIDER);
     AnalysisParameters& parameters = run.circuit.parameters;
     parameters.plotMode = false;
@@ -66,7 +67,7 @@ void PrepareDividerListing(AnalysisRun& run, int16_t points, ListDestination des
 
 void Analyse(AnalysisRun& run, const std::string& fileName) {
     RunAnalysis(run.console, run.stream, fileName, run.circuit.text, run.circuit.model, run.circuit.parameters,
-                run.lastKey, run.graphicsOpen);
+                run.lastKey, run.graphics);
 }
 
 // Row i of the divider's listing, from the column layout: 9 spaces, the
@@ -208,9 +209,9 @@ TEST(FileListing, WrittenThroughTheDialogWithCrLfAndTheTrailingIndentation) {
 }
 
 TEST(PlotMode, WithoutAdapterShowsTheInitErrorUntilEscape) {
-    GraphicsSimulateAdapter(GRAPHICS_NOT_DETECTED, 0);
     static AnalysisRun run;
     PrepareDividerListing(run, 3, ListDestination::Screen, ConsoleBackend::Batch);
+    GraphicsSimulateAdapter(run.graphics, GRAPHICS_NOT_DETECTED, 0);
     run.circuit.parameters.plotMode = true;
     ConsoleFeedText(run.console, "\r\x1b");  // at the two messages
     ConsoleClearRecord(run.console);
@@ -219,9 +220,7 @@ TEST(PlotMode, WithoutAdapterShowsTheInitErrorUntilEscape) {
               "Graphics Init. Error: Graphics hardware not detected. Press ESCAPE\n"
               "Graphics Init. Error: No error. Press ESCAPE\n");
     EXPECT_EQ(run.lastKey, KEY_ESCAPE);
-    EXPECT_FALSE(run.graphicsOpen);
-    EXPECT_FALSE(GraphicsIsOpen());
-    GraphicsSimulateAdapter(DRIVER_DETECT, 0);
+    EXPECT_FALSE(GraphicsIsOpen(run.graphics));
 }
 
 TEST(NodeCheck, RefusesCircuitsWithFewerThanTwoNodes) {

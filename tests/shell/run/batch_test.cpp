@@ -160,10 +160,10 @@ TEST(BatchList, RowsAreThoseOfTheInteractiveListFile) {
     circuit.parameters.startFrequency = 100;
     circuit.parameters.stopFrequency = 20E3;
     KeyCode lastKey = KEY_ENTER;
-    bool graphicsOpen = false;
+    static Graphics graphics;
     FeedParameterScreen(console, ListDestination::File);
     ConsoleFeedText(console, "\r");  // accept the offered RC.TXT
-    RunAnalysis(console, stream, "RC.CKT", circuit.text, circuit.model, circuit.parameters, lastKey, graphicsOpen);
+    RunAnalysis(console, stream, "RC.CKT", circuit.text, circuit.model, circuit.parameters, lastKey, graphics);
     const std::string filed = ReadBytes(scratch.path / "RC.TXT");
 
     const std::size_t listedDateEnd = listed.out.find("\r\n");

@@ -76,11 +76,7 @@ std::string ExamplePath(const char* name) {
 class PlotBatch : public testing::Test {
 protected:
     ScratchDirectory scratch;
-    void TearDown() override {
-        GraphicsClose();
-        GraphicsSimulateAdapter(DRIVER_DETECT, 0);
-        GraphicsResult();
-    }
+    Graphics graphics;  // the interactive plot's, to compare with
     std::string Png(const char* name) const { return (scratch.path / name).string(); }
 };
 
@@ -132,13 +128,12 @@ TEST_F(PlotBatch, SamePixelsAsTheInteractivePlot) {
     parameters.delayRange = 500E-6;
     ConsoleFeedText(console, "\r");  // the parameter screen, accepted as it stands
     KeyCode lastKey = KEY_NONE;
-    bool graphicsOpen = false;
-    RunAnalysis(console, stream, circuit, checked.text, checked.model, parameters, lastKey, graphicsOpen);
-    ASSERT_TRUE(graphicsOpen);
+    RunAnalysis(console, stream, circuit, checked.text, checked.model, parameters, lastKey, graphics);
+    ASSERT_TRUE(GraphicsIsOpen(graphics));
     int differing = 0;
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
-            differing += picture.at(x, y) != GraphicsPixel(static_cast<int16_t>(x), static_cast<int16_t>(y));
+            differing += picture.at(x, y) != GraphicsPixel(graphics, static_cast<int16_t>(x), static_cast<int16_t>(y));
         }
     }
     EXPECT_EQ(differing, 0);
@@ -282,7 +277,6 @@ TEST_F(PlotBatch, RefusalsAndTheirExitCodes) {
         EXPECT_EQ(result.err.substr(0, c.message.size()), c.message) << c.label;
         EXPECT_FALSE(std::filesystem::exists(png)) << c.label << ": no picture written";
         EXPECT_EQ(ReadWhole(circuit), "R1 1 2 1k\r\nR2 2 0 1k\r\n") << c.label;
-        GraphicsSimulateAdapter(DRIVER_DETECT, 0);
     }
 }
 
