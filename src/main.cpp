@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/console/screen.h"
+#include "platform/console/terminal_type.h"
 #include "platform/graphics/graphics.h"
 #include "shell/batch.h"
 #include "shell/batch_options.h"
@@ -91,7 +92,7 @@ int RunInteractive(const CommandLine& line) {
         return RefuseOption("only one circuit file, not also " + std::string(line.operands[1]));
     }
     if (!ConsoleOpenTerminal(console)) {
-        Print(stderr, "qz: no terminal to run on; the interactive program needs one (see qz --help)\n");
+        Print(stderr, "qz: " + ConsoleTerminalRefusal() + "\n");
         return EXIT_FAILED;
     }
     console.graphics = &shellState.graphics;
