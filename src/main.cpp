@@ -17,9 +17,10 @@ namespace {
 // the two name.
 constexpr std::string_view USAGE_TEXT =
     "Usage: qz [--adapter ADAPTER] [--display DISPLAY] [FILE]\n"
-    "       qz --csv FILE [OPTIONS]\n"
+    "       qz --csv FILE [OPTIONS] [--at F,F,...] [--ref OLD.CKT]\n"
     "       qz --list FILE [OPTIONS]\n"
-    "       qz --plot FILE --png OUT.png [OPTIONS] [PLOT OPTIONS]\n"
+    "       qz --plot FILE --png OUT.png [OPTIONS] [PLOT OPTIONS] [--ref OLD.CKT]\n"
+    "       qz --band FILE [OPTIONS] [--band-db N]\n"
     "       qz --help\n"
     "       qz --version\n"
     "\n"
@@ -37,6 +38,8 @@ constexpr std::string_view USAGE_TEXT =
     "  --list FILE        the response of FILE as a value listing\n"
     "  --plot FILE --png OUT.png\n"
     "                     the plot of FILE as a PNG picture\n"
+    "  --band FILE        the peak of the sweep and the frequencies 3 dB below it\n"
+    "                     on either side, as CSV\n"
     "OPTIONS:\n"
     "  --in N, --out N      input and output node (default: the circuit's first\n"
     "                       and last)\n"
@@ -44,6 +47,12 @@ constexpr std::string_view USAGE_TEXT =
     "                       engineering suffixes and an optional Hz: 10k, 2.5MHz\n"
     "  --points N           number of frequencies, 3 to 541 (default 91)\n"
     "  --linear             linear instead of logarithmic frequency steps\n"
+    "  --at F,F,...         --csv only: a row at each of these frequencies instead\n"
+    "                       of the sweep\n"
+    "  --ref OLD.CKT        --csv: OLD's values at the same frequencies in further\n"
+    "                       columns; --plot: OLD's traces drawn beneath\n"
+    "  --band-db N          --band only: how far below the peak the edges lie, in\n"
+    "                       dB (default 3)\n"
     "PLOT OPTIONS:\n"
     "  --level-range N      height of the level axis in dB, -200 to 200, not 0\n"
     "                       (default 100; negative turns the axis upside down)\n"
@@ -119,7 +128,8 @@ int RunCommand(int argc, char** argv) {
             return EXIT_OK;
         case Command::CSV:
         case Command::LIST:
-        case Command::PLOT: return RunSweepCommand(line);
+        case Command::PLOT:
+        case Command::BAND: return RunSweepCommand(line);
         case Command::INTERACTIVE: break;
     }
     return RunInteractive(line);

@@ -21,6 +21,9 @@ ResponsePoint Evaluate(const NetworkModel& model, ResponseWork& work, const Prob
 
 bool HasLevel(const ResponsePoint& point) { return !PointFailed(point); }
 
+// A transfer of exactly 0 has a level but no phase.
+bool HasPhase(const ResponsePoint& point) { return HasLevel(point) && point.outcome != PointOutcome::OutputZero; }
+
 double Midpoint(double a, double b, bool linearAxis) {
     if (!linearAxis && a > 0 && b > 0) {
         return static_cast<double>(std::sqrt(static_cast<long double>(a) * b));
@@ -90,7 +93,7 @@ MeasuredPoint MeasureAt(const NetworkModel& model, ResponseWork& work, const Pro
     const ResponsePoint left = Evaluate(model, work, probe, below);
     const ResponsePoint right = Evaluate(model, work, probe, above);
     measured.point = Evaluate(model, work, probe, f);
-    measured.hasDelay = HasLevel(measured.point) && HasLevel(left) && HasLevel(right);
+    measured.hasDelay = HasPhase(measured.point) && HasPhase(left) && HasPhase(right);
     if (measured.hasDelay) {
         measured.point.groupDelay = GroupDelay(below, left.phase, measured.point.phase, above, right.phase);
     }
@@ -118,4 +121,28 @@ void FindBand(const NetworkModel& model, ResponseWork& work, const Probe& probe,
     const bool falling = points.front().frequency > points.back().frequency;
     band.lower = falling ? after : before;
     band.upper = falling ? before : after;
+}
+
+void BeginSweepPoints(SweepPoints& points, const AnalysisParameters& parameters) {
+    points.count = 0;
+    points.startFrequency = parameters.startFrequency;
+    points.stopFrequency = parameters.stopFrequency;
+    points.pointCount = parameters.pointCount;
+    points.linearAxis = parameters.linearAxis;
+}
+
+// Step k finishes point k - 1, whose neighbours are point k - 2 (kept one
+// step earlier) and point k (the step's own).
+void KeepSweepPoint(SweepPoints& points, const SweepStep& step) {
+    if (!step.hasFinished || step.k - 1 > points.pointCount || points.count >= MAX_POINTS) return;
+    const auto i = static_cast<std::size_t>(points.count);
+    const bool beforeFailed = i == 0 || PointFailed(points.points[i - 1]);
+    points.points[i] = step.finished;
+    points.hasDelay[i] =
+        step.finishedHasDelay && !PointFailed(step.finished) && !beforeFailed && !PointFailed(step.current);
+    ++points.count;
+}
+
+std::span<const ResponsePoint> KeptPoints(const SweepPoints& points) {
+    return {points.points.data(), static_cast<std::size_t>(points.count)};
 }

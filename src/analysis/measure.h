@@ -7,11 +7,14 @@
 // workspace as a sweep does; they allocate nothing.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
 #include "analysis/response.h"
+#include "analysis/sweep.h"
 #include "circuit/network_model.h"
+#include "params/analysis_parameters.h"
 
 // The transfer the engine is asked for: the usable node count (at least 2)
 // and the two nodes, as a sweep holds them.
@@ -28,7 +31,7 @@ constexpr double DELAY_PROBE_SPACING = 1E-5;
 
 struct MeasuredPoint {
     ResponsePoint point{};
-    bool hasDelay = false;  // false when the point or a neighbour could not be computed
+    bool hasDelay = false;  // false when the point or a neighbour has no phase (failed, or a transfer of 0)
 };
 
 // The point at f (f > 0) with its group delay, formed by GroupDelay from the
@@ -70,3 +73,27 @@ struct Band {
 // frequency unless linearAxis.
 void FindBand(const NetworkModel& model, ResponseWork& work, const Probe& probe, std::span<const ResponsePoint> points,
               double dropDb, bool linearAxis, Band& band);
+
+// The points of a finished sweep, kept for measuring on them and for
+// drawing them again as a reference beneath a later plot.  hasDelay as the
+// CSV and the traces decide it: for points 2..N - 1 when neither the point
+// nor a neighbour failed.
+struct SweepPoints {
+    std::array<ResponsePoint, MAX_POINTS> points{};
+    std::array<bool, MAX_POINTS> hasDelay{};
+    int16_t count = 0;
+    // The sweep they came from.
+    double startFrequency = 0;
+    double stopFrequency = 0;
+    int16_t pointCount = 0;
+    bool linearAxis = false;
+};
+
+// Empties points and notes the sweep of parameters.
+void BeginSweepPoints(SweepPoints& points, const AnalysisParameters& parameters);
+
+// Keeps the point a step of that sweep finishes, if any.
+void KeepSweepPoint(SweepPoints& points, const SweepStep& step);
+
+// The kept points as a span, for FindBand.
+std::span<const ResponsePoint> KeptPoints(const SweepPoints& points);

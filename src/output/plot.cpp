@@ -4,8 +4,9 @@
 
 #include "output/plot_frame.h"
 
-void BeginPlot(Graphics& graphics, Traces& traces, const AnalysisParameters& parameters, std::string_view fileName) {
-    DrawPlotLabels(graphics, parameters, fileName);
+void BeginPlot(Graphics& graphics, Traces& traces, const AnalysisParameters& parameters, std::string_view fileName,
+               PlotMedium medium) {
+    DrawPlotLabels(graphics, parameters, fileName, medium);
     DrawPlotFrame(graphics, parameters.linearAxis, parameters.startFrequency, parameters.stopFrequency);
     BeginTraces(traces, GetPlotArea(graphics), parameters);
 }

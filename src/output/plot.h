@@ -7,11 +7,13 @@
 #include <string_view>
 
 #include "analysis/sweep.h"
+#include "output/plot_frame.h"
 #include "output/traces.h"
 #include "params/analysis_parameters.h"
 
 // Graphics mode must be open.  Leaves the plot area as the viewport.
-void BeginPlot(Graphics& graphics, Traces& traces, const AnalysisParameters& parameters, std::string_view fileName);
+void BeginPlot(Graphics& graphics, Traces& traces, const AnalysisParameters& parameters, std::string_view fileName,
+               PlotMedium medium = PlotMedium::Screen);
 
 // Draws what a step of the sweep completes; a point that could not be
 // computed is drawn as a gap.

@@ -163,7 +163,15 @@ void DrawPlotTitle(Graphics& graphics, std::string_view text) {
     GraphicsText(graphics, static_cast<int16_t>((GraphicsMaxX(graphics) + 1) / 2), 0, text);
 }
 
-void DrawPlotLabels(Graphics& graphics, const AnalysisParameters& parameters, std::string_view fileName) {
+std::string PlotFileLine(std::string_view fileName, PlotMedium medium) {
+    constexpr std::string_view ESCAPE_NOTE = "   Escape to End";
+    const std::string note =
+        medium == PlotMedium::Screen ? std::string(ESCAPE_NOTE) : std::string(ESCAPE_NOTE.size(), ' ');
+    return "FILE: " + DosNameToScreen(fileName) + note;
+}
+
+void DrawPlotLabels(Graphics& graphics, const AnalysisParameters& parameters, std::string_view fileName,
+                    PlotMedium medium) {
     const PlotArea area = GetPlotArea(graphics);
     const int16_t right = static_cast<int16_t>(area.left + area.width);
     const int16_t bottom = static_cast<int16_t>(area.top + area.height);
@@ -206,8 +214,7 @@ void DrawPlotLabels(Graphics& graphics, const AnalysisParameters& parameters, st
 
     // The name in the screen's characters, as the menu shows it.
     GraphicsSetColour(graphics, COLOUR_LEVEL);
-    GraphicsText(graphics, middleX, static_cast<int16_t>(bottom + 18),
-                 "FILE: " + DosNameToScreen(fileName) + "   Escape to End");
+    GraphicsText(graphics, middleX, static_cast<int16_t>(bottom + 18), PlotFileLine(fileName, medium));
 }
 
 void DrawPlotFrame(Graphics& graphics, bool linearAxis, double startFrequency, double stopFrequency) {

@@ -56,7 +56,16 @@ struct GridLines {
 };
 void VerticalGridLines(bool linearAxis, double startFrequency, double stopFrequency, int16_t width, GridLines& lines);
 
+// Where a plot is shown.  On the screen the file line ends with "   Escape
+// to End"; a picture in a file has nothing to escape, and there the note is
+// blanks of its width, so that the name stands where the screen shows it.
+enum class PlotMedium : uint8_t { Screen, File };
+
+// The file line under the frequency labels, centred below the plot area.
+std::string PlotFileLine(std::string_view fileName, PlotMedium medium);
+
 // The drawing operations; graphics mode must be open.
 void DrawPlotTitle(Graphics& graphics, std::string_view text);
-void DrawPlotLabels(Graphics& graphics, const AnalysisParameters& parameters, std::string_view fileName);
+void DrawPlotLabels(Graphics& graphics, const AnalysisParameters& parameters, std::string_view fileName,
+                    PlotMedium medium = PlotMedium::Screen);
 void DrawPlotFrame(Graphics& graphics, bool linearAxis, double startFrequency, double stopFrequency);

@@ -1,4 +1,4 @@
-// The batch commands --csv, --list and --plot.  They load, check and sweep the
+// The batch commands --csv, --list, --plot and --band.  They load, check and sweep the
 // circuit with the code the interactive program uses: the file is read by
 // LoadNamedCircuit on a batch console (whose messages go to standard error),
 // checked by ParseCircuit, and swept by RunBatchSweep, which gives exactly
@@ -16,7 +16,9 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
+#include "analysis/measure.h"
 #include "circuit/circuit_parser.h"
 #include "circuit/engineering_value.h"
 #include "circuit/node_connection.h"
@@ -34,9 +36,14 @@
 
 namespace {
 
-constexpr std::string_view CSV_HEADER = "frequency_hz,amplitude,level_db,phase_deg,group_delay_s\n";
+constexpr std::string_view CSV_HEADER = "frequency_hz,amplitude,level_db,phase_deg,group_delay_s";
+constexpr std::string_view CSV_REFERENCE_HEADER = ",ref_amplitude,ref_level_db,ref_phase_deg,ref_group_delay_s";
+constexpr std::string_view BAND_HEADER = "peak_hz,peak_level_db,lower_hz,upper_hz,bandwidth_hz\n";
 
-enum class BatchFormat : uint8_t { Csv, List, Plot };
+// The depth of a band lies between these, in dB.
+constexpr double MAX_BAND_DROP_DB = 200;
+
+enum class BatchFormat : uint8_t { Csv, List, Plot, Band };
 
 struct BatchOptions {
     BatchFormat format = BatchFormat::Csv;
@@ -51,6 +58,11 @@ struct BatchOptions {
     bool hasPoints = false;
     int16_t pointCount = 0;
     bool linearAxis = false;
+    std::vector<double> at;  // --at: the frequencies to compute instead of a sweep
+    bool hasAt = false;
+    double bandDrop = DEFAULT_BAND_DROP_DB;  // --band-db
+    std::string reference;                   // --ref: the circuit file to compare with
+    bool hasReference = false;
     PlotOptions plot;  // --plot's own (batch_plot.h)
 };
 
@@ -62,6 +74,7 @@ struct BatchRun {
     NetworkModel model;
     AnalysisParameters parameters;
     BatchSweepResult result;
+    ResponseWork work;  // for the measurements beside the sweep
 };
 
 // The length of the plain number at the front of text: an optional sign,
@@ -131,6 +144,35 @@ int ReadNodeOption(std::string_view option, std::string_view text, int16_t& node
     return EXIT_OK;
 }
 
+// --at: frequencies separated by commas, each read as --start reads its
+// own.
+int ReadFrequencyList(std::string_view text, std::vector<double>& frequencies) {
+    frequencies.clear();
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', from);
+        const std::string_view item =
+            text.substr(from, comma == std::string_view::npos ? text.size() - from : comma - from);
+        double value = 0;
+        const int status = ReadFrequencyOption("--at", item, value);
+        if (status != EXIT_OK) return status;
+        frequencies.push_back(value);
+        if (comma == std::string_view::npos) return EXIT_OK;
+        from = comma + 1;
+    }
+}
+
+// --band-db: how far below the peak the edges lie, a plain number of dB.
+int ReadBandDropOption(std::string_view text, double& drop) {
+    double value = 0;
+    if (text.empty() || text.front() == ' ' || ConvertPlainNumber(text, value) != 0 || !(value > 0) ||
+        value > MAX_BAND_DROP_DB) {
+        return RefuseOption("--band-db must be a number of dB above 0, at most 200, not " + std::string(text));
+    }
+    drop = value;
+    return EXIT_OK;
+}
+
 int ReadPointsOption(std::string_view text, int16_t& points) {
     int value = 0;
     if (!ReadWholeInteger(text, value) || value < MIN_POINTS || value > MAX_POINTS) {
@@ -162,12 +204,24 @@ int ReadGivenOption(const GivenOption& given, BatchOptions& options) {
         options.hasPoints = true;
         return ReadPointsOption(value, options.pointCount);
     }
+    if (option == "--at") {
+        options.hasAt = true;
+        return ReadFrequencyList(value, options.at);
+    }
+    if (option == "--band-db") return ReadBandDropOption(value, options.bandDrop);
+    if (option == "--ref") {
+        if (value.empty()) return RefuseOption("--ref needs the name of a circuit file");
+        options.reference = std::string(value);
+        options.hasReference = true;
+        return EXIT_OK;
+    }
     return ReadPlotOption(option, value, options.plot);
 }
 
 int ReadOptions(const CommandLine& line, BatchOptions& options) {
     options.format = line.command == Command::LIST   ? BatchFormat::List
                      : line.command == Command::PLOT ? BatchFormat::Plot
+                     : line.command == Command::BAND ? BatchFormat::Band
                                                      : BatchFormat::Csv;
     for (const GivenOption& given : line.options) {
         const int status = ReadGivenOption(given, options);
@@ -181,6 +235,10 @@ int ReadOptions(const CommandLine& line, BatchOptions& options) {
     // and a cut one would name some other file.
     options.file = std::string(line.operands.front());
     options.hasFile = true;
+    // --at gives the frequencies itself.
+    if (options.hasAt && (options.hasStart || options.hasStop || options.hasPoints || options.linearAxis)) {
+        return RefuseOption("--at gives the frequencies: it takes no --start, --stop, --points or --linear");
+    }
     if (options.format == BatchFormat::Plot) return CheckPlotOptions(options.plot);
     return EXIT_OK;
 }
@@ -227,13 +285,10 @@ void AppendShortest(std::string& out, double value) {
 // not the sentinels.  A transfer of exactly 0 is a value, amplitude 0 at a
 // level of -inf, but it has no phase.  The delay of a point is formed from
 // the phases of its two neighbours, so it is empty too when one of them has
-// none.  `before` and `after` are the points either side of the finished
-// one.
+// none.  The fields after the frequency, each behind its comma.
 bool HasPhase(const ResponsePoint& point) { return !PointFailed(point) && point.outcome != PointOutcome::OutputZero; }
 
-void AppendCsvRow(std::string& out, const SweepStep& step, const ResponsePoint& before, const ResponsePoint& after) {
-    const ResponsePoint& point = step.finished;
-    AppendShortest(out, point.frequency);
+void AppendPointFields(std::string& out, const ResponsePoint& point, bool hasDelay) {
     const bool failed = PointFailed(point);
     const bool zero = point.outcome == PointOutcome::OutputZero;
     out.push_back(',');
@@ -247,27 +302,75 @@ void AppendCsvRow(std::string& out, const SweepStep& step, const ResponsePoint& 
     out.push_back(',');
     if (HasPhase(point)) AppendShortest(out, point.phase);
     out.push_back(',');
-    if (step.finishedHasDelay && HasPhase(point) && HasPhase(before) && HasPhase(after)) {
-        AppendShortest(out, point.groupDelay);
-    }
-    out.push_back('\n');
+    if (hasDelay && HasPhase(point)) AppendShortest(out, point.groupDelay);
 }
 
-std::string FormatOutput(BatchFormat format, const std::string& name, const BatchSweepResult& result) {
-    std::string out = format == BatchFormat::Csv ? std::string(CSV_HEADER) : ListingHeader(DosGetDateTime(), name);
+// Whether step i's finished point shows its delay: step i finishes point i
+// (numbered from 1), whose neighbours are the points computed at steps
+// i - 2 and i.
+bool CsvDelayShown(const BatchSweepResult& result, int16_t i) {
+    const SweepStep& step = result.steps[static_cast<std::size_t>(i)];
+    const ResponsePoint& before = i >= 2 ? result.steps[static_cast<std::size_t>(i - 2)].current : step.finished;
+    return step.finishedHasDelay && HasPhase(before) && HasPhase(step.current);
+}
+
+std::string CsvHeader(bool withReference) {
+    return std::string(CSV_HEADER) + (withReference ? std::string(CSV_REFERENCE_HEADER) : std::string()) + "\n";
+}
+
+// The sweep as CSV or as the listing; reference, when given, is the sweep of
+// the --ref circuit at the same frequencies, in the CSV's further columns.
+std::string FormatOutput(BatchFormat format, const std::string& name, const BatchSweepResult& result,
+                         const BatchSweepResult* reference) {
+    std::string out =
+        format == BatchFormat::Csv ? CsvHeader(reference != nullptr) : ListingHeader(DosGetDateTime(), name);
     for (int16_t i = 0; i < result.count; ++i) {
         const SweepStep& step = result.steps[static_cast<std::size_t>(i)];
         if (!step.hasFinished) continue;
         if (format == BatchFormat::Csv) {
-            // Step i finishes point i (numbered from 1): its neighbours are the
-            // points computed at steps i - 2 and i.
-            const ResponsePoint& before =
-                i >= 2 ? result.steps[static_cast<std::size_t>(i - 2)].current : step.finished;
-            AppendCsvRow(out, step, before, step.current);
+            AppendShortest(out, step.finished.frequency);
+            AppendPointFields(out, step.finished, CsvDelayShown(result, i));
+            if (reference != nullptr) {
+                AppendPointFields(out, reference->steps[static_cast<std::size_t>(i)].finished,
+                                  CsvDelayShown(*reference, i));
+            }
+            out.push_back('\n');
         } else {
             out.append(ListingRow(step.finished, step.finishedHasDelay, DOS_LINE_END));
         }
     }
+    return out;
+}
+
+// --at: one row for each frequency, computed there.
+std::string FormatMeasuredOutput(const std::vector<MeasuredPoint>& points,
+                                 const std::vector<MeasuredPoint>* reference) {
+    std::string out = CsvHeader(reference != nullptr);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        AppendShortest(out, points[i].point.frequency);
+        AppendPointFields(out, points[i].point, points[i].hasDelay);
+        if (reference != nullptr) AppendPointFields(out, (*reference)[i].point, (*reference)[i].hasDelay);
+        out.push_back('\n');
+    }
+    return out;
+}
+
+// --band: the peak and the edges, an edge that is not there an empty field,
+// and the width only between two edges.
+std::string FormatBand(const Band& band) {
+    std::string out(BAND_HEADER);
+    AppendShortest(out, band.peakFrequency);
+    out.push_back(',');
+    AppendShortest(out, band.peakLevel);
+    out.push_back(',');
+    if (band.lower.found) AppendShortest(out, band.lower.frequency);
+    out.push_back(',');
+    if (band.upper.found) AppendShortest(out, band.upper.frequency);
+    out.push_back(',');
+    if (band.lower.found && band.upper.found) {
+        AppendShortest(out, static_cast<double>(static_cast<long double>(band.upper.frequency) - band.lower.frequency));
+    }
+    out.push_back('\n');
     return out;
 }
 
@@ -282,21 +385,30 @@ struct FailedPoints {
     int Total() const { return singular + inputShorted + outOfRange; }
 };
 
+void CountFailedPoint(const ResponsePoint& point, FailedPoints& failed) {
+    ++failed.shown;
+    switch (point.outcome) {
+        case PointOutcome::Singular: ++failed.singular; break;
+        case PointOutcome::InputZero: ++failed.inputShorted; break;
+        case PointOutcome::BelowRange:
+        case PointOutcome::AboveRange: ++failed.outOfRange; break;
+        case PointOutcome::OutputZero: ++failed.noTransfer; break;
+        case PointOutcome::Computed: break;
+    }
+}
+
 FailedPoints CountFailedPoints(const BatchSweepResult& result) {
     FailedPoints failed;
     for (int16_t i = 0; i < result.count; ++i) {
         const SweepStep& step = result.steps[static_cast<std::size_t>(i)];
-        if (!step.hasFinished) continue;
-        ++failed.shown;
-        switch (step.finished.outcome) {
-            case PointOutcome::Singular: ++failed.singular; break;
-            case PointOutcome::InputZero: ++failed.inputShorted; break;
-            case PointOutcome::BelowRange:
-            case PointOutcome::AboveRange: ++failed.outOfRange; break;
-            case PointOutcome::OutputZero: ++failed.noTransfer; break;
-            case PointOutcome::Computed: break;
-        }
+        if (step.hasFinished) CountFailedPoint(step.finished, failed);
     }
+    return failed;
+}
+
+FailedPoints CountFailedPoints(const std::vector<MeasuredPoint>& points) {
+    FailedPoints failed;
+    for (const MeasuredPoint& point : points) CountFailedPoint(point.point, failed);
     return failed;
 }
 
@@ -319,6 +431,12 @@ void ReportFailedPoints(const std::string& name, const FailedPoints& failed) {
     add(failed.outOfRange, "with a transfer beyond the range of a 64-bit real");
     std::fprintf(stderr, "qz: %s: %d of %d points could not be computed (%s)\n", name.c_str(), failed.Total(),
                  failed.shown, kinds.c_str());
+}
+
+// Says what failed; true when nothing could be computed at all.
+bool NothingComputed(const std::string& name, const FailedPoints& failed) {
+    ReportFailedPoints(name, failed);
+    return failed.Total() == failed.shown;
 }
 
 // What reading left out, once: the file is analysed as it was read.
@@ -379,6 +497,77 @@ int LoadCircuit(BatchRun& run, std::string& name) {
     return EXIT_OK;
 }
 
+// Loads and checks one circuit and settles its nodes and sweep from the
+// options; 0 when it is ready for the sweep, with n its usable node count.
+int PrepareCircuit(const BatchOptions& options, BatchRun& run, std::string& name, int16_t& n) {
+    ConsoleInitBatch(run.console);
+    InitAnalysisParameters(run.parameters);
+    const int loadStatus = LoadCircuit(run, name);
+    if (loadStatus != EXIT_OK) return loadStatus;
+
+    n = UsableNodeCount(run.model.highestNode, run.model.groundIsZero);
+    const int nodeStatus = ApplyNodeOptions(options, n, run.parameters);
+    if (nodeStatus != EXIT_OK) return nodeStatus;
+    ApplySweepOptions(options, run.parameters);
+    if (options.format == BatchFormat::Plot) ApplyPlotOptions(options.plot, run.parameters);
+    const UnconnectedNode island =
+        FindUnconnectedNode(run.text, run.model.highestNode, run.model.groundIsZero, run.parameters.inputNode);
+    if (island.node != 0) {
+        MessageText message;
+        UnconnectedNodeMessage(island.node, message);
+        const std::string text(TextView(message));
+        std::fprintf(stderr, "%s:%d:%d: %s\n", name.c_str(), island.line, island.column, text.c_str());
+        return EXIT_FAILED;
+    }
+    return EXIT_OK;
+}
+
+Probe ProbeOf(const BatchRun& run, int16_t n) { return {n, run.parameters.inputNode, run.parameters.outputNode}; }
+
+std::vector<MeasuredPoint> MeasureAll(BatchRun& run, int16_t n, const std::vector<double>& frequencies) {
+    std::vector<MeasuredPoint> points;
+    points.reserve(frequencies.size());
+    for (double f : frequencies) points.push_back(MeasureAt(run.model, run.work, ProbeOf(run, n), f));
+    return points;
+}
+
+int WriteStandardOutputStatus(const std::string& out) { return WriteStandardOutput(out) ? EXIT_OK : EXIT_FAILED; }
+
+// A circuit and, with --ref, the one to compare it with.
+struct BatchCircuits {
+    std::unique_ptr<BatchRun> run;
+    std::string name;
+    int16_t n = 0;
+    std::unique_ptr<BatchRun> reference;
+    std::string referenceName;
+    int16_t referenceNodes = 0;
+};
+
+// --csv --at: the rows at the given frequencies.
+int RunMeasuredCsv(const BatchOptions& options, BatchCircuits& circuits) {
+    const std::vector<MeasuredPoint> points = MeasureAll(*circuits.run, circuits.n, options.at);
+    std::vector<MeasuredPoint> reference;
+    if (circuits.reference) {
+        reference = MeasureAll(*circuits.reference, circuits.referenceNodes, options.at);
+        NothingComputed(circuits.referenceName, CountFailedPoints(reference));
+    }
+    if (NothingComputed(circuits.name, CountFailedPoints(points))) return EXIT_FAILED;
+    return WriteStandardOutputStatus(FormatMeasuredOutput(points, circuits.reference ? &reference : nullptr));
+}
+
+// --band: the sweep, then its band, refined on the engine.
+int RunBand(const BatchOptions& options, BatchCircuits& circuits) {
+    BatchRun& run = *circuits.run;
+    const auto points = std::make_unique<SweepPoints>();
+    BeginSweepPoints(*points, run.parameters);
+    for (int16_t i = 0; i < run.result.count; ++i)
+        KeepSweepPoint(*points, run.result.steps[static_cast<std::size_t>(i)]);
+    Band band;
+    FindBand(run.model, run.work, ProbeOf(run, circuits.n), KeptPoints(*points), options.bandDrop,
+             run.parameters.linearAxis, band);
+    return WriteStandardOutputStatus(FormatBand(band));
+}
+
 }  // namespace
 
 int RunBatchCommand(int argc, char** argv) {
@@ -393,38 +582,45 @@ int RunSweepCommand(const CommandLine& line) {
     const int optionStatus = ReadOptions(line, options);
     if (optionStatus != EXIT_OK) return optionStatus;
 
-    const auto run = std::make_unique<BatchRun>();
-    ConsoleInitBatch(run->console);
-    InitAnalysisParameters(run->parameters);
-    std::string name = options.file;
-    const int loadStatus = LoadCircuit(*run, name);
-    if (loadStatus != EXIT_OK) return loadStatus;
-
-    const int16_t n = UsableNodeCount(run->model.highestNode, run->model.groundIsZero);
-    const int nodeStatus = ApplyNodeOptions(options, n, run->parameters);
-    if (nodeStatus != EXIT_OK) return nodeStatus;
-    ApplySweepOptions(options, run->parameters);
-    if (options.format == BatchFormat::Plot) ApplyPlotOptions(options.plot, run->parameters);
-    const UnconnectedNode island =
-        FindUnconnectedNode(run->text, run->model.highestNode, run->model.groundIsZero, run->parameters.inputNode);
-    if (island.node != 0) {
-        MessageText message;
-        UnconnectedNodeMessage(island.node, message);
-        const std::string text(TextView(message));
-        std::fprintf(stderr, "%s:%d:%d: %s\n", name.c_str(), island.line, island.column, text.c_str());
-        return EXIT_FAILED;
+    BatchCircuits circuits;
+    circuits.run = std::make_unique<BatchRun>();
+    circuits.name = options.file;
+    const int status = PrepareCircuit(options, *circuits.run, circuits.name, circuits.n);
+    if (status != EXIT_OK) return status;
+    if (options.hasReference) {
+        circuits.reference = std::make_unique<BatchRun>();
+        circuits.referenceName = options.reference;
+        const int referenceStatus =
+            PrepareCircuit(options, *circuits.reference, circuits.referenceName, circuits.referenceNodes);
+        if (referenceStatus != EXIT_OK) return referenceStatus;
     }
+    if (options.hasAt) return RunMeasuredCsv(options, circuits);
 
-    RunBatchSweep(run->model, run->parameters, n, SweepThreads(n, run->parameters.pointCount), run->result);
+    BatchRun& run = *circuits.run;
+    RunBatchSweep(run.model, run.parameters, circuits.n, SweepThreads(circuits.n, run.parameters.pointCount),
+                  run.result);
+    BatchRun* reference = circuits.reference.get();
+    if (reference != nullptr) {
+        RunBatchSweep(reference->model, reference->parameters, circuits.referenceNodes,
+                      SweepThreads(circuits.referenceNodes, reference->parameters.pointCount), reference->result);
+    }
     // A point that could not be computed is said once, by every command; the
     // run counts as failed only when no point could be, and then writes
     // nothing.
-    const FailedPoints failed = CountFailedPoints(run->result);
-    ReportFailedPoints(name, failed);
-    if (failed.Total() == failed.shown) return EXIT_FAILED;
+    if (reference != nullptr) NothingComputed(circuits.referenceName, CountFailedPoints(reference->result));
+    if (NothingComputed(circuits.name, CountFailedPoints(run.result))) return EXIT_FAILED;
+    if (options.format == BatchFormat::Band) return RunBand(options, circuits);
     if (options.format == BatchFormat::Plot) {
-        return WritePlotPicture(options.plot, name, run->parameters, run->result);
+        std::unique_ptr<SweepPoints> kept;
+        if (reference != nullptr) {
+            kept = std::make_unique<SweepPoints>();
+            BeginSweepPoints(*kept, reference->parameters);
+            for (int16_t i = 0; i < reference->result.count; ++i) {
+                KeepSweepPoint(*kept, reference->result.steps[static_cast<std::size_t>(i)]);
+            }
+        }
+        return WritePlotPicture(options.plot, circuits.name, run.parameters, run.result, kept.get());
     }
-    const std::string out = FormatOutput(options.format, name, run->result);
-    return WriteStandardOutput(out) ? EXIT_OK : EXIT_FAILED;
+    return WriteStandardOutputStatus(
+        FormatOutput(options.format, circuits.name, run.result, reference != nullptr ? &reference->result : nullptr));
 }

@@ -19,10 +19,13 @@ struct CommandRow {
 constexpr std::array COMMAND_TABLE = {
     CommandRow{"--csv", Command::CSV},   CommandRow{"--list", Command::LIST},       CommandRow{"--plot", Command::PLOT},
     CommandRow{"--help", Command::HELP}, CommandRow{"--version", Command::VERSION}, CommandRow{"-h", Command::HELP},
+    CommandRow{"--band", Command::BAND},
 };
 
 constexpr CommandSet PLOT_ONLY = CommandBit(Command::PLOT);
 constexpr CommandSet INTERACTIVE_ONLY = CommandBit(Command::INTERACTIVE);
+constexpr CommandSet CSV_ONLY = CommandBit(Command::CSV);
+constexpr CommandSet BAND_ONLY = CommandBit(Command::BAND);
 
 constexpr std::array OPTION_TABLE = {
     OptionRow{"--in", true, SWEEP_COMMANDS},
@@ -37,6 +40,9 @@ constexpr std::array OPTION_TABLE = {
     OptionRow{"--delay-range", true, PLOT_ONLY},
     OptionRow{"--adapter", true, INTERACTIVE_ONLY | PLOT_ONLY},
     OptionRow{"--display", true, INTERACTIVE_ONLY},
+    OptionRow{"--at", true, CSV_ONLY},
+    OptionRow{"--band-db", true, BAND_ONLY},
+    OptionRow{"--ref", true, CSV_ONLY | PLOT_ONLY},
 };
 
 // A word split at its first "=" when it is a long option: --points=31 is
@@ -72,8 +78,8 @@ const OptionRow* FindOption(std::string_view name) {
 // "the interactive program", "--plot", "--csv, --list and --plot".
 std::string CommandsText(CommandSet commands) {
     std::vector<std::string> names;
-    for (const Command command :
-         {Command::INTERACTIVE, Command::CSV, Command::LIST, Command::PLOT, Command::HELP, Command::VERSION}) {
+    for (const Command command : {Command::INTERACTIVE, Command::CSV, Command::LIST, Command::PLOT, Command::BAND,
+                                  Command::HELP, Command::VERSION}) {
         if ((commands & CommandBit(command)) == 0) continue;
         names.emplace_back(command == Command::INTERACTIVE ? "the interactive program" : CommandName(command));
     }

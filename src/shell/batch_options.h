@@ -1,5 +1,5 @@
 // The command line, read the way Linux tools read theirs: the command
-// (--csv, --list, --plot, --help, --version, or none for the interactive
+// (--csv, --list, --plot, --band, --help, --version, or none for the interactive
 // program) may stand anywhere among the options, an option's value may be
 // the next word or follow "=" (--points 31, --points=31), "--" ends the
 // options, "-h" is --help, and an option that belongs to another command is
@@ -15,7 +15,7 @@
 #include <vector>
 
 // What a command line asks for.
-enum class Command : uint8_t { INTERACTIVE, CSV, LIST, PLOT, HELP, VERSION };
+enum class Command : uint8_t { INTERACTIVE, CSV, LIST, PLOT, HELP, VERSION, BAND };
 
 // A set of commands, one bit each.
 using CommandSet = uint16_t;
@@ -24,7 +24,8 @@ constexpr CommandSet CommandBit(Command command) {
     return static_cast<CommandSet>(1U << static_cast<unsigned>(command));
 }
 
-constexpr CommandSet SWEEP_COMMANDS = CommandBit(Command::CSV) | CommandBit(Command::LIST) | CommandBit(Command::PLOT);
+constexpr CommandSet SWEEP_COMMANDS =
+    CommandBit(Command::CSV) | CommandBit(Command::LIST) | CommandBit(Command::PLOT) | CommandBit(Command::BAND);
 
 // One option: its name as typed, whether it takes a value, and the commands
 // it belongs to.  The table of them is OPTION_TABLE in batch_options.cpp.

@@ -10,6 +10,7 @@
 #include "circuit/engineering_value.h"
 #include "output/graphics_start.h"
 #include "output/plot.h"
+#include "output/reference_traces.h"
 #include "shell/batch_options.h"
 #include "shell/program.h"
 
@@ -94,7 +95,7 @@ void ApplyPlotOptions(const PlotOptions& options, AnalysisParameters& parameters
 }
 
 int WritePlotPicture(const PlotOptions& options, std::string_view fileName, const AnalysisParameters& parameters,
-                     const BatchSweepResult& result) {
+                     const BatchSweepResult& result, const SweepPoints* reference) {
     // The picture must not take the place of the circuit it shows.
     std::error_code ignored;
     if (std::filesystem::equivalent(options.png, std::string(fileName), ignored)) {
@@ -118,7 +119,9 @@ int WritePlotPicture(const PlotOptions& options, std::string_view fileName, cons
     }
 
     Traces traces;
-    BeginPlot(*graphics, traces, parameters, fileName);
+    BeginPlot(*graphics, traces, parameters, fileName, PlotMedium::File);
+    if (reference != nullptr)
+        DrawReferenceTraces(*graphics, traces, parameters, GetPlotArea(*graphics).width, *reference);
     for (int16_t i = 0; i < result.count; ++i) {
         DrawSweepStep(*graphics, traces, result.steps[static_cast<std::size_t>(i)], parameters.pointCount);
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/measure.h"
 #include "params/analysis_parameters.h"
 #include "platform/graphics/graphics.h"
 #include "shell/batch_sweep.h"
@@ -38,6 +39,8 @@ int CheckPlotOptions(const PlotOptions& options);
 void ApplyPlotOptions(const PlotOptions& options, AnalysisParameters& parameters);
 
 // Draws the plot of a finished sweep and writes the PNG; the exit code.  An
-// adapter the plot cannot use is refused, named.
+// adapter the plot cannot use is refused, named.  The reference, when
+// given, is drawn beneath the traces as the screen draws a kept plot; the
+// file line has no "Escape to End".
 int WritePlotPicture(const PlotOptions& options, std::string_view fileName, const AnalysisParameters& parameters,
-                     const BatchSweepResult& result);
+                     const BatchSweepResult& result, const SweepPoints* reference = nullptr);

@@ -324,6 +324,15 @@ TEST_F(PlotFrame, FileLineShowsTheNameInScreenCharacters) {
     }
 }
 
+// A picture for a file has nothing to escape: the note is blanks of its
+// width, so the name stays where the screen shows it.
+TEST_F(PlotFrame, FileLineOfAPictureInAFileHasNoEscapeNote) {
+    EXPECT_EQ(PlotFileLine("RC.CKT", PlotMedium::Screen), "FILE: RC.CKT   Escape to End");
+    EXPECT_EQ(PlotFileLine("RC.CKT", PlotMedium::File), "FILE: RC.CKT                ");
+    DrawPlotLabels(graphics, AnalysisParameters{}, "RC.CKT", PlotMedium::File);
+    ExpectLabels(graphics, {{320, 468, CENTRE, TOP, "FILE: RC.CKT                ", 14}}, "file");
+}
+
 TEST_F(PlotFrame, LabelsClearTheScreenAndFrameLeavesThePlotViewport) {
     GraphicsSetColour(graphics, 9);
     GraphicsLine(graphics, 0, 0, GraphicsMaxX(graphics), GraphicsMaxY(graphics));  // something of an earlier picture

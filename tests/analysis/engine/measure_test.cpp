@@ -254,7 +254,7 @@ TEST(MeasureAt, DelayAgreesWithDenseSweep) {
 }
 
 // Two separate parts: the output cofactor vanishes, a value (amplitude 0)
-// with a delay of 0, since the phase does not move.
+// without a phase, so without a delay.
 TEST(MeasureAt, OutputThatCarriesNoSignal) {
     const std::vector<Part> separate = {
         {PartKind::Resistor, 1, 0, 0, 0, 1E3},
@@ -266,8 +266,7 @@ TEST(MeasureAt, OutputThatCarriesNoSignal) {
     const MeasuredPoint measured = MeasureAt(model, work, ProbeFor(model), 1E3);
     EXPECT_EQ(measured.point.outcome, PointOutcome::OutputZero);
     EXPECT_EQ(measured.point.level, LEVEL_ZERO);
-    EXPECT_TRUE(measured.hasDelay);
-    EXPECT_EQ(measured.point.groupDelay, 0);
+    EXPECT_FALSE(measured.hasDelay);
 }
 
 }  // namespace

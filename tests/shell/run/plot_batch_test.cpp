@@ -130,13 +130,23 @@ TEST_F(PlotBatch, SamePixelsAsTheInteractivePlot) {
     KeyCode lastKey = KEY_NONE;
     RunAnalysis(console, stream, circuit, checked.text, checked.model, parameters, lastKey, graphics);
     ASSERT_TRUE(GraphicsIsOpen(graphics));
+    // Only "Escape to End" is missing from the file: the file line's
+    // yellow to the right of the name, on its eight rows from 468.
+    const int nameEnd = 320 + static_cast<int>(std::string("FILE: " + circuit + "   Escape to End").size()) * 4 -
+                        static_cast<int>(std::string("   Escape to End").size()) * 8;
     int differing = 0;
+    int escapeNote = 0;
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
-            differing += picture.at(x, y) != GraphicsPixel(graphics, static_cast<int16_t>(x), static_cast<int16_t>(y));
+            const uint8_t screen = GraphicsPixel(graphics, static_cast<int16_t>(x), static_cast<int16_t>(y));
+            if (picture.at(x, y) == screen) continue;
+            const bool inNote = y >= 468 && y < 476 && x >= nameEnd && screen == 14 && picture.at(x, y) == 0;
+            escapeNote += inNote;
+            differing += !inNote;
         }
     }
     EXPECT_EQ(differing, 0);
+    EXPECT_GT(escapeNote, 13 * 8) << "every letter of Escape to End has pixels";
     EXPECT_GT(picture.Count(14), 540);
 }
 
@@ -154,6 +164,45 @@ TEST_F(PlotBatch, FailedPointsAreSaid) {
               "qz: " + circuit + ": 1 of 7 points could not be computed (1 with the input node shorted to ground)\n");
     Picture picture;
     EXPECT_TRUE(ReadPng(png, picture));
+}
+
+// A reference of the plot's own circuit lies exactly beneath its traces, so
+// the picture is the one without it; another circuit's shows only in the
+// reference colours, beneath the traces.
+TEST_F(PlotBatch, ReferenceIsDrawnBeneathTheTraces) {
+    const std::string rc = scratch.WriteCircuit("RC.CKT", RC_LOWPASS);
+    const std::string divider = scratch.WriteCircuit("DIV.CKT", DIVIDER);
+    const std::vector<std::string> sweep = {"--start", "10", "--stop", "1M", "--points", "301"};
+    const auto plot = [&](const std::string& png, std::vector<std::string> extra) {
+        std::vector<std::string> arguments = {"--plot", rc, "--png", png};
+        arguments.insert(arguments.end(), sweep.begin(), sweep.end());
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        const BatchResult result = RunBatch(arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        Picture picture;
+        EXPECT_TRUE(ReadPng(png, picture));
+        return picture;
+    };
+    const Picture plain = plot(Png("plain.png"), {});
+    const Picture itself = plot(Png("itself.png"), {"--ref", rc});
+    EXPECT_EQ(itself.pixels, plain.pixels);
+    const Picture other = plot(Png("other.png"), {"--ref", divider});
+    ASSERT_EQ(other.pixels.size(), plain.pixels.size());
+    int changed = 0;
+    for (std::size_t i = 0; i < plain.pixels.size(); ++i) {
+        if (other.pixels[i] == plain.pixels[i]) continue;
+        ++changed;
+        const uint8_t colour = other.pixels[i];
+        ASSERT_TRUE(colour == 6 || colour == 2 || colour == 4) << "pixel " << i << " colour " << int{colour};
+    }
+    // The divider's level of -6 dB is a brown line across the whole width,
+    // its phase of 0 a green one along the middle, its delay of 0 the bottom.
+    EXPECT_GT(other.Count(6), 500);
+    EXPECT_GT(changed, 1000);
+    for (int x = 51; x < 590; ++x) {
+        const uint8_t middle = other.at(x, 20 + 215);
+        EXPECT_TRUE(middle == 2 || middle == 14 || middle == 12) << x;
+    }
 }
 
 TEST_F(PlotBatch, AdapterSetsThePictureSize) {

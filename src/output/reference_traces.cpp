@@ -1,0 +1,78 @@
+// The reference is drawn whole, one pass per curve, in the order the traces
+// draw theirs (phase, delay, level), so its level lies on top of its own
+// phase and delay as the live curves do.
+#include "output/reference_traces.h"
+
+#include <cmath>
+
+#include "platform/graphics/graphics.h"
+
+namespace {
+
+bool SameSweep(const AnalysisParameters& parameters, const SweepPoints& reference) {
+    return reference.pointCount == parameters.pointCount && reference.startFrequency == parameters.startFrequency &&
+           reference.stopFrequency == parameters.stopFrequency && reference.linearAxis == parameters.linearAxis;
+}
+
+int16_t Clamped(long double v) {
+    if (!(std::fabs(v) <= TRACE_CLAMP)) return static_cast<int16_t>(v < 0 ? -TRACE_CLAMP : TRACE_CLAMP);
+    return static_cast<int16_t>(RoundHalfEven(v));
+}
+
+enum class Curve : uint8_t { Phase, Delay, Level };
+
+int16_t CurveY(const Traces& traces, Curve curve, const ResponsePoint& point) {
+    switch (curve) {
+        case Curve::Phase: return TracePhaseY(traces.scales, traces.height, point.phase);
+        case Curve::Delay: return TraceDelayY(traces.scales, traces.height, point.groupDelay);
+        case Curve::Level: break;
+    }
+    return TraceLevelY(traces.scales, traces.levelReference, point.level);
+}
+
+bool OnCurve(Curve curve, const SweepPoints& reference, std::size_t i) {
+    if (curve == Curve::Delay) return reference.hasDelay[i];
+    return !PointFailed(reference.points[i]);
+}
+
+}  // namespace
+
+int16_t FrequencyX(const AnalysisParameters& parameters, int16_t width, double frequency) {
+    const long double start = parameters.startFrequency;
+    const long double stop = parameters.stopFrequency;
+    if (start == stop) return 0;
+    long double share = 0;
+    if (parameters.linearAxis) {
+        share = (frequency - start) / (stop - start);
+    } else if (frequency > 0 && start > 0 && stop > 0) {
+        share = std::log(frequency / start) / std::log(stop / start);
+    } else {
+        // No place on a logarithmic axis: far off its low end.
+        share = (stop > start ? -1 : 1) * static_cast<long double>(TRACE_CLAMP);
+    }
+    return Clamped(share * width);
+}
+
+void DrawReferenceTraces(Graphics& graphics, const Traces& traces, const AnalysisParameters& parameters, int16_t width,
+                         const SweepPoints& reference) {
+    const bool same = SameSweep(parameters, reference);
+    const auto x = [&](std::size_t i) {
+        return same ? TraceX(traces.scales, static_cast<int16_t>(i + 1))
+                    : FrequencyX(parameters, width, reference.points[i].frequency);
+    };
+    const struct {
+        Curve curve;
+        uint8_t colour;
+    } curves[] = {{Curve::Phase, COLOUR_REFERENCE_PHASE},
+                  {Curve::Delay, COLOUR_REFERENCE_DELAY},
+                  {Curve::Level, COLOUR_REFERENCE_LEVEL}};
+    const auto count = static_cast<std::size_t>(reference.count);
+    for (const auto& entry : curves) {
+        GraphicsSetColour(graphics, entry.colour);
+        for (std::size_t i = 1; i < count; ++i) {
+            if (!OnCurve(entry.curve, reference, i - 1) || !OnCurve(entry.curve, reference, i)) continue;
+            GraphicsLine(graphics, x(i - 1), CurveY(traces, entry.curve, reference.points[i - 1]), x(i),
+                         CurveY(traces, entry.curve, reference.points[i]));
+        }
+    }
+}

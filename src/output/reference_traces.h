@@ -1,0 +1,30 @@
+// A kept sweep drawn as the reference beneath a plot: its level, phase and
+// delay in the dim colours of the traces (brown, green, red), placed by
+// frequency on the plot's own axis and scales, so that a reference from
+// another sweep lies where its frequencies fall.  Drawn before the traces,
+// which then lie on top of it.
+#pragma once
+
+#include <cstdint>
+
+#include "analysis/measure.h"
+#include "output/traces.h"
+#include "params/analysis_parameters.h"
+#include "platform/graphics/graphics.h"
+
+constexpr uint8_t COLOUR_REFERENCE_LEVEL = 6;
+constexpr uint8_t COLOUR_REFERENCE_PHASE = 2;
+constexpr uint8_t COLOUR_REFERENCE_DELAY = 4;
+
+// The plot-area x of a frequency on the axis of parameters, width pixels
+// wide: logarithmic or linear between the start (x = 0) and the stop
+// (x = width) frequency, rounded as the traces round, held at the traces'
+// clamp far outside.  0 for every frequency when start and stop are equal.
+int16_t FrequencyX(const AnalysisParameters& parameters, int16_t width, double frequency);
+
+// Graphics mode must be open with the plot area as the viewport, and
+// traces begun for parameters (BeginPlot).  A reference of the plot's own
+// sweep takes the traces' own x positions, so it lies exactly beneath them.
+// Points that could not be computed are gaps, as in the traces.
+void DrawReferenceTraces(Graphics& graphics, const Traces& traces, const AnalysisParameters& parameters, int16_t width,
+                         const SweepPoints& reference);
