@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a built tree, checks its name and its
-# dependencies, installs it with dpkg, runs the installed qz (--version,
-# --csv and --plot on an installed example, the manual page through man)
-# and removes the package again, also when a step fails.
+# Builds the Debian package from a built tree, checks its name, its
+# dependencies, its files (stripped program, compressed manual page,
+# copyright, changelog) and that it recommends a spooler with lp, installs
+# it with dpkg, runs the installed qz (--version, --csv and --plot on an
+# installed example, the manual page through man) and removes the package
+# again, also when a step fails.
 #
 #   scripts/package_test.sh [BUILD_DIR]     (default: build)
 #
@@ -63,6 +65,22 @@ declared_list=$(dpkg-deb -f "$DEB" Depends | tr ',' '\n' | sed 's/(.*)//; s/ //g
     fail "Depends lists [$declared_list] but qz links the libraries of [$expected_list]"
 echo "package test: $DEB depends on $declared_list"
 
+# What Debian's policy asks of the package's files: a stripped program, a
+# compressed manual page, a copyright file and a changelog; and the spooler
+# the printer listing needs, recommended.
+CONTENTS=$(mktemp -d)
+dpkg-deb -x "$DEB" "$CONTENTS"
+file -b "$CONTENTS/usr/bin/qz" | grep -q ', stripped' || fail "/usr/bin/qz in the package is not stripped"
+[ -f "$CONTENTS/usr/share/man/man1/qz.1.gz" ] || fail "the package has no compressed manual page qz.1.gz"
+[ ! -e "$CONTENTS/usr/share/man/man1/qz.1" ] || fail "the package has an uncompressed manual page"
+[ -f "$CONTENTS/usr/share/doc/qz/copyright" ] || fail "the package has no /usr/share/doc/qz/copyright"
+gzip -t "$CONTENTS/usr/share/doc/qz/changelog.gz" 2>/dev/null || fail "the package has no changelog.gz"
+changelog_version=$(gzip -dc "$CONTENTS/usr/share/doc/qz/changelog.gz" | sed -n '1s/^qz (\([^)]*\)).*/\1/p')
+[ "$changelog_version" = "$VERSION" ] || fail "the changelog's latest entry is $changelog_version, the package $VERSION"
+rm -rf "$CONTENTS"
+recommends=$(dpkg-deb -f "$DEB" Recommends)
+echo "$recommends" | grep -q 'cups-client' || fail "the package does not recommend a spooler with lp: [$recommends]"
+
 cleanup() {
     if dpkg-query -W -f='${Status}' qz 2>/dev/null | grep -q "install ok installed"; then
         "${SUDO[@]}" dpkg -r qz >/dev/null || echo "package test: could not remove qz again" >&2
@@ -76,7 +94,7 @@ echo "package test: installing"
 "${SUDO[@]}" dpkg -i "$DEB" >/dev/null
 
 version=$(/usr/bin/qz --version)
-[ "$version" = "QZR Version 2.00" ] || fail "installed qz --version said: $version"
+[ "$version" = "QZR Version $VERSION" ] || fail "installed qz --version said \"$version\", the package is $VERSION"
 
 example=/usr/share/qz/examples/RCLOWP.CKT
 [ -f "$example" ] || fail "$example is not installed"
@@ -97,5 +115,5 @@ MANWIDTH=80 man qz 2>"$WORK/man.err" | grep -q "qz - small-signal circuit analys
 echo "package test: removing"
 "${SUDO[@]}" dpkg -r qz >/dev/null
 [ ! -e /usr/bin/qz ] || fail "/usr/bin/qz is still there after dpkg -r"
-[ ! -e /usr/share/man/man1/qz.1 ] || fail "the manual page is still there after dpkg -r"
+[ ! -e /usr/share/man/man1/qz.1.gz ] || fail "the manual page is still there after dpkg -r"
 echo "package test: passed"

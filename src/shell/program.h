@@ -5,7 +5,9 @@
 
 #include <string_view>
 
-constexpr std::string_view VERSION_TEXT = "QZR Version 2.00";
+// QZ_VERSION is the project's version (CMakeLists.txt), the one the package
+// and the manual page carry.
+constexpr std::string_view VERSION_TEXT = "QZR Version " QZ_VERSION;
 
 constexpr int EXIT_OK = 0;
 constexpr int EXIT_FAILED = 1;  // a file or circuit that fails, or no terminal

@@ -8,8 +8,12 @@
 #   help-matches-man qz --help and the page name the same options
 #   man-example      the page's example of each component kind is a circuit
 #                    that qz accepts
-#   install-tree     cmake --install puts qz, the page and the examples where
+#   install-tree     cmake --install puts qz, the compressed page, the
+#                    examples, the copyright file and the changelog where
 #                    they belong, and the installed qz runs
+#   one-version      qz --version, the manual page, the changelog and the
+#                    project (and so the package) give one version
+#   readme-lp        the README says that printing needs lp
 #   readme-picture   scripts/make_docs_picture.sh makes docs/plot.png again,
 #                    byte for byte: the README shows the program's own output
 #   readme-commands  every build/qz command line in the README's examples
@@ -69,15 +73,36 @@ man-example)
     ;;
 install-tree)
     cmake --install "$BUILD_DIR" --prefix "$WORK/prefix" >/dev/null
-    for file in bin/qz share/man/man1/qz.1 share/qz/examples/RCLOWP.CKT share/qz/examples/LCLADDER.CKT \
-                share/qz/examples/AMPSTAGE.CKT share/qz/examples/QWSTUB.CKT; do
+    for file in bin/qz share/man/man1/qz.1.gz share/qz/examples/RCLOWP.CKT share/qz/examples/LCLADDER.CKT \
+                share/qz/examples/AMPSTAGE.CKT share/qz/examples/QWSTUB.CKT share/doc/qz/copyright \
+                share/doc/qz/changelog.gz share/doc/qz/README.md; do
         [ -f "$WORK/prefix/$file" ] || fail "cmake --install did not install $file"
     done
     [ -x "$WORK/prefix/bin/qz" ] || fail "bin/qz is not executable"
-    cmp -s "$PAGE" "$WORK/prefix/share/man/man1/qz.1" || fail "the installed page differs from docs/qz.1"
+    gzip -dc "$WORK/prefix/share/man/man1/qz.1.gz" | cmp -s "$PAGE" - || fail "the installed page differs from docs/qz.1"
+    gzip -dc "$WORK/prefix/share/doc/qz/changelog.gz" | cmp -s "$SOURCE_DIR/docs/changelog" - ||
+        fail "the installed changelog differs from docs/changelog"
+    [ "$(od -An -tx1 -j4 -N4 "$WORK/prefix/share/man/man1/qz.1.gz" | tr -d ' ')" = 00000000 ] ||
+        fail "the compressed page carries a time stamp (gzip -n)"
+    grep -q '^Copyright: ' "$WORK/prefix/share/doc/qz/copyright" || fail "the copyright file names no copyright"
     "$WORK/prefix/bin/qz" --csv "$WORK/prefix/share/qz/examples/RCLOWP.CKT" >"$WORK/installed.csv"
     "$QZ" --csv "$SOURCE_DIR/examples/RCLOWP.CKT" >"$WORK/built.csv"
     cmp -s "$WORK/installed.csv" "$WORK/built.csv" || fail "the installed qz and example give other results"
+    ;;
+one-version)
+    # qz --version, the manual page and the project (whose version the
+    # package takes) give one version.
+    project=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD_DIR/CMakeCache.txt")
+    [ -n "$project" ] || fail "no project version in $BUILD_DIR/CMakeCache.txt"
+    program=$("$QZ" --version)
+    [ "$program" = "QZR Version $project" ] || fail "qz --version says \"$program\", the project is $project"
+    page=$(sed -n 's/^\.TH QZ 1 [^ ]* "qz \([^"]*\)".*/\1/p' "$PAGE")
+    [ "$page" = "$project" ] || fail "the manual page's .TH names version \"$page\", the project is $project"
+    changelog=$(sed -n '1s/^qz (\([^)]*\)).*/\1/p' "$SOURCE_DIR/docs/changelog")
+    [ "$changelog" = "$project" ] || fail "the changelog's latest entry is $changelog, the project is $project"
+    ;;
+readme-lp)
+    grep -q 'Printing needs `lp`' "$SOURCE_DIR/README.md" || fail "the README does not say that printing needs lp"
     ;;
 readme-picture)
     "$SOURCE_DIR/scripts/make_docs_picture.sh" "$QZ" "$BUILD_DIR/docs_plot.png"
