@@ -45,6 +45,38 @@ void StampStub(NodeMatrix& susceptance, const LineRecord& record, long double b)
     AddTo(susceptance[k][a], -b);
 }
 
+// The admittance parameters of a lossless line, Y11 = Y22 = self and
+// Y12 = Y21 = mutual, between the port (inCentre, inShield) and the port
+// (outCentre, outShield).  Coinciding nodes simply accumulate.
+void StampLine(NodeMatrix& b, const LineRecord& record, double self, double mutual) {
+    const int16_t ci = record.inCentre;
+    const int16_t si = record.inShield;
+    const int16_t co = record.outCentre;
+    const int16_t so = record.outShield;
+    const long double s = self;
+    const long double u = mutual;
+
+    AddTo(b[ci][ci], s);
+    AddTo(b[ci][si], -s);
+    AddTo(b[ci][co], u);
+    AddTo(b[ci][so], -u);
+
+    AddTo(b[si][ci], -s);
+    AddTo(b[si][si], s);
+    AddTo(b[si][co], -u);
+    AddTo(b[si][so], u);
+
+    AddTo(b[co][ci], u);
+    AddTo(b[co][si], -u);
+    AddTo(b[co][co], s);
+    AddTo(b[co][so], -s);
+
+    AddTo(b[so][ci], -u);
+    AddTo(b[so][si], u);
+    AddTo(b[so][co], -s);
+    AddTo(b[so][so], s);
+}
+
 }  // namespace
 
 double SignOf(double x) { return x < 0 ? -1.0 : 1.0; }
@@ -82,38 +114,6 @@ void BuildLineSusceptance(const NetworkModel& model, double omega, ResponseWork&
             default: break;
         }
     }
-}
-
-// The admittance parameters of a lossless line, Y11 = Y22 = self and
-// Y12 = Y21 = mutual, between the port (inCentre, inShield) and the port
-// (outCentre, outShield).  Coinciding nodes simply accumulate.
-void StampLine(NodeMatrix& b, const LineRecord& record, double self, double mutual) {
-    const int16_t ci = record.inCentre;
-    const int16_t si = record.inShield;
-    const int16_t co = record.outCentre;
-    const int16_t so = record.outShield;
-    const long double s = self;
-    const long double u = mutual;
-
-    AddTo(b[ci][ci], s);
-    AddTo(b[ci][si], -s);
-    AddTo(b[ci][co], u);
-    AddTo(b[ci][so], -u);
-
-    AddTo(b[si][ci], -s);
-    AddTo(b[si][si], s);
-    AddTo(b[si][co], -u);
-    AddTo(b[si][so], u);
-
-    AddTo(b[co][ci], u);
-    AddTo(b[co][si], -u);
-    AddTo(b[co][co], s);
-    AddTo(b[co][so], -s);
-
-    AddTo(b[so][ci], -u);
-    AddTo(b[so][si], u);
-    AddTo(b[so][co], -s);
-    AddTo(b[so][so], s);
 }
 
 void FormSusceptanceMatrix(const NetworkModel& model, int16_t n, double omega, double inverseOmega,

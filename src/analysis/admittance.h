@@ -19,9 +19,6 @@ double SignOf(double x);
 // frequency omega from every record of the model.
 void BuildLineSusceptance(const NetworkModel& model, double omega, ResponseWork& work);
 
-// Adds the four-terminal admittance of one line (kind 1) to susceptance.
-void StampLine(NodeMatrix& susceptance, const LineRecord& record, double self, double mutual);
-
 // Writes the imaginary part of the whole matrix, rows/columns 1..n, into
 // work.susceptance: the cells every minor at omega takes its imaginary parts
 // from, so that the two minors of a point need them formed only once.  The

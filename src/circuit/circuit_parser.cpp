@@ -100,6 +100,27 @@ void Fail(std::string_view message, bool& errorFlag, MessageText& errorMessage) 
     AssignText(errorMessage, message);
 }
 
+// The fields after the type field of one line, in grammar order; stops at
+// the first error.  tolerance is 0 when absent.
+void ReadComponentFields(std::string_view rest, int16_t& position, bool& errorFlag, MessageText& errorMessage,
+                         int16_t& node1, int16_t& node2, double& value, double& tolerance) {
+    tolerance = 0;
+    FieldOutcome outcome = ReadNode(rest, position, "Missing Node1", "Invalid Node1", node1);
+    if (outcome.message.empty()) {
+        outcome = ReadNode(rest, position, "Missing Node2", "Invalid Node2", node2);
+    }
+    if (outcome.message.empty()) {
+        outcome = ReadValue(rest, position, value);
+    }
+    if (outcome.message.empty()) {
+        outcome = ReadTolerance(rest, position, tolerance);
+    }
+    if (!outcome.message.empty()) {
+        errorFlag = true;
+        SetFieldMessage(outcome, errorMessage);
+    }
+}
+
 // Takes the second line of a two-line component; false when there is none
 // or its type field does not begin with `letter`.
 bool FetchSecondLine(const CircuitText& text, char letter, int16_t& lineIndex, int16_t& position,
@@ -192,52 +213,6 @@ void ParseTwoTerminal(TwoTerminalKind kind, std::string_view rest, int16_t& posi
     }
 }
 
-}  // namespace
-
-void ReadComponentFields(std::string_view rest, int16_t& position, bool& errorFlag, MessageText& errorMessage,
-                         int16_t& node1, int16_t& node2, double& value, double& tolerance) {
-    tolerance = 0;
-    FieldOutcome outcome = ReadNode(rest, position, "Missing Node1", "Invalid Node1", node1);
-    if (outcome.message.empty()) {
-        outcome = ReadNode(rest, position, "Missing Node2", "Invalid Node2", node2);
-    }
-    if (outcome.message.empty()) {
-        outcome = ReadValue(rest, position, value);
-    }
-    if (outcome.message.empty()) {
-        outcome = ReadTolerance(rest, position, tolerance);
-    }
-    if (!outcome.message.empty()) {
-        errorFlag = true;
-        SetFieldMessage(outcome, errorMessage);
-    }
-}
-
-void ParseResistor(std::string_view rest, int16_t& position, NetworkModel& model, bool& errorFlag,
-                   MessageText& errorMessage) {
-    ParseTwoTerminal(TwoTerminalKind::Resistor, rest, position, model, errorFlag, errorMessage);
-}
-
-void ParseCapacitor(std::string_view rest, int16_t& position, NetworkModel& model, bool& errorFlag,
-                    MessageText& errorMessage) {
-    ParseTwoTerminal(TwoTerminalKind::Capacitor, rest, position, model, errorFlag, errorMessage);
-}
-
-void ParseInductor(std::string_view rest, int16_t& position, NetworkModel& model, bool& errorFlag,
-                   MessageText& errorMessage) {
-    ParseTwoTerminal(TwoTerminalKind::Inductor, rest, position, model, errorFlag, errorMessage);
-}
-
-void ParseVoltageSource(const CircuitText& text, std::string_view rest, int16_t& lineIndex, int16_t& position,
-                        NetworkModel& model, bool& errorFlag, MessageText& errorMessage) {
-    ParseControlledSource(SourceKind::Voltage, text, rest, lineIndex, position, model, errorFlag, errorMessage);
-}
-
-void ParseCurrentSource(const CircuitText& text, std::string_view rest, int16_t& lineIndex, int16_t& position,
-                        NetworkModel& model, bool& errorFlag, MessageText& errorMessage) {
-    ParseControlledSource(SourceKind::Current, text, rest, lineIndex, position, model, errorFlag, errorMessage);
-}
-
 // Lines and stubs are not stamped here: the analysis turns each record into
 // susceptances at every frequency.  A stub's output nodes must be valid
 // numbers but join nothing, so they are not marked used.
@@ -302,6 +277,8 @@ void CheckNodeNumbering(const NodeFlags& nodeUsed, int16_t& highestNode, bool& g
     AppendText(errorMessage, missing == 1 ? " Node Missing" : " Nodes Missing");
 }
 
+}  // namespace
+
 // A flat dispatcher over the component kind, by the type field's first
 // character (upper case only).
 void ParseCircuit(CircuitText& text, NetworkModel& model, bool& errorFlag, MessageText& errorMessage) {
@@ -318,11 +295,23 @@ void ParseCircuit(CircuitText& text, NetworkModel& model, bool& errorFlag, Messa
             continue;
         }
         switch (typeField.front()) {
-            case 'R': ParseResistor(rest, position, model, errorFlag, errorMessage); break;
-            case 'L': ParseInductor(rest, position, model, errorFlag, errorMessage); break;
-            case 'C': ParseCapacitor(rest, position, model, errorFlag, errorMessage); break;
-            case 'V': ParseVoltageSource(text, rest, lineIndex, position, model, errorFlag, errorMessage); break;
-            case 'I': ParseCurrentSource(text, rest, lineIndex, position, model, errorFlag, errorMessage); break;
+            case 'R':
+                ParseTwoTerminal(TwoTerminalKind::Resistor, rest, position, model, errorFlag, errorMessage);
+                break;
+            case 'L':
+                ParseTwoTerminal(TwoTerminalKind::Inductor, rest, position, model, errorFlag, errorMessage);
+                break;
+            case 'C':
+                ParseTwoTerminal(TwoTerminalKind::Capacitor, rest, position, model, errorFlag, errorMessage);
+                break;
+            case 'V':
+                ParseControlledSource(SourceKind::Voltage, text, rest, lineIndex, position, model, errorFlag,
+                                      errorMessage);
+                break;
+            case 'I':
+                ParseControlledSource(SourceKind::Current, text, rest, lineIndex, position, model, errorFlag,
+                                      errorMessage);
+                break;
             case 'T':
             case 'O':
             case 'S':

@@ -10,9 +10,6 @@
 // FILE:LINE:COLUMN line for the batch commands.
 #pragma once
 
-#include <cstdint>
-#include <string_view>
-
 #include "circuit/circuit_text.h"
 #include "circuit/fixed_text.h"
 #include "circuit/network_model.h"
@@ -28,33 +25,3 @@ using MessageText = FixedText<MAX_LINE_LENGTH>;
 // check refuses it with "Too Many Lines or Stubs", the cursor just after the
 // type field of its first line.
 void ParseCircuit(CircuitText& text, NetworkModel& model, bool& errorFlag, MessageText& errorMessage);
-
-// The fields after the type field of one line, in grammar order; stops at
-// the first error.  tolerance is 0 when absent.
-void ReadComponentFields(std::string_view rest, int16_t& position, bool& errorFlag, MessageText& errorMessage,
-                         int16_t& node1, int16_t& node2, double& value, double& tolerance);
-
-void CheckNodeNumbering(const NodeFlags& nodeUsed, int16_t& highestNode, bool& groundIsZero, bool& errorFlag,
-                        MessageText& errorMessage);
-
-// One component each, read from `rest` (the line after its type field) and
-// stamped into the model when it has no fault.
-void ParseResistor(std::string_view rest, int16_t& position, NetworkModel& model, bool& errorFlag,
-                   MessageText& errorMessage);
-void ParseCapacitor(std::string_view rest, int16_t& position, NetworkModel& model, bool& errorFlag,
-                    MessageText& errorMessage);
-void ParseInductor(std::string_view rest, int16_t& position, NetworkModel& model, bool& errorFlag,
-                   MessageText& errorMessage);
-
-// A controlled source and the output-resistance line that must follow it at
-// once; the second line is taken from `text`, which advances lineIndex and
-// restarts position.
-void ParseVoltageSource(const CircuitText& text, std::string_view rest, int16_t& lineIndex, int16_t& position,
-                        NetworkModel& model, bool& errorFlag, MessageText& errorMessage);
-void ParseCurrentSource(const CircuitText& text, std::string_view rest, int16_t& lineIndex, int16_t& position,
-                        NetworkModel& model, bool& errorFlag, MessageText& errorMessage);
-
-// A transmission line (T), open stub (O) or shorted stub (S) on two lines;
-// typeField is the first line's.
-void ParseLineOrStub(const CircuitText& text, std::string_view typeField, std::string_view rest, int16_t& lineIndex,
-                     int16_t& position, NetworkModel& model, bool& errorFlag, MessageText& errorMessage);

@@ -26,6 +26,15 @@ void RemoveFront(std::string_view& rest, std::size_t count, int16_t& position) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Blanks and tabs, at most one comma, blanks and tabs again.
+void SkipSeparators(std::string_view& rest, int16_t& position) {
+    std::size_t i = SkipBlanks(rest, 0);
+    if (i < rest.size() && rest[i] == ',') {
+        i = SkipBlanks(rest, i + 1);
+    }
+    RemoveFront(rest, i, position);
+}
+
 }  // namespace
 
 void ClearCircuitText(CircuitText& text) {
@@ -35,15 +44,6 @@ void ClearCircuitText(CircuitText& text) {
     text.lineCount = 0;
     text.cursorLine = 1;
     text.cursorColumn = 1;
-}
-
-// Blanks and tabs, at most one comma, blanks and tabs again.
-void SkipSeparators(std::string_view& rest, int16_t& position) {
-    std::size_t i = SkipBlanks(rest, 0);
-    if (i < rest.size() && rest[i] == ',') {
-        i = SkipBlanks(rest, i + 1);
-    }
-    RemoveFront(rest, i, position);
 }
 
 // A second comma right after the separator, or an apostrophe, ends the field

@@ -29,7 +29,6 @@ void ClearCircuitText(CircuitText& text);
 
 // `rest` is a view into the caller's line; each step removes characters from
 // its front and adds their number to `position` (a column, from 1).
-void SkipSeparators(std::string_view& rest, int16_t& position);
 void NextField(std::string_view& rest, std::string_view& field, int16_t& position);
 
 // Advances lineIndex to the next line of text (count is the line count),

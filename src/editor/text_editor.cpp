@@ -35,6 +35,36 @@ void ShowLine(Console& console, const CircuitText& text, int16_t number, int16_t
     }
 }
 
+// lineCount up by one, lines from position on one place down, line position
+// empty.  Only while lineCount is below 100.
+void InsertTextLine(int16_t position, CircuitText& text) {
+    if (text.lineCount >= MAX_LINES || position < 1 || position > MAX_LINES) return;
+    for (int16_t i = text.lineCount; i >= position; --i) Line(text, static_cast<int16_t>(i + 1)) = Line(text, i);
+    Line(text, position) = CircuitLine{};
+    ++text.lineCount;
+}
+
+// If position <= lineCount: the lines after it one place up, the last line
+// emptied, lineCount down by one.
+void DeleteTextLine(int16_t position, CircuitText& text) {
+    if (position < 1 || position > text.lineCount) return;
+    for (int16_t i = position; i < text.lineCount; ++i) Line(text, i) = Line(text, static_cast<int16_t>(i + 1));
+    Line(text, text.lineCount) = CircuitLine{};
+    --text.lineCount;
+}
+
+// Clears the window and shows the lines from cursorLine - screenRow + 1 on
+// as far as the window and the text reach.
+void RedrawTextWindow(Console& console, const CircuitText& text, int16_t screenRow, int16_t rows) {
+    ConsoleClearScreen(console);
+    const int16_t first = static_cast<int16_t>(text.cursorLine - screenRow + 1);
+    const int16_t last = std::min<int16_t>(static_cast<int16_t>(first + rows - 1), text.lineCount);
+    for (int16_t number = std::max<int16_t>(first, 1); number <= last; ++number) {
+        ConsoleGotoXY(console, 1, static_cast<int16_t>(number - first + 1));
+        ConsoleWrite(console, TextView(text.lines[static_cast<std::size_t>(number)]));
+    }
+}
+
 int16_t EntryRow(const CircuitText& text, const Window& window) {
     if (text.cursorLine <= window.rows) return text.cursorLine;
     const int16_t following = static_cast<int16_t>(text.lineCount - text.cursorLine);
@@ -257,30 +287,6 @@ void ScrollToCursor(Console& console, CircuitText& text, int16_t& screenRow, boo
 }
 
 }  // namespace
-
-void InsertTextLine(int16_t position, CircuitText& text) {
-    if (text.lineCount >= MAX_LINES || position < 1 || position > MAX_LINES) return;
-    for (int16_t i = text.lineCount; i >= position; --i) Line(text, static_cast<int16_t>(i + 1)) = Line(text, i);
-    Line(text, position) = CircuitLine{};
-    ++text.lineCount;
-}
-
-void DeleteTextLine(int16_t position, CircuitText& text) {
-    if (position < 1 || position > text.lineCount) return;
-    for (int16_t i = position; i < text.lineCount; ++i) Line(text, i) = Line(text, static_cast<int16_t>(i + 1));
-    Line(text, text.lineCount) = CircuitLine{};
-    --text.lineCount;
-}
-
-void RedrawTextWindow(Console& console, const CircuitText& text, int16_t screenRow, int16_t rows) {
-    ConsoleClearScreen(console);
-    const int16_t first = static_cast<int16_t>(text.cursorLine - screenRow + 1);
-    const int16_t last = std::min<int16_t>(static_cast<int16_t>(first + rows - 1), text.lineCount);
-    for (int16_t number = std::max<int16_t>(first, 1); number <= last; ++number) {
-        ConsoleGotoXY(console, 1, static_cast<int16_t>(number - first + 1));
-        ConsoleWrite(console, TextView(text.lines[static_cast<std::size_t>(number)]));
-    }
-}
 
 void EditCircuitText(Console& console, CircuitText& text, KeyCode& key, bool& insertMode) {
     Window window;

@@ -6,8 +6,6 @@
 // editing resumes.
 #pragma once
 
-#include <cstdint>
-
 #include "circuit/circuit_text.h"
 #include "platform/console/keys.h"
 #include "platform/console/screen.h"
@@ -15,15 +13,3 @@
 // Runs until Escape; key is then 27.  insertMode is the program's, kept from
 // one use of the editor to the next.
 void EditCircuitText(Console& console, CircuitText& text, KeyCode& key, bool& insertMode);
-
-// lineCount up by one, lines from position on one place down, line position
-// empty.  Only while lineCount is below 100.
-void InsertTextLine(int16_t position, CircuitText& text);
-
-// If position <= lineCount: the lines after it one place up, the last line
-// emptied, lineCount down by one.
-void DeleteTextLine(int16_t position, CircuitText& text);
-
-// Clears the window and shows the lines from cursorLine - screenRow + 1 on
-// as far as the window and the text reach.
-void RedrawTextWindow(Console& console, const CircuitText& text, int16_t screenRow, int16_t rows);

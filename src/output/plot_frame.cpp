@@ -102,6 +102,50 @@ void LogGridLines(double s, double t, int16_t width, GridLines& lines) {
     }
 }
 
+// Level labels: top, middle and bottom of the level axis; an edge's is
+// right-aligned in 3, then "dB".
+std::string LevelEdgeLabel(int32_t level) { return RightAligned3(level) + "dB"; }
+
+std::string LevelMiddleLabel(int16_t levelReference, int16_t levelRange) {
+    // Twice the middle level is a whole number; halving it exactly tells
+    // whether the middle falls on a whole dB.
+    const int32_t twice = 2 * static_cast<int32_t>(levelReference) - levelRange;
+    if (twice % 2 == 0) return LevelEdgeLabel(twice / 2);
+    // Halfway between two whole numbers: the whole part (toward zero) and
+    // ".5", which for -0.5 would lose its sign.
+    if (twice == -1) return "-0.5";
+    return RightAligned3(twice / 2) + ".5";
+}
+
+// Delay labels: the value at the top of the axis (the engineering text, 7
+// characters), its unit below it (two spaces, the suffix letter, "S").
+std::string DelayValueLabel(double delayRange) { return std::string(TextView(FormatEngineering(delayRange))); }
+
+std::string DelayUnitLabel(double delayRange) {
+    const std::string value = DelayValueLabel(delayRange);
+    const char suffix = value.size() >= 7 ? value[6] : ' ';
+    return std::string("  ") + suffix + "S";
+}
+
+// The frequency in the middle of the axis: the mean on a linear axis, the
+// geometric mean on a logarithmic one.
+double MiddleFrequency(bool linearAxis, double startFrequency, double stopFrequency) {
+    const long double s = startFrequency, t = stopFrequency;
+    return static_cast<double>(linearAxis ? (s + t) / 2 : std::sqrt(s * t));
+}
+
+// The engineering text, then "Hz".
+std::string FrequencyLabel(double frequency) { return std::string(TextView(FormatEngineering(frequency))) + "Hz"; }
+
+void DrawPlotTitle(Graphics& graphics, std::string_view text) {
+    GraphicsClearViewport(graphics);
+    GraphicsSetViewport(graphics, 0, 0, GraphicsMaxX(graphics), GraphicsMaxY(graphics), true);
+    GraphicsSetColour(graphics, COLOUR_WHITE);
+    GraphicsSetTextStyle(graphics, GraphicsFont::Triplex, 2);
+    GraphicsSetTextJustify(graphics, GraphicsHorizontal::Centre, GraphicsVertical::Top);
+    GraphicsText(graphics, static_cast<int16_t>((GraphicsMaxX(graphics) + 1) / 2), 0, text);
+}
+
 }  // namespace
 
 PlotArea PlotAreaForScreen(int16_t maxX, int16_t maxY) {
@@ -117,34 +161,6 @@ PlotArea GetPlotArea(const Graphics& graphics) {
     return PlotAreaForScreen(GraphicsMaxX(graphics), GraphicsMaxY(graphics));
 }
 
-std::string LevelEdgeLabel(int32_t level) { return RightAligned3(level) + "dB"; }
-
-std::string LevelMiddleLabel(int16_t levelReference, int16_t levelRange) {
-    // Twice the middle level is a whole number; halving it exactly tells
-    // whether the middle falls on a whole dB.
-    const int32_t twice = 2 * static_cast<int32_t>(levelReference) - levelRange;
-    if (twice % 2 == 0) return LevelEdgeLabel(twice / 2);
-    // Halfway between two whole numbers: the whole part (toward zero) and
-    // ".5", which for -0.5 would lose its sign.
-    if (twice == -1) return "-0.5";
-    return RightAligned3(twice / 2) + ".5";
-}
-
-std::string DelayValueLabel(double delayRange) { return std::string(TextView(FormatEngineering(delayRange))); }
-
-std::string DelayUnitLabel(double delayRange) {
-    const std::string value = DelayValueLabel(delayRange);
-    const char suffix = value.size() >= 7 ? value[6] : ' ';
-    return std::string("  ") + suffix + "S";
-}
-
-double MiddleFrequency(bool linearAxis, double startFrequency, double stopFrequency) {
-    const long double s = startFrequency, t = stopFrequency;
-    return static_cast<double>(linearAxis ? (s + t) / 2 : std::sqrt(s * t));
-}
-
-std::string FrequencyLabel(double frequency) { return std::string(TextView(FormatEngineering(frequency))) + "Hz"; }
-
 void VerticalGridLines(bool linearAxis, double startFrequency, double stopFrequency, int16_t width, GridLines& lines) {
     lines.count = 0;
     if (linearAxis) {
@@ -152,15 +168,6 @@ void VerticalGridLines(bool linearAxis, double startFrequency, double stopFreque
     } else {
         LogGridLines(startFrequency, stopFrequency, width, lines);
     }
-}
-
-void DrawPlotTitle(Graphics& graphics, std::string_view text) {
-    GraphicsClearViewport(graphics);
-    GraphicsSetViewport(graphics, 0, 0, GraphicsMaxX(graphics), GraphicsMaxY(graphics), true);
-    GraphicsSetColour(graphics, COLOUR_WHITE);
-    GraphicsSetTextStyle(graphics, GraphicsFont::Triplex, 2);
-    GraphicsSetTextJustify(graphics, GraphicsHorizontal::Centre, GraphicsVertical::Top);
-    GraphicsText(graphics, static_cast<int16_t>((GraphicsMaxX(graphics) + 1) / 2), 0, text);
 }
 
 std::string PlotFileLine(std::string_view fileName, PlotMedium medium) {

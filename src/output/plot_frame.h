@@ -4,8 +4,8 @@
 // screen; on return from DrawPlotFrame the plot area is the current viewport,
 // with clipping on, so the traces are drawn in its coordinates.
 //
-// The texts and grid positions are computed by pure functions of their own,
-// which the drawing operations use and the tests check.
+// The plot area and the grid positions are computed by pure functions of
+// their own, which the drawing operations use and the tests check.
 #pragma once
 
 #include <array>
@@ -31,19 +31,6 @@ struct PlotArea {
 PlotArea PlotAreaForScreen(int16_t maxX, int16_t maxY);
 PlotArea GetPlotArea(const Graphics& graphics);  // for the graphics screen that is open
 
-// Level labels: top, middle and bottom of the level axis.
-std::string LevelEdgeLabel(int32_t level);  // right-aligned in 3, then "dB"
-std::string LevelMiddleLabel(int16_t levelReference, int16_t levelRange);
-
-// Delay labels: the value at the top of the axis, its unit below it.
-std::string DelayValueLabel(double delayRange);  // the engineering text, 7 characters
-std::string DelayUnitLabel(double delayRange);   // two spaces, the suffix letter, "S"
-
-// The frequency in the middle of the axis: the mean on a linear axis, the
-// geometric mean on a logarithmic one.
-double MiddleFrequency(bool linearAxis, double startFrequency, double stopFrequency);
-std::string FrequencyLabel(double frequency);  // engineering text, then "Hz"
-
 // The x positions (plot-area pixels) of the vertical grid lines that fall
 // inside the plot area, 0 to width, in the order they are drawn.  On a
 // logarithmic axis a line stands at every frequency k x 10^n (k 1 to 9)
@@ -65,7 +52,6 @@ enum class PlotMedium : uint8_t { Screen, File };
 std::string PlotFileLine(std::string_view fileName, PlotMedium medium);
 
 // The drawing operations; graphics mode must be open.
-void DrawPlotTitle(Graphics& graphics, std::string_view text);
 void DrawPlotLabels(Graphics& graphics, const AnalysisParameters& parameters, std::string_view fileName,
                     PlotMedium medium = PlotMedium::Screen);
 void DrawPlotFrame(Graphics& graphics, bool linearAxis, double startFrequency, double stopFrequency);

@@ -349,37 +349,40 @@ TEST(CircuitParserTest, FailedCheckKeepsEarlierStampsOnly) {
     EXPECT_EQ(run.parameters.outputNode, 0);
 }
 
-TEST(CircuitParserTest, ReadComponentFieldsDeliversEveryField) {
+// The fields of a line in grammar order, whatever separates them, with a
+// tolerance or a parameter letter and its value after them.  Every case
+// leaves nodes out, so the numbering fault that ends the check puts the
+// cursor just past the last field read.
+TEST(CircuitParserTest, EveryFieldOfALineIsRead) {
     struct Case {
-        std::string_view rest;
-        int16_t node1;
-        int16_t node2;
+        std::string_view line;
+        int node1;
+        int node2;
         double value;
-        double tolerance;
-        int16_t position;
+        std::string_view missing;
+        int16_t column;
     };
     const Case cases[] = {
-        {" 3 7 4.7k 5", 3, 7, 4.7E3, 5, 14},
-        {" 3 7 4.7k", 3, 7, 4.7E3, 0, 12},
-        {",$A,+0,-2.2u, R, 1, 0.1", 10, 0, -2.2E-6, 0.1, 26},
-        {" 1 2 100n L 3n 2.5 more fields", 1, 2, 100E-9, 2.5, 21},
+        {"C1 3 7 4.7k 5", 3, 7, 4.7E3, " 5 Nodes Missing", 14},
+        {"C1 3 7 4.7k", 3, 7, 4.7E3, " 5 Nodes Missing", 12},
+        {"C1,$A,+0,-2.2u, R, 1, 0.1", 10, 0, -2.2E-6, " 9 Nodes Missing", 26},
+        {"C1 1 3 100n L 3n 2.5 more fields", 1, 3, 100E-9, " 1 Node Missing", 21},
     };
     for (const Case& c : cases) {
-        int16_t position = 3;
-        bool errorFlag = false;
-        MessageText message{};
-        int16_t node1 = -1;
-        int16_t node2 = -1;
-        double value = 0;
-        double tolerance = -1;
-        ReadComponentFields(c.rest, position, errorFlag, message, node1, node2, value, tolerance);
-        const std::string where(c.rest);
-        EXPECT_FALSE(errorFlag) << where << ": " << std::string(TextView(message));
-        EXPECT_EQ(node1, c.node1) << where;
-        EXPECT_EQ(node2, c.node2) << where;
-        EXPECT_DOUBLE_EQ(value, c.value) << where;
-        EXPECT_DOUBLE_EQ(tolerance, c.tolerance) << where;
-        EXPECT_EQ(position, c.position) << where;
+        CheckRun run;
+        RunCheck(run, {c.line});
+        const std::string where(c.line);
+        EXPECT_TRUE(run.errorFlag) << where;
+        EXPECT_EQ(run.Message(), c.missing) << where;
+        EXPECT_EQ(run.text->cursorLine, 1) << where;
+        EXPECT_EQ(run.text->cursorColumn, c.column) << where;
+        ExpectMatrix(run.model->capacitance,
+                     {{c.node1, c.node1, c.value},
+                      {c.node2, c.node2, c.value},
+                      {c.node1, c.node2, -c.value},
+                      {c.node2, c.node1, -c.value}},
+                     where);
+        ExpectNodesUsed(run.model->nodeUsed, {c.node1, c.node2}, where);
     }
 }
 

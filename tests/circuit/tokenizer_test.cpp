@@ -37,6 +37,12 @@ TEST(TokenizerTest, FieldsAndPositions) {
         {",", {{"", 2}, {"", 2}}},
         {" , , ", {{"", 4}, {"", 6}, {"", 6}}},
         {"'R1 1 2 1k", {{"", 1}, {"", 1}}},
+        // The separator is blanks and tabs with at most one comma among them;
+        // a second comma or an apostrophe stays for the next field.
+        {" \t, \tR", {{"R", 7}}},
+        {",,R", {{"", 2}, {"R", 4}}},
+        {"R ,", {{"R", 2}, {"", 4}}},
+        {" ' ,", {{"", 2}, {"", 2}}},
         // Bytes above 127 and control characters are field characters.
         {"\xb5\x01 \x7f", {{"\xb5\x01", 3}, {"\x7f", 5}}},
     };
@@ -49,23 +55,6 @@ TEST(TokenizerTest, FieldsAndPositions) {
             EXPECT_EQ(field, c.steps[k].field) << "line \"" << c.line << "\", field " << k + 1;
             EXPECT_EQ(position, c.steps[k].positionAfter) << "line \"" << c.line << "\", field " << k + 1;
         }
-    }
-}
-
-TEST(TokenizerTest, SkipSeparatorsTakesAtMostOneComma) {
-    struct Case {
-        std::string_view rest;
-        std::string_view left;
-    };
-    const Case cases[] = {
-        {" \t, \tR", "R"}, {",,R", ",R"}, {"  ", ""}, {"R ,", "R ,"}, {" ' ,", "' ,"},
-    };
-    for (const Case& c : cases) {
-        std::string_view rest = c.rest;
-        int16_t position = 10;
-        SkipSeparators(rest, position);
-        EXPECT_EQ(rest, c.left) << "rest \"" << c.rest << "\"";
-        EXPECT_EQ(position, 10 + static_cast<int16_t>(c.rest.size() - c.left.size())) << "rest \"" << c.rest << "\"";
     }
 }
 
