@@ -15,6 +15,10 @@ namespace {
 // traces in the order they are drawn, green, light red, yellow.
 constexpr std::array<uint8_t, 16> RANKS = {0, 3, 4, 3, 3, 3, 3, 1, 1, 3, 3, 3, 5, 3, 6, 2};
 
+std::size_t PixelIndex(const GraphicsPictureView& picture, int x, int y) {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) + static_cast<std::size_t>(x);
+}
+
 uint8_t Shown(const GraphicsPictureView& picture, int x, int y) {
     const uint8_t c = (*picture.pixels)[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] & 0x0F;
     return picture.monochrome && c != 0 ? 15 : c;
@@ -32,19 +36,10 @@ void SourceSpan(int i, int n, int size, int& first, int& last) {
 constexpr std::array<std::array<uint8_t, 4>, 2> BRAILLE_DOTS = {{{0x01, 0x02, 0x04, 0x40}, {0x08, 0x10, 0x20, 0x80}}};
 constexpr char32_t BRAILLE_BLANK = 0x2800;
 
-// Pixels of a text that the cell picture writes as text instead.
-struct TextMask {
-    std::array<std::array<bool, GRAPHICS_MAX_WIDTH>, GRAPHICS_MAX_HEIGHT> covered{};
-};
-
-// Too large for the stack; one picture is rendered at a time.
-TextMask& Mask() {
-    static TextMask mask;
-    return mask;
-}
-
-void MarkTexts(const GraphicsPictureView& picture) {
-    for (auto& row : Mask().covered) row.fill(false);
+// Marks the pixels of the texts, which the cell picture writes as text
+// instead: `covered` holds a flag for each pixel, row by row.
+void MarkTexts(const GraphicsPictureView& picture, std::vector<bool>& covered) {
+    covered.assign(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height), false);
     for (int16_t t = 0; t < picture.textCount; ++t) {
         const GraphicsTextItem& item = (*picture.texts)[static_cast<std::size_t>(t)];
         const uint8_t colour = picture.monochrome && item.colour != 0 ? 15 : item.colour;
@@ -58,8 +53,7 @@ void MarkTexts(const GraphicsPictureView& picture) {
         const int right = std::min(item.right + margin, picture.width - 1);
         for (int y = top; y <= bottom; ++y) {
             for (int x = left; x <= right; ++x) {
-                if (Shown(picture, x, y) == colour)
-                    Mask().covered[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = true;
+                if (Shown(picture, x, y) == colour) covered[PixelIndex(picture, x, y)] = true;
             }
         }
     }
@@ -139,6 +133,28 @@ int WriteSixel(char* data, int size, void* priv) {
 
 uint8_t ColourRank(uint8_t colour) { return RANKS[colour & 0x0F]; }
 
+namespace {
+
+// The colour of braille dot (dotX, dotY) of a dotsWide x dotsHigh grid: the
+// highest ranked colour of the pixels it covers, text pixels left out.
+uint8_t DotColour(const GraphicsPictureView& picture, const std::vector<bool>& covered, int dotX, int dotsWide,
+                  int dotY, int dotsHigh) {
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    SourceSpan(dotX, dotsWide, picture.width, x0, x1);
+    SourceSpan(dotY, dotsHigh, picture.height, y0, y1);
+    uint8_t dot = 0;
+    for (int y = y0; y < y1 && y < picture.height; ++y) {
+        for (int x = x0; x < x1 && x < picture.width; ++x) {
+            if (covered[PixelIndex(picture, x, y)]) continue;
+            const uint8_t c = Shown(picture, x, y);
+            if (ColourRank(c) > ColourRank(dot)) dot = c;
+        }
+    }
+    return dot;
+}
+
+}  // namespace
+
 void ScalePicture(const GraphicsPictureView& picture, int maxWidth, int maxHeight, ScaledPicture& scaled) {
     scaled = ScaledPicture{};
     if (picture.pixels == nullptr || picture.width <= 0 || picture.height <= 0 || maxWidth < 1 || maxHeight < 1) return;
@@ -180,30 +196,15 @@ void ScalePicture(const GraphicsPictureView& picture, int maxWidth, int maxHeigh
     }
 }
 
-// The colour of braille dot (dotX, dotY) of a dotsWide x dotsHigh grid: the
-// highest ranked colour of the pixels it covers, text pixels left out.
-uint8_t DotColour(const GraphicsPictureView& picture, int dotX, int dotsWide, int dotY, int dotsHigh) {
-    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    SourceSpan(dotX, dotsWide, picture.width, x0, x1);
-    SourceSpan(dotY, dotsHigh, picture.height, y0, y1);
-    uint8_t dot = 0;
-    for (int y = y0; y < y1 && y < picture.height; ++y) {
-        for (int x = x0; x < x1 && x < picture.width; ++x) {
-            if (Mask().covered[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]) continue;
-            const uint8_t c = Shown(picture, x, y);
-            if (ColourRank(c) > ColourRank(dot)) dot = c;
-        }
-    }
-    return dot;
-}
-
 void RenderCells(const GraphicsPictureView& picture, int columnCount, int rowCount, CellPicture& cells) {
-    cells = CellPicture{};
+    cells.columnCount = 0;
+    cells.rowCount = 0;
+    cells.cells.clear();
     if (picture.pixels == nullptr || columnCount < 1 || rowCount < 1) return;
     cells.columnCount = columnCount;
     cells.rowCount = rowCount;
     cells.cells.assign(static_cast<std::size_t>(columnCount) * static_cast<std::size_t>(rowCount), PictureCell{});
-    MarkTexts(picture);
+    MarkTexts(picture, cells.textPixels);
     const int dotsWide = columnCount * 2;
     const int dotsHigh = rowCount * 4;
     for (int row = 0; row < rowCount; ++row) {
@@ -212,7 +213,8 @@ void RenderCells(const GraphicsPictureView& picture, int columnCount, int rowCou
             uint8_t best = 0;
             for (int dx = 0; dx < 2; ++dx) {
                 for (int dy = 0; dy < 4; ++dy) {
-                    const uint8_t dot = DotColour(picture, column * 2 + dx, dotsWide, row * 4 + dy, dotsHigh);
+                    const uint8_t dot =
+                        DotColour(picture, cells.textPixels, column * 2 + dx, dotsWide, row * 4 + dy, dotsHigh);
                     dots[static_cast<std::size_t>(dx)][static_cast<std::size_t>(dy)] = dot;
                     if (ColourRank(dot) > ColourRank(best)) best = dot;
                 }

@@ -44,6 +44,10 @@ struct CellPicture {
     int columnCount = 0;
     int rowCount = 0;
     std::vector<PictureCell> cells;  // row by row
+    // The rendering's work: which pixels of the picture a text covers, so
+    // that the dots leave them out.  Kept with the cells so that a picture
+    // drawn again reuses it.
+    std::vector<bool> textPixels;
 };
 void RenderCells(const GraphicsPictureView& picture, int columnCount, int rowCount, CellPicture& cells);
 
