@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/console/screen.h"
+#include "platform/console/terminal.h"
 #include "platform/console/terminal_type.h"
 #include "platform/graphics/graphics.h"
 #include "shell/batch.h"
@@ -100,7 +101,7 @@ int RunInteractive(const CommandLine& line) {
     if (line.operands.size() > 1) {
         return RefuseOption("only one circuit file, not also " + std::string(line.operands[1]));
     }
-    if (!ConsoleOpenTerminal(console)) {
+    if (!ConsoleOpenDevice(console, TerminalDevice())) {
         Print(stderr, "qz: " + ConsoleTerminalRefusal() + "\n");
         return EXIT_FAILED;
     }

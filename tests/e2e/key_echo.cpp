@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/console/screen.h"
+#include "platform/console/terminal.h"
 #include "ui/console_helpers.h"
 
 namespace {
@@ -40,7 +41,7 @@ void ShowKey(Console& console, int count, KeyCode code, char ch, std::FILE* log)
 int main(int argc, char** argv) {
     std::FILE* log = argc > 1 ? std::fopen(argv[1], "a") : nullptr;
     Console console;
-    if (!ConsoleOpenTerminal(console)) {
+    if (!ConsoleOpenDevice(console, TerminalDevice())) {
         std::fprintf(stderr, "key_echo: no terminal\n");
         return 1;
     }

@@ -1,12 +1,12 @@
-// Text-screen semantics shared by both back ends.  Everything here works on
-// the Console record alone; the terminal back end only presents the cells.
+// Text-screen semantics shared by every back end.  Everything here works on
+// the Console record alone; a device back end, reached through the record's
+// table of operations, only presents the cells and delivers keys.
 #include "platform/console/screen.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/console/keys.h"
-#include "platform/console/terminal.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ void ScrollUpFrom(Console& console, int16_t top) {
     BlankCells(console, console.windowBottom, console.windowLeft, console.windowRight);
 }
 
-bool Records(const Console& console) { return console.backend != ConsoleBackend::Terminal; }
+bool Records(const Console& console) { return console.backend != ConsoleBackend::Device; }
 
 // Called as a screen asks for a key, before anything is taken.
 void RecordWait(Console& console) {
@@ -62,6 +62,14 @@ int32_t HeldWaits(const ConsoleRecord& record) {
     return record.waitCount < RECORDED_WAIT_CAPACITY ? record.waitCount : RECORDED_WAIT_CAPACITY;
 }
 
+// The keys of one input the device has, into the queue; whether there was one.
+bool TakeDeviceKeys(Console& console) {
+    PcKeys keys{};
+    const int16_t count = console.device->takeKeys(console, keys);
+    for (int16_t i = 0; i < count; ++i) ConsoleFeedKey(console, keys[static_cast<std::size_t>(i)]);
+    return count > 0;
+}
+
 RawKey ExhaustedKey(Console& console) {
     if (++console.exhaustedReads > MAX_EXHAUSTED_READS) {
         std::fprintf(stderr, "console: scripted keys exhausted and the screen keeps reading\n");
@@ -78,11 +86,13 @@ void ConsoleInitMemory(Console& console) {
     for (int16_t r = 1; r <= SCREEN_ROWS; ++r) BlankCells(console, r, 1, SCREEN_COLUMNS);
 }
 
-bool ConsoleOpenTerminal(Console& console) {
+bool ConsoleOpenDevice(Console& console, const ConsoleDevice& device) {
     ConsoleInitMemory(console);
-    console.backend = ConsoleBackend::Terminal;
-    if (TerminalOpen(console)) return true;
+    console.backend = ConsoleBackend::Device;
+    console.device = &device;
+    if (device.open(console)) return true;
     console.backend = ConsoleBackend::Memory;
+    console.device = nullptr;
     return false;
 }
 
@@ -110,8 +120,9 @@ void ConsoleReportMessage(Console& console, MessageKind kind, std::string_view t
 }
 
 void ConsoleClose(Console& console) {
-    if (console.backend == ConsoleBackend::Terminal) TerminalClose();
+    if (console.backend == ConsoleBackend::Device) console.device->close();
     console.backend = ConsoleBackend::Memory;
+    console.device = nullptr;
 }
 
 void ConsoleSetWindow(Console& console, int16_t left, int16_t top, int16_t right, int16_t bottom) {
@@ -192,7 +203,7 @@ void ConsoleInsertLine(Console& console) {
 void ConsoleDeleteLine(Console& console) { ScrollUpFrom(console, console.cursorRow); }
 
 void ConsolePresent(Console& console) {
-    if (console.backend == ConsoleBackend::Terminal) TerminalPresent(console);
+    if (console.backend == ConsoleBackend::Device) console.device->present(console);
 }
 
 // Keys already delivered but not yet taken wait in the console's queue, for
@@ -200,9 +211,9 @@ void ConsolePresent(Console& console) {
 RawKey ConsoleReadKey(Console& console) {
     RecordWait(console);
     if (console.keyCount == 0) {
-        if (console.backend == ConsoleBackend::Terminal) {
-            TerminalPresent(console);
-            return TerminalReadKey(console);
+        if (console.backend == ConsoleBackend::Device) {
+            console.device->present(console);
+            return console.device->readKey(console);
         }
         return ExhaustedKey(console);
     }
@@ -215,18 +226,18 @@ RawKey ConsoleReadKey(Console& console) {
 
 bool ConsoleKeyPressed(Console& console) {
     if (console.keyCount > 0) return true;
-    if (console.backend == ConsoleBackend::Terminal) {
-        TerminalPresent(console);
-        return TerminalKeyPressed(console);
+    if (console.backend == ConsoleBackend::Device) {
+        console.device->present(console);
+        return TakeDeviceKeys(console);
     }
     return false;
 }
 
 bool ConsoleEscapeWaiting(Console& console) {
-    if (console.backend == ConsoleBackend::Terminal) {
-        TerminalPresent(console);
+    if (console.backend == ConsoleBackend::Device) {
+        console.device->present(console);
         // Room for the two keys one input can give.
-        while (console.keyCount <= MEMORY_KEY_CAPACITY - 2 && TerminalKeyPressed(console)) {}
+        while (console.keyCount <= MEMORY_KEY_CAPACITY - MAX_KEYS_PER_INPUT && TakeDeviceKeys(console)) {}
     }
     for (int16_t i = 0; i < console.keyCount; ++i) {
         const RawKey& key = console.keys[(console.keyHead + i) % MEMORY_KEY_CAPACITY];
@@ -238,9 +249,9 @@ bool ConsoleEscapeWaiting(Console& console) {
 void ConsoleWaitKey(Console& console) {
     RecordWait(console);
     if (console.keyCount > 0) return;
-    if (console.backend == ConsoleBackend::Terminal) {
-        TerminalPresent(console);
-        ConsoleFeedKey(console, TerminalReadKey(console));
+    if (console.backend == ConsoleBackend::Device) {
+        console.device->present(console);
+        ConsoleFeedKey(console, console.device->readKey(console));
         return;
     }
     if (console.backend == ConsoleBackend::Batch) return;  // nothing waits in batch mode

@@ -8,9 +8,11 @@
 // the cursor fields are absolute (row 1..25, column 1..80).
 //
 // A back end only presents the cells and delivers keys.  The in-memory back
-// end takes scripted keys and lets tests read the cells back; the terminal
-// back end (terminal.h) drives a real terminal through ncurses, and while
-// graphics mode is open it shows the graphics picture instead of the cells.
+// end takes scripted keys and lets tests read the cells back; a device back
+// end shows the cells elsewhere and reads its keys through a ConsoleDevice,
+// a table of operations given when it opens: the terminal's (terminal.h)
+// drives a real terminal through ncurses, and while graphics mode is open it
+// shows the graphics picture instead of the cells.
 #pragma once
 
 #include <array>
@@ -47,7 +49,12 @@ struct RawKey {
 // Batch is the in-memory back end of the batch commands: nothing is shown,
 // nothing waits for a key, and an error message that a screen would show on
 // row 25 goes to the error stream as one line.
-enum class ConsoleBackend : uint8_t { Memory, Terminal, Batch };
+enum class ConsoleBackend : uint8_t { Memory, Device, Batch };
+
+// The keys one input of a device can stand for: up to two (the second of
+// Alt with a key that has no Alt code of its own).
+constexpr int16_t MAX_KEYS_PER_INPUT = 2;
+using PcKeys = std::array<RawKey, MAX_KEYS_PER_INPUT>;
 
 using ScreenCells = std::array<std::array<ScreenCell, SCREEN_COLUMNS + 1>, SCREEN_ROWS + 1>;  // [row][column], from 1
 
@@ -81,6 +88,21 @@ struct ConsoleRecord {
     int32_t keysTaken = 0;
 };
 
+struct Console;
+
+// A device back end's operations.  The screen model reaches the device only
+// through this table, and the device sees the Console only to show it, so
+// neither calls the other by name.
+struct ConsoleDevice {
+    bool (*open)(const Console& console);  // shows the screen; false when the device cannot be used
+    void (*close)();                       // restores the device
+    void (*present)(const Console& console);
+    RawKey (*readKey)(const Console& console);  // waits for a key, showing the screen meanwhile
+    // Takes the keys of one input if one is there, without waiting: their
+    // count, 0 when none is.
+    int16_t (*takeKeys)(const Console& console, PcKeys& keys);
+};
+
 struct Console {
     ScreenCells cells{};
     int16_t cursorColumn = 1;  // absolute
@@ -93,9 +115,10 @@ struct Console {
     uint8_t background = 0;
     bool cursorBig = false;
     ConsoleBackend backend = ConsoleBackend::Memory;
+    const ConsoleDevice* device = nullptr;  // the device back end's
 
     // Keys delivered but not yet taken: the scripted keys of the in-memory
-    // back end, or terminal keys that a wait only peeked at.
+    // back end, or device keys that a wait only peeked at.
     std::array<RawKey, MEMORY_KEY_CAPACITY> keys{};
     int16_t keyHead = 0;
     int16_t keyCount = 0;
@@ -109,22 +132,13 @@ struct Console {
     const Graphics* graphics = nullptr;
 };
 
-// How the terminal back end shows a graphics picture: chosen by asking the
-// terminal when it opens (Automatic), or as the user chose (--display).
-enum class ConsoleDisplay : uint8_t { Automatic, Kitty, Sixel, Text };
-
-// Before ConsoleOpenTerminal: the display to use instead of asking.
-void ConsoleChooseDisplay(ConsoleDisplay display);
-// "kitty", "sixel" or "text"; false for any other name.
-bool ConsoleDisplayFromName(std::string_view name, ConsoleDisplay& display);
-// The display in use since the terminal opened (Automatic before that).
-ConsoleDisplay ConsoleDisplayInUse();
-
 // Life cycle.
-void ConsoleInitMemory(Console& console);    // blank screen, white on black, memory back end
-bool ConsoleOpenTerminal(Console& console);  // false when no terminal could be opened
+void ConsoleInitMemory(Console& console);  // blank screen, white on black, memory back end
+// Blank screen on the device; false, with the memory back end, when the
+// device cannot be used.
+bool ConsoleOpenDevice(Console& console, const ConsoleDevice& device);
 void ConsoleInitBatch(Console& console, std::FILE* errors = stderr);
-void ConsoleClose(Console& console);  // restores the terminal; harmless for memory
+void ConsoleClose(Console& console);  // restores the device; harmless for memory
 
 // Window and cursor (window-relative coordinates, from 1).
 void ConsoleSetWindow(Console& console, int16_t left, int16_t top, int16_t right, int16_t bottom);

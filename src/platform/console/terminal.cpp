@@ -116,14 +116,6 @@ void SetInputModes() {
     def_prog_mode();  // ncurses restores these modes whenever it enters the terminal again
 }
 
-void SetUpColours() {
-    terminal.colourMode = ColourMode::None;
-    terminal.pairs = {};
-    terminal.nextPair = 1;
-    if (!has_colors() || start_color() != OK) return;
-    terminal.colourMode = COLORS >= 16 ? ColourMode::Sixteen : ColourMode::Eight;
-}
-
 // A glyph this locale cannot encode, or one that does not fill exactly one
 // cell, shows as "?": in a locale that is not UTF-8 that is every glyph
 // beyond ASCII.
@@ -193,7 +185,7 @@ void ChooseDisplayNow(std::string& typed) {
 
 }  // namespace
 
-bool TerminalOpen(Console& console) {
+bool TerminalOpen(const Console& console) {
     if (terminal.open) return true;
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) return false;
     std::setlocale(LC_ALL, "");
@@ -263,5 +255,3 @@ bool ConsoleDisplayFromName(std::string_view name, ConsoleDisplay& display) {
     }
     return false;
 }
-
-ConsoleDisplay ConsoleDisplayInUse() { return terminal.open ? terminal.display : ConsoleDisplay::Automatic; }

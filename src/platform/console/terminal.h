@@ -1,12 +1,22 @@
 // The terminal back end of the screen model: presents the Console's cells
-// in a real terminal (ncurses) and delivers its keys as PC keys.  Only
-// screen.cpp calls these; everything else goes through screen.h.
+// in a real terminal (ncurses) and delivers its keys as PC keys, a device
+// for ConsoleOpenDevice.  While the Console's graphics display is open it
+// shows the picture instead of the cells.
 #pragma once
+
+#include <cstdint>
+#include <string_view>
 
 #include "platform/console/screen.h"
 
-bool TerminalOpen(Console& console);
-void TerminalClose();
-void TerminalPresent(const Console& console);
-RawKey TerminalReadKey(Console& console);   // blocks; redraws on resize and resume
-bool TerminalKeyPressed(Console& console);  // never blocks
+// How the terminal back end shows a graphics picture: chosen by asking the
+// terminal when it opens (Automatic), or as the user chose (--display).
+enum class ConsoleDisplay : uint8_t { Automatic, Kitty, Sixel, Text };
+
+// Before the terminal opens: the display to use instead of asking.
+void ConsoleChooseDisplay(ConsoleDisplay display);
+// "kitty", "sixel" or "text"; false for any other name.
+bool ConsoleDisplayFromName(std::string_view name, ConsoleDisplay& display);
+
+// The terminal's operations.  There is one terminal per process.
+const ConsoleDevice& TerminalDevice();

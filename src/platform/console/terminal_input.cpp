@@ -94,7 +94,7 @@ sigset_t RedrawSignals() {
 
 }  // namespace
 
-RawKey TerminalReadKey(Console& console) {
+RawKey TerminalReadKey(const Console& console) {
     if (!terminal.open) return EscapeKey();
     if (terminal.hasPendingKey) {
         terminal.hasPendingKey = false;
@@ -117,22 +117,19 @@ RawKey TerminalReadKey(Console& console) {
     return keys[0];
 }
 
-bool TerminalKeyPressed(Console& console) {
-    if (!terminal.open) return false;
+int16_t TerminalTakeKeys(const Console& console, PcKeys& keys) {
+    if (!terminal.open) return 0;
     if (terminal.hasPendingKey) {
         terminal.hasPendingKey = false;
-        ConsoleFeedKey(console, terminal.pendingKey);
-        return true;
+        keys[0] = terminal.pendingKey;
+        return 1;
     }
     const sigset_t redrawSignals = RedrawSignals();
     sigset_t previousMask;
     sigprocmask(SIG_BLOCK, &redrawSignals, &previousMask);
-    PcKeys keys{};
     int16_t count = 0;
     InputResult result = InputResult::Ignored;
     while (result == InputResult::Ignored) result = ReadInputNow(console, keys, count);
     sigprocmask(SIG_SETMASK, &previousMask, nullptr);
-    if (result != InputResult::Keys) return false;
-    for (int16_t i = 0; i < count; ++i) ConsoleFeedKey(console, keys[i]);
-    return true;
+    return result == InputResult::Keys ? count : int16_t{0};
 }

@@ -46,9 +46,6 @@ extern const std::array<KeypadSequence, KEYPAD_SEQUENCE_COUNT> KEYPAD_SEQUENCES;
 // above its own, and above those it numbers a terminal's extended keys with.
 constexpr int KEYPAD_KEY_CODE_BASE = 0x7000;
 
-constexpr int16_t MAX_KEYS_PER_INPUT = 2;
-using PcKeys = std::array<RawKey, MAX_KEYS_PER_INPUT>;
-
 // The PC keys an input stands for, in order, and their count: 0 for a key
 // the PC had no counterpart for and for a character code page 437 lacks; 2
 // for Alt with a key that has no Alt code of its own on the PC, which arrives

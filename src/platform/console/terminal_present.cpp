@@ -1,57 +1,11 @@
 // The terminal back end's presenting: the text screen, drawn cell by cell
 // through ncurses, or the graphics picture while graphics mode is open.
-#include "platform/console/terminal.h"
-
 #include "platform/console/terminal_state.h"
 #include "platform/graphics/graphics.h"
 
 namespace {
 
 constexpr const char* ENLARGE_REQUEST = "qz needs a terminal of at least 80 x 25; please enlarge the window";
-
-// curses' colour numbers of the PC's colours 0 to 7; the PC counts blue as 1
-// and red as 4, curses the other way round.
-constexpr std::array<short, 8> CURSES_COLOURS = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-short PairOf(short foreground, short background) {
-    short& pair = terminal.pairs[foreground][background];
-    if (pair == 0 && terminal.nextPair < COLOR_PAIRS && init_pair(terminal.nextPair, foreground, background) == OK) {
-        pair = terminal.nextPair++;
-    }
-    return pair;  // 0, the terminal's own colours, once the pairs run out
-}
-
-// PC attribute: foreground in bits 0-3 (8 to 15 the bright colours),
-// background in bits 4-6.  With 16 colours the bright ones are colours of
-// their own; with 8 they are the dark ones in bold, as terminals have shown
-
-}  // namespace
-
-// them since the VT100.
-void SetCellLook(uint8_t attr, attr_t& attrs, short& pair) {
-    const int foreground = attr & 0x0F;
-    const int background = (attr >> 4) & 0x07;
-    const bool bright = foreground >= 8;
-    attrs = A_NORMAL;
-    pair = 0;
-    switch (terminal.colourMode) {
-        case ColourMode::Sixteen:
-            pair = PairOf(static_cast<short>(CURSES_COLOURS[foreground & 7] + (bright ? 8 : 0)),
-                          CURSES_COLOURS[background]);
-            break;
-        case ColourMode::Eight:
-            pair = PairOf(CURSES_COLOURS[foreground & 7], CURSES_COLOURS[background]);
-            if (bright) attrs |= A_BOLD;
-            break;
-        case ColourMode::None:
-            if (bright) attrs |= A_BOLD;
-            if (background != 0) attrs |= A_REVERSE;
-            break;
-    }
-}
-
-namespace {
 
 void DrawCell(int16_t row, int16_t column, const ScreenCell& cell) {
     attr_t attrs = A_NORMAL;

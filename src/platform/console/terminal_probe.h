@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console/screen.h"
+#include "platform/console/terminal.h"
 
 // The questions, in the order they are asked.  The kitty query asks about a
 // 1 x 1 image that is never stored or shown (a=q).

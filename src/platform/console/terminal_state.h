@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "platform/console/screen.h"
+#include "platform/console/terminal.h"
 #include "platform/graphics/graphics.h"
 
 // DECSCUSR: 2 is a steady block, 4 a steady underline, 0 the terminal's own.
@@ -86,14 +87,27 @@ struct TerminalState {
 extern TerminalState terminal;         // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 extern volatile sig_atomic_t resumed;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
+// The device's operations (terminal_device.cpp holds their table).
+// terminal.cpp: opening and closing.
+bool TerminalOpen(const Console& console);
+void TerminalClose();
+// terminal_present.cpp.
+void TerminalPresent(const Console& console);
+// terminal_input.cpp: the keys.  A read on a closed terminal answers Escape.
+RawKey TerminalReadKey(const Console& console);                  // blocks; redraws on resize and resume
+int16_t TerminalTakeKeys(const Console& console, PcKeys& keys);  // never blocks
+
 // terminal_signals.cpp: the handlers, and the write they restore with.
 void WriteAll(const char* bytes, std::size_t length);
 void InstallSignalHandlers();
 void RemoveSignalHandlers();
 
+// terminal_colours.cpp: the PC's colours in curses' colour pairs.
+void SetUpColours();
+void SetCellLook(uint8_t attr, attr_t& attrs, short& pair);
+
 // terminal_present.cpp: the text screen, and which of it or the picture shows.
 void PresentScreen(const Console& console, bool rateBound);
-void SetCellLook(uint8_t attr, attr_t& attrs, short& pair);
 void RedrawAfterResize(const Console& console);
 
 // terminal_picture.cpp: the graphics picture.

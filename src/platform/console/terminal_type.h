@@ -10,5 +10,5 @@
 // cursor.
 std::string TerminalTypeProblem(const char* term);
 
-// After ConsoleOpenTerminal failed: the reason, one line without "qz: ".
+// After the terminal failed to open: the reason, one line without "qz: ".
 std::string ConsoleTerminalRefusal();
