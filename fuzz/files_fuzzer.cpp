@@ -127,24 +127,19 @@ bool NothingReported(const CircuitReadReport& report) {
 
 // Saved and read again, the text must come back whole and nothing be cut.
 void CheckSavedText(const std::string& name, const CircuitText& saved) {
-    bool failed = true;
     CircuitReadReport report;
-    ReadCircuitFile(console, name, again, failed, report);
-    Check(!failed, "a saved file reads");
+    Check(!FileFailed(LoadCircuitFile(name, again, report)), "a saved file reads");
     Check(SameText(saved, again), "a saved text reads back unchanged");
     Check(NothingReported(report), "nothing of a saved text is cut");
 }
 
 void FuzzFileReader(std::string_view content) {
     WriteFile("IN.CKT", content);
-    bool failed = true;
     CircuitReadReport report;
-    ReadCircuitFile(console, "IN.CKT", text, failed, report);
-    Check(!failed, "a readable file reads");
+    Check(!FileFailed(LoadCircuitFile("IN.CKT", text, report)), "a readable file reads");
     CheckTextInLimits(text);
     CheckReport(text, report);
-    WriteCircuitFile(console, "OUT.CKT", text, failed);
-    Check(!failed, "the text saves");
+    Check(!FileFailed(WriteCircuitFile("OUT.CKT", text)), "the text saves");
     CheckSavedText("OUT.CKT", text);
 }
 

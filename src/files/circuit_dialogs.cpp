@@ -4,15 +4,20 @@
 // one read or replaced.
 #include "files/circuit_dialogs.h"
 
-#include "files/circuit_file.h"
-#include "files/error_texts.h"
+#include "files/file_result.h"
 #include "files/name_field.h"
-#include "platform/dos/directory_search.h"
 #include "ui/console_helpers.h"
 
 namespace {
 
 constexpr std::string_view CIRCUIT_PATTERN = "*.CKT";
+
+// The write, its failure shown; true when the file was written.
+bool Saved(Console& console, std::string_view path, const CircuitText& text) {
+    const FileResult written = WriteCircuitFile(path, text);
+    if (FileFailed(written)) ShowError(console, written.text);
+    return !FileFailed(written);
+}
 
 }  // namespace
 
@@ -29,16 +34,16 @@ void LoadCircuitDialog(Console& console, std::string& fileName, CircuitText& tex
         if (key == KEY_ESCAPE) return;
         CompleteName(console, field, CIRCUIT_EXTENSION);
         name = HostName(field);
-        const int16_t code = DosFindFile(name, path);
-        if (code == DOS_OK) break;
-        ShowError(console, DiscFailureText("File Load Failed: ", code, IO_OK));
+        const FileResult found = FindNamedFile(FileOperation::Load, name, path);
+        if (!FileFailed(found)) break;
+        ShowError(console, found.text);
     }
     // A file that cannot be read leaves the circuit in memory as it was; the
     // name goes, since the circuit is no longer known to match any file.
-    bool failed = false;
     CircuitReadReport report;
-    LoadCircuitFile(console, path, text, failed, report);
-    if (failed) {
+    const FileResult loaded = LoadCircuitFile(path, text, report);
+    if (FileFailed(loaded)) {
+        ShowError(console, loaded.text);
         fileName.clear();
         return;
     }
@@ -60,23 +65,28 @@ void SaveCircuitDialog(Console& console, std::string& fileName, const CircuitTex
         CompleteName(console, field, CIRCUIT_EXTENSION);
         name = HostName(field);
         std::string path;
-        const int16_t code = DosFindFile(name, path);
-        if (code == DOS_NO_MORE_FILES) {
-            WriteCircuitFile(console, name, text, failed);
-        } else if (code == DOS_OK) {
+        const FileResult found = FindNamedFile(FileOperation::Save, name, path);
+        if (found.outcome == FileOutcome::NotFound) {
+            failed = !Saved(console, name, text);
+        } else if (!FileFailed(found)) {
             const ReplaceAnswer answer = AskReplace(console);
             if (answer == ReplaceAnswer::Escape) {
                 key = KEY_ESCAPE;
                 break;
             }
-            failed = answer == ReplaceAnswer::No;
-            if (!failed) WriteCircuitFile(console, path, text, failed);
+            failed = answer == ReplaceAnswer::No || !Saved(console, path, text);
             if (failed) EraseReplacePrompt(console);
             key = KEY_ENTER;
         } else {
             failed = true;
-            ShowError(console, DiscFailureText("File Save Failed: ", code, IO_OK));
+            ShowError(console, found.text);
         }
     } while (failed);
     if (key == KEY_ENTER) fileName = name;
+}
+
+void ShowReadWarnings(Console& console, const CircuitReadReport& report) {
+    if (report.moreThanMaxLines)
+        ShowError(console, "Warning: File has more than 100 Lines; Saving it will Drop the Rest");
+    if (report.cutLineCount > 0) ShowError(console, "Warning: Lines longer than 79 Characters were Cut");
 }

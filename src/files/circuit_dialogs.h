@@ -5,6 +5,7 @@
 #include <string>
 
 #include "circuit/circuit_text.h"
+#include "files/circuit_file.h"
 #include "platform/console/keys.h"
 #include "platform/console/screen.h"
 
@@ -16,3 +17,8 @@ void LoadCircuitDialog(Console& console, std::string& fileName, CircuitText& tex
 // key 13 after a successful save, fileName then the name used; key 27 when
 // nothing was saved (fileName unchanged).  The text is never changed.
 void SaveCircuitDialog(Console& console, std::string& fileName, const CircuitText& text, KeyCode& key);
+
+// "Warning: File has more than 100 Lines; Saving it will Drop the Rest" and
+// "Warning: Lines longer than 79 Characters were Cut", each once, with
+// ShowError: what a load left out (the dialog's and the command line's).
+void ShowReadWarnings(Console& console, const CircuitReadReport& report);

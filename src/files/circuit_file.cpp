@@ -7,11 +7,10 @@
 
 #include <cstring>
 
-#include "files/error_texts.h"
+#include <vector>
+
 #include "files/name_field.h"
-#include "platform/dos/directory_search.h"
 #include "platform/dos/dos_files.h"
-#include "ui/console_helpers.h"
 
 namespace {
 
@@ -23,10 +22,12 @@ constexpr int16_t TAB_WIDTH = 8;
 constexpr std::size_t READ_BLOCK = 64 * 1024;
 
 // The file read a block at a time; `at` to `end` is what is left of the
-// block.  Once a read fails or the file ends, `atEnd` stays set.
+// block.  Once a read fails or the file ends, `atEnd` stays set.  The block
+// is too large for the stack of a screen, so it lives on the heap for the
+// one read.
 struct BlockReader {
     DosFile file{};
-    std::array<char, READ_BLOCK> block{};
+    std::vector<char> block = std::vector<char>(READ_BLOCK);
     std::size_t at = 0;
     std::size_t end = 0;
     bool atEnd = false;
@@ -87,18 +88,14 @@ void ReadLine(BlockReader& reader, std::string& line, bool& cut) {
     }
 }
 
-void ShowLoadFailure(Console& console, int16_t dosCode, int16_t ioCode) {
-    ShowError(console, DiscFailureText("File Load Failed: ", dosCode, ioCode));
-}
-
 void NoteCut(CircuitReadReport& report, int16_t lineNumber) {
     report.lineCut[static_cast<std::size_t>(lineNumber)] = true;
     if (report.cutLineCount == 0) report.firstCutLine = lineNumber;
     ++report.cutLineCount;
 }
 
-}  // namespace
-
+// Tabs to blanks with stops every 8 columns; at most 79 characters.  `cut`
+// tells whether characters were dropped to keep within 79.
 CircuitLine ExpandTabs(std::string_view line, bool& cut) {
     CircuitLine result;
     cut = line.size() > static_cast<std::size_t>(MAX_LINE_LENGTH);
@@ -117,23 +114,17 @@ CircuitLine ExpandTabs(std::string_view line, bool& cut) {
     return result;
 }
 
-CircuitLine ExpandTabs(std::string_view line) {
-    bool cut = false;
-    return ExpandTabs(line, cut);
-}
-
-void ReadCircuitFile(Console& console, std::string_view name, CircuitText& text, bool& failed,
-                     CircuitReadReport& report) {
+// The lines of the file into `text`; on failure those read up to it are
+// left there.
+FileResult ReadCircuitFile(std::string_view name, CircuitText& text, CircuitReadReport& report) {
     report = CircuitReadReport{};
     text.lineCount = 0;
-    // Large for the stack of a screen: one reader at a time is all there is.
-    static BlockReader reader;
-    reader = BlockReader{};
+    BlockReader reader;
     int16_t ioCode = DosOpenRead(reader.file, name);
-    failed = ioCode != IO_OK;
+    if (ioCode != IO_OK) return FileFailure(FileOperation::Load, FileOutcome::OpenFailed, DOS_OK, ioCode);
     std::string line;
     line.reserve(static_cast<std::size_t>(MAX_LINE_LENGTH));
-    while (!failed && text.lineCount < MAX_LINES && !AtFileEnd(reader)) {
+    while (text.lineCount < MAX_LINES && !AtFileEnd(reader)) {
         bool cut = false;
         ReadLine(reader, line, cut);
         if (reader.ioCode != IO_OK) break;
@@ -142,83 +133,56 @@ void ReadCircuitFile(Console& console, std::string_view name, CircuitText& text,
         text.lines[static_cast<std::size_t>(text.lineCount)] = ExpandTabs(line, expansionCut);
         if (cut || expansionCut) NoteCut(report, text.lineCount);
     }
-    if (!failed && text.lineCount == MAX_LINES) report.moreThanMaxLines = !AtFileEnd(reader);
-    if (!failed && reader.ioCode != IO_OK) {
-        ioCode = reader.ioCode;
-        failed = true;
-    }
-    if (!failed) {
-        ioCode = DosClose(reader.file);
-        failed = ioCode != IO_OK;
-    } else {
+    if (text.lineCount == MAX_LINES) report.moreThanMaxLines = !AtFileEnd(reader);
+    if (reader.ioCode != IO_OK) {
         DosClose(reader.file);
+        return FileFailure(FileOperation::Load, FileOutcome::ReadFailed, DOS_OK, reader.ioCode);
     }
-    if (failed) ShowLoadFailure(console, DOS_OK, ioCode);
+    ioCode = DosClose(reader.file);
+    if (ioCode != IO_OK) return FileFailure(FileOperation::Load, FileOutcome::CloseFailed, DOS_OK, ioCode);
+    return FileResult{};
 }
 
-void ReadCircuitFile(Console& console, std::string_view name, CircuitText& text, bool& failed) {
-    CircuitReadReport report;
-    ReadCircuitFile(console, name, text, failed, report);
-}
+}  // namespace
 
-void LoadCircuitFile(Console& console, std::string_view name, CircuitText& text, bool& failed,
-                     CircuitReadReport& report) {
+FileResult LoadCircuitFile(std::string_view name, CircuitText& text, CircuitReadReport& report) {
     // The file goes into a text of its own first, so that a failure part way
-    // has touched nothing the user typed.  One load runs at a time.
-    static CircuitText loaded;
-    ClearCircuitText(loaded);
-    ReadCircuitFile(console, name, loaded, failed, report);
-    if (failed) {
+    // has touched nothing the user typed.
+    CircuitText loaded;
+    const FileResult result = ReadCircuitFile(name, loaded, report);
+    if (FileFailed(result)) {
         report = CircuitReadReport{};
-        return;
+        return result;
     }
     text = loaded;
+    return result;
 }
 
-void ShowReadWarnings(Console& console, const CircuitReadReport& report) {
-    if (report.moreThanMaxLines)
-        ShowError(console, "Warning: File has more than 100 Lines; Saving it will Drop the Rest");
-    if (report.cutLineCount > 0) ShowError(console, "Warning: Lines longer than 79 Characters were Cut");
-}
-
-void WriteCircuitFile(Console& console, std::string_view name, const CircuitText& text, bool& failed) {
+FileResult WriteCircuitFile(std::string_view name, const CircuitText& text) {
     DosFile file;
     int16_t ioCode = DosCreateReplacement(file, name);
-    failed = ioCode != IO_OK;
+    if (ioCode != IO_OK) return FileFailure(FileOperation::Save, FileOutcome::OpenFailed, DOS_OK, ioCode);
     std::string line;
-    for (int16_t i = 1; i <= text.lineCount && !failed; ++i) {
+    for (int16_t i = 1; i <= text.lineCount; ++i) {
         line.assign(TextView(text.lines[static_cast<std::size_t>(i)]));
         line.append(DOS_LINE_END);
         ioCode = DosWrite(file, line);
-        failed = ioCode != IO_OK;
+        if (ioCode != IO_OK) {
+            DosAbandonReplacement(file);
+            return FileFailure(FileOperation::Save, FileOutcome::WriteFailed, DOS_OK, ioCode);
+        }
     }
-    if (!failed) {
-        ioCode = DosCommitReplacement(file);
-        failed = ioCode != IO_OK;
-    } else {
-        DosAbandonReplacement(file);
-    }
-    if (failed) {
-        ShowError(console, DiscFailureText("File Save Failed: ", DOS_OK, ioCode));
-    }
+    ioCode = DosCommitReplacement(file);
+    if (ioCode != IO_OK) return FileFailure(FileOperation::Save, FileOutcome::CloseFailed, DOS_OK, ioCode);
+    return FileResult{};
 }
 
-void LoadNamedCircuit(Console& console, std::string& name, CircuitText& text, bool& failed, CircuitReadReport& report) {
-    failed = false;
+FileResult LoadNamedCircuit(std::string& name, CircuitText& text, CircuitReadReport& report) {
     report = CircuitReadReport{};
     AppendDefaultExtension(name, CIRCUIT_EXTENSION);
     std::string path;
-    const int16_t code = DosFindFile(name, path);
-    if (code == DOS_OK) {
-        LoadCircuitFile(console, path, text, failed, report);
-    } else {
-        ShowLoadFailure(console, code, IO_OK);
-        failed = true;
-    }
-    if (failed) name.clear();
-}
-
-void LoadNamedCircuit(Console& console, std::string& name, CircuitText& text, bool& failed) {
-    CircuitReadReport report;
-    LoadNamedCircuit(console, name, text, failed, report);
+    FileResult result = FindNamedFile(FileOperation::Load, name, path);
+    if (!FileFailed(result)) result = LoadCircuitFile(path, text, report);
+    if (FileFailed(result)) name.clear();
+    return result;
 }

@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "files/error_texts.h"
 #include "platform/dos/directory_search.h"
 #include "platform/dos/names.h"
 #include "ui/console_helpers.h"
@@ -24,16 +23,9 @@ std::string GridCell(std::string_view name) {
     return std::string(DIRECTORY_COLUMN_WIDTH - shown.size(), ' ') + shown;
 }
 
-void ReportSearchFailure(Console& console, int16_t code) {
-    const std::string message = "Directory Search Failed: " + DosErrorText(code) + ". Press ESCAPE";
-    KeyCode key = KEY_NONE;
-    ShowErrorUntilEscape(console, message, key);
-}
-
 }  // namespace
 
-void ListDirectory(Console& console, std::string_view pattern, bool& failed) {
-    failed = false;
+FileResult ListDirectory(Console& console, std::string_view pattern) {
     const int16_t windowWidth = static_cast<int16_t>(console.windowRight - console.windowLeft + 1);
     const int16_t columns = static_cast<int16_t>(windowWidth / DIRECTORY_COLUMN_WIDTH);
 
@@ -45,8 +37,7 @@ void ListDirectory(Console& console, std::string_view pattern, bool& failed) {
     std::string name;
     int16_t code = DosFindFirst(pattern, search, name);
     if (code != DOS_OK && code != DOS_FILE_NOT_FOUND && code != DOS_NO_MORE_FILES) {
-        failed = true;
-        ReportSearchFailure(console, code);
+        return FileFailure(FileOperation::SearchDirectory, FileOutcome::SearchFailed, code, IO_OK);
     }
     ConsoleNewLine(console);
     ConsoleNewLine(console);
@@ -64,4 +55,5 @@ void ListDirectory(Console& console, std::string_view pattern, bool& failed) {
         }
     }
     if (code == DOS_OK) ShowNote(console, "There are More Files, but no more room for display");
+    return FileResult{};
 }

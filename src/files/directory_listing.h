@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "files/file_result.h"
 #include "platform/console/screen.h"
 
 constexpr int16_t DIRECTORY_COLUMN_WIDTH = 15;
 constexpr int16_t DIRECTORY_ROWS = 11;
 
-// failed is true when the search itself failed (after the message was
-// acknowledged with Escape).
-void ListDirectory(Console& console, std::string_view pattern, bool& failed);
+// A search that fails ("Directory Search Failed: " + the DOS text) ends the
+// listing after the header: the caller shows the failure, and the grid's
+// rows stay blank.
+FileResult ListDirectory(Console& console, std::string_view pattern);

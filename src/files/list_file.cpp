@@ -3,23 +3,21 @@
 // the stream is pointed back at the console before a message is shown.
 #include "files/list_file.h"
 
-#include "files/error_texts.h"
 #include "files/name_field.h"
-#include "platform/dos/directory_search.h"
+#include "ui/console_helpers.h"
 
 namespace {
 
 constexpr std::string_view DEFAULT_EXTENSION = ".TXT";
 
 // Points the stream at the file, created new or truncated; on failure the
-// stream is back on the console before the message.
-void OpenListFile(Console& console, OutputStream& stream, const std::string& path, bool replacing, bool& failed) {
+// stream is back on the console.
+FileResult OpenListFile(OutputStream& stream, const std::string& path, bool replacing) {
     StreamClose(stream);
     StreamIoResult(stream);  // what an earlier listing left behind is no concern of this file
     StreamAssignFile(stream, path);
     int16_t ioCode = StreamIoResult(stream);
-    failed = ioCode != IO_OK;
-    if (!failed) {
+    if (ioCode == IO_OK) {
         // A new file is created only if nothing stands at the name, so that
         // a dangling link is not followed to where it points.
         if (replacing) {
@@ -28,24 +26,28 @@ void OpenListFile(Console& console, OutputStream& stream, const std::string& pat
             StreamRewriteNew(stream);
         }
         ioCode = StreamIoResult(stream);
-        failed = ioCode != IO_OK;
     }
-    if (failed) {
-        StreamAssignConsole(stream);
-        ShowError(console, DiscFailureText("Error Opening File: ", DOS_OK, ioCode));
-    }
+    if (ioCode == IO_OK) return FileResult{};
+    StreamAssignConsole(stream);
+    return FileFailure(FileOperation::OpenListFile, FileOutcome::OpenFailed, DOS_OK, ioCode);
+}
+
+// Opens the file, its failure shown; true when it is open.
+bool Opened(Console& console, OutputStream& stream, const std::string& path, bool replacing) {
+    const FileResult opened = OpenListFile(stream, path, replacing);
+    if (FileFailed(opened)) ShowError(console, opened.text);
+    return !FileFailed(opened);
 }
 
 }  // namespace
 
-void ListFileDialog(Console& console, OutputStream& stream, std::string& name, KeyCode& key, bool& failed) {
+void ListFileDialog(Console& console, OutputStream& stream, std::string& name, KeyCode& key) {
     NameField field;
     if (!OpenNameDialog(console, "LIST TO DISC FILE", "*.TXT", field, name)) {
-        failed = true;
         key = KEY_ESCAPE;
         return;
     }
-    failed = false;
+    bool failed = false;
     std::string work;
     do {
         key = EditName(console, field, false);
@@ -55,45 +57,36 @@ void ListFileDialog(Console& console, OutputStream& stream, std::string& name, K
         // The file found under another spelling of the name is the one
         // replaced; a name never matches as a pattern.
         std::string path;
-        const int16_t code = DosFindFile(work, path);
-        bool replacing = false;
-        if (code == DOS_NO_MORE_FILES) {
-            failed = false;
-            path = work;
-        } else if (code == DOS_OK) {
+        const FileResult found = FindNamedFile(FileOperation::OpenListFile, work, path);
+        if (found.outcome == FileOutcome::NotFound) {
+            failed = !Opened(console, stream, work, false);
+        } else if (!FileFailed(found)) {
             const ReplaceAnswer answer = AskReplace(console);
             if (answer == ReplaceAnswer::Escape) {
                 key = KEY_ESCAPE;
                 return;
             }
-            failed = answer == ReplaceAnswer::No;
-            if (failed) EraseReplacePrompt(console);
-            replacing = true;
-        } else {
-            failed = true;
-            ShowError(console, DiscFailureText("Error Opening File: ", code, IO_OK));
-        }
-        if (!failed) {
-            OpenListFile(console, stream, path, replacing, failed);
             // As in the save dialog: a "Y" that could not be carried out
             // goes too, so the name is edited where it stands.
-            if (failed && replacing) EraseReplacePrompt(console);
+            failed = answer == ReplaceAnswer::No || !Opened(console, stream, path, true);
+            if (failed) EraseReplacePrompt(console);
+        } else {
+            failed = true;
+            ShowError(console, found.text);
         }
     } while (key != KEY_ESCAPE && failed);
     if (key == KEY_ENTER) name = work;
 }
 
-void CloseListFile(Console& console, OutputStream& stream, std::string& name, KeyCode& key, bool& failed) {
+FileResult CloseListFile(OutputStream& stream) {
     StreamIoResult(stream);
     StreamClose(stream);
     const int16_t ioCode = StreamIoResult(stream);
-    failed = ioCode != IO_OK;
     StreamAssignConsole(stream);
-    if (!failed) return;
-    name.clear();
-    ReportListFileWriteFailure(console, ioCode, key);
+    if (ioCode == IO_OK) return FileResult{};
+    return FileFailure(FileOperation::CloseListFile, FileOutcome::CloseFailed, DOS_OK, ioCode);
 }
 
-void ReportListFileWriteFailure(Console& console, int16_t ioCode, KeyCode& key) {
-    ShowErrorUntilEscape(console, DiscFailureText("Error Closing File: ", DOS_OK, ioCode) + ". Press ESCAPE", key);
+FileResult ListFileWriteFailure(int16_t ioCode) {
+    return FileFailure(FileOperation::CloseListFile, FileOutcome::WriteFailed, DOS_OK, ioCode);
 }

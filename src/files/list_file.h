@@ -5,19 +5,21 @@
 
 #include <string>
 
+#include "files/file_result.h"
+#include "platform/console/keys.h"
 #include "platform/console/screen.h"
 #include "platform/dos/output_stream.h"
-#include "ui/console_helpers.h"
 
-// key 13 with failed false: the file is open and the stream points at it.
-// key 27: the user gave up or the listing failed; the stream is on the console.
-void ListFileDialog(Console& console, OutputStream& stream, std::string& name, KeyCode& key, bool& failed);
+// key 13: the file is open and the stream points at it.  key 27: the user
+// gave up, or the listing failed; the stream is on the console.  A failure
+// to find or create the file is shown, and the dialog asks again.
+void ListFileDialog(Console& console, OutputStream& stream, std::string& name, KeyCode& key);
 
-// Closes the file, returns the stream to the console in every case, and
-// reports a failure to close until Escape (failed true, name emptied, key 27).
-void CloseListFile(Console& console, OutputStream& stream, std::string& name, KeyCode& key, bool& failed);
+// Closes the file and returns the stream to the console in every case; a
+// failure to close is "Error Closing File: " with its I/O text.
+FileResult CloseListFile(OutputStream& stream);
 
 // A write that failed during the listing, whose result a row has already
-// taken: "Error Closing File: " with its I/O text until Escape (key 27).
-// The file keeps what was written before the failure.
-void ReportListFileWriteFailure(Console& console, int16_t ioCode, KeyCode& key);
+// taken: "Error Closing File: " with its I/O text, as the close would have
+// said it.  The file keeps what was written before the failure.
+FileResult ListFileWriteFailure(int16_t ioCode);

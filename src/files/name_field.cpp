@@ -32,9 +32,12 @@ bool OpenNameDialog(Console& console, std::string_view title, std::string_view p
                     std::string_view offeredHost) {
     ShowTitle(console, title);
     ConsoleGotoXY(console, PROMPT_COLUMN, LISTING_ROW);
-    bool failed = false;
-    ListDirectory(console, pattern, failed);
-    if (failed) return false;
+    const FileResult listed = ListDirectory(console, pattern);
+    if (FileFailed(listed)) {
+        KeyCode key = KEY_NONE;
+        ShowErrorUntilEscape(console, listed.text + ". Press ESCAPE", key);
+        return false;
+    }
     field = NameField{};
     field.offeredHost = std::string(offeredHost);
     field.offeredShown = DosNameToScreen(offeredHost);

@@ -28,7 +28,8 @@ struct NameField {
 
 // Clears the screen with the title, lists the directory for `pattern`, and
 // writes the prompt followed by the offered name; false when the listing
-// failed (the caller then returns with Escape).
+// failed, after its message was shown until Escape (the caller then returns
+// with Escape).
 bool OpenNameDialog(Console& console, std::string_view title, std::string_view pattern, NameField& field,
                     std::string_view offeredHost);
 

@@ -7,7 +7,6 @@
 
 #include <cstdio>
 
-#include "files/error_texts.h"
 #include "files/list_file.h"
 #include "params/engineering_format.h"
 
@@ -78,8 +77,8 @@ void BeginScreenListing(Console& console, int16_t pointCount) {
 
 bool BeginFileListing(Console& console, OutputStream& stream, Listing& listing, KeyCode& lastKey) {
     std::string name = ProposedListFileName(listing.name);
-    ListFileDialog(console, stream, name, lastKey, listing.ioError);
-    if (lastKey == KEY_ESCAPE || listing.ioError) return false;
+    ListFileDialog(console, stream, name, lastKey);
+    if (lastKey == KEY_ESCAPE) return false;
     listing.name = name;
     WriteLines(stream, console, ListingHeader(DosGetDateTime(), listing.name));
     return true;
@@ -103,20 +102,33 @@ void WaitAtPage(Console& console, KeyCode& lastKey) {
 // The spooler reports most failures only when its input is closed and it
 // exits, after the last row was written, so the result of closing counts
 // too; a failure seen earlier keeps its own code.  Escape cuts short the
-// wait for a spooler that does not exit, and is spent on that: the message
-// then waits for an Escape typed once it is seen.
-void EndPrinterListing(Console& console, OutputStream& stream, Listing& listing, KeyCode& lastKey) {
+// wait for a spooler that does not exit, and is spent on that.
+FileResult EndPrinterListing(Console& console, OutputStream& stream, Listing& listing) {
+    // A spooler that could not start is found out by the first row.
+    FileOutcome outcome = listing.ioCode == IO_DRIVE_NOT_READY ? FileOutcome::OpenFailed : FileOutcome::WriteFailed;
     StreamWrite(stream, console, std::string_view(&FORM_FEED, 1));
     StreamClose(stream, console);
     const int16_t closeCode = StreamIoResult(stream);
     if (closeCode != IO_OK && !listing.ioError) {
         listing.ioError = true;
         listing.ioCode = closeCode;
+        outcome = FileOutcome::CloseFailed;
     }
     StreamAssignConsole(stream);
-    lastKey = KEY_ESCAPE;
-    if (!listing.ioError) return;
-    ShowErrorUntilEscape(console, "Printer Error: " + IoErrorText(listing.ioCode) + ". Press ESCAPE", lastKey);
+    if (!listing.ioError) return FileResult{};
+    return FileFailure(FileOperation::Print, outcome, DOS_OK, listing.ioCode);
+}
+
+// A row that met a failed write took its result, so the close alone would
+// not tell; a failed close says so itself.
+FileResult EndFileListing(OutputStream& stream, Listing& listing) {
+    const FileResult closed = CloseListFile(stream);
+    if (FileFailed(closed)) {
+        listing.name.clear();
+        return closed;
+    }
+    if (listing.ioError) return ListFileWriteFailure(listing.ioCode);
+    return closed;
 }
 
 }  // namespace
@@ -190,21 +202,14 @@ void ListPoint(Console& console, OutputStream& stream, Listing& listing, int16_t
     if (listing.destination == ListDestination::Screen && pageFull && !listing.ioError) WaitAtPage(console, lastKey);
 }
 
-void EndListing(Console& console, OutputStream& stream, Listing& listing, KeyCode& lastKey) {
+FileResult EndListing(Console& console, OutputStream& stream, Listing& listing, KeyCode& lastKey) {
     switch (listing.destination) {
         case ListDestination::Screen:
             ConsoleSetWindow(console, 1, 1, SCREEN_COLUMNS, SCREEN_ROWS);
             ConsoleGotoXY(console, ROW_START_COLUMN, WINDOW_BOTTOM);
-            return;
-        case ListDestination::Printer: EndPrinterListing(console, stream, listing, lastKey); return;
-        case ListDestination::File: {
-            // A row that met a failed write took its result, so the close
-            // alone would not tell; a failed close has said so itself.
-            bool closeFailed = false;
-            CloseListFile(console, stream, listing.name, lastKey, closeFailed);
-            if (listing.ioError && !closeFailed) ReportListFileWriteFailure(console, listing.ioCode, lastKey);
-            lastKey = KEY_ESCAPE;
-            return;
-        }
+            return FileResult{};
+        case ListDestination::Printer: lastKey = KEY_ESCAPE; return EndPrinterListing(console, stream, listing);
+        case ListDestination::File: lastKey = KEY_ESCAPE; return EndFileListing(stream, listing);
     }
+    return FileResult{};
 }

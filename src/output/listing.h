@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "analysis/response.h"
+#include "files/file_result.h"
 #include "params/analysis_parameters.h"
 #include "platform/console/screen.h"
 #include "platform/dos/date_time.h"
@@ -44,4 +45,12 @@ struct Listing {
 bool BeginListing(Console& console, OutputStream& stream, Listing& listing, int16_t pointCount, KeyCode& lastKey);
 void ListPoint(Console& console, OutputStream& stream, Listing& listing, int16_t r, const ResponsePoint& point,
                bool hasDelay, KeyCode& lastKey);
-void EndListing(Console& console, OutputStream& stream, Listing& listing, KeyCode& lastKey);
+
+// Ends the listing with the stream back on the console; lastKey 27 after
+// the printer or a list file.  The result is what the printer or the list
+// file met, from the first row that failed to the close: "Printer Error: "
+// or "Error Closing File: " with its I/O text, for the caller to show until
+// Escape.  A wait for the spooler to exit that an Escape cut short has taken
+// that Escape (and the keys before it), so that the message waits for a new
+// one.
+FileResult EndListing(Console& console, OutputStream& stream, Listing& listing, KeyCode& lastKey);

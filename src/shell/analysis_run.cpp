@@ -115,5 +115,7 @@ void RunAnalysis(Console& console, OutputStream& stream, const std::string& file
         PollKeyboard(console, lastKey);
     } while (lastKey != KEY_ESCAPE && !listing.ioError);
 
-    if (!parameters.plotMode) EndListing(console, stream, listing, lastKey);
+    if (parameters.plotMode) return;
+    const FileResult ended = EndListing(console, stream, listing, lastKey);
+    if (FileFailed(ended)) ShowErrorUntilEscape(console, ended.text + ". Press ESCAPE", lastKey);
 }

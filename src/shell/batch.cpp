@@ -1,7 +1,7 @@
 // The batch commands --csv, --list, --plot and --band.  They load, check and sweep the
 // circuit with the code the interactive program uses: the file is read by
-// LoadNamedCircuit on a batch console (whose messages go to standard error),
-// checked by ParseCircuit, and swept by RunBatchSweep, which gives exactly
+// LoadNamedCircuit (whose failure comes back as a result, printed on standard
+// error), checked by ParseCircuit, and swept by RunBatchSweep, which gives exactly
 // the points of the interactive sweep.  The whole output is built in memory
 // and written only after everything succeeded, so a failure leaves standard
 // output empty.
@@ -68,8 +68,6 @@ struct BatchOptions {
 
 // The records of one run; together they are too large for the stack.
 struct BatchRun {
-    Console console;
-    Console loadConsole;  // the load's own, whose messages are not shown as they come
     CircuitText text;
     NetworkModel model;
     AnalysisParameters parameters;
@@ -453,18 +451,15 @@ void ReportCuts(const std::string& name, const CircuitReadReport& report) {
     }
 }
 
-// Loads and checks the circuit; 0 when it is ready for the sweep.  The load
-// runs on a console of its own, so that a file that cannot be opened is
-// named with the system's reason ("qz: FILE: Permission denied") rather than
-// the screen's DOS texts; any other failure of the load keeps its message.
+// Loads and checks the circuit; 0 when it is ready for the sweep.  A file
+// that cannot be opened is named with the system's reason ("qz: FILE:
+// Permission denied") rather than the screen's DOS texts; any other failure
+// of the load is told in the words the screen shows.
 int LoadCircuit(BatchRun& run, std::string& name) {
-    bool failed = false;
     CircuitReadReport report;
     const std::string given = name;
-    Console& quiet = run.loadConsole;
-    ConsoleInitMemory(quiet);
-    LoadNamedCircuit(quiet, name, run.text, failed, report);
-    if (failed) {
+    const FileResult loaded = LoadNamedCircuit(name, run.text, report);
+    if (FileFailed(loaded)) {
         const std::string tried = given.find('.') == std::string::npos ? given + std::string(CIRCUIT_EXTENSION) : given;
         // The system's reason, empty when the file can be read; a directory,
         // a device or a FIFO is refused without waiting.
@@ -472,9 +467,7 @@ int LoadCircuit(BatchRun& run, std::string& name) {
         if (!reason.empty()) {
             std::fprintf(stderr, "qz: %s: %s\n", PrintableName(tried).c_str(), reason.c_str());
         } else {
-            for (int16_t i = 0; i < ConsoleRecordedMessageCount(quiet); ++i) {
-                ShowError(run.console, ConsoleRecordedMessage(quiet, i));
-            }
+            PrintScreenMessage(loaded.text);
         }
         return EXIT_FAILED;
     }
@@ -500,7 +493,6 @@ int LoadCircuit(BatchRun& run, std::string& name) {
 // Loads and checks one circuit and settles its nodes and sweep from the
 // options; 0 when it is ready for the sweep, with n its usable node count.
 int PrepareCircuit(const BatchOptions& options, BatchRun& run, std::string& name, int16_t& n) {
-    ConsoleInitBatch(run.console);
     InitAnalysisParameters(run.parameters);
     const int loadStatus = LoadCircuit(run, name);
     if (loadStatus != EXIT_OK) return loadStatus;

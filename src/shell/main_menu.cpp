@@ -74,15 +74,17 @@ void DrawMenu(Console& console, const ShellState& state) {
 
 // The file named on the command line, under its whole name.  The note
 // reaches the terminal before the file is read, so that a slow load shows
-// it.  A failed load has shown its own message, left the text as it was and
-// emptied the name; what a load left out is told once.
+// it.  A failed load has left the text as it was and emptied the name; its
+// message is shown here, and what a load left out is told once.
 void LoadCommandLineFile(Console& console, ShellState& state) {
     state.fileName = state.argument;
     ShowNote(console, "Reading File - Please Wait");
     ConsolePresent(console);
     CircuitReadReport report;
-    LoadNamedCircuit(console, state.fileName, state.text, state.errorFlag, report);
+    const FileResult loaded = LoadNamedCircuit(state.fileName, state.text, report);
+    state.errorFlag = FileFailed(loaded);
     if (state.errorFlag) {
+        ShowError(console, loaded.text);
         state.fileName.clear();
     } else {
         ShowNote(console, "");

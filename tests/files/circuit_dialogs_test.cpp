@@ -242,11 +242,15 @@ LoadOutcome LoadTypedCircuit(Entry entry, const std::string& keys, const std::st
         KeyCode key = KEY_NONE;
         LoadCircuitDialog(console, outcome.fileName, text, key);
         outcome.key = key;
+        outcome.errors = RecordedErrors(console);
     } else {
-        LoadNamedCircuit(console, outcome.fileName, text, outcome.failed);
+        // The message the command line's load shows.
+        CircuitReadReport report;
+        const FileResult loaded = LoadNamedCircuit(outcome.fileName, text, report);
+        outcome.failed = FileFailed(loaded);
+        if (outcome.failed) outcome.errors = loaded.text + "\n";
     }
     outcome.textBytes = Bytes(text);
-    outcome.errors = RecordedErrors(console);
     return outcome;
 }
 
@@ -352,15 +356,12 @@ TEST(CircuitDialogs, FailedLoadKeepsTheCircuitInMemory) {
     // A file gone between the search and the open: the load itself keeps
     // the circuit too.
     ScratchDirectory scratch;
-    Console console;
-    ConsoleInitMemory(console);
     CircuitText text = TypedCircuit();
-    bool failed = false;
     CircuitReadReport report;
-    LoadCircuitFile(console, scratch.Prefix() + "GONE.CKT", text, failed, report);
-    EXPECT_TRUE(failed);
+    const FileResult loaded = LoadCircuitFile(scratch.Prefix() + "GONE.CKT", text, report);
+    EXPECT_EQ(loaded.outcome, FileOutcome::OpenFailed);
     EXPECT_EQ(Bytes(text), kept);
-    EXPECT_EQ(RecordedErrors(console), "File Load Failed:  I/O Error 2 \n");
+    EXPECT_EQ(loaded.text, "File Load Failed:  I/O Error 2 ");
 }
 
 TEST(CircuitDialogs, SaveWritesAsksBeforeReplacingAndKeepsTheNameOnFailure) {
@@ -480,6 +481,32 @@ TEST(CircuitDialogs, SaveWritesAsksBeforeReplacingAndKeepsTheNameOnFailure) {
         EXPECT_EQ(ConsoleRowText(console, 9).substr(8), Padded(c.promptRow)) << c.label;
         EXPECT_EQ(console.keyCount, 0) << c.label;
         ExpectFiles(scratch, c.expected, c.label);
+    }
+}
+
+TEST(CircuitDialogs, WarningsSayOnceWhatTheLoadLeftOut) {
+    const struct {
+        const char* label;
+        bool moreThanMaxLines;
+        int16_t cutLines;
+        std::string messages;
+    } cases[] = {
+        {"nothing left out", false, 0, ""},
+        {"lines dropped", true, 0, "Warning: File has more than 100 Lines; Saving it will Drop the Rest\n"},
+        {"lines cut", false, 3, "Warning: Lines longer than 79 Characters were Cut\n"},
+        {"both", true, 1,
+         "Warning: File has more than 100 Lines; Saving it will Drop the Rest\n"
+         "Warning: Lines longer than 79 Characters were Cut\n"},
+    };
+    for (const auto& c : cases) {
+        Console console;
+        ConsoleInitBatch(console);
+        CircuitReadReport report;
+        report.moreThanMaxLines = c.moreThanMaxLines;
+        report.cutLineCount = c.cutLines;
+        ConsoleClearRecord(console);
+        ShowReadWarnings(console, report);
+        EXPECT_EQ(RecordedErrors(console), c.messages) << c.label;
     }
 }
 

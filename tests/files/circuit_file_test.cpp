@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "files/circuit_file.h"
-#include "platform/console/recorded_messages.h"
 #include "platform/dos/file_size_limit.h"
 #include "platform/dos/scratch_directory.h"
 
@@ -35,7 +34,8 @@ std::string Described(const std::vector<std::string>& lines) {
 
 std::string Blanks(std::size_t n) { return std::string(n, ' '); }
 
-TEST(CircuitFile, ExpandTabsStopsEveryEightColumnsWithinSeventyNine) {
+// Each line read from a file of its own, with CR LF.
+TEST(CircuitFile, TabsExpandToStopsEveryEightColumnsWithinSeventyNine) {
     const std::string x71(71, 'x');
     const std::string x72(72, 'x');
     const struct {
@@ -53,14 +53,21 @@ TEST(CircuitFile, ExpandTabsStopsEveryEightColumnsWithinSeventyNine) {
          std::string(60, 'x') + Blanks(4) + "123456789012345"},
         {"source past 79 is cut", std::string(85, 'q'), std::string(79, 'q')},
         {"control characters stay",
-         std::string("a\x01\r\x1a"
-                     "b"),
-         std::string("a\x01\r\x1a"
-                     "b")},
+         "a\x01\x1b\x7f"
+         "b",
+         "a\x01\x1b\x7f"
+         "b"},
         {"empty", "", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(TextView(ExpandTabs(c.line)), c.expected) << c.label;
+        ScratchDirectory scratch;
+        scratch.Write("TAB.CKT", c.line + "\r\n");
+        CircuitText text;
+        CircuitReadReport report;
+        const FileResult loaded = LoadCircuitFile(scratch.Prefix() + "TAB.CKT", text, report);
+        EXPECT_FALSE(FileFailed(loaded)) << c.label;
+        ASSERT_EQ(text.lineCount, 1) << c.label;
+        EXPECT_EQ(TextView(text.lines[1]), c.expected) << c.label;
     }
 }
 
@@ -148,15 +155,11 @@ TEST(CircuitFile, ReadingFollowsTheTextFileRules) {
     for (const auto& c : cases) {
         ScratchDirectory scratch;
         scratch.Write("IN.CKT", c.bytes);
-        Console console;
-        ConsoleInitBatch(console);
         CircuitText text;
         CircuitReadReport report;
-        bool failed = true;
-        ConsoleClearRecord(console);
-        ReadCircuitFile(console, scratch.Prefix() + "IN.CKT", text, failed, report);
-        EXPECT_EQ(RecordedErrors(console), "") << c.label << ": reading shows no warning itself";
-        EXPECT_FALSE(failed) << c.label;
+        const FileResult loaded = LoadCircuitFile(scratch.Prefix() + "IN.CKT", text, report);
+        EXPECT_EQ(loaded.outcome, FileOutcome::Done) << c.label;
+        EXPECT_EQ(loaded.text, "") << c.label;
         EXPECT_EQ(Described(Lines(text)), Described(c.lines)) << c.label;
         EXPECT_EQ(report.moreThanMaxLines, c.moreThanMaxLines) << c.label;
         std::vector<int16_t> cut;
@@ -169,32 +172,6 @@ TEST(CircuitFile, ReadingFollowsTheTextFileRules) {
     }
 }
 
-TEST(CircuitFile, WarningsSayOnceWhatTheLoadLeftOut) {
-    const struct {
-        const char* label;
-        bool moreThanMaxLines;
-        int16_t cutLines;
-        std::string messages;
-    } cases[] = {
-        {"nothing left out", false, 0, ""},
-        {"lines dropped", true, 0, "Warning: File has more than 100 Lines; Saving it will Drop the Rest\n"},
-        {"lines cut", false, 3, "Warning: Lines longer than 79 Characters were Cut\n"},
-        {"both", true, 1,
-         "Warning: File has more than 100 Lines; Saving it will Drop the Rest\n"
-         "Warning: Lines longer than 79 Characters were Cut\n"},
-    };
-    for (const auto& c : cases) {
-        Console console;
-        ConsoleInitBatch(console);
-        CircuitReadReport report;
-        report.moreThanMaxLines = c.moreThanMaxLines;
-        report.cutLineCount = c.cutLines;
-        ConsoleClearRecord(console);
-        ShowReadWarnings(console, report);
-        EXPECT_EQ(RecordedErrors(console), c.messages) << c.label;
-    }
-}
-
 // A file of a gigabyte that is one line of NUL bytes: the rest of the line
 // is passed over in blocks.  (How fast is the benchmark's business; this
 // only shows it gets through, with the line cut and nothing else.)
@@ -203,20 +180,16 @@ TEST(CircuitFile, HugeFileWithoutLineEndsLoadsItsFirstLine) {
     const auto path = scratch.Path("HUGE.CKT");
     { std::ofstream touch(path, std::ios::binary); }
     std::filesystem::resize_file(path, std::uintmax_t{1} << 30);  // sparse: costs no disc
-    Console console;
-    ConsoleInitBatch(console);
     CircuitText text;
     CircuitReadReport report;
-    bool failed = true;
-    ReadCircuitFile(console, path.string(), text, failed, report);
-    EXPECT_FALSE(failed);
+    EXPECT_FALSE(FileFailed(LoadCircuitFile(path.string(), text, report)));
     ASSERT_EQ(text.lineCount, 1);
     EXPECT_EQ(TextView(text.lines[1]), std::string(79, '\0'));
     EXPECT_EQ(report.cutLineCount, 1);
     EXPECT_FALSE(report.moreThanMaxLines);
 }
 
-TEST(CircuitFile, ReadAndWriteFailuresShowTheirMessages) {
+TEST(CircuitFile, ReadAndWriteFailuresGiveTheirMessages) {
     ScratchDirectory scratch;
     scratch.MakeDirectory("folder.ckt");
     // Names that are not regular files: each would block the open or never
@@ -230,31 +203,36 @@ TEST(CircuitFile, ReadAndWriteFailuresShowTheirMessages) {
         const char* label;
         bool reading;
         std::string name;
+        FileOutcome outcome;
         std::string message;
     } cases[] = {
-        {"read a missing file", true, scratch.Prefix() + "GONE.CKT", "File Load Failed:  I/O Error 2 "},
-        {"read a directory", true, scratch.Prefix() + "folder.ckt", "File Load Failed:  I/O Error 5 "},
-        {"read a FIFO with no writer", true, scratch.Prefix() + "PIPE.CKT", "File Load Failed:  I/O Error 5 "},
-        {"read through a link to /dev/zero", true, scratch.Prefix() + "ZERO.CKT", "File Load Failed:  I/O Error 5 "},
-        {"read /dev/null", true, "/dev/null", "File Load Failed:  I/O Error 5 "},
-        {"read the terminal (or none)", true, "/dev/tty", "File Load Failed:  I/O Error 5 "},
-        {"write into a missing directory", false, scratch.Prefix() + "nodir/A.CKT", "File Save Failed:  I/O Error 3 "},
-        {"write onto a full disc", false, "/dev/full", "File Save Failed:  Disk write error (Disk Full)"},
+        {"read a missing file", true, scratch.Prefix() + "GONE.CKT", FileOutcome::OpenFailed,
+         "File Load Failed:  I/O Error 2 "},
+        {"read a directory", true, scratch.Prefix() + "folder.ckt", FileOutcome::OpenFailed,
+         "File Load Failed:  I/O Error 5 "},
+        {"read a FIFO with no writer", true, scratch.Prefix() + "PIPE.CKT", FileOutcome::OpenFailed,
+         "File Load Failed:  I/O Error 5 "},
+        {"read through a link to /dev/zero", true, scratch.Prefix() + "ZERO.CKT", FileOutcome::OpenFailed,
+         "File Load Failed:  I/O Error 5 "},
+        {"read /dev/null", true, "/dev/null", FileOutcome::OpenFailed, "File Load Failed:  I/O Error 5 "},
+        {"read the terminal (or none)", true, "/dev/tty", FileOutcome::OpenFailed, "File Load Failed:  I/O Error 5 "},
+        {"write into a missing directory", false, scratch.Prefix() + "nodir/A.CKT", FileOutcome::OpenFailed,
+         "File Save Failed:  I/O Error 3 "},
+        {"write onto a full disc", false, "/dev/full", FileOutcome::CloseFailed,
+         "File Save Failed:  Disk write error (Disk Full)"},
     };
     for (const auto& c : cases) {
-        Console console;
-        ConsoleInitBatch(console);
-        bool failed = false;
-        ConsoleClearRecord(console);
+        FileResult result;
         if (c.reading) {
             CircuitText text;
-            ReadCircuitFile(console, c.name, text, failed);
+            CircuitReadReport report;
+            result = LoadCircuitFile(c.name, text, report);
             EXPECT_EQ(text.lineCount, 0) << c.label;
         } else {
-            WriteCircuitFile(console, c.name, written, failed);
+            result = WriteCircuitFile(c.name, written);
         }
-        EXPECT_EQ(RecordedErrors(console), c.message + "\n") << c.label;
-        EXPECT_TRUE(failed) << c.label;
+        EXPECT_EQ(result.outcome, c.outcome) << c.label;
+        EXPECT_EQ(result.text, c.message) << c.label;
     }
 }
 
@@ -274,16 +252,12 @@ TEST(CircuitFile, WrittenFileHoldsTheLinesAndReadsBack) {
         ScratchDirectory scratch;
         CircuitText text;
         for (const auto& line : c.lines) AssignText(text.lines[static_cast<std::size_t>(++text.lineCount)], line);
-        Console console;
-        ConsoleInitBatch(console);
-        bool failed = true;
-        WriteCircuitFile(console, scratch.Prefix() + "OUT.CKT", text, failed);
-        EXPECT_FALSE(failed) << c.label;
+        EXPECT_FALSE(FileFailed(WriteCircuitFile(scratch.Prefix() + "OUT.CKT", text))) << c.label;
         EXPECT_EQ(scratch.Read("OUT.CKT"), c.bytes) << c.label;
 
         CircuitText back;
-        ReadCircuitFile(console, scratch.Prefix() + "OUT.CKT", back, failed);
-        EXPECT_FALSE(failed) << c.label;
+        CircuitReadReport report;
+        EXPECT_FALSE(FileFailed(LoadCircuitFile(scratch.Prefix() + "OUT.CKT", back, report))) << c.label;
         EXPECT_EQ(Described(Lines(back)), Described(c.lines)) << c.label;
     }
 }
@@ -311,16 +285,13 @@ TEST(CircuitFile, FailedSaveLeavesTheOldFileWhole) {
     const std::string old = "R1 1 0 1k\r\nC1 1 0 1u\r\n";
     scratch.Write("KEEP.CKT", old);
     const CircuitText text = FullText();  // 8100 bytes
-    Console console;
-    ConsoleInitBatch(console);
-    bool failed = false;
-    ConsoleClearRecord(console);
+    FileResult result;
     {
         const FileSizeLimit limit(4096);
-        WriteCircuitFile(console, scratch.Prefix() + "KEEP.CKT", text, failed);
+        result = WriteCircuitFile(scratch.Prefix() + "KEEP.CKT", text);
     }
-    EXPECT_EQ(RecordedErrors(console), "File Save Failed:  Disk write error (Disk Full)\n");
-    EXPECT_TRUE(failed);
+    EXPECT_TRUE(FileFailed(result));
+    EXPECT_EQ(result.text, "File Save Failed:  Disk write error (Disk Full)");
     EXPECT_EQ(scratch.Read("KEEP.CKT"), old);
     EXPECT_EQ(DirectoryEntries(scratch), std::vector<std::string>{"KEEP.CKT"}) << "no temporary file is left";
 }
@@ -346,11 +317,7 @@ TEST(CircuitFile, SaveReplacesTheFileItNames) {
         if (root) {
             ASSERT_EQ(chown(scratch.Path("MODE.CKT").c_str(), OTHER_OWNER, OTHER_OWNER), 0);
         }
-        Console console;
-        ConsoleInitBatch(console);
-        bool failed = true;
-        WriteCircuitFile(console, scratch.Prefix() + "MODE.CKT", text, failed);
-        EXPECT_FALSE(failed);
+        EXPECT_FALSE(FileFailed(WriteCircuitFile(scratch.Prefix() + "MODE.CKT", text)));
         EXPECT_EQ(scratch.Read("MODE.CKT"), bytes);
         EXPECT_EQ(fs::status(scratch.Path("MODE.CKT")).permissions() & fs::perms::all,
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -367,11 +334,7 @@ TEST(CircuitFile, SaveReplacesTheFileItNames) {
         scratch.MakeDirectory("real");
         scratch.Write("real/TARGET.CKT", "old\r\n");
         fs::create_symlink(scratch.Path("real/TARGET.CKT"), scratch.Path("LINK.CKT"));
-        Console console;
-        ConsoleInitBatch(console);
-        bool failed = true;
-        WriteCircuitFile(console, scratch.Prefix() + "LINK.CKT", text, failed);
-        EXPECT_FALSE(failed);
+        EXPECT_FALSE(FileFailed(WriteCircuitFile(scratch.Prefix() + "LINK.CKT", text)));
         EXPECT_TRUE(fs::is_symlink(scratch.Path("LINK.CKT"))) << "the link stays a link";
         EXPECT_EQ(scratch.Read("real/TARGET.CKT"), bytes);
         EXPECT_EQ(DirectoryEntries(scratch), (std::vector<std::string>{"LINK.CKT", "real"}));
@@ -379,11 +342,7 @@ TEST(CircuitFile, SaveReplacesTheFileItNames) {
     {
         ScratchDirectory scratch;
         fs::create_symlink(scratch.Path("GONE.CKT"), scratch.Path("DEAD.CKT"));
-        Console console;
-        ConsoleInitBatch(console);
-        bool failed = true;
-        WriteCircuitFile(console, scratch.Prefix() + "DEAD.CKT", text, failed);
-        EXPECT_FALSE(failed);
+        EXPECT_FALSE(FileFailed(WriteCircuitFile(scratch.Prefix() + "DEAD.CKT", text)));
         EXPECT_FALSE(fs::is_symlink(scratch.Path("DEAD.CKT"))) << "the dangling link itself is replaced";
         EXPECT_EQ(scratch.Read("DEAD.CKT"), bytes);
         EXPECT_FALSE(scratch.Exists("GONE.CKT")) << "nothing is written through the link";
@@ -391,13 +350,9 @@ TEST(CircuitFile, SaveReplacesTheFileItNames) {
     {
         ScratchDirectory scratch;
         scratch.MakeDirectory("A.CKT");
-        Console console;
-        ConsoleInitBatch(console);
-        bool failed = false;
-        ConsoleClearRecord(console);
-        WriteCircuitFile(console, scratch.Prefix() + "A.CKT", text, failed);
-        EXPECT_EQ(RecordedErrors(console), "File Save Failed:  I/O Error 5 \n");
-        EXPECT_TRUE(failed);
+        const FileResult result = WriteCircuitFile(scratch.Prefix() + "A.CKT", text);
+        EXPECT_EQ(result.outcome, FileOutcome::OpenFailed);
+        EXPECT_EQ(result.text, "File Save Failed:  I/O Error 5 ");
         EXPECT_TRUE(fs::is_directory(scratch.Path("A.CKT")));
         EXPECT_EQ(DirectoryEntries(scratch), std::vector<std::string>{"A.CKT"});
     }
@@ -424,15 +379,15 @@ TEST(CircuitFile, LoadNamedCircuitFindsExactlyTheNamedFile) {
         {"dot directory", "./RC", "./RC.CKT", false, "", {"RC LINE"}},
         {"dotted directory", "v1.0/RC", "v1.0/RC.CKT", false, "", {"V1 RC"}},
         {"hidden file", ".hidden", ".hidden", false, "", {"HIDDEN"}},
-        {"star is a character", "*.CKT", "", true, "File Load Failed: No more files \n", OLD},
-        {"question mark is a character", "R?", "", true, "File Load Failed: No more files \n", OLD},
+        {"star is a character", "*.CKT", "", true, "File Load Failed: No more files ", OLD},
+        {"question mark is a character", "R?", "", true, "File Load Failed: No more files ", OLD},
         {"a file named with a star", "odd*", "odd*.CKT", false, "", {"STAR"}},
         {"long name whole", long88, long88, false, "", {"LONG 88"}},
         {"UTF-8 name", "café", "café.CKT", false, "", {"CAFE"}},
-        {"dangling link", "dead", "", true, "File Load Failed: No more files \n", OLD},
-        {"missing file", "missing", "", true, "File Load Failed: No more files \n", OLD},
-        {"missing directory", "nodir/AMP", "", true, "File Load Failed: Path not found \n", OLD},
-        {"directory with the name", "folder", "", true, "File Load Failed: No more files \n", OLD},
+        {"dangling link", "dead", "", true, "File Load Failed: No more files ", OLD},
+        {"missing file", "missing", "", true, "File Load Failed: No more files ", OLD},
+        {"missing directory", "nodir/AMP", "", true, "File Load Failed: Path not found ", OLD},
+        {"directory with the name", "folder", "", true, "File Load Failed: No more files ", OLD},
     };
     for (const auto& c : cases) {
         ScratchDirectory scratch;
@@ -452,8 +407,6 @@ TEST(CircuitFile, LoadNamedCircuitFindsExactlyTheNamedFile) {
         std::filesystem::create_symlink(scratch.Path("gone.ckt"), scratch.Path("dead.CKT"));
         scratch.MakeDirectory("folder.CKT");
         scratch.Enter();
-        Console console;
-        ConsoleInitBatch(console);
         CircuitText text;
         AssignText(text.lines[1], "OLD");
         AssignText(text.lines[2], "OLDER");
@@ -461,11 +414,10 @@ TEST(CircuitFile, LoadNamedCircuitFindsExactlyTheNamedFile) {
         text.cursorLine = 2;
         text.cursorColumn = 3;
         std::string name = c.name;
-        bool failed = !c.failed;
-        ConsoleClearRecord(console);
-        LoadNamedCircuit(console, name, text, failed);
-        EXPECT_EQ(RecordedErrors(console), c.message) << c.label;
-        EXPECT_EQ(failed, c.failed) << c.label;
+        CircuitReadReport report;
+        const FileResult loaded = LoadNamedCircuit(name, text, report);
+        EXPECT_EQ(loaded.text, c.message) << c.label;
+        EXPECT_EQ(FileFailed(loaded), c.failed) << c.label;
         EXPECT_EQ(name, c.nameAfter) << c.label;
         EXPECT_EQ(Described(Lines(text)), Described(c.lines)) << c.label;
         EXPECT_EQ(text.cursorLine, c.failed ? 2 : 1) << c.label;

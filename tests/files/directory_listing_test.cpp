@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "files/directory_listing.h"
+#include "files/name_field.h"
 #include "platform/console/recorded_messages.h"
 #include "platform/dos/scratch_directory.h"
 #include "ui/console_helpers.h"
@@ -30,7 +31,7 @@ void ListInScratch(ScratchDirectory& scratch, Console& console, bool& failed) {
     ConsoleInitMemory(console);
     ShowTitle(console, "DISC FILE LOAD");
     ConsoleGotoXY(console, 9, 11);
-    ListDirectory(console, "*.CKT", failed);
+    failed = FileFailed(ListDirectory(console, "*.CKT"));
 }
 
 TEST(DirectoryListing, GridFillsFiveColumnsAndElevenRows) {
@@ -104,27 +105,36 @@ TEST(DirectoryListing, NamesAreShownInTheScreensCodePage) {
     EXPECT_EQ(ConsoleRowText(console, 13), expected + std::string(35, ' '));
 }
 
-TEST(DirectoryListing, SearchFailureRepeatsUntilEscape) {
+// The listing ends after its header and says why; the dialog that asked for
+// it shows that until Escape and gives up.
+TEST(DirectoryListing, SearchFailureEndsTheListingAndTheDialogShowsItUntilEscape) {
     ScratchDirectory scratch;
     scratch.Enter();
     Console console;
+    ConsoleInitMemory(console);
+    ConsoleGotoXY(console, 9, 11);
+    const FileResult listed = ListDirectory(console, "missing/*.CKT");
+    EXPECT_EQ(listed.outcome, FileOutcome::SearchFailed);
+    EXPECT_EQ(listed.text, "Directory Search Failed: Path not found");
+    EXPECT_EQ(ConsoleRowText(console, 11).substr(8, 33), "Current Directory missing/*.CKT: ");
+    EXPECT_EQ(ConsoleRowText(console, 13), Row({}));
+
     ConsoleInitBatch(console);
     ConsoleFeedText(console, "a\r");
     ConsoleFeedExtended(console, KEY_F1);
     ConsoleFeedText(console,
                     "\x1b"
                     "b");
-    ConsoleGotoXY(console, 9, 11);
     ConsoleClearRecord(console);
-    bool failed = false;
-    ListDirectory(console, "missing/*.CKT", failed);
+    NameField field;
+    EXPECT_FALSE(OpenNameDialog(console, "DISC FILE LOAD", "missing/*.CKT", field, "OFFERED.CKT"));
     const std::string errors = RecordedErrors(console);
-    EXPECT_TRUE(failed);
     const std::string message = "Directory Search Failed: Path not found. Press ESCAPE\n";
     EXPECT_EQ(errors, message + message + message + message);
     EXPECT_EQ(console.keyCount, 1) << "the key after Escape stays unread";
     EXPECT_EQ(ConsoleRowText(console, 11).substr(8, 31), "Current Directory missing/*.CKT");
     EXPECT_EQ(ConsoleRowText(console, 13), Row({}));
+    EXPECT_EQ(ConsoleRowText(console, 9), Row({})) << "no prompt after a failed listing";
 }
 
 }  // namespace

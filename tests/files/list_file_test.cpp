@@ -1,8 +1,7 @@
 // The list file dialog on the batch console, its messages read from the
 // console's record: new names, the Replace Y/N answers, failures of the
-// search and of the create, and the close with its repeated message on a
-// full disc.  After every path
-// that opens no file the stream must be back on the screen.
+// search and of the create; and the close with its failure on a full disc.
+// After every path that opens no file the stream must be back on the screen.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,7 +22,6 @@ struct DialogCase {
     std::string offered;
     std::string keys;
     KeyCode key;
-    bool failed;
     std::string nameAfter;
     std::string errors;
     StreamTarget target;
@@ -47,7 +45,6 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
          "RESULT",
          "\r",
          KEY_ENTER,
-         false,
          "RESULT.TXT",
          "",
          StreamTarget::ListFile,
@@ -59,7 +56,6 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
          "RESULT.LST",
          "\r",
          KEY_ENTER,
-         false,
          "RESULT.LST",
          "",
          StreamTarget::ListFile,
@@ -71,7 +67,6 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
          "OLD",
          "\rqy",
          KEY_ENTER,
-         false,
          "OLD.TXT",
          "",
          StreamTarget::ListFile,
@@ -83,7 +78,6 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
          "OLD",
          "\rY",
          KEY_ENTER,
-         false,
          "OLD.TXT",
          "",
          StreamTarget::ListFile,
@@ -95,7 +89,6 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
          "*",
          "\r",
          KEY_ENTER,
-         false,
          "*.TXT",
          "",
          StreamTarget::ListFile,
@@ -107,7 +100,6 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
          ".TXT",
          "\rN\x1b",
          KEY_ESCAPE,
-         true,
          ".TXT",
          "",
          StreamTarget::Console,
@@ -119,7 +111,6 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
          "",
          "\r\rX\r",
          KEY_ENTER,
-         false,
          "X.TXT",
          "",
          StreamTarget::ListFile,
@@ -131,7 +122,6 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
          "v1.0/OUT",
          "\r",
          KEY_ENTER,
-         false,
          "v1.0/OUT.TXT",
          "",
          StreamTarget::ListFile,
@@ -143,7 +133,6 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
          "dead",
          "\r\x1b",
          KEY_ESCAPE,
-         true,
          "dead",
          "Error Opening File:  I/O Error 5 \n",
          StreamTarget::Console,
@@ -155,7 +144,6 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
          "OLD",
          "\rn" + BACK7 + "NEW\r",
          KEY_ENTER,
-         false,
          "NEW.TXT",
          "",
          StreamTarget::ListFile,
@@ -167,7 +155,6 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
          "OLD",
          "\r\x1b",
          KEY_ESCAPE,
-         false,
          "OLD",
          "",
          StreamTarget::Console,
@@ -179,7 +166,6 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
          "RESULT",
          "AB\x1b",
          KEY_ESCAPE,
-         false,
          "RESULT",
          "",
          StreamTarget::Console,
@@ -191,7 +177,6 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
          "nodir/X.TXT",
          "\r\x1b",
          KEY_ESCAPE,
-         true,
          "nodir/X.TXT",
          "Error Opening File: Path not found \n",
          StreamTarget::Console,
@@ -203,7 +188,6 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
          "sub",
          "\r" + BACK7 + "good\r",
          KEY_ENTER,
-         false,
          "good.TXT",
          "Error Opening File:  I/O Error 5 \n",
          StreamTarget::ListFile,
@@ -215,7 +199,6 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
          "sub.TXT",
          "\r\x1b",
          KEY_ESCAPE,
-         true,
          "sub.TXT",
          "Error Opening File:  I/O Error 5 \n",
          StreamTarget::Console,
@@ -235,12 +218,10 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
         StreamInit(stream);
         std::string name = c.offered;
         KeyCode key = KEY_NONE;
-        bool failed = !c.failed;
         ConsoleClearRecord(console);
-        ListFileDialog(console, stream, name, key, failed);
+        ListFileDialog(console, stream, name, key);
         EXPECT_EQ(RecordedErrors(console), c.errors) << c.label;
         EXPECT_EQ(key, c.key) << c.label;
-        EXPECT_EQ(failed, c.failed) << c.label;
         EXPECT_EQ(name, c.nameAfter) << c.label;
         EXPECT_EQ(stream.target, c.target) << c.label;
         EXPECT_EQ(console.keyCount, 0) << c.label << ": every key was used";
@@ -262,13 +243,9 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
             continue;
         }
         EXPECT_EQ(ConsoleRowText(console, 20), std::string(80, ' ')) << c.label << ": file text stays off the screen";
-        bool closeFailed = true;
-        ConsoleClearRecord(console);
-        CloseListFile(console, stream, name, key, closeFailed);
-        EXPECT_EQ(RecordedErrors(console), "") << c.label;
-        EXPECT_FALSE(closeFailed) << c.label;
-        EXPECT_EQ(key, KEY_ENTER) << c.label;
-        EXPECT_EQ(name, c.nameAfter) << c.label;
+        const FileResult closed = CloseListFile(stream);
+        EXPECT_EQ(closed.outcome, FileOutcome::Done) << c.label;
+        EXPECT_EQ(closed.text, "") << c.label;
         EXPECT_EQ(stream.target, StreamTarget::Console) << c.label;
         const std::string actualFile = c.expectedFiles.front().first;
         EXPECT_EQ(scratch.Read(actualFile), "ROW\r\nSEEN") << c.label;
@@ -277,7 +254,7 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
 
 // The list file is a link to /dev/full: it opens, takes the rows into its
 // buffer and fails when they are written out at the close.
-TEST(ListFile, CloseFailureRepeatsUntilEscape) {
+TEST(ListFile, CloseFailureIsTheDiscsAndTheStreamIsBackOnTheScreen) {
     ScratchDirectory scratch;
     std::filesystem::create_symlink("/dev/full", scratch.Path("FULL.TXT"));
     scratch.Enter();
@@ -288,26 +265,16 @@ TEST(ListFile, CloseFailureRepeatsUntilEscape) {
     StreamInit(stream);
     std::string name = "FULL";
     KeyCode key = KEY_NONE;
-    bool failed = true;
-    ListFileDialog(console, stream, name, key, failed);
+    ListFileDialog(console, stream, name, key);
     ASSERT_EQ(key, KEY_ENTER);
-    ASSERT_FALSE(failed);
     ASSERT_EQ(stream.target, StreamTarget::ListFile);
     StreamWrite(stream, console, "ROW");
     StreamWriteLineEnd(stream, console);
 
-    ConsoleFeedText(console,
-                    "a\r\x1b"
-                    "b");
-    ConsoleClearRecord(console);
-    CloseListFile(console, stream, name, key, failed);
-    const std::string errors = RecordedErrors(console);
-    const std::string message = "Error Closing File:  Disk write error (Disk Full). Press ESCAPE\n";
-    EXPECT_EQ(errors, message + message + message);
-    EXPECT_TRUE(failed);
-    EXPECT_EQ(name, "");
-    EXPECT_EQ(key, KEY_ESCAPE);
-    EXPECT_EQ(console.keyCount, 1) << "the key after Escape stays unread";
+    const FileResult closed = CloseListFile(stream);
+    EXPECT_EQ(closed.outcome, FileOutcome::CloseFailed);
+    EXPECT_EQ(closed.ioCode, IO_DISK_WRITE_ERROR);
+    EXPECT_EQ(closed.text, "Error Closing File:  Disk write error (Disk Full)");
     EXPECT_EQ(stream.target, StreamTarget::Console);
     EXPECT_EQ(StreamIoResult(stream), IO_OK);
     ConsoleGotoXY(console, 1, 20);

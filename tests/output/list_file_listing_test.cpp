@@ -22,9 +22,7 @@ TEST(ListFileListing, DiscFullPartWayIsToldAtTheEnd) {
     scratch.Enter();
     Console console;
     ConsoleInitMemory(console);
-    ConsoleFeedText(console,
-                    "\r"
-                    "a\x1b");  // the offered name; then a key that does not end the message
+    ConsoleFeedText(console, "\r");  // the offered name
     OutputStream stream;
     StreamInit(stream);
     Listing listing;
@@ -37,21 +35,23 @@ TEST(ListFileListing, DiscFullPartWayIsToldAtTheEnd) {
     const std::size_t row = ListingRow(PointAt(1), true, "\r\n").size();
     const std::size_t room = header + (FULL_AT_ROW - 1) * row;
     int16_t stoppedAt = 0;
+    FileResult ended;
     {
         const FileSizeLimit limit(room);
         for (int16_t r = 1; r <= POINTS && !listing.ioError; ++r) {
             ListPoint(console, stream, listing, r, PointAt(r), true, lastKey);
             stoppedAt = r;
         }
-        EndListing(console, stream, listing, lastKey);
+        ended = EndListing(console, stream, listing, lastKey);
     }
     // Rows are buffered, so the failure shows at the row whose write found
     // the buffer full: from the 100th on, within one buffer's worth.
     EXPECT_GE(stoppedAt, FULL_AT_ROW);
     EXPECT_LT(stoppedAt, POINTS);
     EXPECT_LE(static_cast<std::size_t>(stoppedAt - FULL_AT_ROW) * row, std::size_t{BUFSIZ} + row);
-    const std::string message = "Error Closing File:  Disk write error (Disk Full). Press ESCAPE\n";
-    EXPECT_EQ(RecordedErrors(console), message + message);
+    EXPECT_EQ(ended.outcome, FileOutcome::WriteFailed);
+    EXPECT_EQ(ended.text, "Error Closing File:  Disk write error (Disk Full)");
+    EXPECT_EQ(RecordedErrors(console), "") << "the run shows it";
     EXPECT_EQ(lastKey, KEY_ESCAPE);
     EXPECT_EQ(console.keyCount, 0);
     EXPECT_EQ(stream.target, StreamTarget::Console);

@@ -29,6 +29,7 @@ struct PrinterRun {
     Listing listing{};
     KeyCode lastKey = KEY_ENTER;
     int rowsWritten = 0;
+    FileResult ended{};
 };
 
 // Lists the three points unless a row reports an I/O error, as the run does.
@@ -47,7 +48,7 @@ void ListThreePoints(PrinterRun& run, ConsoleBackend backend, std::string_view k
         ListPoint(run.console, run.stream, run.listing, r, POINTS[r - 1], r == 2, run.lastKey);
         ++run.rowsWritten;
     }
-    EndListing(run.console, run.stream, run.listing, run.lastKey);
+    run.ended = EndListing(run.console, run.stream, run.listing, run.lastKey);
 }
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find("\r\n")); }
@@ -79,6 +80,7 @@ TEST(PrinterListing, SpoolerReceivesHeaderRowsAndFormFeed) {
         << dateLine;
 
     EXPECT_FALSE(run.listing.ioError);
+    EXPECT_EQ(run.ended.outcome, FileOutcome::Done);
     EXPECT_EQ(run.lastKey, KEY_ESCAPE);
     EXPECT_EQ(run.stream.target, StreamTarget::Console);
     EXPECT_NE(ConsoleRowText(run.console, 1).find("PRINTING NETWORK RESPONSE"), std::string::npos);
@@ -88,10 +90,9 @@ TEST(PrinterListing, SpoolerReceivesHeaderRowsAndFormFeed) {
     }
 }
 
-// Return, a plain letter, then Escape (the answer of a script that has run
-// out): the message is shown three times.  The script holds no Escape, which
-// would be taken as typed while the close waits and would end that wait.
-TEST(PrinterListing, FailureRepeatsPrinterErrorUntilEscape) {
+// The listing ends with the failure for the run to show ("Printer Error: "
+// and the I/O text), and shows nothing itself.
+TEST(PrinterListing, FailureIsAPrinterError) {
     const struct {
         const char* label;
         SpoolerKind kind;
@@ -108,18 +109,17 @@ TEST(PrinterListing, FailureRepeatsPrinterErrorUntilEscape) {
     for (const auto& c : cases) {
         StandInSpooler printer(c.kind);
         PrinterRun run;
-        // The batch console records each message and does not wait.
-        ConsoleClearRecord(run.console);
-        ListThreePoints(run, ConsoleBackend::Batch, "\rx");
-        const std::string errors = RecordedErrors(run.console);
+        ListThreePoints(run, ConsoleBackend::Memory, "");
 
         if (c.rowsWritten != 0) {
             EXPECT_EQ(run.rowsWritten, c.rowsWritten) << c.label;
         }
         ASSERT_TRUE(run.listing.ioError) << c.label;
         ASSERT_NE(run.listing.ioCode, IO_OK) << c.label;
-        const std::string message = "Printer Error: " + IoErrorText(run.listing.ioCode) + ". Press ESCAPE\n";
-        EXPECT_EQ(errors, message + message + message) << c.label;
+        EXPECT_EQ(run.ended.text, "Printer Error: " + IoErrorText(run.listing.ioCode)) << c.label;
+        EXPECT_EQ(run.ended.ioCode, run.listing.ioCode) << c.label;
+        EXPECT_EQ(RecordedErrors(run.console), "") << c.label;
+        EXPECT_EQ(run.console.exhaustedReads, 0) << c.label << ": nothing waited for a key";
         EXPECT_EQ(run.lastKey, KEY_ESCAPE) << c.label;
         EXPECT_EQ(run.stream.target, StreamTarget::Console) << c.label;
     }
@@ -129,11 +129,11 @@ bool Reaped(int pid) { return waitpid(pid, nullptr, WNOHANG) == -1 && errno == E
 
 // A spooler that takes the whole listing and never exits, with a close wait
 // beyond any test's patience: the Escape the user types while the close
-// waits ends the wait and ends the spooler; the Printer Error message is
-// then on row 25 when the screen next waits, with no key left, so that it
-// stays until a new Escape.  Should the Escape go unnoticed, the test ends
-// the spooler itself so that it fails instead of hanging.
-TEST(PrinterListing, EscapeDuringTheCloseWaitEndsItAndTheMessageWaitsForAnother) {
+// waits ends the wait and ends the spooler, and is taken, so that the
+// Printer Error the run then shows waits for a new Escape.  Should the
+// Escape go unnoticed, the test ends the spooler itself so that it fails
+// instead of hanging.
+TEST(PrinterListing, EscapeDuringTheCloseWaitEndsItAndIsTaken) {
     StandInSpooler printer(SpoolerKind::NeverExiting);
     PrinterRun run;
     ConsoleInitMemory(run.console);
@@ -149,19 +149,19 @@ TEST(PrinterListing, EscapeDuringTheCloseWaitEndsItAndTheMessageWaitsForAnother)
     ASSERT_FALSE(run.listing.ioError);
     ConsoleFeedText(run.console, "\x1b");  // typed while the close waits
     ConsoleClearRecord(run.console);
-    auto ended = std::async(std::launch::async, [&] { EndListing(run.console, run.stream, run.listing, run.lastKey); });
+    auto ended =
+        std::async(std::launch::async, [&] { return EndListing(run.console, run.stream, run.listing, run.lastKey); });
     if (ended.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
         kill(-pid, SIGKILL);
         ADD_FAILURE() << "the close did not end on Escape";
     }
-    ended.get();
+    run.ended = ended.get();
 
-    const std::string message = "Printer Error: " + IoErrorText(IO_DEVICE_WRITE_FAULT) + ". Press ESCAPE";
-    EXPECT_EQ(RecordedErrors(run.console), message + "\n");
-    const RecordedWait* wait = ConsoleWaitAfterScript(run.console);
-    ASSERT_NE(wait, nullptr) << "the message waited for a key of its own";
-    EXPECT_EQ(wait->keysTaken, 1) << "the close took the Escape, and only it";
-    EXPECT_NE(RecordedRowText(*wait, 25).find(message), std::string::npos) << RecordedRowText(*wait, 25);
+    EXPECT_EQ(run.ended.outcome, FileOutcome::CloseFailed);
+    EXPECT_EQ(run.ended.text, "Printer Error: " + IoErrorText(IO_DEVICE_WRITE_FAULT));
+    EXPECT_EQ(run.console.keyCount, 0) << "the close took the Escape";
+    EXPECT_EQ(run.console.record.keysTaken, 1) << "and only it";
+    EXPECT_EQ(RecordedErrors(run.console), "");
     EXPECT_EQ(run.lastKey, KEY_ESCAPE);
     EXPECT_TRUE(run.listing.ioError);
     EXPECT_EQ(run.listing.ioCode, IO_DEVICE_WRITE_FAULT);

@@ -208,6 +208,25 @@ TEST(FileListing, WrittenThroughTheDialogWithCrLfAndTheTrailingIndentation) {
     EXPECT_EQ(run.console.exhaustedReads, 0);
 }
 
+// The list file is a link to /dev/full, so the rows fail as they are
+// written out at the close: the run shows why until Escape (here the Escape
+// of a script that has run out, after a plain letter).
+TEST(FileListing, CloseFailureIsShownUntilEscape) {
+    ScratchDirectory scratch;
+    std::filesystem::create_symlink("/dev/full", scratch.path / "FULL.TXT");
+    CurrentDirectory inScratch(scratch.path);
+    static AnalysisRun run;
+    PrepareDividerListing(run, 3, ListDestination::File, ConsoleBackend::Batch);
+    ConsoleFeedText(run.console, std::string(11, '\b') + "FULL\rY" + PollFillers(4) + "a");
+    ConsoleClearRecord(run.console);
+    Analyse(run, "DIVIDER.CKT");
+    const std::string message = "Error Closing File:  Disk write error (Disk Full). Press ESCAPE\n";
+    EXPECT_EQ(RecordedErrors(run.console), message + message);
+    EXPECT_EQ(run.lastKey, KEY_ESCAPE);
+    EXPECT_EQ(run.stream.target, StreamTarget::Console);
+    EXPECT_EQ(run.console.keyCount, 0);
+}
+
 TEST(PlotMode, WithoutAdapterShowsTheInitErrorUntilEscape) {
     static AnalysisRun run;
     PrepareDividerListing(run, 3, ListDestination::Screen, ConsoleBackend::Batch);
