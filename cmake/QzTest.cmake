@@ -1,5 +1,9 @@
 include(GoogleTest)
 
+# A case that calls GTEST_SKIP passes as far as its exit code goes; this
+# makes CTest count it as skipped instead (its output carries the mark).
+set(QZ_GTEST_SKIPPED "\\[  SKIPPED \\]")
+
 # qz_add_test(NAME SOURCES ... LIBS ...): one GoogleTest executable, registered
 # case by case with CTest.
 function(qz_add_test name)
@@ -11,5 +15,6 @@ function(qz_add_test name)
     # Two properties of one value each: a list in ENVIRONMENT would be split
     # by the discovery script at its semicolon.
     PROPERTIES ENVIRONMENT "QZ_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-               ENVIRONMENT_MODIFICATION "QZ_BINARY_DIR=set:${CMAKE_BINARY_DIR}")
+               ENVIRONMENT_MODIFICATION "QZ_BINARY_DIR=set:${CMAKE_BINARY_DIR}"
+               SKIP_REGULAR_EXPRESSION "${QZ_GTEST_SKIPPED}")
 endfunction()
