@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "circuit/engineering_value.h"
 #include "output/graphics_start.h"
 #include "output/plot.h"
 #include "output/reference_traces.h"
+#include "platform/dos/dos_files.h"
 #include "shell/batch_options.h"
 #include "shell/program.h"
 
@@ -98,7 +101,7 @@ int WritePlotPicture(const PlotOptions& options, std::string_view fileName, cons
                      const BatchSweepResult& result, const SweepPoints* reference) {
     // The picture must not take the place of the circuit it shows.
     std::error_code ignored;
-    if (std::filesystem::equivalent(options.png, std::string(fileName), ignored)) {
+    if (options.png != "-" && std::filesystem::equivalent(options.png, std::string(fileName), ignored)) {
         return RefuseOption("--png " + options.png + " names the circuit file itself");
     }
     // The plot's own display: nothing shows it, it only becomes the PNG.
@@ -125,11 +128,20 @@ int WritePlotPicture(const PlotOptions& options, std::string_view fileName, cons
     for (int16_t i = 0; i < result.count; ++i) {
         DrawSweepStep(*graphics, traces, result.steps[static_cast<std::size_t>(i)], parameters.pointCount);
     }
+    std::vector<uint8_t> png;
     std::string error;
-    const bool written = GraphicsWritePng(*graphics, options.png, error);
+    const bool encoded = GraphicsEncodePng(*graphics, png, error);
     CloseGraphics(*graphics);
-    if (!written) {
-        std::fprintf(stderr, "qz: %s\n", error.c_str());
+    if (!encoded) {
+        std::fprintf(stderr, "qz: %s: %s\n", options.png.c_str(), error.c_str());
+        return EXIT_FAILED;
+    }
+    const std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());
+    // "-" is standard output; a file is written as a circuit is saved, so
+    // that a failure (a full disc) leaves an old picture whole.
+    if (options.png == "-") return WriteStandardOutput(bytes) ? EXIT_OK : EXIT_FAILED;
+    if (!HostReplaceFile(options.png, bytes, error)) {
+        std::fprintf(stderr, "qz: %s: %s\n", options.png.c_str(), error.c_str());
         return EXIT_FAILED;
     }
     return EXIT_OK;

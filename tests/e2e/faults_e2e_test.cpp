@@ -292,10 +292,14 @@ TEST_F(FaultTest, SaveOnAFullDiscKeepsTheOldFileAndTheCircuit) {
 
 // As a user who may not write there: a read-only directory refuses the new
 // file, and a read-only file answered with Y is not replaced.
+// A read-only directory refuses a new file, and a read-only file refuses to
+// be replaced; a file the user may write in a directory that refuses the
+// temporary file is written in place, and keeps its hard link.
 TEST_F(FaultTest, SaveIntoAReadOnlyDirectoryOrOverAReadOnlyFileIsRefused) {
     std::filesystem::create_directory(Path("LOCKED"));
     Write("LOCKED/OLD.CKT", DIVIDER_FILE);
     Write("KEPT.CKT", DIVIDER_FILE);
+    std::filesystem::create_hard_link(Path("LOCKED/OLD.CKT"), Path("LINK.CKT"));
     StartAsUser("");
     if (IsSkipped()) return;
     WaitForMenu();
@@ -306,12 +310,16 @@ TEST_F(FaultTest, SaveIntoAReadOnlyDirectoryOrOverAReadOnlyFileIsRefused) {
     WaitForMessage("File Save Failed:  I/O Error 5 ");
     EscapeUntilGone("File Save Failed");  // and leaves the dialog
     WaitForMenu();
-    ReplaceRefused("LOCKED/OLD", "File Save Failed:  I/O Error 5 ");
+    SaveAs("LOCKED/OLD");
+    WaitForAnywhere("Replace Y/N :");
+    Keys("y");
     WaitForMenu();
+    WaitFor(11, 29, "FILE: LOCKED/OLD.CKT");
     ReplaceRefused("KEPT", "File Save Failed:  I/O Error 5 ");
-    ExpectKept("", LOW_PASS);
+    ExpectKept("LOCKED/OLD.CKT", LOW_PASS);
     EXPECT_EQ(Read("KEPT.CKT"), DIVIDER_FILE);
-    EXPECT_EQ(Read("LOCKED/OLD.CKT"), DIVIDER_FILE);
+    EXPECT_EQ(Read("LOCKED/OLD.CKT"), Joined(LOW_PASS, "\r\n"));
+    EXPECT_EQ(Read("LINK.CKT"), Joined(LOW_PASS, "\r\n")) << "written in place, through its hard link";
     EXPECT_FALSE(Exists("LOCKED/NEW.CKT"));
 }
 

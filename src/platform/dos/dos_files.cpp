@@ -105,14 +105,35 @@ int16_t DosReadByte(DosFile& file, int& byte) {
     return CodeFromErrno(ErrnoOr(EIO), HostOperation::Read);
 }
 
+// An output is a regular file (created or truncated) or a character device
+// (the printer's, /dev/null, a terminal), written in place.  The open never
+// waits: a FIFO without a reader would hold it for ever, so it fails
+// (ENXIO) or, with a reader, is refused after it like every other kind of
+// name (a FIFO, a socket, a block device), before anything is written.
 int16_t DosCreate(DosFile& file, std::string_view name) {
     DosClose(file);
     errno = 0;
-    std::FILE* handle = std::fopen(std::string(name).c_str(), "wb");
-    if (handle == nullptr) return OpenFailureCode(name, ErrnoOr(EACCES));
-    file.handle = handle;
-    file.writing = true;
-    return IO_OK;
+    const int fd =
+        open(std::string(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return OpenFailureCode(name, ErrnoOr(EACCES));
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISCHR(info.st_mode))) {
+        close(fd);
+        return DOS_ACCESS_DENIED;
+    }
+    // Back to blocking writes, as stdio expects.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return Adopt(file, fd, true);
+}
+
+std::string HostWriteFailure(std::string_view name) {
+    struct stat info {};
+    if (stat(std::string(name).c_str(), &info) != 0) return "";
+    if (S_ISFIFO(info.st_mode)) return "a FIFO, not a file qz writes to";
+    if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
+    if (!S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode)) return "not a regular file or a character device";
+    return "";
 }
 
 int16_t DosWrite(DosFile& file, std::string_view bytes) {
@@ -123,7 +144,9 @@ int16_t DosWrite(DosFile& file, std::string_view bytes) {
     const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file.handle);
     if (written == bytes.size()) return IO_OK;
     std::clearerr(file.handle);
-    return CodeFromErrno(ErrnoOr(ENOSPC), HostOperation::Write);
+    // Kept, so that a replacement with a failed write is never committed.
+    file.hostError = ErrnoOr(ENOSPC);
+    return CodeFromErrno(file.hostError, HostOperation::Write);
 }
 
 int16_t DosClose(DosFile& file) {
@@ -185,6 +208,82 @@ int16_t DosCreateNew(DosFile& file, std::string_view name) {
     return Adopt(file, fd, true);
 }
 
+namespace {
+
+// The whole of a regular file, for putting it back.
+bool ReadWholeFile(const std::string& path, std::string& bytes, int& error) {
+    errno = 0;
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        error = ErrnoOr(EACCES);
+        return false;
+    }
+    bytes.clear();
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            error = got < 0 ? ErrnoOr(EIO) : 0;
+            close(fd);
+            return got == 0;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+bool WriteAllTo(int fd, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Puts the old bytes of a file written in place back, as well as the disc
+// lets it (the failure that led here may be a full disc: the old bytes took
+// that room before, so they fit again unless another writer took it).
+void RestoreInPlace(const std::string& path, const std::string& oldBytes) {
+    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    if (WriteAllTo(fd, oldBytes)) fsync(fd);
+    close(fd);
+}
+
+// The in-place road: the old bytes first, then the file truncated and open.
+int16_t CreateInPlace(DosFile& file, const std::string& target) {
+    std::string oldBytes;
+    int error = 0;
+    if (!ReadWholeFile(target, oldBytes, error)) {
+        file.hostError = error;
+        return CodeFromErrno(error, HostOperation::Open);
+    }
+    errno = 0;
+    const int fd = open(target.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        file.hostError = ErrnoOr(EACCES);
+        return OpenFailureCode(target, file.hostError);
+    }
+    const int16_t code = Adopt(file, fd, true);
+    if (code != IO_OK) {
+        RestoreInPlace(target, oldBytes);
+        return code;
+    }
+    file.inPlace = true;
+    file.replacedPath = target;
+    file.oldBytes = std::move(oldBytes);
+    return IO_OK;
+}
+
+// The directory refuses a new file (its permission, not the disc's room):
+// then the file may still be written in place.
+bool DirectoryRefused(int error) { return error == EACCES || error == EPERM; }
+
+}  // namespace
+
 int16_t DosCreateReplacement(DosFile& file, std::string_view name) {
     DosClose(file);
     file = DosFile{};
@@ -199,17 +298,25 @@ int16_t DosCreateReplacement(DosFile& file, std::string_view name) {
     struct stat oldInfo {};
     const bool replacing = stat(target.c_str(), &oldInfo) == 0;
     // Only a regular file is replaced: a device (the printer's, /dev/null)
-    // is written as it is, and a directory refuses the open.
+    // is written as it is, and every other kind is refused by DosCreate.
     if (replacing && !S_ISREG(oldInfo.st_mode)) return DosCreate(file, target);
     // The rename needs only the directory's permission, so a file that its
     // owner made read-only would be replaced all the same; it is refused as
     // opening it for writing would be.
     errno = 0;
-    if (replacing && access(target.c_str(), W_OK) != 0) return CodeFromErrno(ErrnoOr(EACCES), HostOperation::Open);
+    if (replacing && access(target.c_str(), W_OK) != 0) {
+        file.hostError = ErrnoOr(EACCES);
+        return CodeFromErrno(file.hostError, HostOperation::Open);
+    }
     std::string temporary = DirectoryOf(target) + ".qz-save-XXXXXX";
     errno = 0;
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return OpenFailureCode(target, ErrnoOr(EACCES));
+    if (fd < 0) {
+        const int error = ErrnoOr(EACCES);
+        if (replacing && DirectoryRefused(error)) return CreateInPlace(file, target);
+        file.hostError = error;
+        return OpenFailureCode(target, error);
+    }
     const mode_t mode = replacing ? static_cast<mode_t>(oldInfo.st_mode & 07777) : NewFileMode();
     // The old owner and group too, where the saver may give them (root
     // saving another user's file); before the mode, since a change of owner
@@ -220,6 +327,7 @@ int16_t DosCreateReplacement(DosFile& file, std::string_view name) {
         const int error = ErrnoOr(EPERM);
         close(fd);
         unlink(temporary.c_str());
+        file.hostError = error;
         return CodeFromErrno(error, HostOperation::Open);
     }
     const int16_t code = Adopt(file, fd, true);
@@ -234,27 +342,68 @@ int16_t DosCreateReplacement(DosFile& file, std::string_view name) {
 
 int16_t DosCommitReplacement(DosFile& file) {
     if (file.handle == nullptr) return IO_FILE_NOT_OPEN;
-    if (file.temporaryPath.empty()) return DosClose(file);  // written in place
+    if (file.temporaryPath.empty() && !file.inPlace) return DosClose(file);  // a device, written in place
     const std::string temporary = file.temporaryPath;
     const std::string target = file.replacedPath;
+    const bool inPlace = file.inPlace;
+    const std::string oldBytes = std::move(file.oldBytes);
     int16_t code = IO_OK;
+    int error = file.hostError;
     errno = 0;
-    if (std::fflush(file.handle) != 0 || std::ferror(file.handle) != 0) {
-        code = CodeFromErrno(ErrnoOr(ENOSPC), HostOperation::Write);
+    if (error != 0) {
+        code = CodeFromErrno(error, HostOperation::Write);
+    } else if (std::fflush(file.handle) != 0 || std::ferror(file.handle) != 0) {
+        error = ErrnoOr(ENOSPC);
+        code = CodeFromErrno(error, HostOperation::Write);
     } else if (fsync(fileno(file.handle)) != 0 && errno != EINVAL) {
-        code = CodeFromErrno(ErrnoOr(EIO), HostOperation::Write);
+        error = ErrnoOr(EIO);
+        code = CodeFromErrno(error, HostOperation::Write);
     }
+    errno = 0;
     const int16_t closed = DosClose(file);
-    if (code == IO_OK) code = closed;
-    if (code == IO_OK && std::rename(temporary.c_str(), target.c_str()) != 0) {
-        code = CodeFromErrno(ErrnoOr(EACCES), HostOperation::Open);
+    if (code == IO_OK && closed != IO_OK) {
+        code = closed;
+        error = ErrnoOr(EIO);
     }
-    if (code != IO_OK) unlink(temporary.c_str());
+    if (!inPlace && code == IO_OK && std::rename(temporary.c_str(), target.c_str()) != 0) {
+        error = ErrnoOr(EACCES);
+        code = CodeFromErrno(error, HostOperation::Open);
+    }
+    if (code != IO_OK) {
+        if (inPlace) {
+            RestoreInPlace(target, oldBytes);
+        } else {
+            unlink(temporary.c_str());
+        }
+    }
+    file.hostError = error;
     return code;
 }
 
 void DosAbandonReplacement(DosFile& file) {
     const std::string temporary = file.temporaryPath;
+    const bool inPlace = file.inPlace;
+    const std::string target = file.replacedPath;
+    const std::string oldBytes = std::move(file.oldBytes);
     DosClose(file);
+    if (inPlace) RestoreInPlace(target, oldBytes);
     if (!temporary.empty()) unlink(temporary.c_str());
+}
+
+bool HostReplaceFile(std::string_view name, std::string_view bytes, std::string& reason) {
+    reason = HostWriteFailure(name);
+    if (!reason.empty()) return false;
+    DosFile file;
+    const auto failed = [&](int error) {
+        reason = std::strerror(error != 0 ? error : EIO);
+        return false;
+    };
+    if (DosCreateReplacement(file, name) != IO_OK) return failed(file.hostError);
+    if (DosWrite(file, bytes) != IO_OK) {
+        const int error = file.hostError;
+        DosAbandonReplacement(file);
+        return failed(error);
+    }
+    if (DosCommitReplacement(file) != IO_OK) return failed(file.hostError);
+    return true;
 }

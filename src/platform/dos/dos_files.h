@@ -20,6 +20,13 @@ struct DosFile {
     // it is renamed over at the commit.
     std::string temporaryPath;
     std::string replacedPath;
+    // A replacement written in place (the directory refused the temporary
+    // file): the old bytes, put back if the write fails.
+    bool inPlace = false;
+    std::string oldBytes;
+    // The host's error number of the last failure of a replacement or a
+    // write, for messages in the host's words (0: none known).
+    int hostError = 0;
 };
 
 // A name that is not a regular file once links are followed (a directory,
@@ -29,8 +36,14 @@ int16_t DosOpenRead(DosFile& file, std::string_view name);
 // such file or directory", "Is a directory", "Not a regular file"); empty
 // when it can.  For messages that speak the system's language.
 std::string HostReadFailure(std::string_view name);
-int16_t DosReadByte(DosFile& file, int& byte);            // byte is -1 at the end of the file
-int16_t DosCreate(DosFile& file, std::string_view name);  // create or truncate
+int16_t DosReadByte(DosFile& file, int& byte);  // byte is -1 at the end of the file
+// Create or truncate a regular file, or open a character device; any other
+// kind of name (a FIFO, with a reader or without, a socket, a block device)
+// is refused with DOS_ACCESS_DENIED, and the open never waits.
+int16_t DosCreate(DosFile& file, std::string_view name);
+// Why DosCreate refuses the kind of the named file, in the host's own words;
+// empty when it is a kind DosCreate writes (or there is nothing there).
+std::string HostWriteFailure(std::string_view name);
 int16_t DosWrite(DosFile& file, std::string_view bytes);
 int16_t DosClose(DosFile& file);  // flushes; harmless on a closed file
 
@@ -46,7 +59,17 @@ int16_t DosCreateNew(DosFile& file, std::string_view name);
 // disc, renames it over the file, keeping the old file's permission bits.  A
 // name that is a link to a file replaces that file; a dangling link is itself
 // replaced.  On any failure (and with DosAbandonReplacement) the temporary
-// file is removed and the old file stays as it was.
+// file is removed and the old file stays as it was.  Where the directory
+// refuses the temporary file but the file itself may be written, it is
+// written in place, as an editor does, after its old bytes are read; a
+// failure (or the abandon) puts them back.  In place keeps the file's hard
+// links, the rename breaks them.  A character device is written in place;
+// any other name that is not a regular file is refused (DosCreate).
 int16_t DosCreateReplacement(DosFile& file, std::string_view name);
 int16_t DosCommitReplacement(DosFile& file);
 void DosAbandonReplacement(DosFile& file);
+
+// The whole of `bytes` as the named file's new content, by the replacement
+// above; false with the reason in the host's words ("No space left on
+// device"), the old file kept byte for byte.
+bool HostReplaceFile(std::string_view name, std::string_view bytes, std::string& reason);

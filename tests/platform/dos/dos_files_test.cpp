@@ -3,12 +3,22 @@
 // is the local one.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "platform/dos/date_time.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/file_size_limit.h"
 #include "platform/dos/scratch_directory.h"
 
 namespace {
@@ -97,6 +107,121 @@ TEST(DosFiles, MisusedFilesGiveFileLayerCodes) {
     EXPECT_EQ(DosReadByte(writing, byte), IO_NOT_OPEN_FOR_INPUT);
     EXPECT_EQ(DosClose(writing), IO_OK);
     EXPECT_EQ(scratch.Read("in.txt"), "abc");
+}
+
+// An output is a regular file or a character device.  A FIFO, read or not,
+// and a socket are refused before anything is written, and the open never
+// waits (a FIFO without a reader used to hold it for ever; the alarm ends
+// the test if it does again).  The save's replacement takes the same road
+// for a name that is not a regular file.
+TEST(DosFiles, OutputsThatAreNoFileOrDeviceAreRefusedWithoutWaiting) {
+    ScratchDirectory scratch;
+    const std::string fifo = scratch.Prefix() + "P.TXT";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socketPath = scratch.Prefix() + "S.TXT";
+    const int socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    alarm(20);
+    const struct {
+        const char* label;
+        std::string name;
+        bool withReader;
+        int16_t code;
+        std::string reason;
+    } cases[] = {
+        {"a FIFO without a reader", fifo, false, DOS_ACCESS_DENIED, "a FIFO, not a file qz writes to"},
+        {"a FIFO with a reader", fifo, true, DOS_ACCESS_DENIED, "a FIFO, not a file qz writes to"},
+        {"a socket", socketPath, false, DOS_ACCESS_DENIED, "not a regular file or a character device"},
+        {"a character device", "/dev/null", false, IO_OK, ""},
+        {"a new file", scratch.Prefix() + "NEW.TXT", false, IO_OK, ""},
+    };
+    for (const auto& c : cases) {
+        const int reader = c.withReader ? open(c.name.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        for (const bool replacing : {false, true}) {
+            DosFile file;
+            const int16_t code = replacing ? DosCreateReplacement(file, c.name) : DosCreate(file, c.name);
+            EXPECT_EQ(code, c.code) << c.label << (replacing ? ", replacing" : "");
+            EXPECT_EQ(file.handle != nullptr, c.code == IO_OK) << c.label;
+            if (replacing) {
+                DosAbandonReplacement(file);
+            } else {
+                DosClose(file);
+            }
+        }
+        EXPECT_EQ(HostWriteFailure(c.name), c.reason) << c.label;
+        if (reader >= 0) close(reader);
+    }
+    alarm(0);
+    close(socketFd);
+}
+
+// Runs `body` in a child process that cannot write into `directory` (as
+// the user nobody when this is root, whom permissions do not stop); the
+// child's exit status, or -1 when it could not give up the right.
+constexpr uid_t NOBODY = 65534;
+constexpr int CANNOT_SWITCH_USER = 255;
+
+template <typename Body>
+int RunWithoutWriteRight(const std::filesystem::path& directory, Body body) {
+    namespace fs = std::filesystem;
+    fs::permissions(directory, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                   fs::perms::others_exec | fs::perms::group_read | fs::perms::group_exec);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) {
+            _exit(CANNOT_SWITCH_USER);
+        }
+        _exit(body());
+    }
+    int status = 0;
+    const bool ended = child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status);
+    fs::permissions(directory, fs::perms::owner_all);
+    if (!ended || WEXITSTATUS(status) == CANNOT_SWITCH_USER) return -1;
+    return WEXITSTATUS(status);
+}
+
+// A file its user may write in a directory that refuses the temporary file
+// is written in place: the save succeeds, the file keeps its hard link, and
+// a write that fails (the file may not grow past its size limit, as on a
+// full disc) puts the old bytes back.
+TEST(DosFiles, FileInADirectoryThatRefusesATemporaryFileIsWrittenInPlace) {
+    namespace fs = std::filesystem;
+    ScratchDirectory scratch;
+    fs::permissions(scratch.path, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    scratch.MakeDirectory("SHARED");
+    const fs::path shared = scratch.Path("SHARED");
+    const std::string file = (shared / "SHARED.CKT").string();
+    scratch.Write("SHARED/SHARED.CKT", "R1 1 2 1k\r\n");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+    fs::create_hard_link(file, scratch.Path("LINK.CKT"));
+    const std::string replacement = "R1 1 2 2.2k\r\nC1 2 0 10n\r\n";
+    const int status = RunWithoutWriteRight(shared, [&] {
+        int failures = 0;
+        DosFile out;
+        if (DosCreateReplacement(out, file) != IO_OK || !out.inPlace) return 1;
+        failures |= DosWrite(out, replacement) != IO_OK ? 2 : 0;
+        failures |= DosCommitReplacement(out) != IO_OK ? 4 : 0;
+        // Past the limit the write fails; the old bytes come back.
+        const FileSizeLimit limit(replacement.size() + 10);
+        if (DosCreateReplacement(out, file) != IO_OK) return failures | 8;
+        failures |= DosWrite(out, std::string(1 << 17, 'x')) == IO_OK ? 16 : 0;
+        failures |= DosCommitReplacement(out) == IO_OK ? 16 : 0;
+        std::string reason;
+        failures |= HostReplaceFile(file, std::string(1 << 17, 'y'), reason) ? 32 : 0;
+        failures |= reason != "File too large" ? 64 : 0;
+        return failures;
+    });
+    if (status == -1) GTEST_SKIP() << "cannot give up the right to write into the directory here";
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(scratch.Read("SHARED/SHARED.CKT"), replacement);
+    EXPECT_EQ(scratch.Read("LINK.CKT"), replacement) << "written in place, the hard link sees the new bytes";
+    EXPECT_EQ(fs::hard_link_count(file), 2u);
 }
 
 // /dev/full takes the create and fails every write with ENOSPC: a short

@@ -4,6 +4,8 @@
 // options with their limits, and every refusal with its exit code.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/file_size_limit.h"
 #include "platform/graphics/graphics.h"
 #include "shell/analysis_run.h"
 #include "shell/batch.h"
@@ -203,6 +206,44 @@ TEST_F(PlotBatch, ReferenceIsDrawnBeneathTheTraces) {
         const uint8_t middle = other.at(x, 20 + 215);
         EXPECT_TRUE(middle == 2 || middle == 14 || middle == 12) << x;
     }
+}
+
+// The picture is written as a circuit is saved: a failure (a full disc,
+// here a file that may not grow) leaves the old picture byte for byte and no
+// temporary file beside it; a FIFO is refused at once, without waiting for
+// a reader; "-" is standard output.
+TEST_F(PlotBatch, PictureIsWrittenWholeOrNotAtAll) {
+    const std::string circuit = scratch.WriteCircuit("DIV.CKT", DIVIDER);
+    const std::string png = Png("old.png");
+    const std::string old = "an old picture, 25 bytes.";
+    {
+        std::ofstream out(png, std::ios::binary);
+        out << old;
+    }
+    {
+        const FileSizeLimit full(2000);
+        const BatchResult result = RunBatch({"--plot", circuit, "--png", png});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, "qz: " + png + ": File too large\n");
+    }
+    EXPECT_EQ(ReadWhole(png), old);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(scratch.path)) ++entries;
+    EXPECT_EQ(entries, 2) << "the circuit and the old picture, nothing else";
+
+    const std::string fifo = Png("fifo.png");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    alarm(20);
+    const BatchResult refused = RunBatch({"--plot", circuit, "--png", fifo});
+    alarm(0);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "qz: " + fifo + ": a FIFO, not a file qz writes to\n");
+
+    const BatchResult written = RunBatch({"--plot", circuit, "--png", png});
+    ASSERT_EQ(written.exitCode, 0) << written.err;
+    const BatchResult toOutput = RunBatch({"--plot", circuit, "--png", "-"});
+    EXPECT_EQ(toOutput.exitCode, 0) << toOutput.err;
+    EXPECT_EQ(toOutput.out, ReadWhole(png)) << "the same picture on standard output";
 }
 
 TEST_F(PlotBatch, AdapterSetsThePictureSize) {
