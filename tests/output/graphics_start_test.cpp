@@ -28,7 +28,7 @@ std::string StartWithKeys(std::string_view keys, Graphics& graphics, KeyCode& ke
 }
 
 TEST_F(GraphicsStart, NoAdapterRepeatsInitErrorUntilEscape) {
-    GraphicsSimulateAdapter(graphics, GRAPHICS_NOT_DETECTED, 0);
+    graphics.detectedDriver = GRAPHICS_NOT_DETECTED;  // no adapter at all
     KeyCode key = KEY_ENTER;
     const std::string errors = StartWithKeys("\rq\x1b", graphics, key);
     // The library's result is cleared by the first read, so later messages
@@ -42,7 +42,7 @@ TEST_F(GraphicsStart, NoAdapterRepeatsInitErrorUntilEscape) {
 }
 
 TEST_F(GraphicsStart, FailureLeavesTheTextScreenWithRow25Cleared) {
-    GraphicsSimulateAdapter(graphics, GRAPHICS_NOT_DETECTED, 0);
+    graphics.detectedDriver = GRAPHICS_NOT_DETECTED;  // no adapter at all
     static Console console;
     ConsoleInitMemory(console);
     ConsoleGotoXY(console, 5, 10);
@@ -79,7 +79,8 @@ TEST_F(GraphicsStart, OnlyTheAdaptersThePlotLaysOut) {
         {"8514", DRIVER_IBM8514, 1, false},
     };
     for (const auto& c : cases) {
-        GraphicsSimulateAdapter(graphics, c.driver, c.mode);
+        graphics.detectedDriver = c.driver;  // what detection finds
+        graphics.detectedMode = c.mode;
         KeyCode key = KEY_ENTER;
         // Return first, then Escape: a refused adapter shows its message twice.
         const std::string errors = StartWithKeys("\r\x1b", graphics, key);
@@ -99,7 +100,6 @@ TEST_F(GraphicsStart, OnlyTheAdaptersThePlotLaysOut) {
 }
 
 TEST_F(GraphicsStart, SecondPlotStartsAsTheFirstDid) {
-    GraphicsSimulateAdapter(graphics, DRIVER_VGA, MODE_VGA_HIGH);
     for (int plot = 1; plot <= 2; ++plot) {
         KeyCode key = KEY_ENTER;
         EXPECT_EQ(StartWithKeys("", graphics, key), "") << "plot " << plot;

@@ -129,11 +129,7 @@ int WriteSixel(char* data, int size, void* priv) {
     return size;
 }
 
-}  // namespace
-
 uint8_t ColourRank(uint8_t colour) { return RANKS[colour & 0x0F]; }
-
-namespace {
 
 // The colour of braille dot (dotX, dotY) of a dotsWide x dotsHigh grid: the
 // highest ranked colour of the pixels it covers, text pixels left out.

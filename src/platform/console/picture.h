@@ -9,10 +9,10 @@
 
 #include "platform/graphics/graphics.h"
 
-// Which colour a pixel or cell shows where several meet: the traces over
-// the labels' white, white over the grid's greys, black never.  The level
-// curve is drawn last and lies on top, so its yellow ranks highest.
-uint8_t ColourRank(uint8_t colour);
+// Where several colours meet in a pixel or cell of a smaller picture, the
+// one that shows is the highest ranked: the traces over the labels' white,
+// white over the grid's greys, black never.  The level curve is drawn last
+// and lies on top, so its yellow ranks highest.
 
 // The picture in colour indexes (as shown: monochrome applied), row by row.
 struct ScaledPicture {

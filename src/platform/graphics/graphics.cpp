@@ -254,6 +254,16 @@ void FillBox(Graphics& graphics, int32_t left, int32_t top, int32_t right, int32
     }
 }
 
+int16_t TextWidth(const Graphics& graphics, std::string_view text) {
+    return TextWidthIn(graphics.font, graphics.textSize, text);
+}
+int16_t TextHeight(const Graphics& graphics) { return TextHeightIn(graphics.font, graphics.textSize); }
+
+void DetectAdapter(Graphics& graphics, int16_t driver, int16_t mode) {
+    graphics.detectedDriver = driver;
+    graphics.detectedMode = mode;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -277,7 +287,7 @@ void GraphicsDetect(Graphics& graphics, int16_t& driver, int16_t& mode) {
 
 void GraphicsChooseAdapter(Graphics& graphics, GraphicsAdapter adapter) {
     for (const AdapterName& a : ADAPTERS) {
-        if (a.adapter == adapter) GraphicsSimulateAdapter(graphics, a.driver, a.mode);
+        if (a.adapter == adapter) DetectAdapter(graphics, a.driver, a.mode);
     }
 }
 
@@ -363,15 +373,6 @@ void GraphicsClose(Graphics& graphics) {
 
 bool GraphicsIsOpen(const Graphics& graphics) { return graphics.open; }
 
-void GraphicsSimulateAdapter(Graphics& graphics, int16_t driver, int16_t mode) {
-    if (driver == DRIVER_DETECT) {
-        driver = DRIVER_VGA;
-        mode = MODE_VGA_HIGH;
-    }
-    graphics.detectedDriver = driver;
-    graphics.detectedMode = mode;
-}
-
 // ---------------------------------------------------------------------------
 // Drawing.
 
@@ -404,15 +405,6 @@ void GraphicsClearViewport(Graphics& graphics) {
             graphics.background);
     ForgetTextsInside(graphics, graphics.viewLeft, graphics.viewTop, graphics.viewRight, graphics.viewBottom);
     Touch(graphics);
-}
-
-void GraphicsClearScreen(Graphics& graphics) {
-    if (!graphics.open) return;
-    graphics.viewLeft = 0;
-    graphics.viewTop = 0;
-    graphics.viewRight = static_cast<int16_t>(graphics.width - 1);
-    graphics.viewBottom = static_cast<int16_t>(graphics.height - 1);
-    GraphicsClearViewport(graphics);
 }
 
 void GraphicsSetColour(Graphics& graphics, uint8_t colour) { graphics.colour = colour & 0x0F; }
@@ -460,15 +452,10 @@ void GraphicsSetTextJustify(Graphics& graphics, GraphicsHorizontal horizontal, G
     graphics.vertical = vertical;
 }
 
-int16_t GraphicsTextWidth(const Graphics& graphics, std::string_view text) {
-    return TextWidthIn(graphics.font, graphics.textSize, text);
-}
-int16_t GraphicsTextHeight(const Graphics& graphics) { return TextHeightIn(graphics.font, graphics.textSize); }
-
 void GraphicsText(Graphics& graphics, int16_t x, int16_t y, std::string_view text) {
     if (!graphics.open || text.empty()) return;
-    const int16_t width = GraphicsTextWidth(graphics, text);
-    const int16_t height = GraphicsTextHeight(graphics);
+    const int16_t width = TextWidth(graphics, text);
+    const int16_t height = TextHeight(graphics);
     int32_t left = graphics.viewLeft + x;
     int32_t top = graphics.viewTop + y;
     if (graphics.horizontal == GraphicsHorizontal::Centre) left -= width / 2;

@@ -167,10 +167,6 @@ std::string GraphicsErrorText(int16_t code);
 void GraphicsClose(Graphics& graphics);  // harmless when graphics mode is not open
 bool GraphicsIsOpen(const Graphics& graphics);
 
-// Tests: make detection report this driver and mode.  GRAPHICS_NOT_DETECTED
-// makes it find nothing; DRIVER_DETECT restores the default (VGA 640 x 480).
-void GraphicsSimulateAdapter(Graphics& graphics, int16_t driver, int16_t mode);
-
 // ---------------------------------------------------------------------------
 // Drawing.  Every operation below does nothing while graphics mode is closed.
 
@@ -182,7 +178,6 @@ int16_t GraphicsMaxY(const Graphics& graphics);
 // clip.  An impossible viewport is refused and the result code says so.
 void GraphicsSetViewport(Graphics& graphics, int16_t left, int16_t top, int16_t right, int16_t bottom, bool clip);
 void GraphicsClearViewport(Graphics& graphics);  // fills the viewport with the background colour
-void GraphicsClearScreen(Graphics& graphics);    // the whole screen, and the viewport becomes the whole screen
 
 void GraphicsSetColour(Graphics& graphics, uint8_t colour);      // 0..15
 void GraphicsSetBackground(Graphics& graphics, uint8_t colour);  // 0..15; used by the clearing operations
@@ -198,12 +193,10 @@ void GraphicsSetTextStyle(Graphics& graphics, GraphicsFont font, int16_t size); 
 // box's first column (Left), the column width / 2 into it (Centre) or its
 // last column (Right); vertically its first row (Top), the row height / 2
 // into it (Centre) or its last row (Bottom).  The box of a text is
-// GraphicsTextWidth by GraphicsTextHeight; a stroked font's descenders hang
-// below it.
+// as wide as the text is in the current style and its capitals' height
+// tall; a stroked font's descenders hang below it.
 void GraphicsSetTextJustify(Graphics& graphics, GraphicsHorizontal horizontal, GraphicsVertical vertical);
 void GraphicsText(Graphics& graphics, int16_t x, int16_t y, std::string_view text);
-int16_t GraphicsTextWidth(const Graphics& graphics, std::string_view text);  // in the current style
-int16_t GraphicsTextHeight(const Graphics& graphics);                        // capital height in the current style
 
 // ---------------------------------------------------------------------------
 // Reading the picture back: for tests, the terminal back end and the PNG.
@@ -226,11 +219,10 @@ GraphicsPictureView GraphicsPicture(const Graphics& graphics);
 // adapter 15 for every colour but 0.
 uint8_t GraphicsShownColour(const Graphics& graphics, uint8_t colour);
 
-// The picture as PNG, in the 16 colours as shown.  Encoded into the caller's
-// `png` first; GraphicsWritePng then writes it to a file.  Both return false
-// with a message in error on failure (nothing drawn, the name is a dangling
-// link, the file cannot be written).
-bool GraphicsEncodePng(const Graphics& graphics, std::vector<uint8_t>& png, std::string& error);
+// The picture as a PNG file, in the 16 colours as shown.  It is encoded in
+// memory first, so a file is only opened once there is something complete
+// to write.  False with a message in error on failure (nothing drawn, the
+// name is a dangling link, the file cannot be written).
 bool GraphicsWritePng(const Graphics& graphics, const std::string& path, std::string& error);
 
 // Any width x height image of colour indexes 0..15 (rows `stride` bytes

@@ -93,7 +93,10 @@ bool GraphicsEncodeIndexedPng(const uint8_t* pixels, int width, int height, std:
     return EncodeRows(pixels, width, height, stride, shown, compressionLevel, bytes, row, started);
 }
 
-bool GraphicsEncodePng(const Graphics& graphics, std::vector<uint8_t>& png, std::string& error) {
+namespace {
+
+// The picture as PNG into `png`.
+bool EncodePng(const Graphics& graphics, std::vector<uint8_t>& png, std::string& error) {
     const GraphicsPictureView picture = GraphicsPicture(graphics);
     if (picture.pixels == nullptr) {
         error = "nothing is drawn";
@@ -110,9 +113,11 @@ bool GraphicsEncodePng(const Graphics& graphics, std::vector<uint8_t>& png, std:
     return true;
 }
 
+}  // namespace
+
 bool GraphicsWritePng(const Graphics& graphics, const std::string& path, std::string& error) {
     std::vector<uint8_t> png;
-    if (!GraphicsEncodePng(graphics, png, error)) return false;
+    if (!EncodePng(graphics, png, error)) return false;
     // A link that points nowhere would create a file somewhere else than
     // the name says.
     struct stat link {};

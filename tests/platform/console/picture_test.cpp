@@ -65,17 +65,9 @@ TEST_F(Picture, ReductionKeepsOnePixelLinesAndTheTraceOverTheGrid) {
     EXPECT_TRUE(scaled.pixels.empty());
 }
 
-TEST_F(Picture, ColourRanks) {
-    EXPECT_GT(ColourRank(14), ColourRank(12));
-    EXPECT_GT(ColourRank(12), ColourRank(2));
-    EXPECT_GT(ColourRank(2), ColourRank(15));
-    EXPECT_GT(ColourRank(15), ColourRank(7));
-    EXPECT_GT(ColourRank(7), ColourRank(0));
-}
-
 TEST_F(Picture, MonochromeShowsOneForeground) {
     GraphicsClose(graphics);
-    GraphicsSimulateAdapter(graphics, DRIVER_HERCULES_MONO, MODE_HERCULES_HIGH);
+    GraphicsChooseAdapter(graphics, GraphicsAdapter::Hercules);
     int16_t driver = DRIVER_DETECT, mode = 0;
     GraphicsInit(graphics, driver, mode, "");
     GraphicsSetColour(graphics, 2);

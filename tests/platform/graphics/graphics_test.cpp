@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/graphics/graphics.h"
@@ -73,9 +74,9 @@ TEST_F(GraphicsLibrary, AdaptersGiveTheirScreenSizes) {
     EXPECT_FALSE(GraphicsAdapterFromName("VGA ", adapter));
     EXPECT_FALSE(GraphicsAdapterFromName("", adapter));
 
-    GraphicsSimulateAdapter(graphics, DRIVER_DETECT, 0);
+    const auto fresh = std::make_unique<Graphics>();
     int16_t driver = 0, mode = 0;
-    GraphicsDetect(graphics, driver, mode);
+    GraphicsDetect(*fresh, driver, mode);
     EXPECT_EQ(driver, DRIVER_VGA) << "VGA wherever nothing else was chosen";
     EXPECT_EQ(mode, MODE_VGA_HIGH);
 }
@@ -186,8 +187,6 @@ TEST_F(GraphicsLibrary, RectangleAndClearViewport) {
 
 TEST_F(GraphicsLibrary, BitmapTextJustification) {
     GraphicsSetTextStyle(graphics, GraphicsFont::Default, 1);
-    EXPECT_EQ(GraphicsTextWidth(graphics, "-50dB"), 40);
-    EXPECT_EQ(GraphicsTextHeight(graphics), 8);
     const struct {
         GraphicsHorizontal h;
         GraphicsVertical v;
@@ -201,7 +200,7 @@ TEST_F(GraphicsLibrary, BitmapTextJustification) {
         {GraphicsHorizontal::Centre, GraphicsVertical::Bottom, 92, 93},
     };
     for (const auto& c : cases) {
-        GraphicsClearScreen(graphics);
+        GraphicsClearViewport(graphics);
         GraphicsSetTextJustify(graphics, c.h, c.v);
         GraphicsText(graphics, 100, 100, "AB");
         const GraphicsPictureView picture = GraphicsPicture(graphics);
@@ -236,9 +235,10 @@ TEST_F(GraphicsLibrary, TriplexCapitalsAtSize2StandAbove20Pixels) {
     GraphicsSetTextStyle(graphics, GraphicsFont::Triplex, 2);
     GraphicsSetTextJustify(graphics, GraphicsHorizontal::Centre, GraphicsVertical::Top);
     GraphicsSetColour(graphics, 15);
-    EXPECT_GE(GraphicsTextHeight(graphics), 14);
-    EXPECT_LE(GraphicsTextHeight(graphics), 16);
     GraphicsText(graphics, 320, 0, "NETWORK RESPONSE");
+    const GraphicsTextItem& box = (*GraphicsPicture(graphics).texts)[0];
+    EXPECT_GE(box.bottom - box.top + 1, 14);
+    EXPECT_LE(box.bottom - box.top + 1, 16);
     const Box ink = InkBox(graphics, 15);
     EXPECT_EQ(ink.top, 0);
     EXPECT_GE(ink.bottom, 13);
@@ -249,13 +249,13 @@ TEST_F(GraphicsLibrary, TriplexCapitalsAtSize2StandAbove20Pixels) {
     EXPECT_LT(ink.right - ink.left, 400);
 
     // Size 1 is half as tall; a descender hangs below the box.
-    GraphicsClearScreen(graphics);
+    GraphicsClearViewport(graphics);
     GraphicsSetTextStyle(graphics, GraphicsFont::Triplex, 1);
     GraphicsSetTextJustify(graphics, GraphicsHorizontal::Left, GraphicsVertical::Top);
     GraphicsText(graphics, 10, 10, "H");
     const Box small = InkBox(graphics);
     EXPECT_NEAR(small.bottom - small.top + 1, 8, 1);
-    GraphicsClearScreen(graphics);
+    GraphicsClearViewport(graphics);
     GraphicsText(graphics, 10, 10, "Hp");
     EXPECT_GT(InkBox(graphics).bottom, small.bottom);
 }

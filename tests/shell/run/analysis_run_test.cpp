@@ -46,7 +46,7 @@ void PrepareDivider(AnalysisRun& run, int16_t points, ConsoleBackend backend) {
     StreamInit(run.stream);
     run.lastKey = 255;
     GraphicsClose(run.graphics);
-    GraphicsSimulateAdapter(run.graphics, DRIVER_DETECT, 0);
+    GraphicsChooseAdapter(run.graphics, GraphicsAdapter::Vga);
     CheckCircuit(run.circuit, DIVIDER);
     AnalysisParameters& parameters = run.circuit.parameters;
     parameters.plotMode = false;
@@ -230,7 +230,7 @@ TEST(FileListing, CloseFailureIsShownUntilEscape) {
 TEST(PlotMode, WithoutAdapterShowsTheInitErrorUntilEscape) {
     static AnalysisRun run;
     PrepareDividerListing(run, 3, ListDestination::Screen, ConsoleBackend::Batch);
-    GraphicsSimulateAdapter(run.graphics, GRAPHICS_NOT_DETECTED, 0);
+    run.graphics.detectedDriver = GRAPHICS_NOT_DETECTED;  // no adapter at all
     run.circuit.parameters.plotMode = true;
     ConsoleFeedText(run.console, "\r\x1b");  // at the two messages
     ConsoleClearRecord(run.console);

@@ -35,7 +35,7 @@ protected:
         StreamInit(run.stream);
         run.lastKey = 255;
         GraphicsClose(run.graphics);
-        GraphicsSimulateAdapter(run.graphics, DRIVER_DETECT, 0);
+        GraphicsChooseAdapter(run.graphics, GraphicsAdapter::Vga);
         GraphicsResult(run.graphics);
         CheckCircuit(run.circuit, RC_LOWPASS);
         run.circuit.parameters.plotMode = true;
