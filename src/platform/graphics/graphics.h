@@ -219,10 +219,11 @@ GraphicsPictureView GraphicsPicture(const Graphics& graphics);
 // adapter 15 for every colour but 0.
 uint8_t GraphicsShownColour(const Graphics& graphics, uint8_t colour);
 
-// The picture as a PNG file, in the 16 colours as shown.  It is encoded in
-// memory first, so a file is only opened once there is something complete
-// to write.  False with a message in error on failure (nothing drawn, the
-// name is a dangling link, the file cannot be written).
+// The picture as PNG, in the 16 colours as shown.  Encoded into the caller's
+// `png` first; GraphicsWritePng then writes it to a file.  Both return false
+// with a message in error on failure (nothing drawn, the name is a dangling
+// link, the file cannot be written).
+bool GraphicsEncodePng(const Graphics& graphics, std::vector<uint8_t>& png, std::string& error);
 bool GraphicsWritePng(const Graphics& graphics, const std::string& path, std::string& error);
 
 // Any width x height image of colour indexes 0..15 (rows `stride` bytes

@@ -93,10 +93,7 @@ bool GraphicsEncodeIndexedPng(const uint8_t* pixels, int width, int height, std:
     return EncodeRows(pixels, width, height, stride, shown, compressionLevel, bytes, row, started);
 }
 
-namespace {
-
-// The picture as PNG into `png`.
-bool EncodePng(const Graphics& graphics, std::vector<uint8_t>& png, std::string& error) {
+bool GraphicsEncodePng(const Graphics& graphics, std::vector<uint8_t>& png, std::string& error) {
     const GraphicsPictureView picture = GraphicsPicture(graphics);
     if (picture.pixels == nullptr) {
         error = "nothing is drawn";
@@ -113,11 +110,9 @@ bool EncodePng(const Graphics& graphics, std::vector<uint8_t>& png, std::string&
     return true;
 }
 
-}  // namespace
-
 bool GraphicsWritePng(const Graphics& graphics, const std::string& path, std::string& error) {
     std::vector<uint8_t> png;
-    if (!EncodePng(graphics, png, error)) return false;
+    if (!GraphicsEncodePng(graphics, png, error)) return false;
     // A link that points nowhere would create a file somewhere else than
     // the name says.
     struct stat link {};
