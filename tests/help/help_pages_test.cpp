@@ -150,43 +150,6 @@ TEST(HelpFixture, HoldsSevenTitledPagesWithTheirTextsOnRows3To23) {
     }
 }
 
-TEST(DrawHelpPage, EveryRowOfEveryPageStandsAsWrittenInItsColour) {
-    for (int16_t page = 1; page <= HELP_PAGE_COUNT; ++page) {
-        Console console;
-        ConsoleInitMemory(console);
-        ConsoleSetForeground(console, COLOUR_LIGHT_RED);  // whatever came before, the page sets its own
-        ConsoleWrite(console, "left over from the screen before");
-        DrawHelpPage(console, page);
-        const std::string where = "page " + std::to_string(page);
-        ExpectPageRows(console, page, where);
-        EXPECT_EQ(ConsoleRowText(console, 25), std::string(80, ' ')) << where << ": the footer is ShowHelp's";
-        EXPECT_EQ(console.foreground, COLOUR_WHITE) << where;
-    }
-}
-
-// The plus-minus sign is code 241 of code page 437, in both places it stands.
-TEST(DrawHelpPage, PlusMinusSignIsCode241) {
-    Console console;
-    ConsoleInitMemory(console);
-    DrawHelpPage(console, 1);
-    const std::string row = ConsoleRowText(console, 16);
-    EXPECT_EQ(row.substr(0, 19), "Component Values (\xF1");
-    EXPECT_EQ(row.substr(18, 15),
-              "\xF1"
-              "1E-18 to \xF1"
-              "1E18");
-}
-
-TEST(DrawHelpPage, APageOutsideOneToSevenDrawsNothing) {
-    for (int16_t page : {int16_t{0}, int16_t{8}, int16_t{-1}}) {
-        Console console;
-        ConsoleInitMemory(console);
-        ConsoleWrite(console, "kept");
-        DrawHelpPage(console, page);
-        EXPECT_EQ(ConsoleRowText(console, 1).substr(0, 4), "kept") << "page " << page;
-    }
-}
-
 // A script of keys, then Escape; the page left on the screen, and how often
 // a page was drawn (each drawing shows the footer once).
 struct PagingCase {
@@ -272,6 +235,38 @@ TEST(ShowHelp, EveryWaitShowsThePageTheKeysLedTo) {
         EXPECT_EQ(wait->cursorRow, 25) << where;
     }
     EXPECT_EQ(ConsoleWaitBefore(console, static_cast<int32_t>(keys.size())), nullptr) << "read past Escape";
+}
+
+// Every page as PgDn reaches it, over whatever the screen showed before and
+// in whatever colour was set.
+TEST(ShowHelp, EveryRowOfEveryPageStandsAsWrittenInItsColour) {
+    for (int16_t page = 1; page <= HELP_PAGE_COUNT; ++page) {
+        Console console;
+        ConsoleInitMemory(console);
+        ConsoleSetForeground(console, COLOUR_LIGHT_RED);
+        ConsoleWrite(console, "left over from the screen before");
+        for (int16_t k = 1; k < page; ++k) ConsoleFeedKey(console, PGDN);
+        ConsoleFeedKey(console, Char('\x1b'));
+        ShowHelp(console);
+        const std::string where = "page " + std::to_string(page);
+        ExpectPageRows(console, page, where);
+        ExpectRow(console, 25, FOOTER_COLUMN, FOOTER, COLOUR_YELLOW, where);
+        EXPECT_EQ(console.foreground, COLOUR_WHITE) << where;
+    }
+}
+
+// The plus-minus sign is code 241 of code page 437, in both places it stands.
+TEST(ShowHelp, PlusMinusSignIsCode241) {
+    Console console;
+    ConsoleInitMemory(console);
+    ConsoleFeedKey(console, Char('\x1b'));
+    ShowHelp(console);
+    const std::string row = ConsoleRowText(console, 16);
+    EXPECT_EQ(row.substr(0, 19), "Component Values (\xF1");
+    EXPECT_EQ(row.substr(18, 15),
+              "\xF1"
+              "1E-18 to \xF1"
+              "1E18");
 }
 
 }  // namespace
