@@ -10,6 +10,9 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "e2e/qz_e2e.h"
 #include "e2e/tmux_driver.h"
@@ -123,6 +126,38 @@ bool HasBrailleIn(const std::vector<std::string>& rows, int colour) {
     return false;
 }
 
+// `text` somewhere on the captured screen in the colour.
+bool HasIn(const std::vector<std::string>& rows, std::string_view text, int colour) {
+    for (const std::string& row : rows) {
+        for (std::size_t i = row.find(text); i != std::string::npos; i = row.find(text, i + 1)) {
+            if (ForegroundAt(row, i) == colour) return true;
+        }
+    }
+    return false;
+}
+
+// The characters of a captured row with SGR sequences, one string (a UTF-8
+// sequence) a column, each with its foreground colour.
+struct ShownCell {
+    std::string text;
+    int colour;
+};
+std::vector<ShownCell> CellsOf(const std::string& row) {
+    std::vector<ShownCell> cells;
+    for (std::size_t i = 0; i < row.size();) {
+        if (row[i] == '\x1b') {
+            const std::size_t end = row.find_first_of("mHJK", i + 1);
+            i = end == std::string::npos ? row.size() : end + 1;
+            continue;
+        }
+        std::size_t length = 1;
+        while (i + length < row.size() && (static_cast<unsigned char>(row[i + length]) & 0xC0) == 0x80) ++length;
+        cells.push_back({row.substr(i, length), ForegroundAt(row, i)});
+        i += length;
+    }
+    return cells;
+}
+
 bool HasBraille(const std::vector<std::string>& rows) {
     for (const std::string& row : rows) {
         if (row.find("\xE2\xA0") != std::string::npos || row.find("\xE2\xA1") != std::string::npos ||
@@ -167,11 +202,109 @@ TEST_F(TmuxPicture, TextCellsShowTitleLabelsAndCurves) {
         session, true, [](const auto& rows) { return HasBrailleIn(rows, 11) && HasBrailleIn(rows, 2); }, coloured);
     EXPECT_TRUE(HasBrailleIn(coloured, 11)) << "level curve in yellow\n" << all;
     EXPECT_TRUE(HasBrailleIn(coloured, 2)) << "phase curve in green\n" << all;
-    EXPECT_TRUE(HasBrailleIn(coloured, 7)) << "grid in grey\n" << all;
+    EXPECT_TRUE(HasIn(coloured, "\u2506", 8)) << "vertical grid lines dim\n" << all;  // ┆
+    EXPECT_TRUE(HasIn(coloured, "\u2502", 7)) << "the frame in grey\n" << all;        // │
 
     TmuxSendKeys(session, "Escape");
     ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "NETWORK ANALYSIS PROGRAM", screen)) << screen;
     EXPECT_FALSE(HasBraille(TmuxCapture(session, false))) << screen;
+}
+
+// The plot in cells reads as a plot: the title alone on the top row; the
+// labels of the frame's top and bottom lines on the frame's first and last
+// rows, never above or below the frame; the frequencies and the file line on
+// the two rows below it; the grid dim, and no two vertical grid lines side
+// by side.  In 80 x 25 and in 160 x 50.
+TEST_F(TmuxPicture, TextPlotKeepsItsRowsAndItsGridReadable) {
+    for (const auto& [width, height] : {std::pair{80, 25}, std::pair{160, 50}}) {
+        TmuxStop(session);
+        std::filesystem::remove(Path("RCLOWP.CKT"));
+        ASSERT_NO_FATAL_FAILURE(StartOnParameterScreen("", width, height));
+        TmuxSendKeys(session, "Enter");
+        WaitForAnywhere("1.000GHz");
+        WaitForSteadyScreen();
+        const std::vector<std::string> rows = TmuxCapture(session, false);
+        std::string all;
+        for (const std::string& row : rows) all += row + "\n";
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(height)) << all;
+        const int frameTop = 1, frameBottom = height - 3;
+        std::string top = rows[0];
+        top.erase(0, top.find_first_not_of(' '));
+        top.erase(top.find_last_not_of(' ') + 1);
+        EXPECT_EQ(top, "NETWORK RESPONSE") << all;
+        // The curves may cover the frame's corners; its edges show between them.
+        for (const char* label : {"0dB", "\u252C", "+180"}) {  // ┬
+            EXPECT_NE(rows[frameTop].find(label), std::string::npos) << label << " on the frame's top row\n" << all;
+        }
+        for (const char* label : {"-100dB", "\u2534", "-180"}) {  // ┴
+            EXPECT_NE(rows[frameBottom].find(label), std::string::npos) << label << " on its bottom row\n" << all;
+        }
+        for (const char* label : {"1.000 Hz", "31.62kHz", "1.000GHz"}) {
+            EXPECT_NE(rows[frameBottom + 1].find(label), std::string::npos) << label << "\n" << all;
+        }
+        EXPECT_NE(rows[height - 1].find("FILE: RCLOWP.CKT   Escape to End"), std::string::npos) << all;
+        // Below the frame's top row there is no horizontal line: the
+        // vertical ones stand alone there.
+        const std::vector<std::string> coloured = TmuxCapture(session, true);
+        const std::vector<ShownCell> row = CellsOf(coloured[frameTop + 1]);
+        int previous = -10, lines = 0;
+        for (int column = 0; column < static_cast<int>(row.size()); ++column) {
+            if (row[static_cast<std::size_t>(column)].text != "\u2506") continue;  // ┆
+            EXPECT_EQ(row[static_cast<std::size_t>(column)].colour, 8) << "dim, at column " << column << "\n" << all;
+            EXPECT_GE(column - previous, 2) << "grid lines at columns " << previous << " and " << column << "\n" << all;
+            previous = column;
+            ++lines;
+        }
+        EXPECT_GE(lines, 9) << "a line for each decade at least\n" << all;
+        EXPECT_LE(lines, width / 3) << all;
+    }
+}
+
+// In a locale without UTF-8 the plot is ASCII: frame and grid of ". : | - +",
+// the curves in characters of their own in their colours, no "?" and no
+// cell that only its colour tells apart; the parameter screen's plus-minus
+// sign reads "+-", its values still in their column.
+TEST_F(TmuxPicture, TextPlotInALocaleWithoutUtf8IsAscii) {
+    std::filesystem::copy_file(EXAMPLES / "RCLOWP.CKT", Path("RCLOWP.CKT"));
+    StartCommand("env LANG=C LC_ALL=C " + ShellQuote(QZ) + " RCLOWP", 80, 25);
+    WaitForAnywhere("FILE: RCLOWP.CKT");
+    Keys("a Enter");
+    WaitForAnywhere("ANALYSE MODE");
+    WaitFor(11, 4, "Y - Axis LEVEL RANGE +-1-200dB:     100");
+    WaitFor(13, 4, "Max. Level REFERENCE +-0-200dB:     0");
+    Keys("Enter");
+    WaitForAnywhere("1.000GHz");
+    WaitForSteadyScreen();
+    const std::vector<std::string> coloured = TmuxCapture(session, true);
+    std::string all;
+    for (const std::string& row : TmuxCapture(session, false)) all += row + "\n";
+    EXPECT_EQ(all.find('?'), std::string::npos) << all;
+    int level = 0, phase = 0, delay = 0, grid = 0;
+    for (std::size_t r = 1; r + 3 < coloured.size(); ++r) {
+        const std::vector<ShownCell> cells = CellsOf(coloured[r]);
+        for (std::size_t c = 6; c < cells.size() && c <= 73; ++c) {
+            const ShownCell& cell = cells[c];
+            ASSERT_EQ(cell.text.size(), 1u) << "row " << r + 1 << " column " << c + 1 << "\n" << all;
+            const char ch = cell.text[0];
+            if (ch == ' ') continue;
+            if (cell.colour == 7 || cell.colour == 8) {
+                EXPECT_NE(std::string_view(".:|-+").find(ch), std::string_view::npos)
+                    << "row " << r + 1 << " column " << c + 1 << "\n"
+                    << all;
+                grid += cell.colour == 8 ? 1 : 0;
+            } else if (cell.colour == 11) {
+                level += ch == '*' ? 1 : 0;
+            } else if (cell.colour == 2) {
+                phase += ch == 'o' ? 1 : 0;
+            } else if (cell.colour == 9) {
+                delay += ch == 'x' ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(level, 40) << all;
+    EXPECT_GT(phase, 40) << all;
+    EXPECT_GT(delay, 20) << all;
+    EXPECT_GT(grid, 200) << all;
 }
 
 // A smaller window draws the plot anew at its size: the title in the top

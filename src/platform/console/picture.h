@@ -29,13 +29,29 @@ struct ScaledPicture {
 // 1 x 1 pixel: the result is then empty.
 void ScalePicture(const GraphicsPictureView& picture, int maxWidth, int maxHeight, ScaledPicture& scaled);
 
-// The picture in character cells: each cell holds 2 x 4 dots of a Unicode
-// braille character in one colour, that of the highest-ranked colour among
-// its dots, and only that colour's dots are set.  The texts of the picture
-// stand as text at their places, over the dots, each code as its character
-// in code page 437 (the character set of the texts and of the graphics
-// font); a text that would land on another moves to the nearest free row.
-// A cell without anything has the character 0.
+// The picture in character cells, laid out for reading rather than scaled:
+// while a viewport smaller than the screen is in force (the plot's frame),
+// the texts above it get the top rows, those below it the bottom rows, one
+// row for each distinct height, and the frame the rows between.  The frame
+// and the grid lines found in it (straight lines of the grid's grey across
+// at least half of it) are drawn as lines of characters, the grid dim
+// (colour 8); a vertical grid line closer than two cells to another is left
+// out, the lines of wider spacing (decades: the widest gap beside them is
+// three times the other) first and then, one at a time, the one farthest
+// from any kept line.  The curves (every other colour drawn in the frame)
+// go over the grid: in Unicode each cell holds 2 x 4 dots of a braille
+// character in the highest-ranked colour among its dots, and only that
+// colour's dots are set; in ASCII each cell shows the curve of the
+// highest-ranked colour with a character of its own.  The texts stand as
+// text over everything, each code as its character in code page 437 (the
+// character set of the texts and of the graphics font): a text beside the
+// frame on the row of its own height within the frame, a text that would
+// land on another on the nearest free row, below first.  A cell without
+// anything has the character 0.
+enum class CellCharacters : uint8_t {
+    Unicode,  // braille curves, box-drawing frame and grid
+    Ascii,    // for a locale without UTF-8: ASCII only, "+-" for the plus-minus sign
+};
 struct PictureCell {
     char32_t ch = 0;
     uint8_t colour = 0;
@@ -49,7 +65,12 @@ struct CellPicture {
     // drawn again reuses it.
     std::vector<bool> textPixels;
 };
-void RenderCells(const GraphicsPictureView& picture, int columnCount, int rowCount, CellPicture& cells);
+void RenderCells(const GraphicsPictureView& picture, int columnCount, int rowCount, CellCharacters characters,
+                 CellPicture& cells);
+
+// The characters the ASCII cells draw the curves with, by the curve's
+// colour: none of them is a character of the frame or the grid.
+char AsciiCurveCharacter(uint8_t colour);
 
 // A PNG (indexed, in the 16 colours) of a scaled picture.
 bool EncodePicturePng(const ScaledPicture& scaled, std::vector<uint8_t>& png);

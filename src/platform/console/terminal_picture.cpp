@@ -8,6 +8,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -93,17 +95,25 @@ void SendSixel(const GraphicsPictureView& picture, const WindowSize& size) {
     WriteText(CURSOR_HOME + sixel);
 }
 
+// A text's character this locale cannot show is "?", as on the text screen.
+wchar_t ShownGlyph(char32_t ch) {
+    const auto glyph = static_cast<wchar_t>(ch);
+    char encoded[MB_LEN_MAX];
+    std::mbstate_t state{};
+    const bool shown = std::wcrtomb(encoded, glyph, &state) != static_cast<std::size_t>(-1) && wcwidth(glyph) == 1;
+    return shown ? glyph : L'?';
+}
+
 void DrawPictureCells(const GraphicsPictureView& picture) {
     CellPicture cells;
-    RenderCells(picture, COLS, LINES, cells);
+    RenderCells(picture, COLS, LINES, terminal.brailleShown ? CellCharacters::Unicode : CellCharacters::Ascii, cells);
     for (int row = 0; row < cells.rowCount; ++row) {
         for (int column = 0; column < cells.columnCount; ++column) {
             const PictureCell& cell = cells.cells[static_cast<std::size_t>(row * cells.columnCount + column)];
             wchar_t text[2] = {L' ', L'\0'};
             uint8_t attr = 0x07;
             if (cell.ch != 0) {
-                const bool braille = cell.ch >= 0x2800 && cell.ch <= 0x28FF;
-                text[0] = braille && !terminal.brailleShown ? L'*' : static_cast<wchar_t>(cell.ch);
+                text[0] = ShownGlyph(cell.ch);
                 attr = cell.colour;
             }
             attr_t attrs = A_NORMAL;

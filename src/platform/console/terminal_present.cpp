@@ -7,11 +7,11 @@ namespace {
 
 constexpr const char* ENLARGE_REQUEST = "qz needs a terminal of at least 80 x 25; please enlarge the window";
 
-void DrawCell(int16_t row, int16_t column, const ScreenCell& cell) {
+void DrawGlyph(int16_t row, int16_t column, wchar_t glyph, uint8_t attr) {
     attr_t attrs = A_NORMAL;
     short pair = 0;
-    SetCellLook(cell.attr, attrs, pair);
-    const wchar_t text[2] = {terminal.glyphs[cell.ch], L'\0'};
+    SetCellLook(attr, attrs, pair);
+    const wchar_t text[2] = {glyph, L'\0'};
     cchar_t shown{};
     setcchar(&shown, text, attrs, pair, nullptr);
     // The bottom right cell of a terminal exactly 80 x 25 reports ERR because
@@ -19,15 +19,81 @@ void DrawCell(int16_t row, int16_t column, const ScreenCell& cell) {
     mvwadd_wch(stdscr, row - 1, column - 1, &shown);
 }
 
+void DrawCell(int16_t row, int16_t column, const ScreenCell& cell) {
+    DrawGlyph(row, column, terminal.glyphs[cell.ch], cell.attr);
+}
+
+// The plus-minus sign of code page 437, which a locale without it shows as
+// "+-" rather than "?".
+constexpr uint8_t PLUS_MINUS = 0xF1;
+
+bool IsBlank(const ScreenCell& cell) { return cell.ch == ' ' || cell.ch == 0; }
+
+bool RowHasPlusMinus(const Console& console, int16_t row) {
+    if (terminal.glyphs[PLUS_MINUS] != L'?') return false;
+    for (int16_t column = 1; column <= SCREEN_COLUMNS; ++column) {
+        if (console.cells[row][column].ch == PLUS_MINUS) return true;
+    }
+    return false;
+}
+
+// A row with a plus-minus sign shown as "+-": what follows the sign moves
+// one cell right, up to the first two blanks in a row, the first of which
+// makes the room; so words keep their spacing and a field after a prompt
+// keeps its column.  Drawn whole, since one cell moves others; a cell that
+// moves beyond column 80 shows where the terminal is wider.
+void DrawRowWithPlusMinus(const Console& console, int16_t row) {
+    int16_t out = 1;
+    int pending = 0;
+    for (int16_t column = 1; column <= SCREEN_COLUMNS; ++column) {
+        const ScreenCell& cell = console.cells[row][column];
+        if (pending > 0 && IsBlank(cell) && column < SCREEN_COLUMNS && IsBlank(console.cells[row][column + 1])) {
+            --pending;
+            continue;
+        }
+        if (cell.ch == PLUS_MINUS) {
+            DrawGlyph(row, out++, L'+', cell.attr);
+            DrawGlyph(row, out++, L'-', cell.attr);
+            ++pending;
+        } else {
+            DrawCell(row, out++, cell);
+        }
+    }
+    for (; out <= COLS && out <= SCREEN_COLUMNS + 1; ++out)
+        DrawGlyph(row, out, L' ', console.cells[row][1].attr & 0x70);
+}
+
 void DrawCells(const Console& console) {
     for (int16_t row = 1; row <= SCREEN_ROWS; ++row) {
-        for (int16_t column = 1; column <= SCREEN_COLUMNS; ++column) {
+        const bool expanded = RowHasPlusMinus(console, row);
+        bool changed = !terminal.shownValid || expanded != terminal.rowExpanded[row];
+        for (int16_t column = 1; column <= SCREEN_COLUMNS && !changed; ++column) {
             const ScreenCell& cell = console.cells[row][column];
-            ScreenCell& shown = terminal.shown[row][column];
-            if (terminal.shownValid && shown.ch == cell.ch && shown.attr == cell.attr) continue;
-            DrawCell(row, column, cell);
-            shown = cell;
+            const ScreenCell& shown = terminal.shown[row][column];
+            changed = shown.ch != cell.ch || shown.attr != cell.attr;
         }
+        if (!changed) continue;
+        if (expanded || terminal.rowExpanded[row]) {
+            // Drawn whole, and the cell beyond column 80 cleared or filled.
+            if (expanded) {
+                DrawRowWithPlusMinus(console, row);
+            } else {
+                for (int16_t column = 1; column <= SCREEN_COLUMNS; ++column) {
+                    DrawCell(row, column, console.cells[row][column]);
+                }
+                if (COLS > SCREEN_COLUMNS) DrawGlyph(row, SCREEN_COLUMNS + 1, L' ', 0x07);
+            }
+        } else {
+            for (int16_t column = 1; column <= SCREEN_COLUMNS; ++column) {
+                const ScreenCell& cell = console.cells[row][column];
+                const ScreenCell& shown = terminal.shown[row][column];
+                if (terminal.shownValid && shown.ch == cell.ch && shown.attr == cell.attr) continue;
+                DrawCell(row, column, cell);
+            }
+        }
+        for (int16_t column = 1; column <= SCREEN_COLUMNS; ++column)
+            terminal.shown[row][column] = console.cells[row][column];
+        terminal.rowExpanded[row] = expanded;
     }
     terminal.shownValid = true;
 }

@@ -57,6 +57,7 @@ struct TerminalState {
     // What the terminal shows, so that a present touches only changed cells.
     std::array<std::array<ScreenCell, SCREEN_COLUMNS + 1>, SCREEN_ROWS + 1> shown{};
     bool shownValid = false;
+    std::array<bool, SCREEN_ROWS + 1> rowExpanded{};  // the row shows a plus-minus sign as "+-"
     bool tooSmall = false;
     bool writeCursorShape = true;
     int cursorShape = CURSOR_SHAPE_UNKNOWN;

@@ -229,6 +229,7 @@ void RememberText(Graphics& graphics, int32_t left, int32_t top, int16_t width, 
     item.bottom = static_cast<int16_t>(std::clamp<int32_t>(top + height - 1, INT16_MIN, INT16_MAX));
     item.colour = graphics.colour;
     item.font = graphics.font;
+    item.horizontal = graphics.horizontal;
     item.text = std::string(text.substr(0, GRAPHICS_TEXT_LENGTH));
 }
 
@@ -490,6 +491,10 @@ GraphicsPictureView GraphicsPicture(const Graphics& graphics) {
     view.pixels = &graphics.pixels;
     view.texts = &graphics.texts;
     view.textCount = graphics.textCount;
+    view.viewLeft = graphics.viewLeft;
+    view.viewTop = graphics.viewTop;
+    view.viewRight = graphics.viewRight;
+    view.viewBottom = graphics.viewBottom;
     return view;
 }
 

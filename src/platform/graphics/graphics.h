@@ -94,6 +94,7 @@ struct GraphicsTextItem {
     int16_t bottom = 0;  // included
     uint8_t colour = 0;
     GraphicsFont font = GraphicsFont::Default;
+    GraphicsHorizontal horizontal = GraphicsHorizontal::Left;  // the justification it was written with
     std::string text;
 };
 
@@ -212,6 +213,13 @@ struct GraphicsPictureView {
     const std::array<std::array<uint8_t, GRAPHICS_MAX_WIDTH>, GRAPHICS_MAX_HEIGHT>* pixels = nullptr;
     const std::array<GraphicsTextItem, GRAPHICS_TEXT_CAPACITY>* texts = nullptr;
     int16_t textCount = 0;
+    // The viewport in force, in screen coordinates, corners included: a
+    // display of cells lays out the lines drawn in it apart from the texts
+    // around it.
+    int16_t viewLeft = 0;
+    int16_t viewTop = 0;
+    int16_t viewRight = 0;
+    int16_t viewBottom = 0;
 };
 GraphicsPictureView GraphicsPicture(const Graphics& graphics);
 

@@ -1,10 +1,15 @@
 // The picture made fit for a terminal: whole-number enlargement, a reduction
 // that keeps one-pixel lines, the rank of colours where several meet, the
-// cell rendering with texts at their places, and the kitty and sixel
+// cell rendering of a plot (its layout, the thinned dim grid, the curves in
+// Unicode and in ASCII, the texts at their places), and the kitty and sixel
 // encodings.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/console/picture.h"
 #include "platform/graphics/graphics.h"
@@ -90,93 +95,244 @@ const PictureCell& CellAt(const CellPicture& cells, int column, int row) {
     return cells.cells[static_cast<std::size_t>(row * cells.columnCount + column)];
 }
 
-TEST_F(Picture, CellsShowBrailleInTheWinningColourAndTextsAsText) {
-    // 80 x 24 cells are 160 x 96 dots: four pixels a dot across, five down.
-    GraphicsSetColour(graphics, 7);
-    GraphicsLine(graphics, 0, 100, 639, 100);  // a grid row through dot row 20 (cell row 5, dot 0)
-    GraphicsSetColour(graphics, 14);
-    GraphicsLine(graphics, 320, 0, 320, 479);  // a trace down column 80 (cell 40, left dot)
+// A plot as the output draws one on VGA: the title above the frame, the
+// level, phase and delay labels beside it, the frequencies and the file
+// line below it, a dash-dot grid of ten rows and a logarithmic grid of nine
+// decades in the frame (50, 20) - (590, 450), which is left the viewport.
+void DrawPlot(Graphics& graphics, const std::string& fileLine = "FILE: RCLOWP.CKT   Escape to End") {
     GraphicsSetColour(graphics, 15);
     GraphicsSetTextJustify(graphics, GraphicsHorizontal::Centre, GraphicsVertical::Top);
     GraphicsSetTextStyle(graphics, GraphicsFont::Triplex, 2);
     GraphicsText(graphics, 320, 0, "NETWORK RESPONSE");
     GraphicsSetTextStyle(graphics, GraphicsFont::Default, 1);
-    GraphicsSetColour(graphics, 2);
+    GraphicsSetTextJustify(graphics, GraphicsHorizontal::Right, GraphicsVertical::Centre);
+    GraphicsSetColour(graphics, 14);
+    GraphicsText(graphics, 48, 20, "  0dB");
+    GraphicsText(graphics, 48, 235, "-50dB");
+    GraphicsText(graphics, 48, 450, "-100dB");
     GraphicsSetTextJustify(graphics, GraphicsHorizontal::Left, GraphicsVertical::Centre);
-    GraphicsText(graphics, 595, 240, "+180");
-    CellPicture cells;
-    RenderCells(GraphicsPicture(graphics), 80, 24, cells);
-    ASSERT_EQ(cells.columnCount, 80);
-    ASSERT_EQ(cells.rowCount, 24);
-
-    // The grid row: braille with the top dots set, in grey.
-    const PictureCell& grid = CellAt(cells, 10, 5);
-    EXPECT_EQ(grid.ch, char32_t(0x2800 + 0x01 + 0x08));
-    EXPECT_EQ(grid.colour, 7);
-    // Where the trace crosses it, the cell is the trace's, with only its dots.
-    const PictureCell& crossing = CellAt(cells, 40, 5);
-    EXPECT_EQ(crossing.colour, 14);
-    EXPECT_EQ(crossing.ch, char32_t(0x2800 + 0x01 + 0x02 + 0x04 + 0x40));
-    EXPECT_EQ(CellAt(cells, 40, 12).colour, 14);
-
-    // The title stands as text, centred; no braille left of its strokes.
-    const std::u32string top = RowOf(cells, 0);
-    const std::size_t title = top.find(U"NETWORK RESPONSE");
-    ASSERT_NE(title, std::u32string::npos);
-    EXPECT_NEAR(double(title) + 8, 40, 1);
-    EXPECT_EQ(CellAt(cells, int(title), 0).colour, 15);
-    for (std::size_t c = 0; c < top.size(); ++c) {
-        if ((c < title || c >= title + 16) && c != 40) {
-            EXPECT_EQ(top[c], U' ') << c;
-        }
-    }
-    // The label's rows 236 to 243 lie in cell rows 11 and 12.
-    const std::u32string middle = RowOf(cells, 11);
-    const std::size_t phase = middle.find(U"+180");
-    ASSERT_NE(phase, std::u32string::npos);
-    EXPECT_NEAR(double(phase), 595 * 80 / 640.0, 1.5);
-    EXPECT_EQ(CellAt(cells, int(phase), 11).colour, 2);
-    EXPECT_EQ(CellAt(cells, 5, 20).ch, char32_t(0)) << "nothing drawn, nothing shown";
-}
-
-// Below the plot the frequencies and the file line stand 10 pixels apart;
-// in 25 rows they share a cell row, and the later one moves rather than
-// covering the earlier.
-TEST_F(Picture, TextsThatShareACellRowKeepApart) {
+    GraphicsSetColour(graphics, 2);
+    GraphicsText(graphics, 595, 20, "+180");
+    GraphicsText(graphics, 595, 235, " 0  ");
+    GraphicsText(graphics, 595, 450, "-180");
+    GraphicsSetColour(graphics, 12);
+    GraphicsText(graphics, 588, 30, " 1.000u");
+    GraphicsText(graphics, 595, 40, "  uS");
+    GraphicsText(graphics, 588, 440, "  0");
     GraphicsSetTextJustify(graphics, GraphicsHorizontal::Centre, GraphicsVertical::Top);
     GraphicsSetColour(graphics, 15);
+    GraphicsText(graphics, 50, 458, "1.000 Hz");
     GraphicsText(graphics, 320, 458, "31.62kHz");
+    GraphicsText(graphics, 590, 458, "1.000GHz");
     GraphicsSetColour(graphics, 14);
-    GraphicsText(graphics, 320, 468, "FILE: RCLOWP.CKT   Escape to End");
-    CellPicture cells;
-    RenderCells(GraphicsPicture(graphics), 80, 25, cells);
-    std::u32string all;
-    int middle = -1, file = -1;
-    for (int row = 0; row < 25; ++row) {
-        const std::u32string text = RowOf(cells, row);
-        if (text.find(U"31.62kHz") != std::u32string::npos) middle = row;
-        if (text.find(U"FILE: RCLOWP.CKT   Escape to End") != std::u32string::npos) file = row;
+    GraphicsText(graphics, 320, 468, fileLine);
+
+    GraphicsSetViewport(graphics, 50, 20, 590, 450, true);
+    GraphicsSetColour(graphics, 7);
+    GraphicsClearViewport(graphics);
+    GraphicsRectangle(graphics, 0, 0, 540, 430);
+    GraphicsSetLineStyle(graphics, GraphicsLineStyle::Centre, GRAPHICS_NORMAL_WIDTH);
+    for (int16_t y = 43; y <= 430; y = static_cast<int16_t>(y + 43)) GraphicsLine(graphics, 1, y, 539, y);
+    GraphicsSetLineStyle(graphics, GraphicsLineStyle::Solid, GRAPHICS_NORMAL_WIDTH);
+    for (int decade = 0; decade < 9; ++decade) {
+        for (int k = 1; k <= 9; ++k) {
+            const auto x = static_cast<int16_t>(std::lround(60 * (decade + std::log10(k))));
+            GraphicsLine(graphics, x, 1, x, 429);
+        }
     }
-    EXPECT_EQ(middle, 24);
-    EXPECT_EQ(file, 23) << "no row below the last: the nearest free one above";
 }
 
-// The file line carries the name in code page 437, as the graphics font
-// draws it; in cells each code is its character, not a stand-in.
-TEST_F(Picture, TextsShowTheirCodePage437Characters) {
-    GraphicsSetTextJustify(graphics, GraphicsHorizontal::Centre, GraphicsVertical::Top);
-    GraphicsSetColour(graphics, 14);
-    GraphicsText(graphics, 320, 240,
-                 "FILE: CAF\x90.CKT caf\x82 \xE6"
-                 "F \xF1\xF8");
-    CellPicture cells;
-    RenderCells(GraphicsPicture(graphics), 80, 24, cells);
-    bool found = false;
-    for (int row = 0; row < 24; ++row) {
-        found = found ||
-                RowOf(cells, row).find(U"FILE: CAF\u00C9.CKT caf\u00E9 \u00B5F \u00B1\u00B0") != std::u32string::npos;
+// The columns of a row that hold one of the characters.
+std::vector<int> ColumnsOf(const CellPicture& cells, int row, std::u32string_view characters) {
+    std::vector<int> columns;
+    const std::u32string text = RowOf(cells, row);
+    for (std::size_t c = 0; c < text.size(); ++c) {
+        if (characters.find(text[c]) != std::u32string_view::npos) columns.push_back(static_cast<int>(c));
     }
-    EXPECT_TRUE(found);
+    return columns;
+}
+
+std::string Utf8(const std::u32string& text) {
+    std::string bytes;
+    for (char32_t ch : text) {
+        if (ch < 0x80) {
+            bytes.push_back(static_cast<char>(ch));
+        } else if (ch < 0x800) {
+            bytes.push_back(static_cast<char>(0xC0 | (ch >> 6)));
+            bytes.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+        } else {
+            bytes.push_back(static_cast<char>(0xE0 | (ch >> 12)));
+            bytes.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
+            bytes.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+        }
+    }
+    return bytes;
+}
+
+std::string Screen(const CellPicture& cells) {
+    std::string text;
+    for (int row = 0; row < cells.rowCount; ++row) text += Utf8(RowOf(cells, row)) + "\n";
+    return text;
+}
+
+// Where each text stands in 80 x 25 and 160 x 50: the title alone on the
+// top row, the labels of the top and bottom lines on the frame's first and
+// last rows (the delay's value and unit below the phase's, the delay's 0
+// above the -180), the frequencies and the file line on rows of their own
+// below the frame, and the labels clear of the frame's edges.
+TEST_F(Picture, CellsKeepRowsForTheTextsAndPutLabelsOnTheirLines) {
+    DrawPlot(graphics);
+    for (const int columnCount : {80, 160}) {
+        const int rowCount = columnCount == 80 ? 25 : 50;
+        CellPicture cells;
+        RenderCells(GraphicsPicture(graphics), columnCount, rowCount, CellCharacters::Unicode, cells);
+        const std::string screen = Screen(cells);
+        const int last = rowCount - 1, frameBottom = rowCount - 3;
+        const int left = 50 * columnCount / 640, right = 590 * columnCount / 640;
+        const auto at = [&](int row, std::u32string_view text) {
+            return static_cast<int>(RowOf(cells, row).find(text));
+        };
+        EXPECT_EQ(RowOf(cells, 0).find_first_not_of(U' '), RowOf(cells, 0).find(U"NETWORK RESPONSE")) << screen;
+        EXPECT_EQ(at(1, U"0dB"), left - 3) << screen;
+        EXPECT_EQ(at(1, U"\u250C"), left) << screen;  // ┌
+        EXPECT_EQ(at(1, U"\u2510"), right) << screen;
+        EXPECT_EQ(at(1, U"+180"), right + 1) << screen;
+        EXPECT_EQ(at(2, U"1.000u"), right + 1) << screen;
+        EXPECT_EQ(at(3, U"uS"), right + 3) << screen;
+        EXPECT_EQ(at(frameBottom, U"-100dB"), left - 6) << screen;
+        EXPECT_EQ(at(frameBottom, U"\u2514"), left) << screen;  // └
+        EXPECT_EQ(at(frameBottom, U"-180"), right + 1) << screen;
+        EXPECT_EQ(static_cast<int>(RowOf(cells, frameBottom - 1).find(U"0", static_cast<std::size_t>(right))),
+                  right + 2)
+            << screen;
+        EXPECT_NE(at(frameBottom + 1, U"1.000 Hz"), -1) << screen;
+        EXPECT_NE(at(frameBottom + 1, U"31.62kHz"), -1) << screen;
+        EXPECT_NE(at(frameBottom + 1, U"1.000GHz"), -1) << screen;
+        EXPECT_NE(at(last, U"FILE: RCLOWP.CKT   Escape to End"), -1) << screen;
+        // The middle labels on the row of the middle grid line.
+        const int middle = [&] {
+            for (int row = 0; row < rowCount; ++row) {
+                if (at(row, U"-50dB") >= 0) return row;
+            }
+            return -1;
+        }();
+        EXPECT_EQ(at(middle, U"\u251C"), left) << screen;  // ├: a grid line meets the frame
+        EXPECT_EQ(static_cast<int>(RowOf(cells, middle).find(U"0", static_cast<std::size_t>(right))), right + 2)
+            << screen;
+    }
+}
+
+// The grid is dim and thinned: no two vertical lines closer than two cells,
+// lines inside a decade three apart, every decade line kept.
+TEST_F(Picture, GridIsDimAndLeavesOutCrowdedLinesInsideDecades) {
+    DrawPlot(graphics);
+    for (const int columnCount : {80, 160}) {
+        CellPicture cells;
+        RenderCells(GraphicsPicture(graphics), columnCount, columnCount == 80 ? 25 : 50, CellCharacters::Unicode,
+                    cells);
+        const std::string screen = Screen(cells);
+        const int left = 50 * columnCount / 640, right = 590 * columnCount / 640;
+        // The row below the frame's top row has no horizontal line.
+        const std::vector<int> columns = ColumnsOf(cells, 2, U"\u2506\u2502");  // ┆ │
+        ASSERT_GE(columns.size(), 10u) << screen;
+        EXPECT_EQ(columns.front(), left) << screen;
+        EXPECT_EQ(columns.back(), right) << screen;
+        for (std::size_t i = 1; i < columns.size(); ++i) EXPECT_GE(columns[i] - columns[i - 1], 2) << screen;
+        for (int decade = 1; decade < 9; ++decade) {
+            const int column = left + static_cast<int>(std::lround((right - left) * decade / 9.0));
+            bool kept = false;
+            for (int c : columns) kept = kept || std::abs(c - column) <= 1;
+            EXPECT_TRUE(kept) << "decade " << decade << " near column " << column << "\n" << screen;
+        }
+        EXPECT_LE(columns.size(), static_cast<std::size_t>(columnCount == 80 ? 20 : 50)) << screen;
+        const PictureCell& grid = CellAt(cells, columns[1], 2);
+        EXPECT_EQ(grid.colour, 8) << "the grid dim";
+        EXPECT_EQ(CellAt(cells, left, 2).colour, 7) << "the frame as drawn";
+    }
+}
+
+// A curve goes over the grid; in Unicode as braille dots of its colour, in
+// ASCII with a character the grid and frame never use.
+TEST_F(Picture, CurvesCrossTheGridInTheirOwnColoursAndCharacters) {
+    DrawPlot(graphics);
+    GraphicsSetColour(graphics, 14);
+    GraphicsLine(graphics, 0, 100, 540, 100);  // the level, flat
+    GraphicsSetColour(graphics, 2);
+    GraphicsLine(graphics, 0, 300, 540, 300);  // the phase, flat
+    GraphicsSetColour(graphics, 12);
+    GraphicsLine(graphics, 270, 0, 270, 430);  // the delay, steep
+    for (const CellCharacters characters : {CellCharacters::Unicode, CellCharacters::Ascii}) {
+        CellPicture cells;
+        RenderCells(GraphicsPicture(graphics), 80, 25, characters, cells);
+        const std::string screen = Screen(cells);
+        const bool ascii = characters == CellCharacters::Ascii;
+        int level = 0, phase = 0, delay = 0;
+        for (const PictureCell& cell : cells.cells) {
+            if (cell.ch == 0) continue;
+            const bool braille = cell.ch >= 0x2800 && cell.ch <= 0x28FF;
+            if (cell.colour == 14 && (ascii ? cell.ch == U'*' : braille)) ++level;
+            if (cell.colour == 2 && (ascii ? cell.ch == U'o' : braille)) ++phase;
+            if (cell.colour == 12 && (ascii ? cell.ch == U'x' : braille)) ++delay;
+            if (ascii) {
+                EXPECT_LT(cell.ch, 0x80u) << screen;
+            }
+        }
+        EXPECT_GE(level, 60) << screen;
+        EXPECT_GE(phase, 60) << screen;
+        EXPECT_GE(delay, 20) << screen;
+        if (ascii) {
+            // Frame and grid: only these, and never a curve's character.
+            for (int row = 1; row <= 22; ++row) {
+                for (int column = 6; column <= 73; ++column) {
+                    const PictureCell& cell = CellAt(cells, column, row);
+                    if (cell.colour == 7 || cell.colour == 8) {
+                        EXPECT_NE(std::u32string_view(U".:|-+").find(cell.ch), std::u32string_view::npos)
+                            << column << "," << row << "\n"
+                            << screen;
+                    }
+                }
+            }
+            EXPECT_EQ(CellAt(cells, 6, 1).ch, U'+');
+            EXPECT_EQ(CellAt(cells, 6, 2).ch, U'|');
+            EXPECT_EQ(CellAt(cells, 20, 22).ch == U'-' || CellAt(cells, 20, 22).ch == U'+', true) << screen;
+        }
+    }
+}
+
+// Two texts on one row: the later moves to the nearest free row, below
+// first, within the frame's rows for a label beside it.
+TEST_F(Picture, TextsThatShareACellRowMoveBelowFirst) {
+    DrawPlot(graphics);
+    GraphicsSetViewport(graphics, 0, 0, 639, 479, true);
+    GraphicsSetColour(graphics, 12);
+    GraphicsSetTextJustify(graphics, GraphicsHorizontal::Left, GraphicsVertical::Centre);
+    GraphicsText(graphics, 595, 235, "-90");  // on the phase's 0
+    GraphicsSetViewport(graphics, 50, 20, 590, 450, true);
+    CellPicture cells;
+    RenderCells(GraphicsPicture(graphics), 80, 25, CellCharacters::Unicode, cells);
+    const std::string screen = Screen(cells);
+    int zero = -1, moved = -1;
+    for (int row = 0; row < 25; ++row) {
+        if (RowOf(cells, row).find(U"\u2524 0") != std::u32string::npos) zero = row;  // ┤ and the phase's 0
+        if (RowOf(cells, row).find(U"-90") != std::u32string::npos) moved = row;
+    }
+    ASSERT_GE(zero, 0) << screen;
+    EXPECT_EQ(moved, zero + 1) << screen;
+}
+
+// The texts carry code page 437, as the graphics font draws it: in cells
+// each code is its character, not a stand-in, and in ASCII the plus-minus
+// sign is "+-".
+TEST_F(Picture, TextsShowTheirCodePage437Characters) {
+    DrawPlot(graphics,
+             "FILE: CAF\x90.CKT caf\x82 \xE6"
+             "F \xF1\xF8");
+    CellPicture cells;
+    RenderCells(GraphicsPicture(graphics), 80, 25, CellCharacters::Unicode, cells);
+    EXPECT_NE(RowOf(cells, 24).find(U"FILE: CAF\u00C9.CKT caf\u00E9 \u00B5F \u00B1\u00B0"), std::u32string::npos)
+        << Screen(cells);
+    RenderCells(GraphicsPicture(graphics), 80, 25, CellCharacters::Ascii, cells);
+    EXPECT_NE(RowOf(cells, 24).find(U"\u00B5F +-\u00B0"), std::u32string::npos) << Screen(cells);
 }
 
 TEST_F(Picture, KittyCommandsCarryThePngInPieces) {
