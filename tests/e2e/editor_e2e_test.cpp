@@ -96,6 +96,22 @@ TEST_F(EditorTest, KeypadEnterAndDigitsTypeAsTheKeysTheyAre) {
     WaitFor(1, 35, "ANALYSE MODE");
 }
 
+// A paste made while the window is too small for the screen is typed when
+// the window is large enough again, whole and in order.
+TEST_F(EditorTest, PasteIntoATooSmallWindowArrivesWhenItIsBack) {
+    Start("");
+    Choose("e");
+    WaitForCursor("0 0");
+    TmuxResize(session, 80, 20);
+    WaitForAnywhere("please enlarge the window");
+    TmuxRun(session, "set-buffer -b qz " + ShellQuote("R1 1 2 1k\nC1 2 0 1u\n"));
+    TmuxRun(session, "paste-buffer -b qz -t qz");
+    WaitForAnywhere("(20 keys");  // the request counts them
+    TmuxResize(session, 80, 25);
+    ExpectEditorShows({"R1 1 2 1k", "C1 2 0 1u"});
+    WaitForCursor("0 2");
+}
+
 TEST_F(EditorTest, HundredPastedLinesArriveWholeAndInOrder) {
     Start("");
     Choose("e");

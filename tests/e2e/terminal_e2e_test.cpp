@@ -123,6 +123,21 @@ TEST_F(KeyEchoTest, ASmallTerminalAsksToBeEnlargedAndTheScreenComesBack) {
     ExpectKey(1, "Up", "72");
 }
 
+// Keys typed while the request shows wait for the screen: the request
+// says how many, and they arrive in order once the terminal is large enough.
+TEST_F(KeyEchoTest, KeysTypedWhileTooSmallArriveWhenTheScreenIsBack) {
+    Start(KEY_ECHO);
+    TmuxResize(session, 80, 20);
+    std::string screen;
+    ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "please enlarge the window", screen)) << screen;
+    TmuxSendKeys(session, "Up");
+    TmuxSendText(session, "ab");
+    ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "(3 keys typed", screen)) << screen;
+    TmuxResize(session, 80, 25);
+    ExpectReport(3, "0 CHAR 98 b", "Up a b while too small");
+    ExpectKey(4, "Tab", "9");
+}
+
 TEST_F(KeyEchoTest, EndingNormallyRestoresTheTerminal) {
     Start(ShowExitStatusAfter(ShellQuote(KEY_ECHO)));
     TmuxSendKeys(session, "q");

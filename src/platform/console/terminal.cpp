@@ -6,7 +6,8 @@
 // and decodes the keys.  terminal_keys.cpp says which PC key each of its keys
 // stands for, and cp437.cpp which glyph each cell shows.  The 80 x 25 screen
 // stands at the top left of the terminal; a smaller terminal shows a request
-// to enlarge it instead, until it is large enough again.  The back end's
+// to enlarge it instead, until it is large enough again; keys typed
+// meanwhile are held for the screen and come in order once it shows.  The back end's
 // files share one record of the terminal (terminal_state.h): the signal
 // handlers (terminal_signals.cpp) restore the terminal on every way out,
 // terminal_present.cpp draws the text screen, terminal_picture.cpp the
@@ -215,6 +216,8 @@ bool TerminalOpen(const Console& console) {
     terminal.tooSmall = false;
     terminal.cursorShape = CURSOR_SHAPE_UNKNOWN;
     terminal.hasPendingKey = false;
+    terminal.heldFirst = 0;
+    terminal.heldCount = 0;
     terminal.pictureShown = false;
     // ncurses hands back the last key pushed first.
     for (auto it = typed.rbegin(); it != typed.rend(); ++it) ungetch(static_cast<unsigned char>(*it));

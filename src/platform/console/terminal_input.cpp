@@ -12,6 +12,13 @@ namespace {
 
 enum class InputResult : uint8_t { None, Keys, Ignored };
 
+void HoldKey(RawKey key) {
+    if (terminal.heldCount >= HELD_KEY_CAPACITY) return;  // the caller keeps room for a whole input
+    const int last = (terminal.heldFirst + terminal.heldCount) % HELD_KEY_CAPACITY;
+    terminal.heldKeys[static_cast<std::size_t>(last)] = key;
+    ++terminal.heldCount;
+}
+
 TerminalInput InputOf(int status, wint_t value) {
     TerminalInput input;
     const int code = static_cast<int>(value);
@@ -64,10 +71,30 @@ InputResult ReadInputNow(const Console& console, PcKeys& keys, int16_t& count) {
         }
     }
     if (SuspendKey(input)) return InputResult::Ignored;
-    if (terminal.tooSmall) return InputResult::Ignored;  // no key acts on a screen nobody can see
     count = PcKeysFromInput(input, keys);
+    if (terminal.tooSmall) {
+        // No key acts on a screen nobody can see; it waits for the screen.
+        for (int16_t i = 0; i < count; ++i) HoldKey(keys[static_cast<std::size_t>(i)]);
+        return InputResult::Ignored;
+    }
     return count > 0 ? InputResult::Keys : InputResult::Ignored;
 }
+
+// The held keys go first, once the screen shows again.
+bool TakeHeldKey(RawKey& key) {
+    if (terminal.tooSmall || terminal.heldCount == 0) return false;
+    key = terminal.heldKeys[static_cast<std::size_t>(terminal.heldFirst)];
+    terminal.heldFirst = static_cast<int16_t>((terminal.heldFirst + 1) % HELD_KEY_CAPACITY);
+    --terminal.heldCount;
+    return true;
+}
+
+// With every place taken, the keys wait in the terminal's own input until
+// the screen is back (a terminal that cannot write on waits too), and only
+// a signal (a resize) ends the wait.
+bool HeldKeysFull() { return terminal.heldCount > HELD_KEY_CAPACITY - MAX_KEYS_PER_INPUT; }
+
+void WaitForSignal(const sigset_t& waitMask) { ppoll(nullptr, 0, nullptr, &waitMask); }
 
 // Waits until the terminal has input or a signal arrived.  The signals that
 // need a redraw are blocked outside this wait, so none can slip in between
@@ -107,6 +134,15 @@ RawKey TerminalReadKey(const Console& console) {
     int16_t count = 0;
     for (;;) {
         PresentScreen(console, false);  // whatever the wait, the screen shows everything drawn
+        RawKey held{};
+        if (TakeHeldKey(held)) {
+            sigprocmask(SIG_SETMASK, &waitMask, nullptr);
+            return held;
+        }
+        if (terminal.tooSmall && HeldKeysFull()) {
+            WaitForSignal(waitMask);
+            continue;
+        }
         const InputResult result = ReadInputNow(console, keys, count);
         if (result == InputResult::Keys) break;
         if (result == InputResult::None) WaitForInput(waitMask);
@@ -129,7 +165,13 @@ int16_t TerminalTakeKeys(const Console& console, PcKeys& keys) {
     sigprocmask(SIG_BLOCK, &redrawSignals, &previousMask);
     int16_t count = 0;
     InputResult result = InputResult::Ignored;
-    while (result == InputResult::Ignored) result = ReadInputNow(console, keys, count);
+    if (TakeHeldKey(keys[0])) {
+        count = 1;
+        result = InputResult::Keys;
+    }
+    while (result == InputResult::Ignored && !(terminal.tooSmall && HeldKeysFull())) {
+        result = ReadInputNow(console, keys, count);
+    }
     sigprocmask(SIG_SETMASK, &previousMask, nullptr);
     return result == InputResult::Keys ? count : int16_t{0};
 }

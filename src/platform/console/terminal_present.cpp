@@ -1,5 +1,7 @@
 // The terminal back end's presenting: the text screen, drawn cell by cell
 // through ncurses, or the graphics picture while graphics mode is open.
+#include <string>
+
 #include "platform/console/terminal_state.h"
 #include "platform/graphics/graphics.h"
 
@@ -114,6 +116,12 @@ void ShowEnlargeRequest() {
     }
     werase(stdscr);
     mvwaddnstr(stdscr, 0, 0, ENLARGE_REQUEST, -1);  // wraps in a narrow terminal
+    if (terminal.heldCount > 0) {
+        // So that nobody types a paste again, or wonders where it went.
+        const std::string kept = " (" + std::to_string(terminal.heldCount) +
+                                 (terminal.heldCount == 1 ? " key" : " keys") + " typed meanwhile kept for it)";
+        waddnstr(stdscr, kept.c_str(), -1);
+    }
     wnoutrefresh(stdscr);
     doupdate();
 }

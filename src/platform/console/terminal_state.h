@@ -27,6 +27,8 @@ constexpr int CURSOR_SHAPE_UNKNOWN = -1;
 
 constexpr std::size_t RESTORE_CAPACITY = 512;
 
+constexpr int16_t HELD_KEY_CAPACITY = 4096;
+
 enum class ColourMode : uint8_t { None, Eight, Sixteen };
 
 constexpr std::size_t HANDLED_SIGNAL_COUNT = NSIG;  // at most one handler per signal
@@ -59,6 +61,12 @@ struct TerminalState {
     bool shownValid = false;
     std::array<bool, SCREEN_ROWS + 1> rowExpanded{};  // the row shows a plus-minus sign as "+-"
     bool tooSmall = false;
+    // Keys typed while the terminal was too small to show the screen, in
+    // order, until it is large enough again; a ring as large as the screen
+    // model's queue.
+    std::array<RawKey, HELD_KEY_CAPACITY> heldKeys{};
+    int16_t heldFirst = 0;
+    int16_t heldCount = 0;
     bool writeCursorShape = true;
     int cursorShape = CURSOR_SHAPE_UNKNOWN;
 
