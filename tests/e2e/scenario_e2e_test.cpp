@@ -114,8 +114,8 @@ TEST_F(ScenarioTest, PlotIsShownInCharacterCells) {
     WaitForAnywhere("NETWORK RESPONSE");
     WaitForAnywhere("FILE: LOWPASS.CKT");
     WaitForAnywhere("1.000GHz");
-    // The frame and traces: a row of the plot drawn in braille cells.
-    WaitForAnywhere("\u28ff");
+    // The frame drawn in line characters: its bottom left corner.
+    WaitForAnywhere("\u2514");
     Keys("Escape");
     WaitForMenu();
     WaitFor(11, 29, "FILE: LOWPASS.CKT");

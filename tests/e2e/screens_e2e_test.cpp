@@ -91,8 +91,8 @@ protected:
                 OpenParameterScreen();
                 Keys("Enter");
                 WaitForAnywhere("1.000GHz");
-                WaitForAnywhere("\u28ff");
-                WaitForSteadyScreen();  // the whole sweep drawn
+                WaitForAnywhere("\u2514");  // the frame's bottom left corner
+                WaitForSteadyScreen();      // the whole sweep drawn
                 break;
             case Screen::Help:
                 Choose("h");
@@ -210,11 +210,13 @@ TEST_P(AtScreenTest, ResizedBelowTheScreenAndBackComesBackWhole) {
     for (const auto& [width, height] : {std::pair{60, 20}, std::pair{80, 24}, std::pair{79, 25}}) {
         TmuxResize(session, width, height);
         if (screen == Screen::Plot) {
-            // Drawn anew to the smaller size: the frequencies on its last row.
+            // Drawn anew to the smaller size: the file line on its last row,
+            // the frequencies above it.
             WaitUntilScreen("the plot at " + std::to_string(width) + " x " + std::to_string(height),
                             [&](const std::vector<std::string>& rows) {
                                 return rows.size() == static_cast<std::size_t>(height) &&
-                                       rows.back().find("1.000GHz") != std::string::npos;
+                                       rows[rows.size() - 2].find("1.000GHz") != std::string::npos &&
+                                       rows.back().find("Escape to End") != std::string::npos;
                             });
         } else {
             WaitForAnywhere(ENLARGE);
