@@ -562,13 +562,6 @@ int RunBand(const BatchOptions& options, BatchCircuits& circuits) {
 
 }  // namespace
 
-int RunBatchCommand(int argc, char** argv) {
-    CommandLine line;
-    const int lineStatus = ReadCommandLine(argc, argv, line);
-    if (lineStatus != EXIT_OK) return lineStatus;
-    return RunSweepCommand(line);
-}
-
 int RunSweepCommand(const CommandLine& line) {
     BatchOptions options;
     const int optionStatus = ReadOptions(line, options);

@@ -7,11 +7,8 @@
 
 #include "shell/batch_options.h"
 
-// A command line whose command is --csv, --list or --plot (anywhere among
-// its words).  Returns the exit code: 0 success, 1 a circuit or file that
-// fails (a PNG that cannot be written, an adapter the plot cannot use), 2 a
-// bad option or value.
-int RunBatchCommand(int argc, char** argv);
-
-// The same for a command line already read (ReadCommandLine).
+// A command line, read by ReadCommandLine, whose command is --csv, --list
+// or --plot (anywhere among its words).  Returns the exit code: 0 success,
+// 1 a circuit or file that fails (a PNG that cannot be written, an adapter
+// the plot cannot use), 2 a bad option or value.
 int RunSweepCommand(const CommandLine& line);

@@ -12,6 +12,14 @@
 
 namespace {
 
+// One option: its name as typed, whether it takes a value, and the commands
+// it belongs to.
+struct OptionRow {
+    std::string_view name;
+    bool takesValue = false;
+    CommandSet commands = 0;
+};
+
 struct CommandRow {
     std::string_view name;
     Command command;
@@ -147,8 +155,6 @@ int TakeOption(int argc, char** argv, int& i, const Word& word, CommandLine& lin
 }
 
 }  // namespace
-
-std::span<const OptionRow> CommandLineOptions() { return OPTION_TABLE; }
 
 std::string_view CommandName(Command command) {
     for (const CommandRow& row : COMMAND_TABLE) {

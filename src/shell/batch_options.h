@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,14 +26,6 @@ constexpr CommandSet CommandBit(Command command) {
 constexpr CommandSet SWEEP_COMMANDS =
     CommandBit(Command::CSV) | CommandBit(Command::LIST) | CommandBit(Command::PLOT) | CommandBit(Command::BAND);
 
-// One option: its name as typed, whether it takes a value, and the commands
-// it belongs to.  The table of them is OPTION_TABLE in batch_options.cpp.
-struct OptionRow {
-    std::string_view name;
-    bool takesValue = false;
-    CommandSet commands = 0;
-};
-
 // An option as given, with its value ("" for an option without one).
 struct GivenOption {
     std::string_view name;
@@ -47,9 +38,6 @@ struct CommandLine {
     std::vector<std::string_view> operands;  // the words that are no option: the circuit file
     bool unknownOption = false;              // the refusal was of an option no command has
 };
-
-// The option table, for the readers and for the tests.
-std::span<const OptionRow> CommandLineOptions();
 
 // The command word of a command ("--csv"), or "" for the interactive program.
 std::string_view CommandName(Command command);

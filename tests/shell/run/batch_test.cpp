@@ -467,7 +467,7 @@ int RunBatchAsOtherUser(std::vector<std::string> arguments, const std::string& e
         if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) {
             _exit(CANNOT_SWITCH_USER);
         }
-        _exit(RunBatchCommand(static_cast<int>(arguments.size()), argv.data()));
+        _exit(RunBatchCommandLine(static_cast<int>(arguments.size()), argv.data()));
     }
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
