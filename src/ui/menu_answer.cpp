@@ -16,8 +16,7 @@ char UpperLetter(char ch) {
     return ch;
 }
 
-}  // namespace
-
+// One echoed single-character answer ended by Enter, Escape or a function key.
 void ReadAnswerLetter(Console& console, char& ch, KeyCode& code) {
     char typed = ' ';
     KeyCode key = KEY_NONE;
@@ -54,11 +53,14 @@ void ReadAnswerLetter(Console& console, char& ch, KeyCode& code) {
     }
 }
 
+// Repeats ReadAnswerLetter until it returns 0 (a confirmed letter) or F1..F10.
 void ReadAnswer(Console& console, char& ch, KeyCode& code) {
     do {
         ReadAnswerLetter(console, ch, code);
     } while (code != KEY_NONE && !IsFunctionKey(code));
 }
+
+}  // namespace
 
 void ChooseLetter(Console& console, std::string_view allowed, char& letter, KeyCode& code) {
     const int16_t answerColumn = ConsoleWhereX(console);

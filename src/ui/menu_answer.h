@@ -8,9 +8,3 @@
 // Reads answers until one of the allowed letters (compared in upper case) is
 // confirmed; letter is returned in upper case and code ends as 0.
 void ChooseLetter(Console& console, std::string_view allowed, char& letter, KeyCode& code);
-
-// Repeats ReadAnswerLetter until it returns 0 (a confirmed letter) or F1..F10.
-void ReadAnswer(Console& console, char& ch, KeyCode& code);
-
-// One echoed single-character answer ended by Enter, Escape or a function key.
-void ReadAnswerLetter(Console& console, char& ch, KeyCode& code);

@@ -55,15 +55,20 @@ TEST_F(MenuAnswerTest, ChooseLetterTakesOnlyAConfirmedAllowedLetter) {
         {"other keys are ignored", "E{Left}\t\x01{Up}\r", 'E', 'E'},
         {"a function key before a letter", "{F1}S\r", 'S', 'S'},
         {"a function key drops an unconfirmed letter", "L{F10}E\r", 'E', 'E'},
+        {"a digit is an answer, refused and erased", "7\rS\r", 'S', 'S'},
+        {"a letter taken back and replaced", "k\bh\r", 'H', 'h'},
     };
     for (const ChooseCase& c : cases) {
         Start(c.script);
+        ConsoleSetForeground(console, COLOUR_YELLOW);
         char letter = '#';
         KeyCode code = -1;
         ChooseLetter(console, "HLESAZVX", letter, code);
         EXPECT_EQ(letter, c.letter) << c.name;
         EXPECT_EQ(code, KEY_NONE) << c.name;
         EXPECT_EQ(Shown(ANSWER_COLUMN), c.shown) << c.name;
+        EXPECT_EQ(ConsoleCellAt(console, ANSWER_COLUMN, ANSWER_ROW).attr & 0x0F, COLOUR_YELLOW)
+            << c.name << ": echoed in the colour set";
         EXPECT_EQ(Shown(ANSWER_COLUMN + 1), ' ') << c.name;
         EXPECT_EQ(ConsoleWhereX(console), ANSWER_COLUMN + 1) << c.name;
         EXPECT_EQ(ConsoleWhereY(console), ANSWER_ROW) << c.name;
@@ -88,6 +93,9 @@ TEST_F(MenuAnswerTest, ChooseLetterKeepsWaitingAtTheAnswerColumn) {
         {"a letter dropped by a function key", "L{F1}", "", ANSWER_COLUMN},
         {"a letter not yet confirmed", "z", "z", ANSWER_COLUMN + 1},
         {"a second letter typed", "ZA", "Z", ANSWER_COLUMN + 1},
+        {"a digit typed", "7", "7", ANSWER_COLUMN + 1},
+        {"a letter erased by Escape", "k\x1b", "", ANSWER_COLUMN},
+        {"a letter taken back", "k\b", "", ANSWER_COLUMN},
     };
     for (const WaitCase& c : cases) {
         Start(c.script);
@@ -106,73 +114,6 @@ TEST_F(MenuAnswerTest, ChooseLetterKeepsWaitingAtTheAnswerColumn) {
         EXPECT_EQ(RecordedRowText(*wait, ANSWER_ROW), row) << c.name;
         EXPECT_EQ(wait->cursorColumn, c.cursorColumn) << c.name;
         EXPECT_EQ(wait->cursorRow, ANSWER_ROW) << c.name;
-    }
-}
-
-TEST_F(MenuAnswerTest, ReadAnswerLetterEndsOnEnterEscapeOrAFunctionKey) {
-    struct LetterCase {
-        const char* name;
-        const char* script;
-        KeyCode code;
-        char ch;     // '#' when left unchanged
-        char shown;  // at the answer column afterwards
-        int16_t keysLeft;
-    };
-    const LetterCase cases[] = {
-        {"Enter first", "\rk", KEY_ENTER, '#', ' ', 1},
-        {"Escape first", "\x1bk", KEY_ESCAPE, '#', ' ', 1},
-        {"Backspace first", "\bk", KEY_BACKSPACE, '#', ' ', 1},
-        {"a cursor key first", "{Up}k", KEY_UP, '#', ' ', 1},
-        {"a confirmed letter", "k\r", KEY_NONE, 'k', 'k', 0},
-        {"only the first letter counts", "kmn\r", KEY_NONE, 'k', 'k', 0},
-        {"a letter taken back, then Enter", "k\b\r", KEY_NONE, ' ', ' ', 0},
-        {"a letter taken back and replaced", "k\bm\r", KEY_NONE, 'm', 'm', 0},
-        {"Escape erases the letter", "k\x1b", KEY_ESCAPE, '#', ' ', 0},
-        {"a function key leaves the letter shown", "k{F1}", KEY_F1, '#', 'k', 0},
-        {"Tab and Ctrl-A are ignored", "k\t\x01\r", KEY_NONE, 'k', 'k', 0},
-        {"a digit is an answer too", "7\r", KEY_NONE, '7', '7', 0},
-    };
-    for (const LetterCase& c : cases) {
-        Start(c.script);
-        ConsoleSetForeground(console, COLOUR_YELLOW);
-        char ch = '#';
-        KeyCode code = -1;
-        ReadAnswerLetter(console, ch, code);
-        EXPECT_EQ(code, c.code) << c.name;
-        EXPECT_EQ(ch, c.ch) << c.name;
-        EXPECT_EQ(Shown(ANSWER_COLUMN), c.shown) << c.name;
-        const int16_t expectedColumn = c.shown == ' ' ? ANSWER_COLUMN : ANSWER_COLUMN + 1;
-        EXPECT_EQ(ConsoleWhereX(console), expectedColumn) << c.name;
-        if (c.shown != ' ') {
-            EXPECT_EQ(ConsoleCellAt(console, ANSWER_COLUMN, ANSWER_ROW).attr & 0x0F, COLOUR_YELLOW) << c.name;
-        }
-        EXPECT_EQ(Shown(ANSWER_COLUMN + 1), ' ') << c.name;
-        EXPECT_EQ(console.keyCount, c.keysLeft) << c.name;
-    }
-}
-
-TEST_F(MenuAnswerTest, ReadAnswerWaitsForAConfirmedLetterOrAFunctionKey) {
-    struct AnswerCase {
-        const char* name;
-        const char* script;
-        KeyCode code;
-        char ch;
-    };
-    const AnswerCase cases[] = {
-        {"Enter, Escape and Backspace are passed over", "\r\x1b\bk\r", KEY_NONE, 'k'},
-        {"a letter dropped with Escape", "j\x1bk\r", KEY_NONE, 'k'},
-        {"F1 ends it without a letter", "\r{F1}", KEY_F1, '#'},
-        {"F10 ends it without a letter", "\x1b{F10}", KEY_F10, '#'},
-    };
-    for (const AnswerCase& c : cases) {
-        Start(c.script);
-        char ch = '#';
-        KeyCode code = -1;
-        ReadAnswer(console, ch, code);
-        EXPECT_EQ(code, c.code) << c.name;
-        EXPECT_EQ(ch, c.ch) << c.name;
-        EXPECT_EQ(console.keyCount, 0) << c.name;
-        EXPECT_EQ(console.exhaustedReads, 0) << c.name;
     }
 }
 
