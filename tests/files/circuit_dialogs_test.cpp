@@ -508,7 +508,7 @@ TEST(CircuitDialogs, WarningsSayOnceWhatTheLoadLeftOut) {
     };
     for (const auto& c : cases) {
         Console console;
-        ConsoleInitBatch(console);
+        ConsoleInitMemory(console);
         CircuitReadReport report;
         report.moreThanMaxLines = c.moreThanMaxLines;
         report.cutLineCount = c.cutLines;

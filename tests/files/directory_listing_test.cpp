@@ -119,7 +119,7 @@ TEST(DirectoryListing, SearchFailureEndsTheListingAndTheDialogShowsItUntilEscape
     EXPECT_EQ(ConsoleRowText(console, 11).substr(8, 33), "Current Directory missing/*.CKT: ");
     EXPECT_EQ(ConsoleRowText(console, 13), Row({}));
 
-    ConsoleInitBatch(console);
+    ConsoleInitMemory(console);
     ConsoleFeedText(console, "a\r");
     ConsoleFeedExtended(console, KEY_F1);
     ConsoleFeedText(console,

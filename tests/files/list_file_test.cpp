@@ -1,4 +1,4 @@
-// The list file dialog on the batch console, its messages read from the
+// The list file dialog on the in-memory console, its messages read from the
 // console's record: new names, the Replace Y/N answers, failures of the
 // search and of the create; and the close with its failure on a full disc.
 // After every path that opens no file the stream must be back on the screen.
@@ -180,7 +180,7 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
         std::filesystem::create_symlink(scratch.Path("gone.TXT"), scratch.Path("dead.TXT"));
         scratch.Enter();
         Console console;
-        ConsoleInitBatch(console);
+        ConsoleInitMemory(console);
         ConsoleFeedText(console, c.keys);
         OutputStream stream;
         StreamInit(stream);
@@ -227,7 +227,7 @@ TEST(ListFile, CloseFailureIsTheDiscsAndTheStreamIsBackOnTheScreen) {
     std::filesystem::create_symlink("/dev/full", scratch.Path("FULL.TXT"));
     scratch.Enter();
     Console console;
-    ConsoleInitBatch(console);
+    ConsoleInitMemory(console);
     ConsoleFeedText(console, "\rY");
     OutputStream stream;
     StreamInit(stream);

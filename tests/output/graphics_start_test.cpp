@@ -16,11 +16,11 @@ protected:
     Graphics graphics;  // each test its own display
 };
 
-// Starts graphics on a batch console, which does not wait; returns the
+// Starts graphics on the in-memory console with the keys; returns the
 // errors it recorded, one line each.
 std::string StartWithKeys(std::string_view keys, Graphics& graphics, KeyCode& key) {
     static Console console;
-    ConsoleInitBatch(console);
+    ConsoleInitMemory(console);
     ConsoleFeedText(console, keys);
     ConsoleClearRecord(console);
     StartGraphics(console, graphics, key);

@@ -96,19 +96,8 @@ bool ConsoleOpenDevice(Console& console, const ConsoleDevice& device) {
     return false;
 }
 
-void ConsoleInitBatch(Console& console, std::FILE* errors) {
-    ConsoleInitMemory(console);
-    console.backend = ConsoleBackend::Batch;
-    console.errorStream = errors;
-}
-
 void ConsoleReportMessage(Console& console, MessageKind kind, std::string_view text) {
     const std::string_view cut = text.substr(0, ROW_TEXT_CAPACITY);
-    if (console.backend == ConsoleBackend::Batch && kind == MessageKind::Error) {
-        std::FILE* stream = console.errorStream != nullptr ? console.errorStream : stderr;
-        std::fwrite(cut.data(), 1, cut.size(), stream);
-        std::fputc('\n', stream);
-    }
     if (!Records(console)) return;
     ConsoleRecord& record = console.record;
     RecordedMessage& message =
@@ -254,7 +243,6 @@ void ConsoleWaitKey(Console& console) {
         ConsoleFeedKey(console, console.device->readKey(console));
         return;
     }
-    if (console.backend == ConsoleBackend::Batch) return;  // nothing waits in batch mode
     ConsoleFeedKey(console, ExhaustedKey(console));
 }
 

@@ -17,7 +17,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -46,10 +45,7 @@ struct RawKey {
     uint8_t scan = 0;
 };
 
-// Batch is the in-memory back end of the batch commands: nothing is shown,
-// nothing waits for a key, and an error message that a screen would show on
-// row 25 goes to the error stream as one line.
-enum class ConsoleBackend : uint8_t { Memory, Device, Batch };
+enum class ConsoleBackend : uint8_t { Memory, Device };
 
 // The keys one input of a device can stand for: up to two (the second of
 // Alt with a key that has no Alt code of its own).
@@ -58,9 +54,10 @@ using PcKeys = std::array<RawKey, MAX_KEYS_PER_INPUT>;
 
 using ScreenCells = std::array<std::array<ScreenCell, SCREEN_COLUMNS + 1>, SCREEN_ROWS + 1>;  // [row][column], from 1
 
-// What the in-memory and batch back ends remember of a run, so that a test
-// can see what a screen showed while it waited, although these back ends
-// never block.  Each keeps the latest entries in a ring; the counts go on.
+// What the in-memory back end remembers of a run, so that a test can see
+// what a screen showed while it waited, although this back end never
+// blocks.  It keeps the latest entries in a ring; the counts go on.  The
+// record is for tests: the program itself never reads it.
 enum class MessageKind : uint8_t { Note, Error };
 
 struct RecordedMessage {
@@ -126,7 +123,6 @@ struct Console {
     // that a screen under test unwinds instead of hanging (see screen.cpp).
     int32_t exhaustedReads = 0;
     ConsoleRecord record;
-    std::FILE* errorStream = nullptr;  // the batch back end's; standard error unless set
     // The graphics display the terminal back end shows instead of the cells
     // while its graphics mode is open: the shell's, which the plot draws in.
     const Graphics* graphics = nullptr;
@@ -137,7 +133,6 @@ void ConsoleInitMemory(Console& console);  // blank screen, white on black, memo
 // Blank screen on the device; false, with the memory back end, when the
 // device cannot be used.
 bool ConsoleOpenDevice(Console& console, const ConsoleDevice& device);
-void ConsoleInitBatch(Console& console, std::FILE* errors = stderr);
 void ConsoleClose(Console& console);  // restores the device; harmless for memory
 
 // Window and cursor (window-relative coordinates, from 1).
@@ -165,9 +160,7 @@ void ConsoleInsertLine(Console& console);   // rows from the cursor's move down;
 void ConsoleDeleteLine(Console& console);   // rows below the cursor's move up; blank last row
 
 // A note or error that a screen shows on row 25, cut to ROW_TEXT_CAPACITY.
-// The in-memory and batch back ends record it; the batch back end also
-// writes an error as one line to its error stream.  Drawing it is the
-// screen's business.
+// The in-memory back end records it.  Drawing it is the screen's business.
 void ConsoleReportMessage(Console& console, MessageKind kind, std::string_view text);
 
 // Keys.  ConsoleReadKey waits for and takes one key; ConsoleKeyPressed tells
@@ -189,7 +182,7 @@ void ConsoleFeedExtended(Console& console, uint8_t scan);
 std::string ConsoleRowText(const Console& console, int16_t row);                // 80 characters of an absolute row
 ScreenCell ConsoleCellAt(const Console& console, int16_t column, int16_t row);  // absolute
 
-// In-memory and batch back ends: the record.  Waits are recorded while the
+// In-memory back end: the record.  Waits are recorded while the
 // script lasts and once more when it has run out; the reads after that
 // only unwind the screen and are not recorded.
 void ConsoleClearRecord(Console& console);

@@ -1,5 +1,5 @@
 // The errors a screen showed, read from the console's record: one line each,
-// in the order shown, as the batch back end writes them to its error stream.
+// in the order shown.
 #pragma once
 
 #include <gtest/gtest.h>

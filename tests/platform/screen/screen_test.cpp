@@ -4,7 +4,6 @@
 // waits.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "platform/console/screen.h"
@@ -171,26 +170,6 @@ TEST_F(ScreenTest, RecordHoldsTheLatestMessagesAndWaitsOnly) {
     ConsoleClearRecord(console);
     EXPECT_EQ(ConsoleRecordedMessageCount(console), 0);
     EXPECT_EQ(ConsoleWaitBefore(console, extra), nullptr);
-}
-
-// The batch back end writes each error, cut to one row, as a line to its
-// error stream; notes stay in the record.
-TEST(BatchConsole, ErrorsGoToTheErrorStreamAsLines) {
-    std::FILE* errors = std::tmpfile();
-    ASSERT_NE(errors, nullptr);
-    static Console batch;
-    ConsoleInitBatch(batch, errors);
-    ConsoleReportMessage(batch, MessageKind::Note, "Reading File - Please Wait");
-    ConsoleReportMessage(batch, MessageKind::Error, std::string(ROW_TEXT_CAPACITY, 'e') + "cut");
-    ConsoleReportMessage(batch, MessageKind::Error, "second");
-    ConsoleWaitKey(batch);  // returns at once: nothing waits in batch mode
-    std::rewind(errors);
-    std::string written;
-    for (int ch = std::fgetc(errors); ch != EOF; ch = std::fgetc(errors)) written.push_back(static_cast<char>(ch));
-    std::fclose(errors);
-    EXPECT_EQ(written, std::string(ROW_TEXT_CAPACITY, 'e') + "\nsecond\n");
-    EXPECT_EQ(ConsoleRecordedMessageCount(batch), 3);
-    EXPECT_EQ(batch.record.waitCount, 1);
 }
 
 }  // namespace

@@ -167,7 +167,7 @@ TEST(PrinterListing, ReceivesTheListingOfTheCircuitFile) {
 TEST(PrinterListing, SpoolerFailingAtTheEndIsReported) {
     StandInSpooler printer(SpoolerKind::Failing);
     static AnalysisRun run;
-    PrepareDividerListing(run, 3, ListDestination::Printer, ConsoleBackend::Batch);
+    PrepareDividerListing(run, 3, ListDestination::Printer, ConsoleBackend::Memory);
     ConsoleFeedText(run.console, PollFillers(4) + "\r");
     ConsoleClearRecord(run.console);
     Analyse(run, "DIVIDER.CKT");
@@ -216,7 +216,7 @@ TEST(FileListing, CloseFailureIsShownUntilEscape) {
     std::filesystem::create_symlink("/dev/full", scratch.path / "FULL.TXT");
     CurrentDirectory inScratch(scratch.path);
     static AnalysisRun run;
-    PrepareDividerListing(run, 3, ListDestination::File, ConsoleBackend::Batch);
+    PrepareDividerListing(run, 3, ListDestination::File, ConsoleBackend::Memory);
     ConsoleFeedText(run.console, std::string(11, '\b') + "FULL\rY" + PollFillers(4) + "a");
     ConsoleClearRecord(run.console);
     Analyse(run, "DIVIDER.CKT");
@@ -229,7 +229,7 @@ TEST(FileListing, CloseFailureIsShownUntilEscape) {
 
 TEST(PlotMode, WithoutAdapterShowsTheInitErrorUntilEscape) {
     static AnalysisRun run;
-    PrepareDividerListing(run, 3, ListDestination::Screen, ConsoleBackend::Batch);
+    PrepareDividerListing(run, 3, ListDestination::Screen, ConsoleBackend::Memory);
     run.graphics.detectedDriver = GRAPHICS_NOT_DETECTED;  // no adapter at all
     run.circuit.parameters.plotMode = true;
     ConsoleFeedText(run.console, "\r\x1b");  // at the two messages
@@ -254,7 +254,7 @@ TEST(NodeCheck, RefusesCircuitsWithFewerThanTwoNodes) {
     for (const auto& c : cases) {
         static AnalysisRun run;
         ConsoleInitMemory(run.console);
-        run.console.backend = ConsoleBackend::Batch;
+        run.console.backend = ConsoleBackend::Memory;
         StreamInit(run.stream);
         FillCircuitText(run.circuit.text, c.lines);
         InitAnalysisParameters(run.circuit.parameters);
@@ -273,7 +273,7 @@ TEST(NodeCheck, RefusesCircuitsWithFewerThanTwoNodes) {
 
 TEST(NodeCheck, RefusesAnInputNodeTheCircuitNoLongerHas) {
     static AnalysisRun run;
-    PrepareDividerListing(run, 3, ListDestination::Screen, ConsoleBackend::Batch);
+    PrepareDividerListing(run, 3, ListDestination::Screen, ConsoleBackend::Memory);
     run.circuit.parameters.inputNode = 5;  // chosen for an earlier, larger circuit
     ConsoleClearRecord(run.console);
     Analyse(run, "DIVIDER.CKT");

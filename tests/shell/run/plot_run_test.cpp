@@ -107,7 +107,7 @@ TEST_F(PlotRunTest, EscapeStopsTheDrawingAfterTheCurrentPoint) {
 }
 
 TEST_F(PlotRunTest, CgaIsRefusedUntilEscape) {
-    PlotRun& run = Prepare(ConsoleBackend::Batch, "\rq\x1b");
+    PlotRun& run = Prepare(ConsoleBackend::Memory, "\rq\x1b");
     GraphicsChooseAdapter(run.graphics, GraphicsAdapter::Cga);
     ConsoleClearRecord(run.console);
     Analyse(run);
