@@ -6,6 +6,7 @@
 #include "shell/main_menu.h"
 
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,7 @@
 #include "output/graphics_start.h"
 #include "platform/dos/names.h"
 #include "shell/analysis_run.h"
+#include "shell/batch_options.h"
 #include "shell/program.h"
 #include "ui/menu_answer.h"
 
@@ -161,6 +163,17 @@ char ShowMenuAndChoose(Console& console, ShellState& state) {
     return letter;
 }
 
+// The spooler's bounds (a write that takes nothing, the wait for its exit)
+// are seconds long; the tests that wait them out set QZ_PRINTER_WAIT_MS, a
+// whole number of milliseconds from 1, which replaces both.
+void ApplyPrinterWaits(OutputStream& stream) {
+    const char* forced = std::getenv("QZ_PRINTER_WAIT_MS");
+    int value = 0;
+    if (forced == nullptr || !ReadWholeInteger(forced, value) || value < 1) return;
+    stream.printerWriteWaitMs = value;
+    stream.printerCloseWaitMs = value;
+}
+
 }  // namespace
 
 void InitShellState(ShellState& state) {
@@ -168,6 +181,7 @@ void InitShellState(ShellState& state) {
     InitAnalysisParameters(state.parameters);
     ClearCircuitText(state.text);
     StreamInit(state.stream);
+    ApplyPrinterWaits(state.stream);
     CloseGraphics(state.graphics);
     state.insertMode = true;
     state.fileName.clear();

@@ -408,14 +408,18 @@ TEST_F(ListFileFaultTest, ReadOnlyListFileAnsweredWithYIsRefused) {
 
 // A stand-in spooler, `lp` first on the pane's PATH, that writes its process
 // id to a file of the scratch directory before doing what `body` says.
+constexpr int SHORT_PRINTER_WAIT_MS = 500;
+
 class PrinterFaultTest : public FaultTest {
 protected:
-    void StartWithPrinter(const std::string& body) {
+    // `waitMs`, when given, shortens the bounds of the waits for the spooler.
+    void StartWithPrinter(const std::string& body, int waitMs = 0) {
         std::filesystem::create_directory(Path("bin"));
         std::ofstream(Path("bin/lp")) << "#!/bin/sh\necho $$ > " << ShellQuote(Path("lp.pid")) << "\n" << body;
         std::filesystem::permissions(Path("bin/lp"), std::filesystem::perms::owner_all);
         Write("LOWPASS.CKT", LOW_PASS_FILE);
-        StartCommand("env PATH=" + ShellQuote(Path("bin")) + ":\"$PATH\" " + ShellQuote(QZ) + " LOWPASS");
+        const std::string waits = waitMs > 0 ? "QZ_PRINTER_WAIT_MS=" + std::to_string(waitMs) + " " : "";
+        StartCommand("env " + waits + "PATH=" + ShellQuote(Path("bin")) + ":\"$PATH\" " + ShellQuote(QZ) + " LOWPASS");
         WaitForMenu();
         OpenParameterScreen();
         StartListing(1, "541");
@@ -440,15 +444,16 @@ TEST_F(PrinterFaultTest, PrinterFailingMidwayIsReported) {
 }
 
 // The listing fits the pipe, so the spooler that never reads is met when the
-// program waits for it to finish: it waits a bounded time, then ends it.
+// program waits for it to finish: it waits a bounded time (here shortened),
+// then ends it.
 TEST_F(PrinterFaultTest, PrinterThatNeverReadsIsGivenUp) {
-    StartWithPrinter("exec sleep 3600\n");
+    StartWithPrinter("exec sleep 3600\n", SHORT_PRINTER_WAIT_MS);
     WaitFor(1, 28, "PRINTING NETWORK RESPONSE");
     ExpectPrinterError("Printer Error: Device write fault. Press ESCAPE");
 }
 
 TEST_F(PrinterFaultTest, PrinterThatNeverExitsIsGivenUp) {
-    StartWithPrinter("cat > /dev/null\nexec sleep 3600\n");
+    StartWithPrinter("cat > /dev/null\nexec sleep 3600\n", SHORT_PRINTER_WAIT_MS);
     WaitFor(1, 28, "PRINTING NETWORK RESPONSE");
     ExpectPrinterError("Printer Error: Device write fault. Press ESCAPE");
 }
