@@ -109,6 +109,14 @@ int16_t CollectMatches(std::string_view directory, std::string_view last, std::v
     return code;
 }
 
+// Where a matched name lives: the pattern's directory part (if any) before
+// the name found.
+std::string DosPathInSearch(std::string_view pattern, std::string_view name) {
+    std::string path(SplitPattern(pattern).directory);
+    path.append(name);
+    return path;
+}
+
 }  // namespace
 
 int16_t DosFindFirst(std::string_view pattern, DirectorySearch& search, std::string& name) {
@@ -168,10 +176,4 @@ int16_t DosFindFile(std::string_view name, std::string& path) {
     closedir(dir);
     if (code == DOS_OK) path = DosPathInSearch(name, best);
     return code;
-}
-
-std::string DosPathInSearch(std::string_view pattern, std::string_view name) {
-    std::string path(SplitPattern(pattern).directory);
-    path.append(name);
-    return path;
 }

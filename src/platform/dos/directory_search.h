@@ -22,16 +22,11 @@ struct DirectorySearch {
 // error code (3 missing directory, 5 access refused, 4 too many open files,
 // ...) when the directory cannot be read.  A pattern with a directory part
 // searches that directory; the names returned carry no directory part.
+// For a pattern without wildcards a file spelled exactly as the pattern
+// comes first, so that of FILTER.CKT and filter.ckt side by side the one
+// named is taken; the others follow in name order.
 int16_t DosFindFirst(std::string_view pattern, DirectorySearch& search, std::string& name);
 int16_t DosFindNext(DirectorySearch& search, std::string& name);
-
-// For a pattern without wildcards (the lookup of one typed name) a file
-// spelled exactly as typed comes first, so that of FILTER.CKT and filter.ckt
-// side by side the one named is taken; the others follow in name order.
-//
-// Where a matched name lives: the pattern's directory part (if any) before
-// the name found.
-std::string DosPathInSearch(std::string_view pattern, std::string_view name);
 
 // The lookup of one typed name: the file in the name's directory whose name
 // equals the last component without regard to case.  "*" and "?" are plain

@@ -90,21 +90,6 @@ std::string HostReadFailure(std::string_view name) {
     return reason;
 }
 
-int16_t DosReadByte(DosFile& file, int& byte) {
-    byte = -1;
-    if (file.handle == nullptr) return IO_FILE_NOT_OPEN;
-    if (file.writing) return IO_NOT_OPEN_FOR_INPUT;
-    errno = 0;
-    const int c = std::fgetc(file.handle);
-    if (c != EOF) {
-        byte = c;
-        return IO_OK;
-    }
-    if (std::ferror(file.handle) == 0) return IO_OK;
-    std::clearerr(file.handle);
-    return CodeFromErrno(ErrnoOr(EIO), HostOperation::Read);
-}
-
 // An output is a regular file (created or truncated) or a character device
 // (the printer's, /dev/null, a terminal), written in place.  The open never
 // waits: a FIFO without a reader would hold it for ever, so it fails

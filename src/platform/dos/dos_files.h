@@ -36,7 +36,6 @@ int16_t DosOpenRead(DosFile& file, std::string_view name);
 // such file or directory", "Is a directory", "Not a regular file"); empty
 // when it can.  For messages that speak the system's language.
 std::string HostReadFailure(std::string_view name);
-int16_t DosReadByte(DosFile& file, int& byte);  // byte is -1 at the end of the file
 // Create or truncate a regular file, or open a character device; any other
 // kind of name (a FIFO, with a reader or without, a socket, a block device)
 // is refused with DOS_ACCESS_DENIED, and the open never waits.

@@ -112,14 +112,18 @@ TEST(DirectorySearch, DirectoryPartIsSearchedAndKeptInThePath) {
         ASSERT_EQ(DosFindFirst(pattern, search, name), DOS_OK) << pattern;
         EXPECT_EQ(name, "Amp.ckt") << pattern;
         const std::string expected = pattern.substr(0, pattern.size() - std::string("AMP.CKT").size()) + "Amp.ckt";
-        EXPECT_EQ(DosPathInSearch(pattern, name), expected) << pattern;
+        std::string path;
+        EXPECT_EQ(DosFindFile(pattern, path), DOS_OK) << pattern;
+        EXPECT_EQ(path, expected) << pattern;
         EXPECT_EQ(DosFindNext(search, name), DOS_NO_MORE_FILES) << pattern;
         EXPECT_EQ(DosFindNext(search, name), DOS_NO_MORE_FILES) << pattern;
     }
     // Without a directory part the current directory is searched.
     scratch.Write("Local.ckt", "x");
     EXPECT_EQ(Joined(SearchAll("*.CKT").names), "Local.ckt ");
-    EXPECT_EQ(DosPathInSearch("LOCAL.CKT", "Local.ckt"), "Local.ckt");
+    std::string path;
+    EXPECT_EQ(DosFindFile("LOCAL.CKT", path), DOS_OK);
+    EXPECT_EQ(path, "Local.ckt");
 }
 
 TEST(DirectorySearch, DirectoriesThatCannotBeSearchedGiveDosCodes) {

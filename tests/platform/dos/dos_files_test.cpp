@@ -23,11 +23,14 @@
 
 namespace {
 
+// In blocks smaller than the file, so that a read also ends part way.
 std::string ReadAll(DosFile& file, int16_t& code) {
     std::string bytes;
-    int byte = 0;
-    for (code = DosReadByte(file, byte); code == IO_OK && byte >= 0; code = DosReadByte(file, byte)) {
-        bytes.push_back(static_cast<char>(byte));
+    char block[7];
+    std::size_t count = 0;
+    for (code = DosRead(file, block, sizeof block, count); code == IO_OK && count > 0;
+         code = DosRead(file, block, sizeof block, count)) {
+        bytes.append(block, count);
     }
     return bytes;
 }
@@ -47,9 +50,10 @@ TEST(DosFiles, BytesWrittenAreReadBackUnchanged) {
     int16_t code = -1;
     EXPECT_EQ(ReadAll(file, code), bytes);
     EXPECT_EQ(code, IO_OK);
-    int byte = 0;
-    EXPECT_EQ(DosReadByte(file, byte), IO_OK) << "the end of the file stays the end";
-    EXPECT_EQ(byte, -1);
+    char byte = 0;
+    std::size_t count = 1;
+    EXPECT_EQ(DosRead(file, &byte, 1, count), IO_OK) << "the end of the file stays the end";
+    EXPECT_EQ(count, 0u);
     EXPECT_EQ(DosClose(file), IO_OK);
     EXPECT_EQ(DosClose(file), IO_OK) << "closing a closed file is harmless";
 
@@ -93,8 +97,9 @@ TEST(DosFiles, MisusedFilesGiveFileLayerCodes) {
     ScratchDirectory scratch;
     scratch.Write("in.txt", "abc");
     DosFile closed;
-    int byte = 0;
-    EXPECT_EQ(DosReadByte(closed, byte), IO_FILE_NOT_OPEN);
+    char byte = 0;
+    std::size_t count = 0;
+    EXPECT_EQ(DosRead(closed, &byte, 1, count), IO_FILE_NOT_OPEN);
     EXPECT_EQ(DosWrite(closed, "x"), IO_FILE_NOT_OPEN);
 
     DosFile reading;
@@ -104,7 +109,7 @@ TEST(DosFiles, MisusedFilesGiveFileLayerCodes) {
 
     DosFile writing;
     ASSERT_EQ(DosCreate(writing, scratch.Prefix() + "out.txt"), IO_OK);
-    EXPECT_EQ(DosReadByte(writing, byte), IO_NOT_OPEN_FOR_INPUT);
+    EXPECT_EQ(DosRead(writing, &byte, 1, count), IO_NOT_OPEN_FOR_INPUT);
     EXPECT_EQ(DosClose(writing), IO_OK);
     EXPECT_EQ(scratch.Read("in.txt"), "abc");
 }
