@@ -170,8 +170,8 @@ void ApplyPrinterWaits(OutputStream& stream) {
     const char* forced = std::getenv("QZ_PRINTER_WAIT_MS");
     int value = 0;
     if (forced == nullptr || !ReadWholeInteger(forced, value) || value < 1) return;
-    stream.printerWriteWaitMs = value;
-    stream.printerCloseWaitMs = value;
+    stream.printer.writeWaitMs = value;
+    stream.printer.closeWaitMs = value;
 }
 
 }  // namespace

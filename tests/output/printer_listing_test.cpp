@@ -39,8 +39,8 @@ void ListThreePoints(PrinterRun& run, ConsoleBackend backend, std::string_view k
     run.console.backend = backend;
     ConsoleFeedText(run.console, keys);
     StreamInit(run.stream);
-    run.stream.printerWriteWaitMs = 100;
-    run.stream.printerCloseWaitMs = 100;
+    run.stream.printer.writeWaitMs = 100;
+    run.stream.printer.closeWaitMs = 100;
     run.listing.destination = ListDestination::Printer;
     run.listing.name = "DIVIDER.CKT";
     ASSERT_TRUE(BeginListing(run.console, run.stream, run.listing, 3, run.lastKey));
@@ -138,11 +138,11 @@ TEST(PrinterListing, EscapeDuringTheCloseWaitEndsItAndIsTaken) {
     PrinterRun run;
     ConsoleInitMemory(run.console);
     StreamInit(run.stream);
-    run.stream.printerCloseWaitMs = 24 * 3600 * 1000;
+    run.stream.printer.closeWaitMs = 24 * 3600 * 1000;
     run.listing.destination = ListDestination::Printer;
     run.listing.name = "DIVIDER.CKT";
     ASSERT_TRUE(BeginListing(run.console, run.stream, run.listing, 3, run.lastKey));
-    const int pid = run.stream.printerPid;
+    const int pid = run.stream.printer.pid;
     ASSERT_GT(pid, 0);
     for (int16_t r = 1; r <= 3; ++r)
         ListPoint(run.console, run.stream, run.listing, r, POINTS[r - 1], r == 2, run.lastKey);

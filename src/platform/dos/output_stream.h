@@ -1,5 +1,5 @@
 // The standard output text stream that a listing points at the console, a
-// list file or the printer (the system's print spooler).
+// list file or the printer (printer.h).
 #pragma once
 
 #include <cstdint>
@@ -8,12 +8,8 @@
 
 #include "platform/console/screen.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/printer.h"
 #include "platform/dos/result_codes.h"
-
-// A spooler that takes nothing for this long fails the write; one that has
-// not exited this long after its input was closed fails the close.
-constexpr int PRINTER_WRITE_WAIT_MS = 5000;
-constexpr int PRINTER_CLOSE_WAIT_MS = 10000;
 
 // LIST_FILE rather than FILE, which would shadow the C library's FILE.
 enum class StreamTarget : uint8_t { Console, ListFile, Printer };
@@ -25,13 +21,7 @@ struct OutputStream {
     StreamTarget target = StreamTarget::Console;
     std::string assignedName;  // the file assigned, for StreamRewrite
     DosFile file{};
-    int printerPid = -1;        // the spooler process while the printer is open
-    int printerFd = -1;         // its standard input
-    bool printerStuck = false;  // a write gave up on it; it is offered nothing more
-    // How long a write waits for a spooler that takes nothing, and closing
-    // for the spooler to exit; tests make them short.
-    int printerWriteWaitMs = PRINTER_WRITE_WAIT_MS;
-    int printerCloseWaitMs = PRINTER_CLOSE_WAIT_MS;
+    Printer printer{};
     int16_t ioResult = IO_OK;
 };
 
@@ -48,19 +38,10 @@ void StreamAssignFile(OutputStream& stream, std::string_view name);
 void StreamRewrite(OutputStream& stream);
 void StreamRewriteNew(OutputStream& stream);  // as DosCreateNew: no existing name, no link
 
-// Printer: the listing is piped into the system's print spooler, the `lp`
-// command found on PATH, started without a shell and with no user text on
-// its command line; its own output goes to /dev/null, never to the screen.
-// A spooler that cannot start (none on PATH) gives IO_DRIVE_NOT_READY; one
-// that stops reading, or that exits with failure, IO_DEVICE_WRITE_FAULT.
-// A write waits at most printerWriteWaitMs for a spooler that takes nothing,
-// and less when an Escape is typed meanwhile (the Escape stays waiting); the
-// write then fails with IO_DEVICE_WRITE_FAULT, and so do all later ones.
-// Closing waits at most printerCloseWaitMs for the spooler to exit (not at
-// all for one a write gave up on), and less when given the console and an
-// Escape is typed meanwhile (that Escape and the keys before it are taken,
-// so that the failure's message waits for a new one), then ends it and its
-// process group: IO_DEVICE_WRITE_FAULT.  The spooler is always reaped.
+// Printer (printer.h): a spooler that cannot start (none on PATH) gives
+// IO_DRIVE_NOT_READY; one that stops reading, that does not exit in time,
+// or that exits with failure, IO_DEVICE_WRITE_FAULT, and a write that gave
+// up makes all later ones fail so too.
 void StreamOpenPrinter(OutputStream& stream);
 
 // Closes a file or the printer (waiting for the spooler); the result, if not

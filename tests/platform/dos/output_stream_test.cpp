@@ -202,11 +202,11 @@ TEST(OutputStream, PrinterFailuresGiveNonzeroResults) {
         ConsoleInitMemory(console);
         OutputStream stream;
         StreamInit(stream);
-        stream.printerWriteWaitMs = SHORT_WAIT_MS;
-        stream.printerCloseWaitMs = SHORT_WAIT_MS;
+        stream.printer.writeWaitMs = SHORT_WAIT_MS;
+        stream.printer.closeWaitMs = SHORT_WAIT_MS;
         StreamOpenPrinter(stream);
         EXPECT_EQ(StreamIoResult(stream), c.openCode) << c.label;
-        const int pid = stream.printerPid;
+        const int pid = stream.printer.pid;
         // Far more than the pipe holds, so a spooler that is gone is noticed.
         StreamWrite(stream, console, std::string(1 << 20, 'p'));
         StreamWriteLineEnd(stream, console);
@@ -240,11 +240,11 @@ TEST(OutputStream, EscapeEndsAWaitForTheSpooler) {
     ConsoleFeedText(console, "x\x1b");
     OutputStream stream;
     StreamInit(stream);
-    stream.printerWriteWaitMs = 24 * 3600 * 1000;
-    stream.printerCloseWaitMs = 24 * 3600 * 1000;
+    stream.printer.writeWaitMs = 24 * 3600 * 1000;
+    stream.printer.closeWaitMs = 24 * 3600 * 1000;
     StreamOpenPrinter(stream);
     ASSERT_EQ(StreamIoResult(stream), IO_OK);
-    const int pid = stream.printerPid;
+    const int pid = stream.printer.pid;
     auto written = std::async(std::launch::async, [&] {
         StreamWrite(stream, console, std::string(1 << 20, 'p'));
         const int16_t writeCode = StreamIoResult(stream);
@@ -278,10 +278,10 @@ TEST(OutputStream, EscapeEndsTheCloseWaitForASpoolerThatNeverExits) {
     ConsoleFeedText(console, "x\x1bq");
     OutputStream stream;
     StreamInit(stream);
-    stream.printerCloseWaitMs = 24 * 3600 * 1000;
+    stream.printer.closeWaitMs = 24 * 3600 * 1000;
     StreamOpenPrinter(stream);
     ASSERT_EQ(StreamIoResult(stream), IO_OK);
-    const int pid = stream.printerPid;
+    const int pid = stream.printer.pid;
     WriteSample(stream, console);
     auto closed = std::async(std::launch::async, [&] {
         StreamClose(stream, console);
