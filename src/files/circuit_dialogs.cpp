@@ -86,7 +86,8 @@ void SaveCircuitDialog(Console& console, std::string& fileName, const CircuitTex
 }
 
 void ShowReadWarnings(Console& console, const CircuitReadReport& report) {
-    if (report.moreThanMaxLines)
+    if (report.moreThanMaxLines) {
         ShowError(console, "Warning: File has more than 100 Lines; Saving it will Drop the Rest");
+    }
     if (report.cutLineCount > 0) ShowError(console, "Warning: Lines longer than 79 Characters were Cut");
 }

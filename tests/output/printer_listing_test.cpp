@@ -144,8 +144,9 @@ TEST(PrinterListing, EscapeDuringTheCloseWaitEndsItAndIsTaken) {
     ASSERT_TRUE(BeginListing(run.console, run.stream, run.listing, 3, run.lastKey));
     const int pid = run.stream.printer.pid;
     ASSERT_GT(pid, 0);
-    for (int16_t r = 1; r <= 3; ++r)
+    for (int16_t r = 1; r <= 3; ++r) {
         ListPoint(run.console, run.stream, run.listing, r, POINTS[r - 1], r == 2, run.lastKey);
+    }
     ASSERT_FALSE(run.listing.ioError);
     ConsoleFeedText(run.console, "\x1b");  // typed while the close waits
     ConsoleClearRecord(run.console);
