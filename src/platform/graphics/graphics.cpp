@@ -250,8 +250,9 @@ void FillBox(Graphics& graphics, int32_t left, int32_t top, int32_t right, int32
     right = std::min<int32_t>(right, graphics.width - 1);
     bottom = std::min<int32_t>(bottom, graphics.height - 1);
     for (int32_t y = top; y <= bottom; ++y) {
-        for (int32_t x = left; x <= right; ++x)
+        for (int32_t x = left; x <= right; ++x) {
             graphics.pixels[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = colour;
+        }
     }
 }
 

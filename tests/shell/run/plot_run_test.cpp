@@ -53,8 +53,9 @@ protected:
         int last = -1;
         for (int y = 20; y <= 450; ++y) {
             for (int x = 50; x <= 590; ++x) {
-                if (GraphicsPixel(graphics, static_cast<int16_t>(x), static_cast<int16_t>(y)) == colour)
+                if (GraphicsPixel(graphics, static_cast<int16_t>(x), static_cast<int16_t>(y)) == colour) {
                     last = std::max(last, x);
+                }
             }
         }
         return last;
