@@ -22,23 +22,10 @@ constexpr std::array<char32_t, 32> CONTROL_GLYPHS = {
     0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
 };
 
-// iconv handles for both directions, opened on first use and kept for the
-// run; (iconv_t)-1 when the C library has no code page 437 converter.
-struct Cp437Converters {
-    iconv_t toUnicode;
-    iconv_t fromUnicode;
-};
-
-const Cp437Converters& Converters() {
-    static const Cp437Converters converters{iconv_open("UTF-32LE", "CP437"), iconv_open("CP437", "UTF-32LE")};
-    return converters;
-}
-
 bool Usable(iconv_t cd) { return cd != reinterpret_cast<iconv_t>(-1); }
 
 // One conversion of a short buffer; false unless all of the input converted.
 bool Convert(iconv_t cd, char* in, std::size_t inLength, char* out, std::size_t outLength) {
-    if (!Usable(cd)) return false;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
     std::size_t inLeft = inLength;
     std::size_t outLeft = outLength;
@@ -46,32 +33,42 @@ bool Convert(iconv_t cd, char* in, std::size_t inLength, char* out, std::size_t 
     return result != static_cast<std::size_t>(-1) && inLeft == 0 && outLeft == 0;
 }
 
-char32_t UpperHalfGlyph(uint8_t code) {
+char32_t UpperHalfGlyph(iconv_t toUnicode, uint8_t code) {
     char in[1] = {static_cast<char>(code)};
     unsigned char out[4] = {};
-    if (!Convert(Converters().toUnicode, in, sizeof in, reinterpret_cast<char*>(out), sizeof out)) {
-        return UNKNOWN_GLYPH;
-    }
+    if (!Convert(toUnicode, in, sizeof in, reinterpret_cast<char*>(out), sizeof out)) return UNKNOWN_GLYPH;
     return static_cast<char32_t>(out[0]) | static_cast<char32_t>(out[1]) << 8 | static_cast<char32_t>(out[2]) << 16 |
            static_cast<char32_t>(out[3]) << 24;
 }
 
+// The glyphs of codes 128 to 255, asked of the converter once and constant
+// for the run; all UNKNOWN_GLYPH when the C library has no code page 437
+// converter.  Each glyph stands for one code, so the table read backwards
+// is the conversion the other way.
 const std::array<char32_t, 128>& UpperHalf() {
     static const std::array<char32_t, 128> glyphs = [] {
         std::array<char32_t, 128> table{};
-        for (std::size_t i = 0; i < table.size(); ++i) table[i] = UpperHalfGlyph(static_cast<uint8_t>(0x80 + i));
+        table.fill(UNKNOWN_GLYPH);
+        const iconv_t toUnicode = iconv_open("UTF-32LE", "CP437");
+        if (!Usable(toUnicode)) return table;
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            table[i] = UpperHalfGlyph(toUnicode, static_cast<uint8_t>(0x80 + i));
+        }
+        iconv_close(toUnicode);
         return table;
     }();
     return glyphs;
 }
 
 bool UpperHalfCode(char32_t glyph, uint8_t& code) {
-    unsigned char in[4] = {static_cast<unsigned char>(glyph), static_cast<unsigned char>(glyph >> 8),
-                           static_cast<unsigned char>(glyph >> 16), static_cast<unsigned char>(glyph >> 24)};
-    char out[1] = {};
-    if (!Convert(Converters().fromUnicode, reinterpret_cast<char*>(in), sizeof in, out, sizeof out)) return false;
-    code = static_cast<uint8_t>(out[0]);
-    return code >= 0x80;  // the lower half was settled before asking the converter
+    const std::array<char32_t, 128>& table = UpperHalf();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (table[i] == glyph) {
+            code = static_cast<uint8_t>(0x80 + i);
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
