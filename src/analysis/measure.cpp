@@ -146,3 +146,28 @@ void KeepSweepPoint(SweepPoints& points, const SweepStep& step) {
 std::span<const ResponsePoint> KeptPoints(const SweepPoints& points) {
     return {points.points.data(), static_cast<std::size_t>(points.count)};
 }
+
+bool KeptLevelAt(const SweepPoints& points, double f, double& level) {
+    const auto count = static_cast<std::size_t>(points.count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const ResponsePoint& a = points.points[i];
+        if (a.frequency == f) {
+            if (!HasLevel(a)) return false;
+            level = a.level;
+            return true;
+        }
+        if (i + 1 >= count) break;
+        const ResponsePoint& b = points.points[i + 1];
+        const bool between = (a.frequency < f && f < b.frequency) || (b.frequency < f && f < a.frequency);
+        if (!between) continue;
+        if (!HasLevel(a) || !HasLevel(b)) return false;
+        const bool logarithmic = !points.linearAxis && a.frequency > 0 && b.frequency > 0;
+        const long double share = logarithmic ? std::log(f / static_cast<long double>(a.frequency)) /
+                                                    std::log(static_cast<long double>(b.frequency) / a.frequency)
+                                              : (f - static_cast<long double>(a.frequency)) /
+                                                    (static_cast<long double>(b.frequency) - a.frequency);
+        level = static_cast<double>(a.level + share * (static_cast<long double>(b.level) - a.level));
+        return true;
+    }
+    return false;
+}

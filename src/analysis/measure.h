@@ -97,3 +97,9 @@ void KeepSweepPoint(SweepPoints& points, const SweepStep& step);
 
 // The kept points as a span, for FindBand.
 std::span<const ResponsePoint> KeptPoints(const SweepPoints& points);
+
+// The level of kept points at f, interpolated between the two neighbouring
+// points that straddle it (on the logarithm of the frequency unless the
+// sweep was linear); false when f lies outside the points or next to one
+// that could not be computed.
+bool KeptLevelAt(const SweepPoints& points, double f, double& level);

@@ -155,6 +155,7 @@ constexpr std::array PARAMETERS_ROWS{
     HelpRow{19, W, "Units (deciBels,Seconds & Hertz) must not be used unless prefixed by the above."},
     HelpRow{20, W, "On Analysis labelled options the \"Space\" bar is used to view the alternatives. "},
     HelpRow{21, W, "\"Return\" will confirm the new choice. \"Escape\" will leave the choice unchanged."},
+    HelpRow{22, Y, "On the Plot: <- -> PgUp PgDn Home End Cursor, B Band, P Peak, K Keep, W Save"},
     HelpRow{23, W, "NOTE: The Editor \"Insert\" mode is not available on Analysis Parameter entry.   "},
 };
 

@@ -12,6 +12,7 @@
 #include "output/graphics_start.h"
 #include "output/listing.h"
 #include "output/plot.h"
+#include "output/reference_traces.h"
 #include "params_screen/parameter_screen.h"
 
 namespace {
@@ -60,7 +61,8 @@ void CheckCircuit(CircuitText& text, NetworkModel& model, AnalysisParameters& pa
 }
 
 void RunAnalysis(Console& console, OutputStream& stream, const std::string& fileName, const CircuitText& text,
-                 const NetworkModel& model, AnalysisParameters& parameters, KeyCode& lastKey, Graphics& graphics) {
+                 const NetworkModel& model, AnalysisParameters& parameters, KeyCode& lastKey, Graphics& graphics,
+                 PlotMemory* memory) {
     Listing listing;
     listing.name = fileName;
     // A result left over from earlier output must not be taken for the
@@ -99,6 +101,14 @@ void RunAnalysis(Console& console, OutputStream& stream, const std::string& file
     listing.destination = parameters.listDestination;
     Traces traces;
     if (!PrepareOutput(console, stream, parameters, fileName, listing, traces, lastKey, graphics)) return;
+    const bool keeping = parameters.plotMode && memory != nullptr;
+    if (keeping) {
+        BeginSweepPoints(memory->shown, parameters);
+        memory->referenceDrawn = memory->hasReference;
+        if (memory->hasReference) {
+            DrawReferenceTraces(graphics, traces, parameters, GetPlotArea(graphics).width, memory->reference);
+        }
+    }
 
     Sweep sweep;
     SweepBegin(sweep, parameters, n);
@@ -112,6 +122,7 @@ void RunAnalysis(Console& console, OutputStream& stream, const std::string& file
         }
         // The plot grows while the sweep runs, one segment per curve a point.
         if (parameters.plotMode) DrawSweepStep(graphics, traces, step, parameters.pointCount);
+        if (keeping) KeepSweepPoint(memory->shown, step);
         PollKeyboard(console, lastKey);
     } while (lastKey != KEY_ESCAPE && !listing.ioError);
 

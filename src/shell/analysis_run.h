@@ -14,6 +14,7 @@
 #include "platform/console/screen.h"
 #include "platform/dos/output_stream.h"
 #include "platform/graphics/graphics.h"
+#include "shell/plot_measure.h"
 #include "ui/console_helpers.h"
 
 // The refusal of a circuit with fewer than two usable nodes, on the screen
@@ -31,5 +32,8 @@ void CheckCircuit(CircuitText& text, NetworkModel& model, AnalysisParameters& pa
 // `text` is the circuit the model was built from: once the parameter screen
 // has settled the input node, a circuit with a part that nothing joins to
 // ground or to the input node is refused ("Node N Not Connected to Ground").
+// With `memory`, a plot draws the kept reference beneath its traces and
+// keeps its own points there for measuring (shell/plot_measure.h).
 void RunAnalysis(Console& console, OutputStream& stream, const std::string& fileName, const CircuitText& text,
-                 const NetworkModel& model, AnalysisParameters& parameters, KeyCode& lastKey, Graphics& graphics);
+                 const NetworkModel& model, AnalysisParameters& parameters, KeyCode& lastKey, Graphics& graphics,
+                 PlotMemory* memory = nullptr);

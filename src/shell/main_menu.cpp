@@ -125,7 +125,12 @@ void AnalyseCircuit(Console& console, ShellState& state) {
         return;
     }
     RunAnalysis(console, state.stream, state.fileName, state.text, state.model, state.parameters, state.lastKey,
-                state.graphics);
+                state.graphics, &state.plot);
+    // A finished plot is measured on until Escape; a screen listing waits
+    // for it.
+    if (state.lastKey != KEY_ESCAPE && state.parameters.plotMode && GraphicsIsOpen(state.graphics)) {
+        MeasurePlot(console, state.graphics, state.model, state.parameters, state.fileName, state.plot, state.lastKey);
+    }
     while (state.lastKey != KEY_ESCAPE) ReadKeyCode(console, state.lastKey);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/console/screen.h"
 #include "platform/dos/output_stream.h"
 #include "platform/graphics/graphics.h"
+#include "shell/plot_measure.h"
 #include "ui/console_helpers.h"
 
 constexpr KeyCode FIRST_PASS_KEY = 255;  // lastKey before the first command
@@ -24,6 +25,7 @@ struct ShellState {
     std::string fileName;  // up to 79 characters; empty means none
     KeyCode lastKey = FIRST_PASS_KEY;
     Graphics graphics;  // the plot's display; the terminal shows it while it is open
+    PlotMemory plot;    // the points of the plot on display and the kept reference
     bool insertMode = true;
     bool errorFlag = false;
     MessageText errorMessage;

@@ -482,6 +482,12 @@ uint8_t GraphicsPixel(const Graphics& graphics, int16_t x, int16_t y) {
     return graphics.pixels[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
 }
 
+void GraphicsSetPixel(Graphics& graphics, int16_t x, int16_t y, uint8_t colour) {
+    if (!graphics.open || x < 0 || y < 0 || x >= graphics.width || y >= graphics.height) return;
+    graphics.pixels[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = static_cast<uint8_t>(colour & 15);
+    Touch(graphics);
+}
+
 GraphicsPictureView GraphicsPicture(const Graphics& graphics) {
     GraphicsPictureView view;
     view.generation = graphics.generation;

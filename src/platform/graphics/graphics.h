@@ -205,6 +205,10 @@ void GraphicsText(Graphics& graphics, int16_t x, int16_t y, std::string_view tex
 // The colour drawn at a screen pixel; 0 outside the screen or when closed.
 uint8_t GraphicsPixel(const Graphics& graphics, int16_t x, int16_t y);
 
+// Puts a colour back at a screen pixel, clipped to the screen only: for
+// restoring what an overlay (the plot's cursor) covered.
+void GraphicsSetPixel(Graphics& graphics, int16_t x, int16_t y, uint8_t colour);
+
 struct GraphicsPictureView {
     int16_t width = 0;
     int16_t height = 0;

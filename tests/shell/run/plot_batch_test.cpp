@@ -15,11 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/console/key_script.h"
 #include "platform/dos/file_size_limit.h"
 #include "platform/graphics/graphics.h"
 #include "shell/analysis_run.h"
 #include "shell/batch.h"
 #include "shell/batch_plot.h"
+#include "shell/plot_measure.h"
 #include "shell/run/run_batch.h"
 #include "shell/run/run_fixtures.h"
 
@@ -244,6 +246,52 @@ TEST_F(PlotBatch, PictureIsWrittenWholeOrNotAtAll) {
     const BatchResult toOutput = RunBatch({"--plot", circuit, "--png", "-"});
     EXPECT_EQ(toOutput.exitCode, 0) << toOutput.err;
     EXPECT_EQ(toOutput.out, ReadWhole(png)) << "the same picture on standard output";
+}
+
+// The screen's kept reference and --ref draw the same pixels, and W saves
+// the bytes --plot --png writes for the same sweep, reference and all.
+TEST_F(PlotBatch, ScreenReferenceAndSavedPictureAreTheBatchPlot) {
+    const std::string rc = scratch.WriteCircuit("RC.CKT", RC_LOWPASS);
+    const std::string divider = scratch.WriteCircuit("DIV.CKT", DIVIDER);
+    const std::string png = Png("batch.png");
+    const BatchResult result = RunBatch({"--plot", rc, "--png", png, "--ref", divider});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string batchBytes = ReadWhole(png);
+    Picture picture;
+    ASSERT_TRUE(ReadPng(png, picture));
+
+    static Console console;
+    static OutputStream stream;
+    static CheckedCircuit checked;
+    static PlotMemory memory;
+    ConsoleInitMemory(console);
+    StreamInit(stream);
+    KeyCode lastKey = KEY_NONE;
+    const auto plot = [&](const std::string& file, std::initializer_list<std::string_view> lines) {
+        GraphicsClose(graphics);
+        CheckCircuit(checked, lines);
+        checked.parameters.plotMode = true;
+        ConsoleFeedText(console, "\r");
+        RunAnalysis(console, stream, file, checked.text, checked.model, checked.parameters, lastKey, graphics, &memory);
+        ASSERT_TRUE(GraphicsIsOpen(graphics));
+    };
+    plot(divider, DIVIDER);
+    FeedKeys(console, "K");
+    MeasurePlot(console, graphics, checked.model, checked.parameters, divider, memory, lastKey);
+    plot(rc, RC_LOWPASS);
+    int differing = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        if (y >= 468 && y < 476) continue;  // the file line, with "Escape to End" on the screen
+        for (int x = 0; x < picture.width; ++x) {
+            differing += picture.at(x, y) != GraphicsPixel(graphics, static_cast<int16_t>(x), static_cast<int16_t>(y));
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(picture.Count(6), 300) << "the divider's level in brown";
+
+    FeedKeys(console, "{Right}{Right}BW\r");
+    MeasurePlot(console, graphics, checked.model, checked.parameters, rc, memory, lastKey);
+    EXPECT_EQ(ReadWhole((scratch.path / "RC.PNG").string()), batchBytes);
 }
 
 TEST_F(PlotBatch, AdapterSetsThePictureSize) {

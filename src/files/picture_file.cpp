@@ -1,0 +1,81 @@
+// The picture's dialog.  The bytes are ready before it opens, so a failure
+// can only be the file's: it is said and the name stays in the field to be
+// edited, as in the list-file dialog.
+#include "files/picture_file.h"
+
+#include "files/file_result.h"
+#include "files/name_field.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/result_codes.h"
+
+namespace {
+
+// A new file only where nothing stands at the name, so that no dangling link
+// is followed; a file that exists is replaced through a temporary file, the
+// old one kept whole should anything fail.
+FileResult WritePicture(const std::string& path, bool replacing, std::string_view bytes) {
+    DosFile file;
+    int16_t ioCode = replacing ? DosCreateReplacement(file, path) : DosCreateNew(file, path);
+    if (ioCode != IO_OK) return FileFailure(FileOperation::OpenListFile, FileOutcome::OpenFailed, DOS_OK, ioCode);
+    ioCode = DosWrite(file, bytes);
+    const bool written = ioCode == IO_OK;
+    if (written) ioCode = replacing ? DosCommitReplacement(file) : DosClose(file);
+    if (ioCode == IO_OK) return FileResult{};
+    if (replacing) {
+        DosAbandonReplacement(file);
+    } else {
+        DosClose(file);
+    }
+    return FileFailure(FileOperation::Save, written ? FileOutcome::CloseFailed : FileOutcome::WriteFailed, DOS_OK,
+                       ioCode);
+}
+
+// Writes the picture, its failure shown; true when it is in the file.
+bool Written(Console& console, const std::string& path, bool replacing, std::string_view bytes) {
+    const FileResult written = WritePicture(path, replacing, bytes);
+    if (FileFailed(written)) ShowError(console, written.text);
+    return !FileFailed(written);
+}
+
+}  // namespace
+
+std::string ProposedPictureName(std::string_view circuitName) {
+    std::string name(circuitName.substr(0, circuitName.find('.')));
+    name.append(PICTURE_EXTENSION);
+    return name;
+}
+
+void SavePictureDialog(Console& console, std::string& name, std::string_view bytes, KeyCode& key, bool& failed) {
+    NameField field;
+    if (!OpenNameDialog(console, "SAVE PLOT TO DISC FILE", "*.PNG", field, name)) {
+        failed = true;
+        key = KEY_ESCAPE;
+        return;
+    }
+    failed = false;
+    std::string work;
+    do {
+        key = EditName(console, field, false);
+        if (key != KEY_ENTER) break;
+        CompleteName(console, field, PICTURE_EXTENSION);
+        work = HostName(field);
+        std::string path;
+        const FileResult found = FindNamedFile(FileOperation::OpenListFile, work, path);
+        if (found.outcome == FileOutcome::NotFound) {
+            failed = !Written(console, work, false, bytes);
+        } else if (!FileFailed(found)) {
+            const ReplaceAnswer answer = AskReplace(console);
+            if (answer == ReplaceAnswer::Escape) {
+                key = KEY_ESCAPE;
+                failed = true;
+                return;
+            }
+            failed = answer == ReplaceAnswer::No || !Written(console, path, true, bytes);
+            if (failed) EraseReplacePrompt(console);
+        } else {
+            failed = true;
+            ShowError(console, found.text);
+        }
+    } while (key != KEY_ESCAPE && failed);
+    if (key == KEY_ENTER) name = work;
+}
