@@ -108,6 +108,72 @@ TEST_F(TerminalPicture, KittyShowsThePlotAsAnImageAndTakesItAway) {
                  "qz-kitty");
 }
 
+// The cursor in a real kitty: a white line appears on the plot with the
+// first cursor key and moves with the next ones; the picture is the plot
+// throughout, and Escape takes it away.
+TEST_F(TerminalPicture, KittyShowsTheCursorOnThePlot) {
+    std::string error;
+    ASSERT_TRUE(XStart(session, error)) << error;
+    const std::vector<std::string> kitty = {"kitty",
+                                            "--config",
+                                            "NONE",
+                                            "-o",
+                                            "linux_display_server=x11",
+                                            "-o",
+                                            "update_check_interval=0",
+                                            "-o",
+                                            "remember_window_size=no",
+                                            "-o",
+                                            "initial_window_width=1000",
+                                            "-o",
+                                            "initial_window_height=760",
+                                            "--title",
+                                            "qz-kitty",
+                                            QZ,
+                                            "RCLOWP"};
+    ASSERT_TRUE(XStartTerminal(session, kitty, CircuitDirectory(session.directory), "qz-kitty", error)) << error;
+    ColourCounts counts;
+    ASSERT_TRUE(XWaitForScreenshot(session, "menu.png", PlotGone, counts)) << Describe(counts) << XLog(session);
+    XKeys(session, {"a", "Return", "Return"});
+    ASSERT_TRUE(XWaitForScreenshot(session, "plot.png", PlotShown, counts)) << Describe(counts) << XLog(session);
+    // The sweep is done when two screenshots in a row agree.
+    ColourCounts drawn = counts;
+    ASSERT_TRUE(XWaitForScreenshot(
+        session, "plot.png",
+        [&drawn](const ColourCounts& now) {
+            const bool steady = now == drawn;
+            drawn = now;
+            return steady && PlotShown(now);
+        },
+        counts))
+        << Describe(counts);
+    const long whiteBefore = CountOf(drawn, 0xFFFFFF);
+    XKeys(session, {"Right"});
+    ASSERT_TRUE(XWaitForScreenshot(
+        session, "cursor.png",
+        [whiteBefore](const ColourCounts& now) { return PlotShown(now) && CountOf(now, 0xFFFFFF) > whiteBefore + 300; },
+        counts))
+        << "white " << CountOf(counts, 0xFFFFFF) << " before " << whiteBefore << "; " << Describe(counts);
+    const long whiteWithCursor = CountOf(counts, 0xFFFFFF);
+    // On the first point the line covers the frame's left edge, so less
+    // grey shows than with the line in the middle.
+    const long greyInTheMiddle = Near(counts, FRAME_GREY);
+    XKeys(session, {"Home"});
+    ASSERT_TRUE(XWaitForScreenshot(
+        session, "home.png",
+        [greyInTheMiddle](const ColourCounts& now) {
+            return PlotShown(now) && Near(now, FRAME_GREY) < greyInTheMiddle - 200;
+        },
+        counts))
+        << "grey " << Near(counts, FRAME_GREY) << " with the cursor in the middle " << greyInTheMiddle << "; "
+        << Describe(counts);
+    EXPECT_GT(CountOf(counts, 0xFFFFFF), whiteBefore + 300) << "the cursor stands on the first point";
+    EXPECT_GT(whiteWithCursor, whiteBefore);
+    XKeys(session, {"Escape"});
+    ASSERT_TRUE(XWaitForScreenshot(session, "after.png", PlotGone, counts)) << Describe(counts) << XLog(session);
+    XKeys(session, {"x", "Return"});
+}
+
 TEST_F(TerminalPicture, XtermShowsThePlotAsSixelsAndTakesItAway) {
     PlotAndClose({"xterm", "-ti", "vt340", "-geometry", "120x42", "-title", "qz-xterm", "-e"}, "qz-xterm");
 }
@@ -208,6 +274,49 @@ TEST_F(TmuxPicture, TextCellsShowTitleLabelsAndCurves) {
     TmuxSendKeys(session, "Escape");
     ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "NETWORK ANALYSIS PROGRAM", screen)) << screen;
     EXPECT_FALSE(HasBraille(TmuxCapture(session, false))) << screen;
+}
+
+// The measuring keys on the plot in cells: the cursor's readout on the
+// file line's row, the band, the peak, the kept reference that the next
+// plot reads the difference to, and the picture saved through the dialog.
+TEST_F(TmuxPicture, MeasuringKeysReadTheTextPlot) {
+    ASSERT_NO_FATAL_FAILURE(StartOnParameterScreen("", 100, 30));
+    Keys("Enter");
+    WaitForAnywhere("FILE: RCLOWP.CKT   Escape to End");
+    WaitForAnywhere("1.000GHz");
+    WaitForSteadyScreen();
+    Keys("Right");
+    WaitForAnywhere("31.62kHz  31.61m  -30.00dB  -88.19  159.0nS");
+    WaitGone("Escape to End");
+    Keys("b");
+    WaitForAnywhere("-3dB: 997.6 Hz");
+    Keys("p");
+    WaitForAnywhere("1.000 Hz  1.000  -0.00dB  -0.06");
+    Keys("k");
+    WaitForAnywhere("Reference kept");
+    Keys("w");
+    WaitForAnywhere("SAVE PLOT TO DISC FILE");
+    WaitForAnywhere("Please Enter File Name : RCLOWP.PNG");
+    Keys("Enter");
+    WaitForAnywhere("Plot saved: RCLOWP.PNG");
+    EXPECT_TRUE(Read("RCLOWP.PNG").starts_with("\x89PNG\r\n")) << "a PNG";
+    Keys("Escape");
+    WaitForMenu();
+
+    // The next plot draws the kept one beneath and reads the difference.
+    Keys("a Enter");
+    WaitForAnywhere("ANALYSE MODE");
+    Keys("Enter");
+    WaitForAnywhere("Escape to End");
+    WaitForSteadyScreen();
+    Keys("End");
+    WaitForAnywhere("1.000GHz  1.000u  -120.00dB  -90.00  d 0.00dB");
+    Keys("k");
+    WaitForAnywhere("Reference replaced by this plot");
+    Keys("k");
+    WaitForAnywhere("Reference dropped");
+    Keys("Escape");
+    WaitForMenu();
 }
 
 // The plot in cells reads as a plot: the title alone on the top row; the
