@@ -552,8 +552,9 @@ int RunBand(const BatchOptions& options, BatchCircuits& circuits) {
     BatchRun& run = *circuits.run;
     const auto points = std::make_unique<SweepPoints>();
     BeginSweepPoints(*points, run.parameters);
-    for (int16_t i = 0; i < run.result.count; ++i)
+    for (int16_t i = 0; i < run.result.count; ++i) {
         KeepSweepPoint(*points, run.result.steps[static_cast<std::size_t>(i)]);
+    }
     Band band;
     FindBand(run.model, run.work, ProbeOf(run, circuits.n), KeptPoints(*points), options.bandDrop,
              run.parameters.linearAxis, band);
