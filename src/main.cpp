@@ -92,7 +92,7 @@ bool TakeDisplayOptions(const CommandLine& line, Graphics& graphics) {
 }
 
 int RunInteractive(const CommandLine& line) {
-    // Large (the network model alone holds six 33 x 33 matrices, the
+    // Large (the network model alone holds three 33 x 33 matrices, the
     // graphics display a framebuffer), so not on the stack; they live for
     // the whole run.
     static ShellState shellState;

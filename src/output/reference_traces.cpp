@@ -35,8 +35,10 @@ bool OnCurve(Curve curve, const SweepPoints& reference, std::size_t i) {
     return !PointFailed(reference.points[i]);
 }
 
-}  // namespace
-
+// The plot-area x of a frequency on the axis of parameters, width pixels
+// wide: logarithmic or linear between the start (x = 0) and the stop
+// (x = width) frequency, rounded as the traces round, held at the traces'
+// clamp far outside.  0 for every frequency when start and stop are equal.
 int16_t FrequencyX(const AnalysisParameters& parameters, int16_t width, double frequency) {
     const long double start = parameters.startFrequency;
     const long double stop = parameters.stopFrequency;
@@ -52,6 +54,8 @@ int16_t FrequencyX(const AnalysisParameters& parameters, int16_t width, double f
     }
     return Clamped(share * width);
 }
+
+}  // namespace
 
 void DrawReferenceTraces(Graphics& graphics, const Traces& traces, const AnalysisParameters& parameters, int16_t width,
                          const SweepPoints& reference) {

@@ -16,12 +16,6 @@ constexpr uint8_t COLOUR_REFERENCE_LEVEL = 6;
 constexpr uint8_t COLOUR_REFERENCE_PHASE = 2;
 constexpr uint8_t COLOUR_REFERENCE_DELAY = 4;
 
-// The plot-area x of a frequency on the axis of parameters, width pixels
-// wide: logarithmic or linear between the start (x = 0) and the stop
-// (x = width) frequency, rounded as the traces round, held at the traces'
-// clamp far outside.  0 for every frequency when start and stop are equal.
-int16_t FrequencyX(const AnalysisParameters& parameters, int16_t width, double frequency);
-
 // Graphics mode must be open with the plot area as the viewport, and
 // traces begun for parameters (BeginPlot).  A reference of the plot's own
 // sweep takes the traces' own x positions, so it lies exactly beneath them.

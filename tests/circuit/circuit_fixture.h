@@ -20,7 +20,7 @@ inline void FillCircuitText(CircuitText& text, std::initializer_list<std::string
     }
 }
 
-// The records are large (six 33 x 33 tables), so a check run keeps them on
+// The records are large (three 33 x 33 tables), so a check run keeps them on
 // the heap rather than on the test's stack.
 struct CheckRun {
     std::unique_ptr<CircuitText> text = std::make_unique<CircuitText>();
