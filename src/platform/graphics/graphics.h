@@ -9,7 +9,7 @@
 // one of the 16 EGA colours per pixel.  The library draws only; showing the
 // framebuffer is the terminal back end's work (it reads the picture through
 // GraphicsPicture below and notices changes by its generation), and
-// GraphicsWritePng writes it as an image file.
+// GraphicsEncodePng encodes it as a PNG.
 //
 // The state of the display (result code, open or closed, current colour,
 // viewport, the framebuffer...) is a Graphics record that its owner hands to
@@ -231,12 +231,10 @@ GraphicsPictureView GraphicsPicture(const Graphics& graphics);
 // adapter 15 for every colour but 0.
 uint8_t GraphicsShownColour(const Graphics& graphics, uint8_t colour);
 
-// The picture as PNG, in the 16 colours as shown.  Encoded into the caller's
-// `png` first; GraphicsWritePng then writes it to a file.  Both return false
-// with a message in error on failure (nothing drawn, the name is a dangling
-// link, the file cannot be written).
+// The picture as PNG, in the 16 colours as shown, into the caller's `png`;
+// false with a message in error on failure (nothing drawn, the encoder
+// failed).
 bool GraphicsEncodePng(const Graphics& graphics, std::vector<uint8_t>& png, std::string& error);
-bool GraphicsWritePng(const Graphics& graphics, const std::string& path, std::string& error);
 
 // Any width x height image of colour indexes 0..15 (rows `stride` bytes
 // apart) as a PNG of 4 bits a pixel with the 16 colours as its palette, each

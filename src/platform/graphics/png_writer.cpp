@@ -1,18 +1,11 @@
 // The picture as a PNG: an indexed image of 4 bits a pixel with the 16
 // colours as its palette, so the file holds exactly the colours drawn (a
-// monochrome adapter's colours as it shows them).  It is encoded into memory
-// first, so that a file is only opened once there is something complete to
-// write.
+// monochrome adapter's colours as it shows them), encoded into memory: its
+// caller writes the file, once there is something complete to write.
 #include <png.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <csetjmp>
-#include <cstring>
 #include <vector>
 
 #include "platform/graphics/graphics.h"
@@ -105,40 +98,6 @@ bool GraphicsEncodePng(const Graphics& graphics, std::vector<uint8_t>& png, std:
     if (!GraphicsEncodeIndexedPng((*picture.pixels)[0].data(), picture.width, picture.height, GRAPHICS_MAX_WIDTH, shown,
                                   -1, png, started)) {
         error = started ? "the PNG encoder failed" : "the PNG encoder could not start";
-        return false;
-    }
-    return true;
-}
-
-bool GraphicsWritePng(const Graphics& graphics, const std::string& path, std::string& error) {
-    std::vector<uint8_t> png;
-    if (!GraphicsEncodePng(graphics, png, error)) return false;
-    // A link that points nowhere would create a file somewhere else than
-    // the name says.
-    struct stat link {};
-    struct stat target {};
-    if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && stat(path.c_str(), &target) != 0) {
-        error = path + ": a link to a file that does not exist";
-        return false;
-    }
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    std::size_t done = 0;
-    while (done < png.size()) {
-        const ssize_t written = write(fd, png.data() + done, png.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            error = path + ": " + std::strerror(written < 0 ? errno : ENOSPC);
-            close(fd);
-            return false;
-        }
-        done += static_cast<std::size_t>(written);
-    }
-    if (close(fd) != 0) {
-        error = path + ": " + std::strerror(errno);
         return false;
     }
     return true;

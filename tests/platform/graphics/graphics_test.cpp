@@ -1,14 +1,12 @@
 // The framebuffer's drawing operations where they can go wrong: clipping at
 // the viewport, the dash-dot pattern, text justification and the height of
-// the stroked font, the screen sizes of the adapters, and the PNG file.
+// the stroked font, the screen sizes of the adapters, and the PNG.
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <unistd.h>
-#include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/graphics.h"
 
@@ -266,10 +264,10 @@ struct PngImage {
     std::vector<std::vector<uint8_t>> rgb;  // rows of r, g, b
 };
 
-bool ReadPng(const std::string& path, PngImage& image) {
+bool ReadPng(const std::vector<uint8_t>& bytes, PngImage& image) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
+    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return false;
     png.format = PNG_FORMAT_RGB;
     std::vector<uint8_t> buffer(PNG_IMAGE_SIZE(png));
     if (!png_image_finish_read(&png, nullptr, buffer.data(), 0, nullptr)) return false;
@@ -288,17 +286,15 @@ uint32_t RgbAt(const PngImage& image, int x, int y) {
 }
 
 TEST_F(GraphicsLibrary, PngHoldsThePictureInItsColours) {
-    const std::string dir = testing::TempDir() + "qz_png_" + std::to_string(getpid());
-    std::filesystem::create_directories(dir);
     GraphicsSetColour(graphics, 14);
     GraphicsLine(graphics, 0, 0, 639, 0);
     GraphicsSetColour(graphics, 2);
     GraphicsLine(graphics, 0, 479, 639, 479);
+    std::vector<uint8_t> png;
     std::string error;
-    const std::string path = dir + "/plot.png";
-    ASSERT_TRUE(GraphicsWritePng(graphics, path, error)) << error;
+    ASSERT_TRUE(GraphicsEncodePng(graphics, png, error)) << error;
     PngImage image;
-    ASSERT_TRUE(ReadPng(path, image));
+    ASSERT_TRUE(ReadPng(png, image));
     EXPECT_EQ(image.width, 640u);
     EXPECT_EQ(image.height, 480u);
     EXPECT_EQ(RgbAt(image, 5, 0), 0xFFFF55u);
@@ -309,23 +305,16 @@ TEST_F(GraphicsLibrary, PngHoldsThePictureInItsColours) {
     Start(DRIVER_HERCULES_MONO, MODE_HERCULES_HIGH);
     GraphicsSetColour(graphics, 2);
     GraphicsLine(graphics, 0, 0, 719, 0);
-    ASSERT_TRUE(GraphicsWritePng(graphics, path, error)) << error;
+    ASSERT_TRUE(GraphicsEncodePng(graphics, png, error)) << error;
     PngImage mono;
-    ASSERT_TRUE(ReadPng(path, mono));
+    ASSERT_TRUE(ReadPng(png, mono));
     EXPECT_EQ(mono.width, 720u);
     EXPECT_EQ(mono.height, 348u);
     EXPECT_EQ(RgbAt(mono, 700, 0), 0xFFFFFFu);
 
-    // Failures say so and leave nothing behind a dangling link.
-    EXPECT_FALSE(GraphicsWritePng(graphics, dir + "/missing/plot.png", error));
-    EXPECT_NE(error.find("No such file"), std::string::npos) << error;
-    const std::string link = dir + "/link.png";
-    std::filesystem::create_symlink(dir + "/nowhere.png", link);
-    EXPECT_FALSE(GraphicsWritePng(graphics, link, error));
-    EXPECT_FALSE(std::filesystem::exists(dir + "/nowhere.png"));
     GraphicsClose(graphics);
-    EXPECT_FALSE(GraphicsWritePng(graphics, path, error)) << "nothing drawn while closed";
-    std::filesystem::remove_all(dir);
+    EXPECT_FALSE(GraphicsEncodePng(graphics, png, error)) << "nothing drawn while closed";
+    EXPECT_EQ(error, "nothing is drawn");
 }
 
 }  // namespace
