@@ -416,6 +416,32 @@ TEST_F(TmuxPicture, TextPlotInALocaleWithoutUtf8IsAscii) {
     EXPECT_GT(grid, 200) << all;
 }
 
+// A stop that takes effect after the plot's last present and before the
+// menu's first (here Ctrl-Z typed ahead of the Escape that ends the plot, so
+// qz reads both and stops with the Escape in hand) must not make it forget
+// the picture: the menu comes back with its cursor shown.
+TEST_F(TmuxPicture, AStopBetweenThePlotAndTheMenuLeavesTheCursorShown) {
+    std::filesystem::copy_file(EXAMPLES / "RCLOWP.CKT", Path("RCLOWP.CKT"));
+    StartCommand("env PS1=SHELL-READY bash --norc --noprofile -i", 80, 25);
+    WaitForAnywhere("SHELL-READY");
+    Type(ShellQuote(QZ) + " RCLOWP");
+    Keys("Enter");
+    WaitForAnywhere("FILE: RCLOWP.CKT");
+    Keys("a Enter");
+    WaitForAnywhere("ANALYSE MODE");
+    Keys("Enter");
+    WaitForAnywhere("1.000GHz");
+    WaitForSteadyScreen();
+    std::string last;
+    ASSERT_TRUE(TmuxWaitForFormat(session, "#{cursor_flag}", "0", last)) << "no cursor over the plot";
+    Keys("C-z Escape");
+    WaitForAnywhere("Stopped");
+    Type("fg");
+    Keys("Enter");
+    WaitForTexts(qz_e2e::MENU, "the menu");
+    EXPECT_TRUE(TmuxWaitForFormat(session, "#{cursor_flag}", "1", last)) << "the cursor hidden at the menu";
+}
+
 // A smaller window draws the plot anew at its size: the title in the top
 // row, the file line at the bottom, the curves in between.
 TEST_F(TmuxPicture, ResizeDrawsThePlotAnewAtTheNewSize) {

@@ -219,6 +219,7 @@ bool TerminalOpen(const Console& console) {
     terminal.heldFirst = 0;
     terminal.heldCount = 0;
     terminal.pictureShown = false;
+    terminal.pictureStale = false;
     // ncurses hands back the last key pushed first.
     for (auto it = typed.rbegin(); it != typed.rend(); ++it) ungetch(static_cast<unsigned char>(*it));
     resumed = 0;

@@ -136,7 +136,7 @@ void PresentPicture(const Graphics& graphics, bool rateBound) {
     const bool resized = size.columnCount != terminal.pictureColumns || size.rowCount != terminal.pictureRows ||
                          size.pixelWidth != terminal.picturePixelWidth ||
                          size.pixelHeight != terminal.picturePixelHeight;
-    const bool fresh = !terminal.pictureShown || resized;
+    const bool fresh = !terminal.pictureShown || terminal.pictureStale || resized;
     if (!fresh && picture.generation == terminal.pictureGeneration) return;
     const long long now = NowMs();
     if (rateBound && !fresh && now - terminal.pictureSentMs < PICTURE_INTERVAL_MS) return;
@@ -150,6 +150,7 @@ void PresentPicture(const Graphics& graphics, bool rateBound) {
         }
     }
     terminal.pictureShown = true;
+    terminal.pictureStale = false;
     terminal.pictureGeneration = picture.generation;
     terminal.pictureColumns = size.columnCount;
     terminal.pictureRows = size.rowCount;
@@ -163,6 +164,7 @@ void PresentPicture(const Graphics& graphics, bool rateBound) {
 void RemovePicture() {
     if (terminal.display == ConsoleDisplay::Kitty) WriteAll(KITTY_DELETE_ALL, sizeof KITTY_DELETE_ALL - 1);
     terminal.pictureShown = false;
+    terminal.pictureStale = false;
     clearok(curscr, TRUE);
     werase(stdscr);
     terminal.shownValid = false;

@@ -138,7 +138,10 @@ void EnterAgainAfterResume() {
     endwin();
     terminal.shownValid = false;
     terminal.cursorShape = CURSOR_SHAPE_UNKNOWN;
-    terminal.pictureShown = false;
+    // A picture shown is still shown, as far as closing graphics goes (it
+    // must go, and the cursor come back); while graphics stay open it is
+    // sent anew.
+    terminal.pictureStale = true;
 }
 
 }  // namespace
@@ -151,7 +154,7 @@ void RedrawAfterResize(const Console& console) {
     terminal.shownValid = false;
     // The present woken by the signal may have seen the new size before
     // ncurses took it on, and its picture is erased here: send it anew.
-    terminal.pictureShown = false;
+    terminal.pictureStale = true;
     TerminalPresent(console);
 }
 

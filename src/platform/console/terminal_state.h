@@ -77,6 +77,7 @@ struct TerminalState {
     int16_t probedCellHeight = 0;
     bool brailleShown = false;  // the locale can show braille cells
     bool pictureShown = false;
+    bool pictureStale = false;  // shown, but maybe no longer on the terminal (a resume, a resize)
     uint32_t pictureGeneration = 0;
     int pictureColumns = 0;
     int pictureRows = 0;
