@@ -7,8 +7,8 @@
 // as "LAST <count> KEY <code>", with " CHAR <code> <glyph>" for a printable
 // character.  Ins switches the cursor between underline and block.  "q" ends
 // the program with exit code 0.  With a file name as its argument it also
-// appends each report to that file as a line, for a terminal whose screen a
-// test cannot read back.
+// appends "READY" once the terminal is set up and then each report to that
+// file as a line, for a terminal whose screen a test cannot read back.
 #include <cstdio>
 #include <string>
 
@@ -50,6 +50,11 @@ int main(int argc, char** argv) {
     ConsoleSetForeground(console, COLOUR_WHITE);
     ConsoleGotoXY(console, 1, 3);
     ConsoleWrite(console, "READY");
+    ConsolePresent(console);
+    if (log != nullptr) {
+        std::fprintf(log, "READY\n");
+        std::fflush(log);
+    }
     bool big = false;
     for (int count = 1;; ++count) {
         char ch = 0;

@@ -209,7 +209,13 @@ TEST_F(KeypadInXterm, KeysArriveAsTheirKeys) {
         {"KP_Decimal", "0 CHAR 46 ."},
         {"KP_Divide", "0 CHAR 47 /"},
     };
-    std::string expected;
+    // The keypad's mode is set once the program has the terminal.
+    std::string expected = "READY\n";
+    const auto readyBy = std::chrono::steady_clock::now() + std::chrono::seconds(X_WAIT_SECONDS);
+    while (RunCommand("cat " + ShellQuote(log) + " 2>/dev/null") != expected) {
+        ASSERT_LT(std::chrono::steady_clock::now(), readyBy) << "key_echo never ready\n" << XLog(x);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     int count = 0;
     for (const auto& [name, report] : keys) {
         XKeys(x, {name});
