@@ -109,8 +109,8 @@ TEST_F(TerminalPicture, KittyShowsThePlotAsAnImageAndTakesItAway) {
 }
 
 // The cursor in a real kitty: a white line appears on the plot with the
-// first cursor key and moves with the next ones; the picture is the plot
-// throughout, and Escape takes it away.
+// first cursor key and moves with the next ones; W asks for the name on the
+// text screen and shows the plot again; Escape takes it away.
 TEST_F(TerminalPicture, KittyShowsTheCursorOnThePlot) {
     std::string error;
     ASSERT_TRUE(XStart(session, error)) << error;
@@ -131,7 +131,8 @@ TEST_F(TerminalPicture, KittyShowsTheCursorOnThePlot) {
                                             "qz-kitty",
                                             QZ,
                                             "RCLOWP"};
-    ASSERT_TRUE(XStartTerminal(session, kitty, CircuitDirectory(session.directory), "qz-kitty", error)) << error;
+    const std::string work = CircuitDirectory(session.directory);
+    ASSERT_TRUE(XStartTerminal(session, kitty, work, "qz-kitty", error)) << error;
     ColourCounts counts;
     ASSERT_TRUE(XWaitForScreenshot(session, "menu.png", PlotGone, counts)) << Describe(counts) << XLog(session);
     XKeys(session, {"a", "Return", "Return"});
@@ -169,6 +170,13 @@ TEST_F(TerminalPicture, KittyShowsTheCursorOnThePlot) {
         << Describe(counts);
     EXPECT_GT(CountOf(counts, 0xFFFFFF), whiteBefore + 300) << "the cursor stands on the first point";
     EXPECT_GT(whiteWithCursor, whiteBefore);
+    // W: the name is asked for on the text screen, the picture then comes
+    // back and is in the file.
+    XKeys(session, {"w"});
+    ASSERT_TRUE(XWaitForScreenshot(session, "dialog.png", PlotGone, counts)) << Describe(counts) << XLog(session);
+    XKeys(session, {"Return"});
+    ASSERT_TRUE(XWaitForScreenshot(session, "saved.png", PlotShown, counts)) << Describe(counts) << XLog(session);
+    EXPECT_TRUE(std::filesystem::exists(work + "/RCLOWP.PNG"));
     XKeys(session, {"Escape"});
     ASSERT_TRUE(XWaitForScreenshot(session, "after.png", PlotGone, counts)) << Describe(counts) << XLog(session);
     XKeys(session, {"x", "Return"});
