@@ -300,10 +300,11 @@ void BM_BatchSweep(benchmark::State& state) {
     const NetworkModel& model = DenseCircuit();
     const AnalysisParameters parameters = SweepParameters();
     static BatchSweepResult result;
+    static HostThreadStacks stacks;
     const int threads = static_cast<int>(state.range(0));
     const int64_t allocationsBefore = allocationCount.load();
     for (auto _ : state) {
-        RunBatchSweep(model, parameters, NODES, threads, result);
+        RunBatchSweep(model, parameters, NODES, threads, stacks, result);
         benchmark::DoNotOptimize(result);
     }
     const int64_t allocations = allocationCount.load() - allocationsBefore;

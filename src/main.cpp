@@ -1,5 +1,6 @@
 // qz: the interactive network analyser, or one of its batch commands.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -95,8 +96,10 @@ int RunInteractive(const CommandLine& line) {
     // Large (the network model alone holds three 33 x 33 matrices, the
     // graphics display a framebuffer), so not on the stack; they live for
     // the whole run.
-    static ShellState shellState;
-    static Console console;
+    const auto ownedShellState = std::make_unique<ShellState>();
+    const auto ownedConsole = std::make_unique<Console>();
+    ShellState& shellState = *ownedShellState;
+    Console& console = *ownedConsole;
     if (!TakeDisplayOptions(line, shellState.graphics)) return EXIT_BAD_OPTION;
     if (line.operands.size() > 1) {
         return RefuseOption("only one circuit file, not also " + std::string(line.operands[1]));

@@ -533,6 +533,9 @@ struct BatchCircuits {
     std::unique_ptr<BatchRun> reference;
     std::string referenceName;
     int16_t referenceNodes = 0;
+    // The sweeps' threads' stacks, for both sweeps; the command's process
+    // gives them back as it ends.
+    HostThreadStacks stacks;
 };
 
 // --csv --at: the rows at the given frequencies.
@@ -584,11 +587,12 @@ int RunSweepCommand(const CommandLine& line) {
 
     BatchRun& run = *circuits.run;
     RunBatchSweep(run.model, run.parameters, circuits.n, SweepThreads(circuits.n, run.parameters.pointCount),
-                  run.result);
+                  circuits.stacks, run.result);
     BatchRun* reference = circuits.reference.get();
     if (reference != nullptr) {
         RunBatchSweep(reference->model, reference->parameters, circuits.referenceNodes,
-                      SweepThreads(circuits.referenceNodes, reference->parameters.pointCount), reference->result);
+                      SweepThreads(circuits.referenceNodes, reference->parameters.pointCount), circuits.stacks,
+                      reference->result);
     }
     // A point that could not be computed is said once, by every command; the
     // run counts as failed only when no point could be, and then writes

@@ -66,11 +66,11 @@ void ComputePointsOf(void* shared) { ComputePoints(*static_cast<SharedPoints*>(s
 // others (RunOnThreads places each on a processor of its own, so that they
 // start at once); should a thread fail to start, the others take its points
 // as well.
-void ComputeInParallel(const NetworkModel& model, const Sweep& sweep, int threads, BatchSweepResult& result,
-                       int count) {
+void ComputeInParallel(const NetworkModel& model, const Sweep& sweep, int threads, HostThreadStacks& stacks,
+                       BatchSweepResult& result, int count) {
     const int used = std::min({threads, (count + POINTS_PER_TAKE - 1) / POINTS_PER_TAKE, MAX_HOST_THREADS});
     SharedPoints shared{model, sweep, result, count};
-    RunOnThreads(ComputePointsOf, &shared, used - 1);
+    RunOnThreads(stacks, ComputePointsOf, &shared, used - 1);
 }
 
 // The work of one point in units of (n - 1)^3, the order of its two minors
@@ -99,7 +99,7 @@ int BusySweepThreads(int16_t usableNodes, int16_t pointCount, int available) {
 }
 
 void RunBatchSweep(const NetworkModel& model, const AnalysisParameters& parameters, int16_t usableNodes, int threads,
-                   BatchSweepResult& result) {
+                   HostThreadStacks& stacks, BatchSweepResult& result) {
     result = BatchSweepResult{};
     Sweep sweep;
     SweepBegin(sweep, parameters, usableNodes);
@@ -113,7 +113,7 @@ void RunBatchSweep(const NetworkModel& model, const AnalysisParameters& paramete
         return;
     }
     const int count = ListFrequencies(sweep, result);
-    ComputeInParallel(model, sweep, threads, result, count);
+    ComputeInParallel(model, sweep, threads, stacks, result, count);
     for (int index = 0; index < count; ++index) {
         AdvanceSweep(sweep, result.steps[index].current, result.steps[index]);
     }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "analysis/sweep.h"
+#include "platform/dos/host_threads.h"
 
 struct BatchSweepResult {
     std::array<SweepStep, MAX_POINTS + 1> steps{};  // one per computed point, k = 1..N+1
@@ -23,6 +24,7 @@ struct BatchSweepResult {
 int BusySweepThreads(int16_t usableNodes, int16_t pointCount, int available);
 
 // threads <= 1 computes sequentially.  The calling thread computes one of
-// the shares itself.
+// the shares itself; the others run on the caller's stacks, which a caller
+// keeps for all its sweeps.
 void RunBatchSweep(const NetworkModel& model, const AnalysisParameters& parameters, int16_t usableNodes, int threads,
-                   BatchSweepResult& result);
+                   HostThreadStacks& stacks, BatchSweepResult& result);

@@ -8,7 +8,7 @@
 // - On a stack of the thread library's, the unused pages are given back to
 //   the kernel as the thread ends, which flushes the address translations of
 //   every processor the process runs on: about 0.1 ms of processor time per
-//   thread.  So the threads run on stacks set aside once for the program.
+//   thread.  So the threads run on stacks that their caller sets aside.
 // Should placing a thread be refused (a restricted set of processors), it is
 // started unplaced; should the stacks be taken (two sweeps at once), the
 // thread library's are used.
@@ -31,35 +31,29 @@ namespace {
 // thread touches are mapped.  The stacks lie in one mapping of their own,
 // made on first use, each above a guard page that is made inaccessible the
 // first time its stack is used, so that a thread running past its end stops
-// there instead of writing into the next thread's stack.  (A mapping, not a
-// static array: a leak checker reads the program's static data, and would
-// stop at the guard pages.)
+// there instead of writing into the next thread's stack.  (A mapping, not an
+// array in the caller's record: a leak checker reads the program's data, and
+// would stop at the guard pages.)
 constexpr size_t THREAD_STACK_BYTES = 256 * 1024;
 constexpr size_t GUARD_BYTES = 4096;
 constexpr size_t SLOT_BYTES = GUARD_BYTES + THREAD_STACK_BYTES;
 constexpr int STACK_COUNT = MAX_HOST_THREADS - 1;
+constexpr size_t AREA_BYTES = SLOT_BYTES * STACK_COUNT;
 
-struct ThreadStacks {
-    unsigned char* area = nullptr;            // STACK_COUNT slots, or null when the mapping failed
-    std::array<bool, STACK_COUNT> guarded{};  // only while inUse is held
-    std::atomic<bool> inUse{false};
-};
-
-unsigned char* MapStackArea() {
-    void* area = mmap(nullptr, SLOT_BYTES * STACK_COUNT, PROT_READ | PROT_WRITE,
+// Maps the stacks' area at their first use; only the run that holds them
+// (inUse) calls it.  A refused mapping is not asked for again.
+void MapStackArea(HostThreadStacks& stacks) {
+    if (stacks.area != nullptr || stacks.mapFailed) return;
+    void* area = mmap(nullptr, AREA_BYTES, PROT_READ | PROT_WRITE,
                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
-    return area == MAP_FAILED ? nullptr : static_cast<unsigned char*>(area);
-}
-
-ThreadStacks& SetAsideStacks() {
-    static ThreadStacks stacks{MapStackArea()};
-    return stacks;
+    stacks.mapFailed = area == MAP_FAILED;
+    stacks.area = stacks.mapFailed ? nullptr : static_cast<unsigned char*>(area);
 }
 
 // The lowest byte of stack index's usable part with its guard page in place,
 // or null when there is no such stack (the thread then takes a stack of the
 // thread library's).
-unsigned char* GuardedStack(ThreadStacks& stacks, int index) {
+unsigned char* GuardedStack(HostThreadStacks& stacks, int index) {
     if (stacks.area == nullptr) return nullptr;
     unsigned char* slot = stacks.area + SLOT_BYTES * static_cast<size_t>(index);
     if (!stacks.guarded[index]) {
@@ -125,15 +119,22 @@ bool StartThread(ThreadStart& start, unsigned char* stack, int cpu, pthread_t& t
 
 }  // namespace
 
-int RunOnThreads(void (*body)(void* argument), void* argument, int extra) {
+void ReleaseThreadStacks(HostThreadStacks& stacks) {
+    if (stacks.area != nullptr) munmap(stacks.area, AREA_BYTES);
+    stacks.area = nullptr;
+    stacks.mapFailed = false;
+    stacks.guarded = {};
+}
+
+int RunOnThreads(HostThreadStacks& stacks, void (*body)(void* argument), void* argument, int extra) {
     const int wanted = std::clamp(extra, 0, MAX_HOST_THREADS - 1);
     cpu_set_t processSet;
     std::array<int16_t, MAX_HOST_THREADS> processors{};
     const int placeable = wanted > 0 && sched_getaffinity(0, sizeof processSet, &processSet) == 0
                               ? OtherProcessors(processSet, processors)
                               : 0;
-    ThreadStacks& stacks = SetAsideStacks();
     const bool ownStacks = wanted > 0 && !stacks.inUse.exchange(true, std::memory_order_acquire);
+    if (ownStacks) MapStackArea(stacks);
     std::array<ThreadStart, MAX_HOST_THREADS - 1> starts{};
     std::array<pthread_t, MAX_HOST_THREADS - 1> threads{};
     int started = 0;

@@ -48,9 +48,10 @@ TEST(BatchSweep, IdenticalToTheSequentialLoop) {
     ResponseWork work;
     BuildModel(LINES_AND_STUBS, model);
     auto batch = std::make_unique<BatchSweepResult>();
+    HostThreadStacks stacks;
     for (const BatchCase& row : cases) {
         const std::vector<SweepStep> expected = RunSweep(model, row.parameters, work);
-        RunBatchSweep(model, row.parameters, UsableNodes(model), row.threads, *batch);
+        RunBatchSweep(model, row.parameters, UsableNodes(model), row.threads, stacks, *batch);
         ExpectSameSteps(*batch, expected, row.name);
     }
 }
@@ -68,6 +69,7 @@ TEST(BatchSweep, ConfinedToFewProcessors) {
     cpu_set_t allowed;
     ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
     auto batch = std::make_unique<BatchSweepResult>();
+    HostThreadStacks stacks;
     for (const int processors : {1, 2}) {
         bool confined = false;
         std::thread confinedCaller([&] {
@@ -80,7 +82,7 @@ TEST(BatchSweep, ConfinedToFewProcessors) {
                 }
             }
             confined = sched_setaffinity(0, sizeof few, &few) == 0;
-            RunBatchSweep(model, parameters, UsableNodes(model), 8, *batch);
+            RunBatchSweep(model, parameters, UsableNodes(model), 8, stacks, *batch);
         });
         confinedCaller.join();
         const std::string name = "8 threads on " + std::to_string(processors) + " processors";
@@ -89,9 +91,9 @@ TEST(BatchSweep, ConfinedToFewProcessors) {
     }
 }
 
-// The threads' stacks are set aside once for the program; two sweeps at
-// once must not share them (the second starts its threads on stacks of the
-// thread library's).
+// Two sweeps at once given the same stacks must not share them (the one
+// that finds them taken starts its threads on stacks of the thread
+// library's).
 TEST(BatchSweep, TwoSweepsAtOnce) {
     NetworkModel model;
     ResponseWork work;
@@ -101,9 +103,10 @@ TEST(BatchSweep, TwoSweepsAtOnce) {
     constexpr int ROUNDS = 20;
     std::array<std::unique_ptr<BatchSweepResult>, 2> batches = {std::make_unique<BatchSweepResult>(),
                                                                 std::make_unique<BatchSweepResult>()};
+    HostThreadStacks stacks;
     for (int round = 0; round < ROUNDS; ++round) {
-        std::thread other([&] { RunBatchSweep(model, parameters, UsableNodes(model), 6, *batches[1]); });
-        RunBatchSweep(model, parameters, UsableNodes(model), 6, *batches[0]);
+        std::thread other([&] { RunBatchSweep(model, parameters, UsableNodes(model), 6, stacks, *batches[1]); });
+        RunBatchSweep(model, parameters, UsableNodes(model), 6, stacks, *batches[0]);
         other.join();
         const std::string name = "round " + std::to_string(round + 1);
         ExpectSameSteps(*batches[0], expected, name + ", first sweep");
