@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 declare -A RANK=(
     [main]=10
     [shell]=20
-    [output]=30 [files]=31 [editor]=32 [help]=33 [params_screen]=34
+    [output]=30 [files]=31 [editor]=32 [help]=33 [params_screen]=34 [spice]=35
     [ui]=40 [analysis]=41 [params]=42 [circuit]=43
     [platform/dos]=50 [platform/console]=51 [platform/graphics]=52
 )
