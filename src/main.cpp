@@ -133,7 +133,9 @@ int RunCommand(int argc, char** argv) {
         case Command::CSV:
         case Command::LIST:
         case Command::PLOT:
-        case Command::BAND: return RunSweepCommand(line);
+        case Command::BAND:
+        case Command::FROM_SPICE:
+        case Command::TO_SPICE: return RunSweepCommand(line);
         case Command::INTERACTIVE: break;
     }
     return RunInteractive(line);

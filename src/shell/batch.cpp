@@ -31,8 +31,10 @@
 #include "shell/analysis_run.h"
 #include "shell/batch_options.h"
 #include "shell/batch_plot.h"
+#include "shell/batch_spice.h"
 #include "shell/batch_sweep.h"
 #include "shell/program.h"
+#include "spice/spice_writer.h"
 
 namespace {
 
@@ -43,7 +45,7 @@ constexpr std::string_view BAND_HEADER = "peak_hz,peak_level_db,lower_hz,upper_h
 // The depth of a band lies between these, in dB.
 constexpr double MAX_BAND_DROP_DB = 200;
 
-enum class BatchFormat : uint8_t { Csv, List, Plot, Band };
+enum class BatchFormat : uint8_t { Csv, List, Plot, Band, FromSpice, ToSpice };
 
 struct BatchOptions {
     BatchFormat format = BatchFormat::Csv;
@@ -51,6 +53,10 @@ struct BatchOptions {
     bool hasFile = false;
     int16_t inputNode = 0;  // 0: the circuit's default
     int16_t outputNode = 0;
+    std::string_view outputText;  // --out as given: a node number, or a node's name in a deck
+    bool hasOutput = false;
+    std::string spice;  // --spice, or the deck of --from-spice: the circuit is this deck's
+    bool hasSpice = false;
     bool hasStart = false;
     double startFrequency = 0;
     bool hasStop = false;
@@ -73,6 +79,7 @@ struct BatchRun {
     AnalysisParameters parameters;
     BatchSweepResult result;
     ResponseWork work;  // for the measurements beside the sweep
+    SpiceCircuit deck;  // the circuit of --spice, with its node names and deck places
 };
 
 // The length of the plain number at the front of text: an optional sign,
@@ -189,7 +196,17 @@ int ReadGivenOption(const GivenOption& given, BatchOptions& options) {
         return EXIT_OK;
     }
     if (option == "--in") return ReadNodeOption(option, value, options.inputNode);
-    if (option == "--out") return ReadNodeOption(option, value, options.outputNode);
+    if (option == "--out") {
+        // A number, or with --spice a node's name: known once all options are read.
+        options.outputText = value;
+        options.hasOutput = true;
+        return EXIT_OK;
+    }
+    if (option == "--spice") {
+        options.spice = std::string(value);
+        options.hasSpice = true;
+        return EXIT_OK;
+    }
     if (option == "--start") {
         options.hasStart = true;
         return ReadFrequencyOption(option, value, options.startFrequency);
@@ -216,23 +233,53 @@ int ReadGivenOption(const GivenOption& given, BatchOptions& options) {
     return ReadPlotOption(option, value, options.plot);
 }
 
+// The circuit file, or the deck of --from-spice, and what --out names.
+int ReadFileOperand(const CommandLine& line, BatchOptions& options) {
+    const std::string command(CommandName(line.command));
+    if (options.hasSpice && !line.operands.empty()) {
+        return RefuseOption("--spice names the circuit: no circuit file " + std::string(line.operands.front()) +
+                            " too");
+    }
+    if (!options.hasSpice) {
+        if (line.operands.empty()) {
+            return RefuseOption(
+                command + (options.format == BatchFormat::FromSpice ? " needs a SPICE deck" : " needs a circuit file"));
+        }
+        if (line.operands.size() > 1) {
+            return RefuseOption("only one circuit file, not also " + std::string(line.operands[1]));
+        }
+        // Taken whole: a path is not a name typed into the 79-character field,
+        // and a cut one would name some other file.
+        options.file = std::string(line.operands.front());
+        options.hasFile = true;
+        if (options.format == BatchFormat::FromSpice) {
+            options.spice = options.file;
+            options.hasSpice = true;
+        }
+    }
+    if (options.hasSpice) {
+        // The deck's input is its AC source; its output a node by name.
+        if (options.inputNode != 0) return RefuseOption("--in: a deck's input is the + node of its AC source");
+        if (options.file.empty()) options.file = options.spice;
+        return EXIT_OK;
+    }
+    if (options.hasOutput) return ReadNodeOption("--out", options.outputText, options.outputNode);
+    return EXIT_OK;
+}
+
 int ReadOptions(const CommandLine& line, BatchOptions& options) {
-    options.format = line.command == Command::LIST   ? BatchFormat::List
-                     : line.command == Command::PLOT ? BatchFormat::Plot
-                     : line.command == Command::BAND ? BatchFormat::Band
-                                                     : BatchFormat::Csv;
+    options.format = line.command == Command::LIST         ? BatchFormat::List
+                     : line.command == Command::PLOT       ? BatchFormat::Plot
+                     : line.command == Command::BAND       ? BatchFormat::Band
+                     : line.command == Command::FROM_SPICE ? BatchFormat::FromSpice
+                     : line.command == Command::TO_SPICE   ? BatchFormat::ToSpice
+                                                           : BatchFormat::Csv;
     for (const GivenOption& given : line.options) {
         const int status = ReadGivenOption(given, options);
         if (status != EXIT_OK) return status;
     }
-    if (line.operands.empty()) return RefuseOption(std::string(CommandName(line.command)) + " needs a circuit file");
-    if (line.operands.size() > 1) {
-        return RefuseOption("only one circuit file, not also " + std::string(line.operands[1]));
-    }
-    // Taken whole: a path is not a name typed into the 79-character field,
-    // and a cut one would name some other file.
-    options.file = std::string(line.operands.front());
-    options.hasFile = true;
+    const int fileStatus = ReadFileOperand(line, options);
+    if (fileStatus != EXIT_OK) return fileStatus;
     // --at gives the frequencies itself.
     if (options.hasAt && (options.hasStart || options.hasStop || options.hasPoints || options.linearAxis)) {
         return RefuseOption("--at gives the frequencies: it takes no --start, --stop, --points or --linear");
@@ -246,7 +293,7 @@ void ApplySweepOptions(const BatchOptions& options, AnalysisParameters& paramete
     if (options.hasStart) parameters.startFrequency = options.startFrequency;
     if (options.hasStop) parameters.stopFrequency = options.stopFrequency;
     if (options.hasPoints) parameters.pointCount = options.pointCount;
-    parameters.linearAxis = options.linearAxis;
+    parameters.linearAxis = parameters.linearAxis || options.linearAxis;
 }
 
 // The nodes chosen on the command line replace the circuit's defaults (input
@@ -490,11 +537,36 @@ int LoadCircuit(BatchRun& run, std::string& name) {
     return EXIT_OK;
 }
 
-// Loads and checks one circuit and settles its nodes and sweep from the
-// options; 0 when it is ready for the sweep, with n its usable node count.
-int PrepareCircuit(const BatchOptions& options, BatchRun& run, std::string& name, int16_t& n) {
+// The circuit of a deck: read, checked as a circuit file is, and given the
+// deck's nodes and sweep.  A fault of the check is told at the deck place.
+int LoadDeckCircuit(const BatchOptions& options, BatchRun& run, std::string& name) {
+    const int status =
+        LoadSpiceDeck(options.spice, options.hasOutput ? options.outputText : std::string_view(), run.deck, name);
+    if (status != EXIT_OK) return status;
+    run.text = run.deck.text;
+    bool errorFlag = false;
+    MessageText message;
+    CheckCircuit(run.text, run.model, run.parameters, errorFlag, message);
+    if (errorFlag) {
+        ReportDeckFault(name, run.deck, run.text.cursorLine, run.text.cursorColumn, TextView(message));
+        return EXIT_FAILED;
+    }
+    run.parameters.inputNode = run.deck.inputNode;
+    run.parameters.outputNode = run.deck.outputNode;
+    const SpiceSweep& sweep = run.deck.sweep;
+    run.parameters.startFrequency = sweep.startFrequency;
+    run.parameters.stopFrequency = sweep.stopFrequency;
+    run.parameters.pointCount = static_cast<int16_t>(sweep.pointCount);
+    run.parameters.linearAxis = sweep.linearAxis;
+    return EXIT_OK;
+}
+
+// Loads and checks one circuit (a deck's with fromDeck) and settles its
+// nodes and sweep from the options; 0 when it is ready for the sweep, with n
+// its usable node count.
+int PrepareCircuit(const BatchOptions& options, BatchRun& run, std::string& name, int16_t& n, bool fromDeck) {
     InitAnalysisParameters(run.parameters);
-    const int loadStatus = LoadCircuit(run, name);
+    const int loadStatus = fromDeck ? LoadDeckCircuit(options, run, name) : LoadCircuit(run, name);
     if (loadStatus != EXIT_OK) return loadStatus;
 
     n = UsableNodeCount(run.model.highestNode, run.model.groundIsZero);
@@ -507,6 +579,12 @@ int PrepareCircuit(const BatchOptions& options, BatchRun& run, std::string& name
     if (island.node != 0) {
         MessageText message;
         UnconnectedNodeMessage(island.node, message);
+        if (fromDeck) {
+            AppendText(message, ": ");
+            AppendText(message, TextView(run.deck.nodeNames[static_cast<std::size_t>(island.node)]));
+            ReportDeckFault(name, run.deck, island.line, island.column, TextView(message));
+            return EXIT_FAILED;
+        }
         const std::string text(TextView(message));
         std::fprintf(stderr, "%s:%d:%d: %s\n", name.c_str(), island.line, island.column, text.c_str());
         return EXIT_FAILED;
@@ -564,6 +642,40 @@ int RunBand(const BatchOptions& options, BatchCircuits& circuits) {
     return WriteStandardOutputStatus(FormatBand(band));
 }
 
+// The circuit as a circuit file holds it: each line with CR LF.
+std::string CircuitFileText(const CircuitText& text) {
+    std::string out;
+    for (int16_t k = 1; k <= text.lineCount; ++k) {
+        out.append(TextView(text.lines[static_cast<std::size_t>(k)]));
+        out.append(DOS_LINE_END);
+    }
+    return out;
+}
+
+// --to-spice: the deck of the circuit with the nodes and sweep the options chose.
+int WriteDeck(const BatchCircuits& circuits) {
+    const BatchRun& run = *circuits.run;
+    std::vector<std::string> lines;
+    for (int16_t k = 1; k <= run.text.lineCount; ++k) {
+        lines.emplace_back(TextView(run.text.lines[static_cast<std::size_t>(k)]));
+    }
+    SpiceDeckRequest request;
+    request.title = "qz circuit " + circuits.name;
+    request.inputNode = run.parameters.inputNode;
+    request.outputNode = run.parameters.outputNode;
+    request.startFrequency = run.parameters.startFrequency;
+    request.stopFrequency = run.parameters.stopFrequency;
+    request.pointCount = run.parameters.pointCount;
+    request.linearAxis = run.parameters.linearAxis;
+    SpiceDeckText deck;
+    std::string message;
+    if (!WriteSpiceDeck(lines, request, deck, message)) {
+        std::fprintf(stderr, "qz: %s: %s\n", circuits.name.c_str(), message.c_str());
+        return EXIT_FAILED;
+    }
+    return WriteStandardOutputStatus(deck.text);
+}
+
 }  // namespace
 
 int RunSweepCommand(const CommandLine& line) {
@@ -574,15 +686,17 @@ int RunSweepCommand(const CommandLine& line) {
     BatchCircuits circuits;
     circuits.run = std::make_unique<BatchRun>();
     circuits.name = options.file;
-    const int status = PrepareCircuit(options, *circuits.run, circuits.name, circuits.n);
+    const int status = PrepareCircuit(options, *circuits.run, circuits.name, circuits.n, options.hasSpice);
     if (status != EXIT_OK) return status;
     if (options.hasReference) {
         circuits.reference = std::make_unique<BatchRun>();
         circuits.referenceName = options.reference;
         const int referenceStatus =
-            PrepareCircuit(options, *circuits.reference, circuits.referenceName, circuits.referenceNodes);
+            PrepareCircuit(options, *circuits.reference, circuits.referenceName, circuits.referenceNodes, false);
         if (referenceStatus != EXIT_OK) return referenceStatus;
     }
+    if (options.format == BatchFormat::FromSpice) return WriteStandardOutputStatus(CircuitFileText(circuits.run->text));
+    if (options.format == BatchFormat::ToSpice) return WriteDeck(circuits);
     if (options.hasAt) return RunMeasuredCsv(options, circuits);
 
     BatchRun& run = *circuits.run;

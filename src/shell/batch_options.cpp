@@ -26,23 +26,28 @@ struct CommandRow {
 };
 
 constexpr std::array COMMAND_TABLE = {
-    CommandRow{"--csv", Command::CSV},   CommandRow{"--list", Command::LIST},       CommandRow{"--plot", Command::PLOT},
-    CommandRow{"--help", Command::HELP}, CommandRow{"--version", Command::VERSION}, CommandRow{"-h", Command::HELP},
-    CommandRow{"--band", Command::BAND},
+    CommandRow{"--csv", Command::CSV},           CommandRow{"--list", Command::LIST},
+    CommandRow{"--plot", Command::PLOT},         CommandRow{"--help", Command::HELP},
+    CommandRow{"--version", Command::VERSION},   CommandRow{"-h", Command::HELP},
+    CommandRow{"--band", Command::BAND},         CommandRow{"--from-spice", Command::FROM_SPICE},
+    CommandRow{"--to-spice", Command::TO_SPICE},
 };
 
 constexpr CommandSet PLOT_ONLY = CommandBit(Command::PLOT);
 constexpr CommandSet INTERACTIVE_ONLY = CommandBit(Command::INTERACTIVE);
 constexpr CommandSet CSV_ONLY = CommandBit(Command::CSV);
 constexpr CommandSet BAND_ONLY = CommandBit(Command::BAND);
+constexpr CommandSet FROM_SPICE_ONLY = CommandBit(Command::FROM_SPICE);
+constexpr CommandSet TO_SPICE_ONLY = CommandBit(Command::TO_SPICE);
 
 constexpr std::array OPTION_TABLE = {
-    OptionRow{"--in", true, SWEEP_COMMANDS},
-    OptionRow{"--out", true, SWEEP_COMMANDS},
-    OptionRow{"--start", true, SWEEP_COMMANDS},
-    OptionRow{"--stop", true, SWEEP_COMMANDS},
-    OptionRow{"--points", true, SWEEP_COMMANDS},
-    OptionRow{"--linear", false, SWEEP_COMMANDS},
+    OptionRow{"--in", true, SWEEP_COMMANDS | TO_SPICE_ONLY},
+    OptionRow{"--out", true, SWEEP_COMMANDS | TO_SPICE_ONLY | FROM_SPICE_ONLY},
+    OptionRow{"--start", true, SWEEP_COMMANDS | TO_SPICE_ONLY},
+    OptionRow{"--stop", true, SWEEP_COMMANDS | TO_SPICE_ONLY},
+    OptionRow{"--points", true, SWEEP_COMMANDS | TO_SPICE_ONLY},
+    OptionRow{"--linear", false, SWEEP_COMMANDS | TO_SPICE_ONLY},
+    OptionRow{"--spice", true, SWEEP_COMMANDS},
     OptionRow{"--png", true, PLOT_ONLY},
     OptionRow{"--level-range", true, PLOT_ONLY},
     OptionRow{"--max-level", true, PLOT_ONLY},
@@ -88,7 +93,7 @@ const OptionRow* FindOption(std::string_view name) {
 std::string CommandsText(CommandSet commands) {
     std::vector<std::string> names;
     for (const Command command : {Command::INTERACTIVE, Command::CSV, Command::LIST, Command::PLOT, Command::BAND,
-                                  Command::HELP, Command::VERSION}) {
+                                  Command::FROM_SPICE, Command::TO_SPICE, Command::HELP, Command::VERSION}) {
         if ((commands & CommandBit(command)) == 0) continue;
         names.emplace_back(command == Command::INTERACTIVE ? "the interactive program" : CommandName(command));
     }

@@ -14,7 +14,7 @@
 #include <vector>
 
 // What a command line asks for.
-enum class Command : uint8_t { INTERACTIVE, CSV, LIST, PLOT, HELP, VERSION, BAND };
+enum class Command : uint8_t { INTERACTIVE, CSV, LIST, PLOT, HELP, VERSION, FROM_SPICE, TO_SPICE, BAND };
 
 // A set of commands, one bit each.
 using CommandSet = uint16_t;

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr const char* DECK_FILE = "circuit.cir";
-constexpr const char* DATA_FILE = "transfer.txt";
 constexpr const char* LOG_FILE = "ngspice.log";
 
 bool MakeRunDirectory(std::filesystem::path& directory) {
@@ -58,13 +57,8 @@ bool ReadDataFile(const std::filesystem::path& path, std::vector<SpicePoint>& po
 
 bool NgspiceAvailable() { return std::system("command -v ngspice >/dev/null 2>&1") == 0; }
 
-bool RunNgspice(const std::vector<std::string>& lines, int inputNode, int outputNode, const SpiceSweep& sweep,
-                std::vector<SpicePoint>& points, std::string& message) {
-    SpiceDeck deck;
-    if (!ConvertCircuitToSpice(lines, inputNode, outputNode, sweep, DATA_FILE, deck, message)) {
-        message = "converter: " + message;
-        return false;
-    }
+bool RunNgspiceDeck(const std::string& deckText, std::vector<SpicePoint>& points, std::string& printed,
+                    std::string& message) {
     std::filesystem::path directory;
     if (!MakeRunDirectory(directory)) {
         message = "cannot make a temporary directory";
@@ -72,20 +66,40 @@ bool RunNgspice(const std::vector<std::string>& lines, int inputNode, int output
     }
     {
         std::ofstream out(directory / DECK_FILE);
-        out << deck.text;
+        out << deckText;
     }
-    const std::string command = "cd '" + directory.string() + "' && ngspice -b -o " + LOG_FILE + " " + DECK_FILE +
-                                " >ngspice.out 2>&1 </dev/null";
+    // ngspice does not finish some sweeps (a decade sweep of one point), so
+    // a run has a deadline.
+    const std::string command = "cd '" + directory.string() + "' && timeout 120 ngspice -b -o " + LOG_FILE + " " +
+                                DECK_FILE + " >ngspice.out 2>&1 </dev/null";
     const int status = std::system(command.c_str());
-    const bool read = status == 0 && ReadDataFile(directory / DATA_FILE, points);
-    const bool complete = read && static_cast<int>(points.size()) == SweepPointCount(sweep);
-    if (!complete) {
-        message = "ngspice run in " + directory.string() + " failed (status " + std::to_string(status) + ", " +
-                  std::to_string(points.size()) + " points of " + std::to_string(SweepPointCount(sweep)) + "); log:\n" +
-                  ReadWholeFile(directory / LOG_FILE);
+    points.clear();
+    const bool wantsData = deckText.find(std::string("wrdata ") + NGSPICE_DATA_FILE) != std::string::npos;
+    const bool read = status == 0 && (!wantsData || ReadDataFile(directory / NGSPICE_DATA_FILE, points));
+    printed = ReadWholeFile(directory / LOG_FILE);
+    if (!read) {
+        message = "ngspice run in " + directory.string() + " failed (status " + std::to_string(status) + "); log:\n" +
+                  printed;
         return false;
     }
     std::error_code ignored;
     std::filesystem::remove_all(directory, ignored);
+    return true;
+}
+
+bool RunNgspice(const std::vector<std::string>& lines, int inputNode, int outputNode, const SpiceSweep& sweep,
+                std::vector<SpicePoint>& points, std::string& message) {
+    SpiceDeck deck;
+    if (!ConvertCircuitToSpice(lines, inputNode, outputNode, sweep, NGSPICE_DATA_FILE, deck, message)) {
+        message = "converter: " + message;
+        return false;
+    }
+    std::string printed;
+    if (!RunNgspiceDeck(deck.text, points, printed, message)) return false;
+    if (static_cast<int>(points.size()) != SweepPointCount(sweep)) {
+        message = "ngspice gave " + std::to_string(points.size()) + " points of " +
+                  std::to_string(SweepPointCount(sweep)) + "; log:\n" + printed;
+        return false;
+    }
     return true;
 }

@@ -14,6 +14,9 @@ struct SpicePoint {
     std::complex<double> output;  // V(output)
 };
 
+// The file that the decks' wrdata writes.
+constexpr const char* NGSPICE_DATA_FILE = "transfer.txt";
+
 // True when an ngspice executable is on the PATH.
 bool NgspiceAvailable();
 
@@ -22,3 +25,9 @@ bool NgspiceAvailable();
 // when any step fails.
 bool RunNgspice(const std::vector<std::string>& lines, int inputNode, int outputNode, const SpiceSweep& sweep,
                 std::vector<SpicePoint>& points, std::string& message);
+
+// Runs a whole deck in a fresh temporary directory: printed gets what ngspice
+// printed (its .print tables), points what a "wrdata transfer.txt v(a) v(b)"
+// of the deck wrote.  False with a message when ngspice fails.
+bool RunNgspiceDeck(const std::string& deckText, std::vector<SpicePoint>& points, std::string& printed,
+                    std::string& message);
