@@ -551,6 +551,11 @@ int LoadDeckCircuit(const BatchOptions& options, BatchRun& run, std::string& nam
         ReportDeckFault(name, run.deck, run.text.cursorLine, run.text.cursorColumn, TextView(message));
         return EXIT_FAILED;
     }
+    if (UsableNodeCount(run.model.highestNode, run.model.groundIsZero) < 2) {
+        std::fprintf(stderr, "qz: %s: no circuit to analyse: it needs at least two nodes besides ground\n",
+                     name.c_str());
+        return EXIT_FAILED;
+    }
     run.parameters.inputNode = run.deck.inputNode;
     run.parameters.outputNode = run.deck.outputNode;
     const SpiceSweep& sweep = run.deck.sweep;
