@@ -77,7 +77,7 @@ TEST_F(CommandLineTest, OptionsGiveTheirTextAndExitCode) {
         // Options in any order: the command may come after them.
         {"FILTER.CKT --version", 0, "QZR Version 2.00\n", ""},
         {"--points 3 --list NOSUCH.CKT", 1, "", "qz: NOSUCH.CKT: No such file or directory\n"},
-        {"--points 3 FILTER.CKT", 2, "", "qz: --points is an option of --csv, --list, --plot and --band\n"},
+        {"--points 3 FILTER.CKT", 2, "", "qz: --points is an option of --csv, --list, --plot, --band and --to-spice\n"},
         {"--display text --csv FILTER.CKT", 2, "", "qz: --display is an option of the interactive program\n"},
         {"--adapter=vga --display=text A.CKT B.CKT", 2, "", "qz: only one circuit file, not also B.CKT\n"},
         {"--display=svga", 2, "", "qz: --display takes kitty, sixel or text, not svga\n"},
