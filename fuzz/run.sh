@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzzers with clang (AddressSanitizer, UBSan, libFuzzer) and runs
 # each for a bounded time on a copy of its seed corpus: the circuit check,
-# and the circuit file reader with the file names of the dialogs.  The seeds
+# the circuit file reader with the file names of the dialogs, and the SPICE
+# deck reader (for two thirds of the time of the others).  The seeds
 # include the inputs of earlier findings, which run first.  Exits non-zero
 # when a fuzzer finds a crash; the input that caused it is left in
 # build-fuzz/fuzz-artifacts/.
@@ -18,10 +19,10 @@ artifacts="$build/fuzz-artifacts"
 mkdir -p "$artifacts"
 seconds=${QZ_FUZZ_SECONDS:-45}
 
-# fuzz NAME SEEDS WHAT: the fuzzer reports every new input; its log is kept,
-# and only a summary (or, after a crash, the report) is shown.
+# fuzz NAME SEEDS WHAT [SECONDS]: the fuzzer reports every new input; its log
+# is kept, and only a summary (or, after a crash, the report) is shown.
 fuzz() {
-    local name=$1 seeds=$2 what=$3
+    local name=$1 seeds=$2 what=$3 seconds=${4:-$seconds}
     local corpus="$build/$name-corpus" log="$build/$name.log"
     rm -rf "$corpus"
     mkdir -p "$corpus"
@@ -40,3 +41,4 @@ fuzz() {
 
 fuzz circuit_fuzzer fuzz/corpus "the circuit check"
 fuzz files_fuzzer fuzz/files_corpus "the circuit file reader and the dialogs' file names"
+fuzz spice_fuzzer fuzz/spice_corpus "the SPICE deck reader" $((seconds * 2 / 3))

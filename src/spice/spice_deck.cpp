@@ -29,7 +29,6 @@ constexpr double MIN_VALUE = 1E-18;  // what a circuit line's value may hold
 constexpr double MAX_VALUE = 1E18;
 constexpr double MIL = 25.4E-6;
 constexpr double DEFAULT_NL = 0.25;  // a T's NL when only F is given
-constexpr int16_t NO_GROUP = -1;
 
 struct Reader {
     std::string_view deck;
@@ -194,7 +193,10 @@ void ScanLine(Reader& reader, LineScan& scan, uint32_t start, uint32_t end) {
     logical.tokenCount = 0;
     scan.hasLogical = true;
     TokenizeLine(reader, start, i, end, scan.line);
-    if (!reader.report.failed && logical.tokenCount == 0) --work.lineCount;  // a line of a comment only
+    if (!reader.report.failed && logical.tokenCount == 0) {
+        --work.lineCount;  // a line of a comment only
+        scan.hasLogical = work.lineCount > 0;
+    }
 }
 
 bool CheckTextByte(Reader& reader, char c, int32_t line, int32_t column) {
@@ -1171,13 +1173,14 @@ bool NumberNodes(Reader& reader, Numbering& numbering) {
     numbering.number[static_cast<std::size_t>(numbering.input)] = 1;
     numbering.count = 1;
     const bool outputApart = numbering.output != numbering.input;
-    bool inputUsed = false, outputUsed = false;
+    bool inputUsed = false, outputUsed = false, groundUsed = false;
     for (int32_t e = 0; e < work.elementCount; ++e) {
         Component c;
         if (!ToComponent(reader, numbering, e, c)) continue;
         for (int32_t k = 0; k < MarkedNodeCount(c); ++k) {
             const int16_t node = c.nodes[static_cast<std::size_t>(k)];
             inputUsed = inputUsed || node == numbering.input;
+            groundUsed = groundUsed || node == 0;
             outputUsed = outputUsed || node == numbering.output;
             if (numbering.number[static_cast<std::size_t>(node)] >= 0 || node == numbering.output) continue;
             if (numbering.count + (outputApart ? 1 : 0) >= MAX_NODES) {
@@ -1191,6 +1194,11 @@ bool NumberNodes(Reader& reader, Numbering& numbering) {
     if (!inputUsed) {
         FailAt(reader, work.elements[static_cast<std::size_t>(work.acSource)].nameToken,
                "the input node joins nothing but the AC source");
+        return false;
+    }
+    if (!groundUsed) {
+        // Ground would then be the highest node of the circuit.
+        Fail(reader, 1, 1, "no element joins ground (0) but the AC source");
         return false;
     }
     if (!outputUsed) {

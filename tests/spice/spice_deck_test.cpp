@@ -303,6 +303,7 @@ TEST(SpiceDeck, RefusesWithPosition) {
         {"t\nV1 in 0 AC 1\nR1 a b 1k\nR2 b 0 1k\n.ac lin 5 1 2\n.print ac v(b)\n",
          "2:1: the input node joins nothing but the AC source"},
         {"t\n+ R1 a b 1k\n", "2:1: a continuation line with no line before it"},
+        {"t\nV1 in 0 AC 1\nR1 in out 1k\nC1 out x 1n\n" + tail, "1:1: no element joins ground (0) but the AC source"},
         {head + "R2 out 0 1k\x01\n" + tail, "4:12: a control character: this is no SPICE deck"},
         {std::string("t\0\n", 3) + tail, "1:2: a control character: this is no SPICE deck"},
     };

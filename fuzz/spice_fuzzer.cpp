@@ -1,0 +1,81 @@
+// libFuzzer target for the SPICE deck reader.
+//
+// The input bytes are a deck.  The reader must either refuse it with a
+// message at a place inside the deck, or give a circuit that fits a circuit
+// file (at most 100 lines of 79 characters), whose output node is one of its
+// nodes, and that the circuit check passes (save for a 17th line or stub,
+// which the check refuses); the deck writer must take that circuit back.
+// Any crash, sanitizer report or broken promise aborts.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "circuit/circuit_parser.h"
+#include "circuit/network_model.h"
+#include "params/analysis_parameters.h"
+#include "spice/spice_deck.h"
+#include "spice/spice_writer.h"
+
+namespace {
+
+// The records are large; they live for the whole run, as in the program.
+SpiceWork work;
+SpiceCircuit circuit;
+NetworkModel model;
+
+int32_t LineCount(std::string_view deck) {
+    int32_t count = 1;
+    for (const char c : deck) count += c == '\n' ? 1 : 0;
+    return count;
+}
+
+void CheckCircuit(const SpiceCircuit& read) {
+    if (read.text.lineCount < 0 || read.text.lineCount > MAX_LINES) std::abort();
+    for (int16_t k = 1; k <= read.text.lineCount; ++k) {
+        if (read.text.lines[static_cast<std::size_t>(k)].length > MAX_LINE_LENGTH) std::abort();
+    }
+    if (read.outputNode < 1 || read.outputNode > read.nodeCount || read.nodeCount > MAX_NODES) std::abort();
+    CircuitText text = read.text;
+    ClearNetworkModel(model);
+    bool errorFlag = false;
+    MessageText message{};
+    ParseCircuit(text, model, errorFlag, message);
+    if (errorFlag) {
+        if (TextView(message) != "Too Many Lines or Stubs") std::abort();
+        return;
+    }
+    if (UsableNodeCount(model.highestNode, model.groundIsZero) != read.nodeCount || !model.groundIsZero) std::abort();
+    std::vector<std::string> lines;
+    for (int16_t k = 1; k <= read.text.lineCount; ++k) {
+        lines.emplace_back(TextView(read.text.lines[static_cast<std::size_t>(k)]));
+    }
+    SpiceDeckRequest request;
+    request.inputNode = read.inputNode;
+    request.outputNode = read.outputNode;
+    request.startFrequency = read.sweep.startFrequency;
+    request.stopFrequency = read.sweep.stopFrequency;
+    request.pointCount = read.sweep.pointCount;
+    request.linearAxis = read.sweep.linearAxis;
+    SpiceDeckText deck;
+    std::string why;
+    if (read.nodeCount >= 2 && !WriteSpiceDeck(lines, request, deck, why)) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    const std::string_view deck(reinterpret_cast<const char*>(data), size);
+    SpiceReport report;
+    ReadSpiceDeck(deck, "FUZZ.cir", "", work, circuit, report);
+    if (report.failed) {
+        const bool placed = report.error.line >= 1 && report.error.line <= LineCount(deck) &&
+                            report.error.column >= 1 && report.error.text.length > 0;
+        if (!placed) std::abort();
+        return 0;
+    }
+    CheckCircuit(circuit);
+    return 0;
+}
