@@ -14,6 +14,17 @@
 
 namespace {
 
+// The characters the ASCII cells draw the curves with, by the curve's
+// colour: none of them is a character of the frame or the grid.
+char AsciiCurveCharacter(uint8_t colour) {
+    switch (colour & 0x0F) {
+        case 14: return '*';  // the level
+        case 2: return 'o';   // the phase
+        case 12: return 'x';  // the group delay
+        default: return '#';
+    }
+}
+
 // Indexed by colour: 0 black never shows over anything; the greys of the
 // frame and grid lowest; white (labels, title); other colours; the three
 // traces in the order they are drawn, green, light red, yellow.
@@ -510,15 +521,6 @@ void RenderCells(const GraphicsPictureView& picture, int columnCount, int rowCou
     std::vector<bool> textCells(cells.cells.size(), false);
     for (int16_t t = 0; t < picture.textCount; ++t) {
         PlaceText(picture, layout, (*picture.texts)[static_cast<std::size_t>(t)], characters, cells, textCells);
-    }
-}
-
-char AsciiCurveCharacter(uint8_t colour) {
-    switch (colour & 0x0F) {
-        case 14: return '*';  // the level
-        case 2: return 'o';   // the phase
-        case 12: return 'x';  // the group delay
-        default: return '#';
     }
 }
 

@@ -68,10 +68,6 @@ struct CellPicture {
 void RenderCells(const GraphicsPictureView& picture, int columnCount, int rowCount, CellCharacters characters,
                  CellPicture& cells);
 
-// The characters the ASCII cells draw the curves with, by the curve's
-// colour: none of them is a character of the frame or the grid.
-char AsciiCurveCharacter(uint8_t colour);
-
 // A PNG (indexed, in the 16 colours) of a scaled picture.
 bool EncodePicturePng(const ScaledPicture& scaled, std::vector<uint8_t>& png);
 
