@@ -270,3 +270,82 @@ TEST(MeasureAt, OutputThatCarriesNoSignal) {
 }
 
 }  // namespace
+
+namespace {
+
+// A kept point from a step: point k - 1 finished, point k current.
+SweepStep StepOf(int16_t k, const ResponsePoint& finished, const ResponsePoint& current, int16_t n) {
+    SweepStep step;
+    step.k = k;
+    step.current = current;
+    step.hasFinished = k >= 2;
+    step.finished = finished;
+    step.finishedHasDelay = k >= 3 && k <= n;
+    return step;
+}
+
+ResponsePoint Level(double f, double level) { return {f, 1, level, 0, 1E-6, PointOutcome::Computed}; }
+
+// The points of a sweep as its steps finish them, with a delay only for the
+// interior points whose neighbours were computed.
+TEST(SweepPoints, KeepsTheFinishedPointsAndTheirDelays) {
+    AnalysisParameters parameters = SweepParameters(10, 50, 5, true, 1, 2);
+    SweepPoints kept;
+    BeginSweepPoints(kept, parameters);
+    std::vector<ResponsePoint> computed = {Level(10, -1), Level(20, -2), Level(30, -3),
+                                           Level(40, -4), Level(50, -5), Level(60, -6)};
+    computed[2].outcome = PointOutcome::Singular;  // point 3 failed
+    for (int16_t k = 1; k <= 6; ++k) {
+        const std::size_t i = static_cast<std::size_t>(k - 1);
+        KeepSweepPoint(kept, StepOf(k, k >= 2 ? computed[i - 1] : ResponsePoint{}, computed[i], 5));
+    }
+    ASSERT_EQ(kept.count, 5);
+    EXPECT_EQ(kept.pointCount, 5);
+    EXPECT_TRUE(kept.linearAxis);
+    const bool delays[] = {false, false, false, false, false};
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(kept.points[i].frequency, computed[i].frequency) << i;
+        EXPECT_EQ(kept.hasDelay[i], delays[i]) << "point " << i + 1;
+    }
+    // Without the failure, points 2 to 4 have their delays.
+    computed[2].outcome = PointOutcome::Computed;
+    BeginSweepPoints(kept, parameters);
+    for (int16_t k = 1; k <= 6; ++k) {
+        const std::size_t i = static_cast<std::size_t>(k - 1);
+        KeepSweepPoint(kept, StepOf(k, k >= 2 ? computed[i - 1] : ResponsePoint{}, computed[i], 5));
+    }
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(kept.hasDelay[i], i >= 1 && i <= 3) << "point " << i + 1;
+}
+
+// The level between kept points: linear in the frequency on a linear
+// sweep, in its logarithm on a logarithmic one, either way round; nothing
+// outside the points or beside one that failed.
+TEST(SweepPoints, LevelBetweenThePoints) {
+    SweepPoints kept;
+    const auto fill = [&kept](std::initializer_list<ResponsePoint> points, bool linear) {
+        kept = SweepPoints{};
+        kept.linearAxis = linear;
+        for (const ResponsePoint& point : points) kept.points[static_cast<std::size_t>(kept.count++)] = point;
+    };
+    double level = 0;
+    fill({Level(100, 0), Level(200, -10), Level(400, -30)}, true);
+    ASSERT_TRUE(KeptLevelAt(kept, 150, level));
+    EXPECT_DOUBLE_EQ(level, -5);
+    ASSERT_TRUE(KeptLevelAt(kept, 300, level));
+    EXPECT_DOUBLE_EQ(level, -20);
+    ASSERT_TRUE(KeptLevelAt(kept, 400, level));
+    EXPECT_DOUBLE_EQ(level, -30);
+    EXPECT_FALSE(KeptLevelAt(kept, 99, level));
+    EXPECT_FALSE(KeptLevelAt(kept, 401, level));
+
+    fill({Level(1E4, -20), Level(1E2, 0)}, false);  // a falling logarithmic sweep
+    ASSERT_TRUE(KeptLevelAt(kept, 1E3, level));
+    EXPECT_NEAR(level, -10, 1E-12);
+
+    fill({Level(100, 0), {200, 0, LEVEL_ZERO, 0, 0, PointOutcome::Singular}, Level(300, -10)}, true);
+    EXPECT_FALSE(KeptLevelAt(kept, 150, level));
+    EXPECT_FALSE(KeptLevelAt(kept, 200, level));
+    EXPECT_FALSE(KeptLevelAt(kept, 250, level));
+}
+
+}  // namespace
