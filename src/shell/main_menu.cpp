@@ -19,6 +19,7 @@
 #include "shell/analysis_run.h"
 #include "shell/batch_options.h"
 #include "shell/program.h"
+#include "shell/rescue.h"
 #include "ui/menu_answer.h"
 
 namespace {
@@ -88,7 +89,9 @@ void LoadCommandLineFile(Console& console, ShellState& state) {
     if (state.errorFlag) {
         ShowError(console, loaded.text);
         state.fileName.clear();
+        RescueNoteName(state);
     } else {
+        RescueNoteFiled(state);
         ShowNote(console, "");
         ShowReadWarnings(console, report);
     }
@@ -104,9 +107,18 @@ void RunScreenCommand(Console& console, ShellState& state, char letter) {
             LoadCircuitDialog(console, state.fileName, state.text, state.lastKey);
             // The next analysis picks the default nodes of the loaded circuit.
             if (state.lastKey != KEY_ESCAPE) ForgetNodeChoice(state.parameters);
+            // A failed read kept the text and emptied the name.
+            if (state.lastKey == KEY_ENTER && !state.fileName.empty()) {
+                RescueNoteFiled(state);
+            } else {
+                RescueNoteName(state);
+            }
             break;
         case 'E': EditCircuitText(console, state.text, state.lastKey, state.insertMode); break;
-        case 'S': SaveCircuitDialog(console, state.fileName, state.text, state.lastKey); break;
+        case 'S':
+            SaveCircuitDialog(console, state.fileName, state.text, state.lastKey);
+            if (state.lastKey == KEY_ENTER) RescueNoteFiled(state);
+            break;
         default: state.lastKey = KEY_ESCAPE; break;
     }
 }
@@ -137,6 +149,7 @@ void AnalyseCircuit(Console& console, ShellState& state) {
 void ZapCircuit(ShellState& state) {
     ClearCircuitText(state.text);
     state.fileName.clear();
+    RescueNoteFiled(state);  // nothing left to rescue
 }
 
 void RunCommand(Console& console, ShellState& state, char letter) {
@@ -185,6 +198,7 @@ void InitShellState(ShellState& state) {
     ClearNetworkModel(state.model);
     InitAnalysisParameters(state.parameters);
     ClearCircuitText(state.text);
+    ClearCircuitText(state.filedText);
     StreamInit(state.stream);
     ApplyPrinterWaits(state.stream);
     CloseGraphics(state.graphics);
@@ -196,6 +210,7 @@ void InitShellState(ShellState& state) {
 }
 
 void MainMenu(Console& console, ShellState& state) {
+    RescueWatch(state);
     char letter = ' ';
     do {
         letter = ShowMenuAndChoose(console, state);

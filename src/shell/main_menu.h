@@ -19,6 +19,7 @@ constexpr KeyCode FIRST_PASS_KEY = 255;  // lastKey before the first command
 // Everything that lives for the whole run, owned by main.
 struct ShellState {
     CircuitText text;
+    CircuitText filedText;  // the text as last loaded or saved: a rescue is due only when they differ
     NetworkModel model;
     AnalysisParameters parameters;
     OutputStream stream;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -324,6 +325,73 @@ TEST_F(FaultTest, SaveIntoAReadOnlyDirectoryOrOverAReadOnlyFileIsRefused) {
 }
 
 // ---- The list file ---------------------------------------------------------
+
+// Ended from outside (SIGHUP as when the terminal closes, or SIGTERM) with
+// changes since the last load or save, qz leaves the circuit in a rescue
+// file beside its own, never over one, and says so on standard error (a
+// file here); without changes it writes nothing.  It still ends by the
+// signal, the terminal restored.
+struct RescueCase {
+    std::string_view label;
+    int signal;
+    std::string_view loaded;           // the file named on the command line, or none
+    bool edit;                         // a line added in the editor
+    std::vector<std::string> present;  // names there before
+    std::string_view rescue;           // the file written, or none
+};
+
+TEST_F(FaultTest, EndedFromOutsideTheChangedCircuitIsRescued) {
+    const std::vector<RescueCase> cases = {
+        {"unnamed, SIGTERM", SIGTERM, "", true, {}, "QZ.CKT.save"},
+        {"named, SIGHUP", SIGHUP, "FILTER.CKT", true, {}, "FILTER.CKT.save"},
+        {"named, a rescue there already",
+         SIGHUP,
+         "FILTER.CKT",
+         true,
+         {"FILTER.CKT.save", "FILTER.CKT.save.1"},
+         "FILTER.CKT.save.2"},
+        {"loaded, unchanged", SIGHUP, "FILTER.CKT", false, {}, ""},
+        {"nothing typed", SIGTERM, "", false, {}, ""},
+    };
+    for (const RescueCase& c : cases) {
+        SCOPED_TRACE(std::string(c.label));
+        TmuxStop(session);
+        Shell("rm -rf " + ShellQuote(directory) + "/*");
+        Write("FILTER.CKT", LOW_PASS_FILE);
+        for (const std::string& name : c.present) Write(name, "OLD");
+        const std::string inner =
+            "echo $$ > pid; exec " + ShellQuote(QZ) + (c.loaded.empty() ? "" : " " + std::string(c.loaded)) + " 2> err";
+        StartCommand(ThenExitStatus("sh -c " + ShellQuote(inner)));
+        WaitForMenu();
+        if (c.edit) {
+            Choose("e");
+            WaitForCursor("0 0");
+            Keys("C-PPage C-End");  // past the last line of a loaded circuit
+            if (!c.loaded.empty()) Keys("End Enter");
+            Type("R9 2 0 10k");
+            Keys("Enter");
+            WaitForAnywhere("R9 2 0 10k");
+        }
+        const int pid = std::atoi(Read("pid").c_str());
+        ASSERT_GT(pid, 1);
+        ASSERT_EQ(kill(pid, c.signal), 0);
+        std::string failure;
+        ASSERT_TRUE(TmuxWaitForRestored(session, std::to_string(128 + c.signal), failure)) << failure;
+        std::vector<std::string> known = {"FILTER.CKT", "pid", "err"};
+        known.insert(known.end(), c.present.begin(), c.present.end());
+        for (const std::string& name : c.present) EXPECT_EQ(Read(name), "OLD") << name;
+        EXPECT_EQ(Read("FILTER.CKT"), LOW_PASS_FILE);
+        if (c.rescue.empty()) {
+            EXPECT_EQ(OtherNames(known), std::vector<std::string>{});
+            EXPECT_EQ(Read("err"), "");
+            continue;
+        }
+        const std::string expected = c.loaded.empty() ? "R9 2 0 10k\r\n" : LOW_PASS_FILE + "R9 2 0 10k\r\n";
+        EXPECT_EQ(Read(std::string(c.rescue)), expected);
+        EXPECT_EQ(OtherNames(known), std::vector<std::string>{std::string(c.rescue)});
+        EXPECT_EQ(Read("err"), "qz: the circuit's unsaved changes are in " + std::string(c.rescue) + "\n");
+    }
+}
 
 class ListFileFaultTest : public FaultTest {
 protected:

@@ -18,5 +18,12 @@ void ConsoleChooseDisplay(ConsoleDisplay display);
 // "kitty", "sixel" or "text"; false for any other name.
 bool ConsoleDisplayFromName(std::string_view name, ConsoleDisplay& display);
 
+// What the program does when a hang-up (SIGHUP, or a terminal that went
+// away) or a request to end (SIGTERM) ends it, inside the signal handler:
+// after the terminal is restored, before the signal takes its default
+// action, so it may only make async-signal-safe calls.  nullptr: nothing.
+using TerminalEndingHook = void (*)(int signal);
+void TerminalOnEnding(TerminalEndingHook hook);
+
 // The terminal's operations.  There is one terminal per process.
 const ConsoleDevice& TerminalDevice();

@@ -11,11 +11,23 @@
 
 #include <cerrno>
 
+#include "platform/console/terminal.h"
 #include "platform/console/terminal_state.h"
 
 // The signal handlers restore the terminal from these, so they are globals.
 TerminalState terminal;             // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 volatile sig_atomic_t resumed = 0;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+
+namespace {
+// Set before any signal can need it and read only by the handlers.
+TerminalEndingHook endingHook = nullptr;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+}  // namespace
+
+void TerminalOnEnding(TerminalEndingHook hook) { endingHook = hook; }
+
+void RunEndingHook(int signal) {
+    if (endingHook != nullptr && (signal == SIGHUP || signal == SIGTERM)) endingHook(signal);
+}
 
 namespace {
 
@@ -61,6 +73,7 @@ void LeaveTerminalNow() {
 // (for a crash, when the faulting instruction runs again).
 void OnTerminatingSignal(int signal) {
     LeaveTerminalNow();
+    RunEndingHook(signal);
     raise(signal);
 }
 
