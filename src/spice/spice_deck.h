@@ -39,9 +39,11 @@
 constexpr int32_t SPICE_MAX_DECK_BYTES = 1 << 20;
 
 // The output resistance given to an E element (ohms): small enough that the
-// load it meets moves the response by a part in 1E9 or less (a load of 1
-// ohm and more), large enough that the engine keeps its precision.
-constexpr double SPICE_VCVS_RESISTANCE = 1E-9;
+// load it meets moves the response by a part in 1E9 or less (a load of a
+// milliohm and more; against ngspice an amplifier into 1 ohm agrees to 1E-11),
+// large enough that the engine keeps its precision (the stamps stay far
+// inside a double).
+constexpr double SPICE_VCVS_RESISTANCE = 1E-12;
 // The resistance put in parallel with a G element (ohms), the largest value
 // a circuit line holds.
 constexpr double SPICE_VCCS_RESISTANCE = 1E18;
