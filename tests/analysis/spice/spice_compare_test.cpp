@@ -50,6 +50,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/measure.h"
 #include "analysis/response.h"
 #include "analysis/spice/circuit_generator.h"
 #include "analysis/spice/ngspice_run.h"
@@ -462,6 +463,62 @@ TEST(SpiceCompare, CsvCommandAgreesOnExamples) {
         EXPECT_TRUE(result.faults.empty()) << Summary(result);
         EXPECT_GT(result.compared, 0) << Summary(result);
     }
+}
+
+// The band's edges against ngspice: each edge the engine refines between
+// two sweep points lies where ngspice's level, on a fine linear sweep about
+// it, crosses the same threshold (the sweep's peak less 3 dB).
+TEST(SpiceCompare, BandEdgesAgreeWithNgspice) {
+    ASSERT_TRUE(NgspiceAvailable()) << "ngspice is not on the PATH; scripts/setup.sh installs the Debian package";
+    int edges = 0;
+    for (const char* file : {"RCLOWP.CKT", "LCLADDER.CKT", "AMPSTAGE.CKT"}) {
+        SCOPED_TRACE(file);
+        std::vector<std::string> lines;
+        bool allCrLf = false;
+        ASSERT_TRUE(ReadCircuitFile(ExamplesDirectory() / file, lines, allCrLf));
+        int inputNode = 0, outputNode = 0;
+        std::string message;
+        ASSERT_TRUE(DefaultNodes(lines, inputNode, outputNode, message)) << message;
+        const auto run = std::make_unique<EngineRun>();
+        ASSERT_TRUE(CheckCircuit(lines, *run, message)) << message;
+        run->parameters.inputNode = static_cast<int16_t>(inputNode);
+        run->parameters.outputNode = static_cast<int16_t>(outputNode);
+        const int16_t n = UsableNodeCount(run->model.highestNode, run->model.groundIsZero);
+        const auto kept = std::make_unique<SweepPoints>();
+        BeginSweepPoints(*kept, run->parameters);
+        Sweep sweep;
+        SweepBegin(sweep, run->parameters, n);
+        ResponseWork work;
+        SweepStep step;
+        while (SweepNext(sweep, run->model, work, step)) KeepSweepPoint(*kept, step);
+        Band band;
+        const Probe probe{n, run->parameters.inputNode, run->parameters.outputNode};
+        FindBand(run->model, work, probe, KeptPoints(*kept), DEFAULT_BAND_DROP_DB, false, band);
+        ASSERT_TRUE(band.hasPeak);
+        const double threshold = band.peakLevel - DEFAULT_BAND_DROP_DB;
+        for (const BandEdge* edge : {&band.lower, &band.upper}) {
+            if (!edge->found) continue;
+            ++edges;
+            SpiceSweep fine;
+            fine.linear = true;
+            fine.pointCount = 201;
+            fine.start = edge->frequency * 0.999;
+            fine.stop = edge->frequency * 1.001;
+            std::vector<SpicePoint> theirs;
+            ASSERT_TRUE(RunNgspice(lines, inputNode, outputNode, fine, theirs, message)) << message;
+            double crossing = 0;
+            for (std::size_t i = 1; i < theirs.size(); ++i) {
+                const double a = 20 * std::log10(std::abs(theirs[i - 1].output / theirs[i - 1].input)) - threshold;
+                const double b = 20 * std::log10(std::abs(theirs[i].output / theirs[i].input)) - threshold;
+                if ((a > 0) == (b > 0)) continue;
+                crossing = theirs[i - 1].frequency + (theirs[i].frequency - theirs[i - 1].frequency) * a / (a - b);
+                break;
+            }
+            ASSERT_GT(crossing, 0) << "ngspice's level does not cross " << threshold << " dB about " << edge->frequency;
+            EXPECT_NEAR(edge->frequency / crossing, 1.0, 1E-6) << edge->frequency << " Hz against " << crossing;
+        }
+    }
+    EXPECT_GE(edges, 3);
 }
 
 TEST(SpiceCompare, GeneratedCircuitsAreValidAndConnected) {
