@@ -5,6 +5,8 @@
 // every editor on this system writes.
 #include "files/circuit_file.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include <vector>
@@ -32,6 +34,7 @@ struct BlockReader {
     std::size_t end = 0;
     bool atEnd = false;
     int16_t ioCode = IO_OK;
+    std::size_t remaining = SIZE_MAX;  // bytes still to be read
 };
 
 // True while there is a byte to look at.
@@ -39,7 +42,9 @@ bool Fill(BlockReader& reader) {
     if (reader.at < reader.end) return true;
     if (reader.atEnd) return false;
     std::size_t count = 0;
-    reader.ioCode = DosRead(reader.file, reader.block.data(), reader.block.size(), count);
+    const std::size_t wanted = std::min(reader.block.size(), reader.remaining);
+    reader.ioCode = wanted == 0 ? IO_OK : DosRead(reader.file, reader.block.data(), wanted, count);
+    reader.remaining -= count;
     reader.at = 0;
     reader.end = count;
     if (reader.ioCode != IO_OK || count == 0) {
@@ -116,11 +121,12 @@ CircuitLine ExpandTabs(std::string_view line, bool& cut) {
 
 // The lines of the file into `text`; on failure those read up to it are
 // left there.
-FileResult ReadCircuitFile(std::string_view name, CircuitText& text, CircuitReadReport& report) {
+FileResult ReadCircuitFile(std::string_view name, bool stream, CircuitText& text, CircuitReadReport& report) {
     report = CircuitReadReport{};
     text.lineCount = 0;
     BlockReader reader;
-    int16_t ioCode = DosOpenRead(reader.file, name);
+    if (stream) reader.remaining = STREAM_READ_LIMIT;
+    int16_t ioCode = stream ? DosOpenStream(reader.file, name) : DosOpenRead(reader.file, name);
     if (ioCode != IO_OK) return FileFailure(FileOperation::Load, FileOutcome::OpenFailed, DOS_OK, ioCode);
     std::string line;
     line.reserve(static_cast<std::size_t>(MAX_LINE_LENGTH));
@@ -145,17 +151,29 @@ FileResult ReadCircuitFile(std::string_view name, CircuitText& text, CircuitRead
 
 }  // namespace
 
-FileResult LoadCircuitFile(std::string_view name, CircuitText& text, CircuitReadReport& report) {
+namespace {
+
+FileResult LoadInto(std::string_view name, bool stream, CircuitText& text, CircuitReadReport& report) {
     // The file goes into a text of its own first, so that a failure part way
     // has touched nothing the user typed.
     CircuitText loaded;
-    const FileResult result = ReadCircuitFile(name, loaded, report);
+    const FileResult result = ReadCircuitFile(name, stream, loaded, report);
     if (FileFailed(result)) {
         report = CircuitReadReport{};
         return result;
     }
     text = loaded;
     return result;
+}
+
+}  // namespace
+
+FileResult LoadCircuitFile(std::string_view name, CircuitText& text, CircuitReadReport& report) {
+    return LoadInto(name, false, text, report);
+}
+
+FileResult LoadCircuitStream(std::string_view name, CircuitText& text, CircuitReadReport& report) {
+    return LoadInto(name, true, text, report);
 }
 
 FileResult WriteCircuitFile(std::string_view name, const CircuitText& text) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,13 @@ FileResult LoadCircuitFile(std::string_view name, CircuitText& text, CircuitRead
 // only when all of it is on the disc; on failure the old file is as it was
 // ("File Save Failed: " + the texts).
 FileResult WriteCircuitFile(std::string_view name, const CircuitText& text);
+
+// A file named on a command line and read as given (the batch commands):
+// also a FIFO, a character device, or "-" standard input.  As
+// LoadCircuitFile otherwise; a stream is read up to STREAM_READ_LIMIT bytes,
+// so that an endless one (/dev/zero) ends too.
+constexpr std::size_t STREAM_READ_LIMIT = 16 * 1024 * 1024;
+FileResult LoadCircuitStream(std::string_view name, CircuitText& text, CircuitReadReport& report);
 
 // Loads the named file without a dialog (the command line, the batch
 // commands).  ".CKT" is appended to a name without "."; the name must name

@@ -505,17 +505,20 @@ void ReportCuts(const std::string& name, const CircuitReadReport& report) {
 int LoadCircuit(BatchRun& run, std::string& name) {
     CircuitReadReport report;
     const std::string given = name;
-    const FileResult loaded = LoadNamedCircuit(name, run.text, report);
+    // A name that names something is read as given, so that "-" (standard
+    // input), /dev/stdin, <(...) and a file without an extension are read;
+    // only a name that names nothing gets the ".CKT" of a typed name.
+    const bool asGiven = given == "-" || HostNameExists(given);
+    const FileResult loaded =
+        asGiven ? LoadCircuitStream(given, run.text, report) : LoadNamedCircuit(name, run.text, report);
     if (FileFailed(loaded)) {
-        const std::string tried = given.find('.') == std::string::npos ? given + std::string(CIRCUIT_EXTENSION) : given;
-        // The system's reason, empty when the file can be read; a directory,
-        // a device or a FIFO is refused without waiting.
-        const std::string reason = HostReadFailure(tried);
-        if (!reason.empty()) {
-            std::fprintf(stderr, "qz: %s: %s\n", PrintableName(tried).c_str(), reason.c_str());
-        } else {
-            PrintScreenMessage(loaded.text);
-        }
+        const std::string tried =
+            asGiven || given.find('.') != std::string::npos ? given : given + std::string(CIRCUIT_EXTENSION);
+        // The system's reason, empty when the file can be read; a directory
+        // or a socket is refused without waiting.
+        const std::string reason = asGiven ? HostStreamFailure(tried) : HostReadFailure(tried);
+        std::fprintf(stderr, "qz: %s: %s\n", PrintableName(tried).c_str(),
+                     reason.empty() ? loaded.text.c_str() : reason.c_str());
         return EXIT_FAILED;
     }
     name = PrintableName(name);

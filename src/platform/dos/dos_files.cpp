@@ -69,6 +69,65 @@ int16_t DosOpenRead(DosFile& file, std::string_view name) {
     return Adopt(file, fd, false);
 }
 
+namespace {
+
+bool IsStreamKind(mode_t mode) { return S_ISREG(mode) || S_ISFIFO(mode) || S_ISCHR(mode); }
+
+// The descriptor of a stream to read; -1 with errno (EISDIR, or EINVAL for
+// a kind that is no stream) on failure.  The kind is looked at before the
+// open, so that a socket or a directory is refused without it; a FIFO is
+// opened as cat opens one, waiting for its writer (a pipe of the shell,
+// <(...), has one already).
+int OpenStream(std::string_view name) {
+    errno = 0;
+    if (name == "-") return fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    const std::string path(name);
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return -1;
+    if (!IsStreamKind(info.st_mode)) {
+        errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        return -1;
+    }
+    const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (fstat(fd, &info) != 0 || !IsStreamKind(info.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+int16_t DosOpenStream(DosFile& file, std::string_view name) {
+    DosClose(file);
+    const int fd = OpenStream(name);
+    if (fd < 0) {
+        const int error = ErrnoOr(EACCES);
+        return error == EINVAL ? DOS_ACCESS_DENIED : OpenFailureCode(name, error);
+    }
+    return Adopt(file, fd, false);
+}
+
+// Without opening the name again: a FIFO's second open would wait for
+// another writer.
+std::string HostStreamFailure(std::string_view name) {
+    if (name == "-") return "";
+    const std::string path(name);
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return std::strerror(ErrnoOr(ENOENT));
+    if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
+    if (!IsStreamKind(info.st_mode)) return "not a file, a FIFO or a character device";
+    if (access(path.c_str(), R_OK) != 0) return std::strerror(ErrnoOr(EACCES));
+    return "";
+}
+
+bool HostNameExists(std::string_view name) {
+    struct stat info {};
+    return stat(std::string(name).c_str(), &info) == 0;
+}
+
 std::string HostReadFailure(std::string_view name) {
     errno = 0;
     const int fd = open(std::string(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

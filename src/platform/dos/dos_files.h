@@ -36,6 +36,17 @@ int16_t DosOpenRead(DosFile& file, std::string_view name);
 // such file or directory", "Is a directory", "Not a regular file"); empty
 // when it can.  For messages that speak the system's language.
 std::string HostReadFailure(std::string_view name);
+// For a name given on a command line, read as given: a regular file, a FIFO
+// (a pipe, <(...)) or a character device (/dev/stdin on a terminal), and
+// "-" standard input.  A directory and every other kind are refused with
+// DOS_ACCESS_DENIED.  As cat does, a FIFO's open waits for its writer.
+int16_t DosOpenStream(DosFile& file, std::string_view name);
+// Why DosOpenStream cannot read the named file, in the host's own words;
+// empty when it can.
+std::string HostStreamFailure(std::string_view name);
+// Whether the name names something, a link followed (a dangling link names
+// nothing).
+bool HostNameExists(std::string_view name);
 // Create or truncate a regular file, or open a character device; any other
 // kind of name (a FIFO, with a reader or without, a socket, a block device)
 // is refused with DOS_ACCESS_DENIED, and the open never waits.

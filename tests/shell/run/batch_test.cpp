@@ -6,7 +6,9 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +21,7 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -480,10 +483,14 @@ TEST(BatchRefusal, FilesThatCannotBeOpenedSayWhy) {
     std::filesystem::create_directory(scratch.path / "DIR.CKT");
     const std::string missing = (scratch.path / "NONE.CKT").string();
     const std::string directory = (scratch.path / "DIR.CKT").string();
-    const std::string fifo = (scratch.path / "PIPE.CKT").string();
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socketPath = (scratch.path / "SOCKET.CKT").string();
+    const int socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     for (const auto& [given, err] :
-         {std::pair{fifo, "qz: " + fifo + ": Not a regular file\n"},
+         {std::pair{socketPath, "qz: " + socketPath + ": not a file, a FIFO or a character device\n"},
           std::pair{missing, "qz: " + missing + ": No such file or directory\n"},
           std::pair{(scratch.path / "NONE").string(), "qz: " + missing + ": No such file or directory\n"},
           std::pair{directory, "qz: " + directory + ": Is a directory\n"}}) {
@@ -495,6 +502,7 @@ TEST(BatchRefusal, FilesThatCannotBeOpenedSayWhy) {
         }
     }
 
+    close(socketFd);
     namespace fs = std::filesystem;
     const std::string locked = scratch.WriteCircuit("LOCKED.CKT", RC_LOWPASS);
     fs::permissions(locked, fs::perms::none);
@@ -505,6 +513,59 @@ TEST(BatchRefusal, FilesThatCannotBeOpenedSayWhy) {
     if (status == -1) GTEST_SKIP() << "cannot run the command as an unprivileged user here";
     EXPECT_EQ(status, 1);
     EXPECT_EQ(ReadBytes(errorFile), "qz: " + locked + ": Permission denied\n");
+}
+
+// A name that names something is read as given: "-" and /dev/stdin are
+// standard input, a FIFO is read as its writer writes it, and a file
+// without an extension is that file, not NAME.CKT; only a name that names
+// nothing gets ".CKT".
+TEST(BatchCsv, NamesThatExistAreReadAsGiven) {
+    ScratchDirectory scratch;
+    CurrentDirectory inScratch(scratch.path);
+    const std::string rc = scratch.WriteCircuit("RC.CKT", RC_LOWPASS);
+    scratch.WriteCircuit("DIVIDER", DIVIDER);
+    scratch.WriteCircuit("DIVIDER.CKT", RC_LOWPASS);
+    scratch.WriteCircuit("ONLY.CKT", DIVIDER);
+    const std::vector<std::string> sweep = {"--points", "5", "--start", "10", "--stop", "100k"};
+    const auto csvOf = [&](const std::string& name) {
+        std::vector<std::string> arguments = {"--csv", name};
+        arguments.insert(arguments.end(), sweep.begin(), sweep.end());
+        return RunBatch(arguments);
+    };
+    const BatchResult rcExpected = csvOf(rc);
+    const BatchResult dividerExpected = csvOf("ONLY");
+    ASSERT_EQ(rcExpected.exitCode, 0) << rcExpected.err;
+    ASSERT_EQ(dividerExpected.exitCode, 0) << dividerExpected.err;
+    EXPECT_NE(rcExpected.out, dividerExpected.out);
+
+    const BatchResult plain = csvOf("DIVIDER");
+    EXPECT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(plain.out, dividerExpected.out) << "DIVIDER itself, not DIVIDER.CKT";
+
+    // Standard input from the file, under both names.
+    for (const char* name : {"-", "/dev/stdin"}) {
+        const int saved = dup(STDIN_FILENO);
+        const int input = open(rc.c_str(), O_RDONLY);
+        ASSERT_GE(input, 0);
+        dup2(input, STDIN_FILENO);
+        close(input);
+        const BatchResult fromInput = csvOf(name);
+        dup2(saved, STDIN_FILENO);
+        close(saved);
+        EXPECT_EQ(fromInput.exitCode, 0) << name << ": " << fromInput.err;
+        EXPECT_EQ(fromInput.out, rcExpected.out) << name;
+    }
+
+    const std::string fifo = (scratch.path / "PIPE").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        std::ofstream out(fifo, std::ios::binary);
+        for (const std::string_view line : RC_LOWPASS) out << line << "\r\n";
+    });
+    const BatchResult fromFifo = csvOf(fifo);
+    writer.join();
+    EXPECT_EQ(fromFifo.exitCode, 0) << fromFifo.err;
+    EXPECT_EQ(fromFifo.out, rcExpected.out);
 }
 
 // A file cut on reading is analysed as read, and standard error says so once.
