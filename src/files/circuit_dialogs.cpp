@@ -30,7 +30,7 @@ void LoadCircuitDialog(Console& console, std::string& fileName, CircuitText& tex
     std::string name;
     std::string path;
     for (;;) {
-        key = EditName(console, field, true);
+        key = EditName(console, field);
         if (key == KEY_ESCAPE) return;
         CompleteName(console, field, CIRCUIT_EXTENSION);
         name = HostName(field);
@@ -60,7 +60,7 @@ void SaveCircuitDialog(Console& console, std::string& fileName, const CircuitTex
     std::string name;
     bool failed = false;
     do {
-        key = EditName(console, field, true);
+        key = EditName(console, field);
         if (key == KEY_ESCAPE) break;
         CompleteName(console, field, CIRCUIT_EXTENSION);
         name = HostName(field);
@@ -69,13 +69,13 @@ void SaveCircuitDialog(Console& console, std::string& fileName, const CircuitTex
         if (found.outcome == FileOutcome::NotFound) {
             failed = !Saved(console, name, text);
         } else if (!FileFailed(found)) {
-            const ReplaceAnswer answer = AskReplace(console);
+            const ReplaceAnswer answer = AskReplace(console, field);
             if (answer == ReplaceAnswer::Escape) {
                 key = KEY_ESCAPE;
                 break;
             }
             failed = answer == ReplaceAnswer::No || !Saved(console, path, text);
-            if (failed) EraseReplacePrompt(console);
+            if (failed) RedrawNameRow(console, field);
             key = KEY_ENTER;
         } else {
             failed = true;
@@ -85,9 +85,17 @@ void SaveCircuitDialog(Console& console, std::string& fileName, const CircuitTex
     if (key == KEY_ENTER) fileName = name;
 }
 
+// ShowError leaves the key that dismisses a message unread, so the key is
+// taken between the two warnings: otherwise the second would be dismissed
+// by the first's key before anyone saw it.
 void ShowReadWarnings(Console& console, const CircuitReadReport& report) {
+    const bool cut = report.cutLineCount > 0;
     if (report.moreThanMaxLines) {
         ShowError(console, "Warning: File has more than 100 Lines; Saving it will Drop the Rest");
+        if (cut) {
+            KeyCode dismissed = KEY_NONE;
+            ReadKeyCode(console, dismissed);
+        }
     }
-    if (report.cutLineCount > 0) ShowError(console, "Warning: Lines longer than 79 Characters were Cut");
+    if (cut) ShowError(console, "Warning: Lines longer than 79 Characters were Cut");
 }

@@ -50,7 +50,7 @@ void ListFileDialog(Console& console, OutputStream& stream, std::string& name, K
     bool failed = false;
     std::string work;
     do {
-        key = EditName(console, field, false);
+        key = EditName(console, field);
         if (key != KEY_ENTER) break;
         CompleteName(console, field, DEFAULT_EXTENSION);
         work = HostName(field);
@@ -61,7 +61,7 @@ void ListFileDialog(Console& console, OutputStream& stream, std::string& name, K
         if (found.outcome == FileOutcome::NotFound) {
             failed = !Opened(console, stream, work, false);
         } else if (!FileFailed(found)) {
-            const ReplaceAnswer answer = AskReplace(console);
+            const ReplaceAnswer answer = AskReplace(console, field);
             if (answer == ReplaceAnswer::Escape) {
                 key = KEY_ESCAPE;
                 return;
@@ -69,7 +69,7 @@ void ListFileDialog(Console& console, OutputStream& stream, std::string& name, K
             // As in the save dialog: a "Y" that could not be carried out
             // goes too, so the name is edited where it stands.
             failed = answer == ReplaceAnswer::No || !Opened(console, stream, path, true);
-            if (failed) EraseReplacePrompt(console);
+            if (failed) RedrawNameRow(console, field);
         } else {
             failed = true;
             ShowError(console, found.text);

@@ -53,12 +53,12 @@ bool OpenNameDialog(Console& console, std::string_view title, std::string_view p
     return true;
 }
 
-KeyCode EditName(Console& console, NameField& field, bool allowEmpty) {
+KeyCode EditName(Console& console, NameField& field) {
     KeyCode key = KEY_NONE;
     for (;;) {
         EditField(console, field.shown, FILE_NAME_FIELD_LENGTH, field.position, key, field.insertMode);
         if (key == KEY_ESCAPE) return key;
-        if (key == KEY_ENTER && (allowEmpty || !field.shown.empty())) return key;
+        if (key == KEY_ENTER && !field.shown.empty()) return key;
     }
 }
 
@@ -82,7 +82,21 @@ std::string HostName(const NameField& field) {
     return DosNameFromScreen(field.shown);
 }
 
-ReplaceAnswer AskReplace(Console& console) {
+void RedrawNameRow(Console& console, const NameField& field) {
+    ConsoleGotoXY(console, PROMPT_COLUMN, PROMPT_ROW);
+    ConsoleClearEol(console);
+    ConsoleWrite(console, PROMPT);
+    ConsoleWrite(console, std::string_view(field.shown).substr(0, FIELD_ROOM));
+    ConsoleGotoXY(console, static_cast<int16_t>(FIELD_COLUMN + field.position - 1), PROMPT_ROW);
+}
+
+// The prompt follows the name where the row has room for it and its answer;
+// after a long name it stands over the name's end rather than wrap onto the
+// listing below.
+ReplaceAnswer AskReplace(Console& console, const NameField& field) {
+    const auto afterName = static_cast<int16_t>(FIELD_COLUMN + std::min(field.shown.size(), FIELD_ROOM));
+    const auto column = std::min(afterName, static_cast<int16_t>(SCREEN_COLUMNS - REPLACE_PROMPT_AND_ANSWER + 1));
+    ConsoleGotoXY(console, column, PROMPT_ROW);
     ConsoleWrite(console, REPLACE_PROMPT);
     for (;;) {
         char ch = 0;
@@ -97,5 +111,3 @@ ReplaceAnswer AskReplace(Console& console) {
         }
     }
 }
-
-void EraseReplacePrompt(Console& console) { EraseBack(console, REPLACE_PROMPT_AND_ANSWER, REPLACE_PROMPT_AND_ANSWER); }

@@ -33,9 +33,10 @@ struct NameField {
 bool OpenNameDialog(Console& console, std::string_view title, std::string_view pattern, NameField& field,
                     std::string_view offeredHost);
 
-// Edits until Return or Escape; on Return with `allowEmpty` false an empty
-// field stays open.  Returns the key.
-KeyCode EditName(Console& console, NameField& field, bool allowEmpty);
+// Edits until Return or Escape; on Return an empty field stays open (an
+// empty name would be only the extension, a hidden file no listing shows).
+// Returns the key.
+KeyCode EditName(Console& console, NameField& field);
 
 // After Return: the cursor after the name, the extension appended and shown
 // where needed, the position after the name.
@@ -45,7 +46,11 @@ void CompleteName(Console& console, NameField& field, std::string_view extension
 // character the screen lacks is used as it was, unless the user changed it.
 std::string HostName(const NameField& field);
 
-// " Replace Y/N : " after the name; lower-case answers count, the letter is
-// echoed in upper case (not on Escape).
-ReplaceAnswer AskReplace(Console& console);
-void EraseReplacePrompt(Console& console);  // the prompt and the echoed letter
+// " Replace Y/N : " after the name, or further left over the end of a long
+// name, so that the prompt and its answer never wrap; lower-case answers
+// count, the letter is echoed in upper case (not on Escape).
+ReplaceAnswer AskReplace(Console& console, const NameField& field);
+// The prompt row drawn again as the field left it: the prompt, the name, the
+// rest of the row blank, the cursor at the field position (after "N", or a
+// "Y" that failed).
+void RedrawNameRow(Console& console, const NameField& field);

@@ -92,12 +92,15 @@ void LoadCommandLineFile(Console& console, ShellState& state) {
         RescueNoteName(state);
     } else {
         RescueNoteFiled(state);
-        ShowNote(console, "");
-        ShowReadWarnings(console, report);
     }
+    // The name stands on its row before a warning about the file shows.
     ConsoleGotoXY(console, ANSWER_COLUMN, FILE_ROW);
     ConsoleSetForeground(console, COLOUR_WHITE);
     WriteFileName(console, state.fileName);
+    if (!state.errorFlag) {
+        ShowNote(console, "");
+        ShowReadWarnings(console, report);
+    }
     ConsoleGotoXY(console, ANSWER_COLUMN, PROMPT_ROW);
 }
 

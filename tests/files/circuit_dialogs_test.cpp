@@ -30,6 +30,8 @@ void Populate(const ScratchDirectory& scratch, const Files& files) {
             scratch.MakeDirectory(name);
         } else if (name.back() == '@') {  // a link to the path given as the bytes
             std::filesystem::create_symlink(bytes, scratch.Path(name.substr(0, name.size() - 1)));
+        } else if (name.back() == '|') {  // a FIFO
+            ASSERT_EQ(mkfifo(scratch.Path(name.substr(0, name.size() - 1)).c_str(), 0600), 0);
         } else {
             scratch.Write(name, bytes);
         }
@@ -367,6 +369,8 @@ TEST(CircuitDialogs, FailedLoadKeepsTheCircuitInMemory) {
 
 TEST(CircuitDialogs, SaveWritesAsksBeforeReplacingAndKeepsTheNameOnFailure) {
     const std::string long88 = std::string(84, 'n') + ".CKT";
+    // 40 characters: after it the prompt would run past column 80.
+    const std::string long40 = "a_rather_long_circuit_name_for_a_save.CKT";
     const std::string saved = "R1 1 0 1k\r\nC1 1 0 1u\r\n";
     struct SaveCase {
         const char* label{};
@@ -380,6 +384,35 @@ TEST(CircuitDialogs, SaveWritesAsksBeforeReplacingAndKeepsTheNameOnFailure) {
         Files expected{};
     };
     const SaveCase cases[] = {
+        {.label = "an empty name is refused, as it would be a hidden .CKT",
+         .keys = "\r\x1b",
+         .key = KEY_ESCAPE,
+         .promptRow = PROMPT,
+         .expected = {{".CKT", ABSENT}}},
+        {.label = "a long name: the prompt stands where the row has room",
+         .files = {{long40, "old"}},
+         .offered = long40,
+         .keys = "\ry",
+         .key = KEY_ENTER,
+         .fileNameAfter = long40,
+         .promptRow = PROMPT + long40.substr(0, 31) + " Replace Y/N : Y",
+         .expected = {{long40, saved}}},
+        {.label = "a long name, n: the field is drawn again",
+         .files = {{long40, "old"}},
+         .offered = long40,
+         .keys = "\rn\x1b",
+         .key = KEY_ESCAPE,
+         .fileNameAfter = long40,
+         .promptRow = PROMPT + long40,
+         .expected = {{long40, "old"}}},
+        {.label = "a FIFO, y: refused at once and the field drawn again",
+         .files = {{"PIPE.CKT|", ""}},
+         .offered = "PIPE.CKT",
+         .keys = "\ry\x1b",
+         .key = KEY_ESCAPE,
+         .fileNameAfter = "PIPE.CKT",
+         .errors = "File Save Failed:  I/O Error 5 \n",
+         .promptRow = PROMPT + "PIPE.CKT"},
         {.label = "a new name",
          .keys = "NEW\r",
          .key = KEY_ENTER,
@@ -487,9 +520,31 @@ TEST(CircuitDialogs, SaveWritesAsksBeforeReplacingAndKeepsTheNameOnFailure) {
         EXPECT_EQ(RecordedErrors(console), c.errors) << c.label;
         EXPECT_EQ(ConsoleRowText(console, 1).find("DISC FILE SAVE"), 33u) << c.label;
         EXPECT_EQ(ConsoleRowText(console, 9).substr(8), Padded(c.promptRow)) << c.label;
+        EXPECT_EQ(ConsoleRowText(console, 10), std::string(80, ' ')) << c.label << ": nothing wraps below the prompt";
         EXPECT_EQ(console.keyCount, 0) << c.label;
         ExpectFiles(scratch, c.expected, c.label);
     }
+}
+
+// Each warning is seen and dismissed by a key of its own: the first key
+// takes the first warning away, the second stays unread behind the second
+// warning for the next screen.
+TEST(CircuitDialogs, EachLoadWarningWaitsForItsOwnKey) {
+    Console console;
+    ConsoleInitMemory(console);
+    ConsoleFeedText(console, "ab");
+    CircuitReadReport report;
+    report.moreThanMaxLines = true;
+    report.cutLineCount = 2;
+    ShowReadWarnings(console, report);
+    const RecordedWait* first = ConsoleWaitBefore(console, 0);
+    const RecordedWait* second = ConsoleWaitBefore(console, 1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(RecordedRowText(*first, 25).find("Warning: File has more than 100 Lines"), std::string::npos);
+    EXPECT_NE(RecordedRowText(*second, 25).find("Warning: Lines longer than 79 Characters were Cut"),
+              std::string::npos);
+    EXPECT_EQ(console.keyCount, 1) << "the key that dismisses the last warning is left for the next screen";
 }
 
 TEST(CircuitDialogs, WarningsSayOnceWhatTheLoadLeftOut) {

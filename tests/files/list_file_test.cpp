@@ -3,6 +3,7 @@
 // search and of the create; and the close with its failure on a full disc.
 // After every path that opens no file the stream must be back on the screen.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <utility>
@@ -38,7 +39,35 @@ const std::string BACK7(7, '\b');
 
 TEST(ListFile, DialogOpensReplacesOrGivesUp) {
     const std::string prompt = "Please Enter File Name : ";
+    // 40 characters: after it the prompt would run past column 80.
+    const std::string longName = "a_rather_long_name_for_a_list_file_x.TXT";
     const DialogCase cases[] = {
+        {.label = "a long name: the prompt stands where the row has room",
+         .files = {{longName, "old rows"}},
+         .offered = longName,
+         .keys = "\ry",
+         .key = KEY_ENTER,
+         .nameAfter = longName,
+         .target = StreamTarget::ListFile,
+         .promptRow = prompt + longName.substr(0, 31) + " Replace Y/N : Y",
+         .expectedFiles = {{longName, ""}}},
+        {.label = "a long name, n: the field is drawn again",
+         .files = {{longName, "old rows"}},
+         .offered = longName,
+         .keys = "\rn\x1b",
+         .key = KEY_ESCAPE,
+         .nameAfter = longName,
+         .target = StreamTarget::Console,
+         .promptRow = prompt + longName,
+         .expectedFiles = {{longName, "old rows"}}},
+        {.label = "a FIFO, y: refused at once and the field drawn again",
+         .offered = "PIPE.TXT",
+         .keys = "\ry\x1b",
+         .key = KEY_ESCAPE,
+         .nameAfter = "PIPE.TXT",
+         .errors = "Error Opening File:  I/O Error 5 \n",
+         .target = StreamTarget::Console,
+         .promptRow = prompt + "PIPE.TXT"},
         {.label = "new name gets .TXT",
          .files = {{"A.TXT", "a"}},
          .offered = "RESULT",
@@ -178,6 +207,7 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
         for (const auto& [name, bytes] : c.files) scratch.Write(name, bytes);
         for (const auto& name : c.directories) scratch.MakeDirectory(name);
         std::filesystem::create_symlink(scratch.Path("gone.TXT"), scratch.Path("dead.TXT"));
+        ASSERT_EQ(mkfifo(scratch.Path("PIPE.TXT").c_str(), 0600), 0);
         scratch.Enter();
         Console console;
         ConsoleInitMemory(console);
@@ -197,6 +227,7 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
         EXPECT_EQ(ConsoleRowText(console, 1).find("LIST TO DISC FILE"), 31u) << c.label;
         EXPECT_EQ(ConsoleRowText(console, 11).substr(8, 25), "Current Directory *.TXT: ") << c.label;
         EXPECT_EQ(ConsoleRowText(console, 9).substr(8), Padded(c.promptRow, 72)) << c.label;
+        EXPECT_EQ(ConsoleRowText(console, 10), std::string(80, ' ')) << c.label << ": nothing wraps below the prompt";
         ExpectFiles(scratch, c.expectedFiles, c.label);
 
         // Whatever happened, text written now reaches the file when one is

@@ -411,6 +411,12 @@ TEST_F(MainMenuTest, CommandLineNameIsLoadedAndShownWhole) {
         EXPECT_NE(TextView(state->text.lines[1]), "NOT THIS ONE") << c.label;
         EXPECT_EQ(ConsoleRowText(console, FILE_ROW), RowWith(29, "FILE: " + c.shown)) << c.label;
         EXPECT_EQ(FirstError(), c.warning) << c.label;
+        if (c.warning.empty()) continue;
+        // The name stands on its row while the warning about its file waits.
+        const RecordedWait* warned = ConsoleWaitBefore(console, 0);
+        ASSERT_NE(warned, nullptr) << c.label;
+        EXPECT_EQ(RecordedRowText(*warned, 25).find(c.warning) != std::string::npos, true) << c.label;
+        EXPECT_EQ(RecordedRowText(*warned, FILE_ROW), RowWith(29, "FILE: " + c.shown)) << c.label;
     }
 }
 
