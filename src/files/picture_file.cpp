@@ -55,7 +55,7 @@ void SavePictureDialog(Console& console, std::string& name, std::string_view byt
     failed = false;
     std::string work;
     do {
-        key = EditName(console, field, false);
+        key = EditName(console, field);
         if (key != KEY_ENTER) break;
         CompleteName(console, field, PICTURE_EXTENSION);
         work = HostName(field);
@@ -64,14 +64,14 @@ void SavePictureDialog(Console& console, std::string& name, std::string_view byt
         if (found.outcome == FileOutcome::NotFound) {
             failed = !Written(console, work, false, bytes);
         } else if (!FileFailed(found)) {
-            const ReplaceAnswer answer = AskReplace(console);
+            const ReplaceAnswer answer = AskReplace(console, field);
             if (answer == ReplaceAnswer::Escape) {
                 key = KEY_ESCAPE;
                 failed = true;
                 return;
             }
             failed = answer == ReplaceAnswer::No || !Written(console, path, true, bytes);
-            if (failed) EraseReplacePrompt(console);
+            if (failed) RedrawNameRow(console, field);
         } else {
             failed = true;
             ShowError(console, found.text);
