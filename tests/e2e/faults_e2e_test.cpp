@@ -119,8 +119,9 @@ TEST_F(FaultTest, BinaryContentLoadsCutAndIsRefusedByTheCheck) {
     Write("BINARY.CKT", BinaryBytes());
     Start(" BINARY");
     WaitForMessage("Warning: Lines longer than 79 Characters were Cut");
-    Keys("Escape");
+    // The name stands on its row while the warning waits.
     WaitFor(11, 29, "FILE: BINARY.CKT");
+    EscapeUntilGone("Warning: Lines longer than 79 Characters were Cut");
     Choose("a");
     WaitForAnywhere("File Read Failed: ");
     WaitForAnywhere(". Please Edit or Re-Load");
@@ -152,8 +153,8 @@ TEST_F(FaultTest, GigabyteFileLoadsItsFirstLinesWithTheCutWarning) {
     std::filesystem::resize_file(Path("HUGE.CKT"), 1ull << 30);
     Start(" HUGE");
     WaitForMessage("Warning: Lines longer than 79 Characters were Cut");
-    Keys("Escape");
     WaitFor(11, 29, "FILE: HUGE.CKT");
+    EscapeUntilGone("Warning: Lines longer than 79 Characters were Cut");
     Choose("e");
     ExpectEditorShows({LOW_PASS[0], LOW_PASS[1], std::string(3, ' ')});
 }
