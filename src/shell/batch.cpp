@@ -702,6 +702,15 @@ int RunSweepCommand(const CommandLine& line) {
         const int referenceStatus =
             PrepareCircuit(options, *circuits.reference, circuits.referenceName, circuits.referenceNodes, false);
         if (referenceStatus != EXIT_OK) return referenceStatus;
+        // The reference is swept at the frequencies of the deck's sweep too.
+        if (options.hasSpice) {
+            const AnalysisParameters& deck = circuits.run->parameters;
+            AnalysisParameters& reference = circuits.reference->parameters;
+            reference.startFrequency = deck.startFrequency;
+            reference.stopFrequency = deck.stopFrequency;
+            reference.pointCount = deck.pointCount;
+            reference.linearAxis = deck.linearAxis;
+        }
     }
     if (options.format == BatchFormat::FromSpice) return WriteStandardOutputStatus(CircuitFileText(circuits.run->text));
     if (options.format == BatchFormat::ToSpice) return WriteDeck(circuits);

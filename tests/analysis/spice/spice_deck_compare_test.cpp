@@ -430,7 +430,7 @@ TEST(SpiceDeckCompare, CommandsRefuseWithTheDeckPlace) {
     }
 }
 
-TEST(SpiceDeckCompare, PlotOfADeckIsWritten) {
+TEST(SpiceDeckCompare, PlotBandRefAndAtTakeADeck) {
     Scratch scratch;
     scratch.Write("deck.cir", DeckCases().front().deck + ".end\n");
     const CommandResult result = RunQz(scratch.Path(), "--plot --spice deck.cir --png plot.png");
@@ -439,6 +439,27 @@ TEST(SpiceDeckCompare, PlotOfADeckIsWritten) {
     const CommandResult band = RunQz(scratch.Path(), "--band --spice deck.cir");
     ASSERT_EQ(band.status, 0) << band.err;
     EXPECT_EQ(band.out.substr(0, 8), "peak_hz,");
+    // --ref sweeps the other circuit at the deck's frequencies: here the deck's own circuit file.
+    const CommandResult converted = RunQz(scratch.Path(), "--from-spice deck.cir");
+    ASSERT_EQ(converted.status, 0) << converted.err;
+    scratch.Write("SAME.CKT", converted.out);
+    const CommandResult compared = RunQz(scratch.Path(), "--csv --spice deck.cir --ref SAME.CKT");
+    ASSERT_EQ(compared.status, 0) << compared.err;
+    std::istringstream lines(compared.out);
+    std::string line;
+    std::getline(lines, line);
+    int compareRows = 0;
+    while (std::getline(lines, line)) {
+        ++compareRows;
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        for (std::string field; std::getline(split, field, ',');) fields.push_back(field);
+        while (fields.size() < 9) fields.emplace_back();  // an empty last delay
+        EXPECT_EQ(std::vector<std::string>(fields.begin() + 1, fields.begin() + 5),
+                  std::vector<std::string>(fields.begin() + 5, fields.begin() + 9))
+            << line;
+    }
+    EXPECT_EQ(compareRows, 160);
     const CommandResult at = RunQz(scratch.Path(), "--csv --spice deck.cir --at 159.15494309189535");
     ASSERT_EQ(at.status, 0) << at.err;
     std::vector<Row> rows;
