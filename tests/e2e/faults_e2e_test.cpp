@@ -488,7 +488,9 @@ protected:
         std::filesystem::permissions(Path("bin/lp"), std::filesystem::perms::owner_all);
         Write("LOWPASS.CKT", LOW_PASS_FILE);
         const std::string waits = waitMs > 0 ? "QZ_PRINTER_WAIT_MS=" + std::to_string(waitMs) + " " : "";
-        StartCommand("env " + waits + "PATH=" + ShellQuote(Path("bin")) + ":\"$PATH\" " + ShellQuote(QZ) + " LOWPASS");
+        const std::string command =
+            "env " + waits + "PATH=" + ShellQuote(Path("bin")) + ":\"$PATH\" " + ShellQuote(QZ) + " LOWPASS";
+        StartCommand("sh -c " + ShellQuote("echo $$ > qz.pid; exec " + command));
         WaitForMenu();
         OpenParameterScreen();
         StartListing(1, "541");
@@ -530,6 +532,33 @@ TEST_F(PrinterFaultTest, PrinterThatNeverExitsIsGivenUp) {
 // The spooler has read the whole listing (its input was closed) and the
 // program waits for it to exit: Escape ends that wait, and the message
 // stays for the keys typed after it.
+// Ended by a signal while it waits for a spooler that never exits, qz ends
+// the spooler's process group too: nothing is left running under init.
+TEST_F(PrinterFaultTest, SignalWhileWaitingForThePrinterEndsTheSpoolerToo) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        TmuxStop(session);
+        std::filesystem::remove(Path("read"));
+        std::filesystem::remove(Path("LOWPASS.CKT"));
+        StartWithPrinter("cat > /dev/null\n: > " + ShellQuote(Path("read")) + "\nexec sleep 3600\n");
+        using Clock = std::chrono::steady_clock;
+        auto deadline = Clock::now() + std::chrono::seconds(TMUX_WAIT_SECONDS);
+        while (!Exists("read")) {
+            ASSERT_LT(Clock::now(), deadline) << "the spooler never got to the end of its input";
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const int qz = std::atoi(Read("qz.pid").c_str());
+        const int lp = std::atoi(Read("lp.pid").c_str());
+        ASSERT_GT(qz, 1);
+        ASSERT_GT(lp, 1);
+        ASSERT_EQ(kill(qz, signal), 0);
+        deadline = Clock::now() + std::chrono::seconds(TMUX_WAIT_SECONDS);
+        while (kill(lp, 0) == 0 && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_NE(kill(lp, 0), 0) << "the spooler " << lp << " outlived qz";
+        if (kill(lp, 0) == 0) kill(-lp, SIGKILL);
+    }
+}
+
 TEST_F(PrinterFaultTest, EscapeWhileWaitingForThePrinterEndsTheWait) {
     StartWithPrinter("cat > /dev/null\n: > " + ShellQuote(Path("read")) + "\nexec sleep 3600\n");
     using Clock = std::chrono::steady_clock;

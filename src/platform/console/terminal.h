@@ -25,5 +25,10 @@ bool ConsoleDisplayFromName(std::string_view name, ConsoleDisplay& display);
 using TerminalEndingHook = void (*)(int signal);
 void TerminalOnEnding(TerminalEndingHook hook);
 
+// A process group that every signal ending the program ends too (the
+// printer's spooler, which runs in a group of its own, so that nothing it
+// started is left behind under init); 0 for none.
+void TerminalEndsWithProgram(int processGroup);
+
 // The terminal's operations.  There is one terminal per process.
 const ConsoleDevice& TerminalDevice();

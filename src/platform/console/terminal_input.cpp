@@ -106,6 +106,7 @@ void WaitForInput(const sigset_t& waitMask) {
         // Hung up without SIGHUP (it may be ignored): nobody is left to type
         // a key, and the wait would return at once for ever.
         TerminalClose();
+        EndGroupWithProgram();
         RunEndingHook(SIGHUP);
         std::exit(128 + SIGHUP);
     }

@@ -25,6 +25,16 @@ TerminalEndingHook endingHook = nullptr;  // NOLINT(cppcoreguidelines-avoid-non-
 
 void TerminalOnEnding(TerminalEndingHook hook) { endingHook = hook; }
 
+namespace {
+volatile sig_atomic_t endingGroup = 0;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+}  // namespace
+
+void TerminalEndsWithProgram(int processGroup) { endingGroup = processGroup > 0 ? processGroup : 0; }
+
+void EndGroupWithProgram() {
+    if (endingGroup > 0) kill(-endingGroup, SIGKILL);
+}
+
 void RunEndingHook(int signal) {
     if (endingHook != nullptr && (signal == SIGHUP || signal == SIGTERM)) endingHook(signal);
 }
@@ -73,6 +83,7 @@ void LeaveTerminalNow() {
 // (for a crash, when the faulting instruction runs again).
 void OnTerminatingSignal(int signal) {
     LeaveTerminalNow();
+    EndGroupWithProgram();
     RunEndingHook(signal);
     raise(signal);
 }

@@ -109,7 +109,9 @@ int16_t TerminalTakeKeys(const Console& console, PcKeys& keys);  // never blocks
 
 // terminal_signals.cpp: the handlers, and the write they restore with.
 void WriteAll(const char* bytes, std::size_t length);
-void RunEndingHook(int signal);  // the program's own step when a hang-up or SIGTERM ends it
+void RunEndingHook(int signal);
+void EndGroupWithProgram();  // the process group the program's end ends too  // the program's own step when a hang-up
+                             // or SIGTERM ends it
 void InstallSignalHandlers();
 void RemoveSignalHandlers();
 

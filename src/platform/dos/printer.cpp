@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "platform/console/keys.h"
+#include "platform/console/terminal.h"
 
 extern char** environ;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the C library's
 
@@ -151,6 +152,7 @@ bool ExitedBy(pid_t pid, Clock::time_point deadline, Console* console = nullptr)
 // left behind, or all of it), then reaps the spooler; its wait status, or -1.
 int EndAndReap(pid_t pid) {
     kill(-pid, SIGKILL);
+    TerminalEndsWithProgram(0);
     int status = 0;
     pid_t waited = -1;
     do {
@@ -175,7 +177,9 @@ bool PrinterStart(Printer& printer) {
     printer.pid = -1;
     printer.inputFd = -1;
     printer.stuck = false;
-    return StartSpooler(printer.pid, printer.inputFd);
+    if (!StartSpooler(printer.pid, printer.inputFd)) return false;
+    TerminalEndsWithProgram(printer.pid);
+    return true;
 }
 
 bool PrinterIsOpen(const Printer& printer) { return printer.pid >= 0 || printer.inputFd >= 0; }
