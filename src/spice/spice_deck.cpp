@@ -743,18 +743,26 @@ void ReadAc(Reader& reader, int32_t line) {
         FailWith(reader, LineToken(reader, line, 1), "", ": the sweep is dec, oct or lin");
         return;
     }
-    double n = 0, f1 = 0, f2 = 0;
-    if (!TokenValue(reader, LineToken(reader, line, 2), n) || !TokenValue(reader, LineToken(reader, line, 3), f1) ||
-        !TokenValue(reader, LineToken(reader, line, 4), f2)) {
+    if (!TokenValue(reader, LineToken(reader, line, 2), work.acPoints) ||
+        !TokenValue(reader, LineToken(reader, line, 3), work.acStart) ||
+        !TokenValue(reader, LineToken(reader, line, 4), work.acStop)) {
         return;
     }
+    work.acKind = kind;
+}
+
+// The sweep of the .ac line, once the whole deck is read: .options may
+// follow it.
+void SettleSweep(Reader& reader) {
+    const SpiceWork& work = reader.work;
+    const double n = work.acPoints;
     if (!(n >= 1 && n <= 1E6) || n != std::floor(n)) {
-        FailWith(reader, LineToken(reader, line, 2), "", ": the number of points is a whole number");
+        FailWith(reader, work.acToken + 2, "", ": the number of points is a whole number");
         return;
     }
     SpiceSweep& sweep = reader.circuit.sweep;
-    if (!SpiceSweepOf(kind, static_cast<int32_t>(n), f1, f2, sweep)) {
-        FailAt(reader, LineToken(reader, line, 3), "the sweep needs 0 < F1 <= F2");
+    if (!SpiceSweepOf(work.acKind, static_cast<int32_t>(n), work.acStart, work.acStop, sweep, work.relativeTolerance)) {
+        FailAt(reader, work.acToken + 3, "the sweep needs 0 < F1 <= F2");
         return;
     }
     if (sweep.pointCount < MIN_POINTS || sweep.pointCount > MAX_POINTS) {
@@ -764,11 +772,25 @@ void ReadAc(Reader& reader, int32_t line) {
         AssignText(text, "the sweep has ");
         AppendText(text, digits.data());
         AppendText(text, " points; qz sweeps 3 to 541");
-        FailAt(reader, LineToken(reader, line, 2), TextView(text));
+        FailAt(reader, work.acToken + 2, TextView(text));
         return;
     }
     if (sweep.startFrequency < MIN_FREQUENCY || sweep.stopFrequency > MAX_FREQUENCY) {
-        FailAt(reader, LineToken(reader, line, 3), "the sweep must lie within 1mHz to 1THz");
+        FailAt(reader, work.acToken + 3, "the sweep must lie within 1mHz to 1THz");
+    }
+}
+
+// .options reltol=X: ngspice's tolerance, which its octave sweep uses.
+void ReadOptions(Reader& reader, int32_t line) {
+    for (int32_t k = 1; k + 2 < LineTokens(reader, line); ++k) {
+        if (!SameWord(LineWord(reader, line, k), "reltol") || LineWord(reader, line, k + 1) != "=") continue;
+        double value = 0;
+        if (!TokenValue(reader, LineToken(reader, line, k + 2), value)) return;
+        if (!(value > 0 && value < 1)) {
+            FailAt(reader, LineToken(reader, line, k + 2), "reltol must lie between 0 and 1");
+            return;
+        }
+        reader.work.relativeTolerance = value;
     }
 }
 
@@ -812,6 +834,8 @@ void ReadCommand(Reader& reader, int32_t line) {
         ReadAc(reader, line);
     } else if (SameWord(word, ".print") || SameWord(word, ".plot")) {
         ReadPrint(reader, line);
+    } else if (SameWord(word, ".options") || SameWord(word, ".option") || SameWord(word, ".opt")) {
+        ReadOptions(reader, line);
     } else if (!IsIgnoredCommand(word)) {
         FailWith(reader, LineToken(reader, line, 0), "", " is not read (.param, .include, .lib and the like)");
     }
@@ -1372,7 +1396,10 @@ void Build(Reader& reader, std::string_view deckName, std::string_view outputNam
     if (!reader.report.failed) FindDefinitions(reader);
     if (!reader.report.failed) ExpandBody(reader, Scope{}, 0, work.lineCount);
     if (reader.report.failed) return;
-    if (work.acToken < 0) {
+    if (work.acToken >= 0) {
+        SettleSweep(reader);
+        if (reader.report.failed) return;
+    } else {
         DefaultSweep(reader.circuit.sweep);
         Fail(reader, 1, 1, "warning: no .ac line: qz's default sweep, 1 Hz to 1 GHz in 91 points");
         // Not a fault: the remark moves to the warnings.
@@ -1399,7 +1426,7 @@ void Build(Reader& reader, std::string_view deckName, std::string_view outputNam
 
 }  // namespace
 
-bool SpiceSweepOf(SpiceSweepKind kind, int32_t n, double f1, double f2, SpiceSweep& sweep) {
+bool SpiceSweepOf(SpiceSweepKind kind, int32_t n, double f1, double f2, SpiceSweep& sweep, double relativeTolerance) {
     sweep = SpiceSweep{};
     sweep.kind = kind;
     sweep.perInterval = n;
@@ -1422,7 +1449,7 @@ bool SpiceSweepOf(SpiceSweepKind kind, int32_t n, double f1, double f2, SpiceSwe
         case SpiceSweepKind::Octave: {
             // Steps of 2^(1/N) while the frequency stays within the tolerance of f2.
             const double ratio = std::exp(std::log(2.0) / n);
-            const double last = f2 + ratio * f2 * SPICE_RELATIVE_TOLERANCE;
+            const double last = f2 + ratio * f2 * relativeTolerance;
             double f = f1;
             double previous = f1;
             int32_t count = 0;
@@ -1465,6 +1492,8 @@ void ReadSpiceDeck(std::string_view deck, std::string_view deckName, std::string
     work.acSource = -1;
     work.printToken = -1;
     work.acToken = -1;
+    work.acKind = SpiceSweepKind::None;
+    work.relativeTolerance = SPICE_RELATIVE_TOLERANCE;
     Reader reader{deck, work, circuit, report};
     if (deck.size() > static_cast<std::size_t>(SPICE_MAX_DECK_BYTES)) {
         Fail(reader, 1, 1, "the deck is larger than the 1 MiB qz reads");

@@ -48,8 +48,8 @@ constexpr double SPICE_VCVS_RESISTANCE = 1E-12;
 // a circuit line holds.
 constexpr double SPICE_VCCS_RESISTANCE = 1E18;
 
-// ngspice's relative tolerance, which decides whether an octave sweep takes
-// a point just past its stop frequency.
+// ngspice's relative tolerance (unless .options reltol= sets it), which
+// decides whether an octave sweep takes a point just past its stop frequency.
 constexpr double SPICE_RELATIVE_TOLERANCE = 1E-3;
 
 constexpr int32_t SPICE_MAX_TOKENS = 16384;
@@ -161,6 +161,11 @@ struct SpiceWork {
     int32_t acSource = -1;      // element index
     int32_t printToken = -1;    // the output node's token in .print / .plot
     int32_t acToken = -1;       // the .ac line's first token
+    SpiceSweepKind acKind = SpiceSweepKind::None;
+    double acPoints = 0;  // the .ac line's N, F1 and F2
+    double acStart = 0;
+    double acStop = 0;
+    double relativeTolerance = SPICE_RELATIVE_TOLERANCE;  // .options reltol=
 };
 
 // Reads deck (its name only goes into the comment lines) into circuit.
@@ -173,7 +178,8 @@ void ReadSpiceDeck(std::string_view deck, std::string_view deckName, std::string
 // The frequencies ngspice computes for ".ac dec|oct|lin n f1 f2", as a sweep
 // of pointCount points from startFrequency to stopFrequency; false when n,
 // f1 or f2 make no sweep (n < 1, f1 <= 0, f2 < f1).
-bool SpiceSweepOf(SpiceSweepKind kind, int32_t n, double f1, double f2, SpiceSweep& sweep);
+bool SpiceSweepOf(SpiceSweepKind kind, int32_t n, double f1, double f2, SpiceSweep& sweep,
+                  double relativeTolerance = SPICE_RELATIVE_TOLERANCE);
 
 // A SPICE value: a number, then optionally a suffix (f p n u m k meg g t mil,
 // any case), then letters that are ignored.  False when the text does not

@@ -174,6 +174,30 @@ TEST(SpiceDeck, BecomesCircuitLines) {
     }
 }
 
+TEST(SpiceDeck, OptionsReltolDecidesTheOctaveSweepsLastPoint) {
+    // ngspice-39: 6 points with its tolerance of 1E-3, 5 with 1E-6, whether
+    // .options stands before or after .ac.
+    const std::string deck = "t\nV1 in 0 AC 1\nR1 in out 1k\nR2 out 0 1k\n.print ac v(out)\n";
+    struct Case {
+        std::string lines;
+        int points;
+    };
+    const Case cases[] = {
+        {".ac oct 3 1 3.171\n", 6},
+        {".ac oct 3 1 3.171\n.options reltol=1e-6\n", 5},
+        {".OPTION RELTOL = 1u\n.ac oct 3 1 3.171\n", 5},
+    };
+    for (const Case& c : cases) {
+        Reading reading;
+        Read(reading, deck + c.lines);
+        ASSERT_FALSE(reading.report.failed) << ErrorOf(reading);
+        EXPECT_EQ(reading.circuit->sweep.pointCount, c.points) << c.lines;
+    }
+    Reading bad;
+    Read(bad, deck + ".ac oct 3 1 3.171\n.options reltol=2\n");
+    EXPECT_EQ(ErrorOf(bad), "7:17: reltol must lie between 0 and 1");
+}
+
 TEST(SpiceDeck, CommentLinesNameTheDeckTheNodesAndTheSweep) {
     Reading reading;
     Read(reading, "RC low pass\nV1 in 0 AC 1\nR1 in out 1k\nC1 out 0 1u\n.ac oct 12 10 100k\n.print ac v(out)\n");
