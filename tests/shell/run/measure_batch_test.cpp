@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <fstream>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -199,6 +200,32 @@ TEST_F(MeasureBatch, ReferenceColumnsAreTheOtherCircuitsValues) {
             EXPECT_EQ(std::vector<std::string>(rows[i].begin() + 5, rows[i].end()),
                       std::vector<std::string>(otherRows[i].begin() + 1, otherRows[i].end()));
         }
+    }
+}
+
+// A deck's sweep is the reference's too: its columns are its own CSV at the
+// deck's frequencies.
+TEST_F(MeasureBatch, ReferenceTakesTheSweepOfADeck) {
+    const std::string rc = scratch.WriteCircuit("RC.CKT", RC_LOWPASS);
+    const std::string deck = (scratch.path / "BP.CIR").string();
+    {
+        std::ofstream out(deck);
+        out << "band-pass\nV1 1 0 AC 1\nR1 1 2 1.2k\nL1 2 0 8.2m\nC1 2 0 33n\n.ac dec 20 10 100k\n.end\n";
+    }
+    const BatchResult compared = RunBatch({"--csv", "--spice", deck, "--out", "2", "--ref", rc});
+    ASSERT_EQ(compared.exitCode, 0) << compared.err;
+    const BatchResult own = RunBatch({"--csv", rc, "--start", "10", "--stop", "100k", "--points", "81"});
+    ASSERT_EQ(own.exitCode, 0) << own.err;
+    const std::vector<std::vector<std::string>> rows = Rows(compared.out);
+    const std::vector<std::vector<std::string>> ownRows = Rows(own.out);
+    ASSERT_EQ(rows.size(), 81u);
+    ASSERT_EQ(ownRows.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_EQ(rows[i].size(), 9u);
+        EXPECT_EQ(rows[i][0], ownRows[i][0]);
+        EXPECT_EQ(std::vector<std::string>(rows[i].begin() + 5, rows[i].end()),
+                  std::vector<std::string>(ownRows[i].begin() + 1, ownRows[i].end()))
+            << "row " << i + 1;
     }
 }
 
