@@ -8,6 +8,7 @@
 // with its title and labels as text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -91,11 +92,26 @@ protected:
             XKeys(session, {"a", "Return", "Return"});
             ASSERT_TRUE(XWaitForScreenshot(session, "plot.png", PlotShown, counts))
                 << "plot " << plot << ": " << Describe(counts) << XLog(session);
+            ExpectCentred();
             XKeys(session, {"Escape"});
             ASSERT_TRUE(XWaitForScreenshot(session, "after.png", PlotGone, counts))
                 << "plot " << plot << ": " << Describe(counts) << XLog(session);
         }
         XKeys(session, {"x", "Return"});
+    }
+
+    // The picture stands in the middle of the window: its frame (which
+    // stands 5 of 480 pixels above the picture's middle) is as far from the
+    // left edge as from the right and from the top as from the bottom,
+    // within the rows and cells a terminal places an image by.
+    void ExpectCentred() {
+        PixelBox frame;
+        ASSERT_TRUE(XColourBox(session, "plot.png", FRAME_GREY, frame));
+        const int left = frame.left, right = frame.width - 1 - frame.right;
+        const int top = frame.top, bottom = frame.height - 1 - frame.bottom;
+        EXPECT_NEAR(left, right, 30) << "frame from " << frame.left << " to " << frame.right << " of " << frame.width;
+        EXPECT_NEAR(top, bottom, 50) << "frame from " << frame.top << " to " << frame.bottom << " of " << frame.height;
+        EXPECT_GT(std::min(left, top), 25) << "not in the top left corner";
     }
 
     XSession session;

@@ -200,6 +200,41 @@ bool XWaitForScreenshot(const XSession& session, const std::string& name,
     });
 }
 
+bool XColourBox(const XSession& session, const std::string& name, uint32_t colour, PixelBox& box) {
+    const std::string path = session.directory + "/" + name;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return false;
+    box = PixelBox{};
+    box.width = static_cast<int>(image.width);
+    box.height = static_cast<int>(image.height);
+    bool found = false;
+    for (int y = 0; y < box.height; ++y) {
+        for (int x = 0; x < box.width; ++x) {
+            const uint8_t* p = &pixels[(static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)) * 3];
+            bool near = true;
+            for (int c = 0; c < 3; ++c) {
+                const int want = static_cast<int>((colour >> (16 - 8 * c)) & 0xFF);
+                near = near && std::abs(p[c] - want) <= 2;
+            }
+            if (!near) continue;
+            if (!found) {
+                box.left = box.right = x;
+                box.top = box.bottom = y;
+                found = true;
+            }
+            box.left = std::min(box.left, x);
+            box.right = std::max(box.right, x);
+            box.top = std::min(box.top, y);
+            box.bottom = std::max(box.bottom, y);
+        }
+    }
+    return found;
+}
+
 long CountOf(const ColourCounts& counts, uint32_t colour) {
     const auto it = counts.find(colour);
     return it == counts.end() ? 0 : it->second;

@@ -45,6 +45,15 @@ ColourCounts XScreenshot(const XSession& session, const std::string& name);
 bool XWaitForScreenshot(const XSession& session, const std::string& name,
                         const std::function<bool(const ColourCounts&)>& test, ColourCounts& last);
 
+// The smallest box holding every pixel within 2 of `colour` in each channel
+// in the screenshot `name` taken last, and the screenshot's size; false
+// when it has none of them.
+struct PixelBox {
+    int left = 0, top = 0, right = 0, bottom = 0;  // included
+    int width = 0, height = 0;                     // of the whole screenshot
+};
+bool XColourBox(const XSession& session, const std::string& name, uint32_t colour, PixelBox& box);
+
 long CountOf(const ColourCounts& counts, uint32_t colour);
 std::string DescribeCounts(const ColourCounts& counts);  // the commonest colours, for a failure message
 std::string XLog(const XSession& session);               // the server's and the terminal's output

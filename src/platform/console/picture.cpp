@@ -536,14 +536,18 @@ bool EncodePicturePng(const ScaledPicture& scaled, std::vector<uint8_t>& bytes) 
 
 // The payload goes in pieces of at most 4096 characters, each in a command
 // of its own; m=1 says that more follows.
-std::string KittyShowImage(const std::vector<uint8_t>& png, int id) {
+std::string KittyShowImage(const std::vector<uint8_t>& png, int id, int offsetX, int offsetY) {
     const std::string payload = Base64(png);
     constexpr std::size_t PIECE = 4096;
     std::string commands;
     for (std::size_t at = 0; at < payload.size() || at == 0; at += PIECE) {
         const bool more = at + PIECE < payload.size();
         commands += "\x1b_G";
-        if (at == 0) commands += "a=T,f=100,i=" + std::to_string(id) + ",q=2,C=1,";
+        if (at == 0) {
+            commands += "a=T,f=100,i=" + std::to_string(id) + ",q=2,C=1,";
+            if (offsetX > 0) commands += "X=" + std::to_string(offsetX) + ",";
+            if (offsetY > 0) commands += "Y=" + std::to_string(offsetY) + ",";
+        }
         commands += more ? "m=1;" : "m=0;";
         commands.append(payload, at, PIECE);
         commands += "\x1b\\";
@@ -553,6 +557,18 @@ std::string KittyShowImage(const std::vector<uint8_t>& png, int id) {
 }
 
 std::string KittyDeleteImage(int id) { return "\x1b_Ga=d,d=I,i=" + std::to_string(id) + ",q=2\x1b\\"; }
+
+PicturePlace CentrePicture(int width, int height, int areaWidth, int areaHeight, int cellWidth, int cellHeight) {
+    PicturePlace place;
+    if (cellWidth < 1 || cellHeight < 1) return place;
+    const int left = std::max(0, (areaWidth - width) / 2);
+    const int top = std::max(0, (areaHeight - height) / 2);
+    place.column = left / cellWidth;
+    place.row = top / cellHeight;
+    place.offsetX = left % cellWidth;
+    place.offsetY = top % cellHeight;
+    return place;
+}
 
 void SixelBounds(int rowCount, int pixelWidth, int pixelHeight, int& maxWidth, int& maxHeight) {
     constexpr int SIXEL_MAX_SIZE = 1000;

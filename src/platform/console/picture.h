@@ -74,7 +74,9 @@ bool EncodePicturePng(const ScaledPicture& scaled, std::vector<uint8_t>& png);
 // The kitty graphics commands that send a PNG as image `id` and place it at
 // the cursor without moving the cursor, with the terminal's answers
 // suppressed; and the command that deletes every image shown.
-std::string KittyShowImage(const std::vector<uint8_t>& png, int id);
+// The image's top left corner lies offsetX, offsetY pixels into the cell of
+// the cursor.
+std::string KittyShowImage(const std::vector<uint8_t>& png, int id, int offsetX = 0, int offsetY = 0);
 std::string KittyDeleteImage(int id);
 constexpr const char KITTY_DELETE_ALL[] = "\x1b_Ga=d,d=A,q=2\x1b\\";
 
@@ -84,6 +86,18 @@ constexpr const char KITTY_DELETE_ALL[] = "\x1b_Ga=d,d=A,q=2\x1b\\";
 // scroll the screen; its height is whole bands of six pixel rows, as sixels
 // are drawn; and it is no larger than xterm draws (1000 x 1000).
 void SixelBounds(int rowCount, int pixelWidth, int pixelHeight, int& maxWidth, int& maxHeight);
+
+// Where a picture of width x height pixels stands centred in an area of
+// areaWidth x areaHeight pixels at the window's top left, in cells of
+// cellWidth x cellHeight pixels: the cell (column and row, from 0) of its
+// top left corner and how far into that cell it begins.
+struct PicturePlace {
+    int column = 0;
+    int row = 0;
+    int offsetX = 0;
+    int offsetY = 0;
+};
+PicturePlace CentrePicture(int width, int height, int areaWidth, int areaHeight, int cellWidth, int cellHeight);
 
 // A sixel image of a scaled picture (libsixel).
 bool EncodeSixel(const ScaledPicture& scaled, std::string& sixel);

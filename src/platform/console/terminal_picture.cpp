@@ -70,21 +70,29 @@ void ClearForPicture() {
 
 void WriteText(const std::string& text) { WriteAll(text.data(), text.size()); }
 
-constexpr const char CURSOR_HOME[] = "\x1b[H";
+// The cursor to a cell, counted from 0.
+std::string CursorTo(int column, int row) {
+    return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+}
 
+// A picture smaller than the window stands in its middle.
 void SendKitty(const GraphicsPictureView& picture, const WindowSize& size) {
     ScaledPicture scaled;
     ScalePicture(picture, size.pixelWidth, size.pixelHeight, scaled);
     std::vector<uint8_t> png;
     if (!EncodePicturePng(scaled, png)) return;
+    const PicturePlace place = CentrePicture(scaled.width, scaled.height, size.pixelWidth, size.pixelHeight,
+                                             size.pixelWidth / size.columnCount, size.pixelHeight / size.rowCount);
     const int old = terminal.kittyImage;
     terminal.kittyImage = old == 1 ? 2 : 1;
-    std::string commands = CURSOR_HOME;
-    commands += KittyShowImage(png, terminal.kittyImage);
+    std::string commands = CursorTo(place.column, place.row);
+    commands += KittyShowImage(png, terminal.kittyImage, place.offsetX, place.offsetY);
     commands += KittyDeleteImage(old);
     WriteText(commands);
 }
 
+// A sixel image begins at a cell's corner; it stands as near the middle of
+// the rows above the last as whole cells allow.
 void SendSixel(const GraphicsPictureView& picture, const WindowSize& size) {
     int maxWidth = 0, maxHeight = 0;
     SixelBounds(size.rowCount, size.pixelWidth, size.pixelHeight, maxWidth, maxHeight);
@@ -92,7 +100,11 @@ void SendSixel(const GraphicsPictureView& picture, const WindowSize& size) {
     ScalePicture(picture, maxWidth, maxHeight, scaled);
     std::string sixel;
     if (!EncodeSixel(scaled, sixel)) return;
-    WriteText(CURSOR_HOME + sixel);
+    const int cellHeight = size.pixelHeight / size.rowCount;
+    const PicturePlace place =
+        CentrePicture(scaled.width, scaled.height, size.pixelWidth, (size.rowCount - 1) * cellHeight,
+                      size.pixelWidth / size.columnCount, cellHeight);
+    WriteText(CursorTo(place.column, place.row) + sixel);
 }
 
 // A text's character this locale cannot show is "?", as on the text screen.

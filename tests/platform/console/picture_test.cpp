@@ -367,6 +367,31 @@ TEST_F(Picture, KittyCommandsCarryThePngInPieces) {
     EXPECT_EQ(KittyDeleteImage(1), "\x1b_Ga=d,d=I,i=1,q=2\x1b\\");
 }
 
+// A picture stands in the middle of its area: the cell of its corner and
+// the pixels into it.
+TEST(CentrePicture, PutsThePictureInTheMiddleOfItsArea) {
+    const struct {
+        int width, height, areaWidth, areaHeight, cellWidth, cellHeight;
+        PicturePlace place;
+    } cases[] = {
+        {640, 480, 1000, 760, 10, 20, {18, 7, 0, 0}},  // 180 and 140 pixels of margin
+        {640, 480, 1200, 860, 9, 19, {31, 10, 1, 0}},  // 280 = 31 x 9 + 1, 190 = 10 x 19
+        {640, 480, 720, 533, 6, 13, {6, 2, 4, 0}},     // xterm 120 x 42 of 6 x 13 above its last row
+        {640, 480, 640, 480, 8, 16, {0, 0, 0, 0}},     // fills the area
+        {1280, 960, 640, 480, 8, 16, {0, 0, 0, 0}},    // larger than the area: from its corner
+    };
+    for (const auto& c : cases) {
+        const PicturePlace place =
+            CentrePicture(c.width, c.height, c.areaWidth, c.areaHeight, c.cellWidth, c.cellHeight);
+        EXPECT_EQ(place.column, c.place.column) << c.areaWidth;
+        EXPECT_EQ(place.row, c.place.row) << c.areaWidth;
+        EXPECT_EQ(place.offsetX, c.place.offsetX) << c.areaWidth;
+        EXPECT_EQ(place.offsetY, c.place.offsetY) << c.areaWidth;
+    }
+    const std::string command = KittyShowImage({1, 2, 3}, 1, 4, 7);
+    EXPECT_TRUE(command.starts_with("\x1b_Ga=T,f=100,i=1,q=2,C=1,X=4,Y=7,m=0;")) << command;
+}
+
 TEST(SixelBounds, NeverReachTheLastRow) {
     const struct {
         int rows, pixelWidth, pixelHeight;
