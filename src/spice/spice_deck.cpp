@@ -1018,7 +1018,7 @@ bool SettleOutput(Reader& reader, std::string_view outputName, Numbering& number
         }
         for (std::size_t i = 0; i < outputName.size(); ++i) lower[i] = Lower(outputName[i]);
         const std::string_view wanted(lower.data(), outputName.size());
-        name = IsGroundName(wanted) ? 0 : FindName(work, wanted);
+        name = IsGroundName(wanted) ? static_cast<int16_t>(0) : FindName(work, wanted);
         if (name < 0) {
             SpiceText text;
             AssignText(text, "--out ");
@@ -1032,7 +1032,7 @@ bool SettleOutput(Reader& reader, std::string_view outputName, Numbering& number
         const std::string_view given = TokenText(reader, work.printToken);
         for (std::size_t i = 0; i < given.size() && i < MAX_LINE_LENGTH; ++i) lower[i] = Lower(given[i]);
         const std::string_view wanted(lower.data(), given.size() < MAX_LINE_LENGTH ? given.size() : MAX_LINE_LENGTH);
-        name = IsGroundName(wanted) ? 0 : FindName(work, wanted);
+        name = IsGroundName(wanted) ? static_cast<int16_t>(0) : FindName(work, wanted);
         if (name < 0) {
             FailWith(reader, work.printToken, "no node ", " in the circuit");
             return false;
@@ -1121,6 +1121,32 @@ struct Component {
     int32_t element = 0;
 };
 
+// A line stays a line with both ends joined to the circuit; with one end
+// open or shorted it is a stub at the other; with neither it does nothing.
+bool LineComponent(const Numbering& numbering, const SpiceElement& element, Component& c) {
+    const auto& n = element.nodes;
+    const PortState near = StateOf(numbering, n[0], n[1]);
+    const PortState far = StateOf(numbering, n[2], n[3]);
+    c.twoLines = true;
+    c.value = element.value * LIGHT_SPEED;
+    c.second = element.second;
+    if (near == PortState::Joined && far == PortState::Joined) {
+        c.letter = 'T';
+        c.nodes = n;
+    } else if (near == PortState::Joined || far == PortState::Joined) {
+        const bool atNear = near == PortState::Joined;
+        const PortState end = atNear ? far : near;
+        c.letter = end == PortState::Open ? 'O' : 'S';
+        const int16_t centre = atNear ? n[0] : n[2];
+        const int16_t shield = atNear ? n[1] : n[3];
+        c.nodes = {centre, shield, shield, shield};
+    } else {
+        return false;  // neither end joins the circuit: the line does nothing
+    }
+    c.secondLetter = c.letter;
+    return true;
+}
+
 bool ToComponent(const Reader& reader, const Numbering& numbering, int32_t e, Component& c) {
     const SpiceElement& element = reader.work.elements[static_cast<std::size_t>(e)];
     c = Component{};
@@ -1158,28 +1184,7 @@ bool ToComponent(const Reader& reader, const Numbering& numbering, int32_t e, Co
             c.value = element.value;
             c.second = SPICE_VCCS_RESISTANCE;
             return true;
-        case 't': {
-            const PortState near = StateOf(numbering, n[0], n[1]);
-            const PortState far = StateOf(numbering, n[2], n[3]);
-            c.twoLines = true;
-            c.value = element.value * LIGHT_SPEED;
-            c.second = element.second;
-            if (near == PortState::Joined && far == PortState::Joined) {
-                c.letter = 'T';
-                c.nodes = n;
-            } else if (near == PortState::Joined || far == PortState::Joined) {
-                const bool atNear = near == PortState::Joined;
-                const PortState end = atNear ? far : near;
-                c.letter = end == PortState::Open ? 'O' : 'S';
-                const int16_t centre = atNear ? n[0] : n[2];
-                const int16_t shield = atNear ? n[1] : n[3];
-                c.nodes = {centre, shield, shield, shield};
-            } else {
-                return false;  // neither end joins the circuit: the line does nothing
-            }
-            c.secondLetter = c.letter;
-            return true;
-        }
+        case 't': return LineComponent(numbering, element, c);
         default: return false;
     }
 }
@@ -1368,7 +1373,7 @@ void NameNodes(Reader& reader, const Numbering& numbering) {
     SpiceCircuit& circuit = reader.circuit;
     AssignText(circuit.nodeNames[0], "0");
     // The first name of each group, in the order of the table, names the node.
-    for (int16_t k = work.nameCount - 1; k >= 1; --k) {
+    for (auto k = static_cast<int16_t>(work.nameCount - 1); k >= 1; --k) {
         const int16_t number = numbering.number[static_cast<std::size_t>(Root(work, k))];
         if (number <= 0) continue;
         AssignText(

@@ -342,8 +342,9 @@ TEST(SpiceDeck, RefusesWithPosition) {
 TEST(SpiceDeck, RefusesWhatDoesNotFitACircuit) {
     // 33 nodes besides ground.
     std::string deck = "t\nV1 n0 0 AC 1\n";
-    for (int k = 0; k < 33; ++k)
+    for (int k = 0; k < 33; ++k) {
         deck += "R" + std::to_string(k) + " n" + std::to_string(k) + " n" + std::to_string(k + 1) + " 1k\n";
+    }
     Reading reading;
     Read(reading, deck + ".ac lin 3 1 2\n.print ac v(n33)\n");
     EXPECT_EQ(ErrorOf(reading), "33:1: more than 32 nodes besides ground");
