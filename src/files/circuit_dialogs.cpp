@@ -10,6 +10,17 @@
 
 namespace {
 
+constexpr std::string_view READING_NOTE = "Reading File - Please Wait";
+
+// The keys typed up to and including the Escape that stopped a read: they
+// were typed while the file was read, for no screen.
+void TakeThroughEscape(Console& console) {
+    while (console.keyCount > 0) {
+        const RawKey key = ConsoleReadKey(console);
+        if (key.ch == KEY_ESCAPE && key.scan == 0) return;
+    }
+}
+
 constexpr std::string_view CIRCUIT_PATTERN = "*.CKT";
 
 // The write, its failure shown; true when the file was written.
@@ -39,9 +50,19 @@ void LoadCircuitDialog(Console& console, std::string& fileName, CircuitText& tex
         ShowError(console, found.text);
     }
     // A file that cannot be read leaves the circuit in memory as it was; the
-    // name goes, since the circuit is no longer known to match any file.
+    // name goes, since the circuit is no longer known to match any file.  A
+    // read stopped with Escape (a huge file takes seconds) changes nothing.
     CircuitReadReport report;
-    const FileResult loaded = LoadCircuitFile(path, text, report);
+    ShowNote(console, READING_NOTE);
+    ConsolePresent(console);
+    bool stopped = false;
+    const FileResult loaded = LoadCircuitFileWatched(console, path, text, report, stopped);
+    ShowNote(console, "");
+    if (stopped) {
+        TakeThroughEscape(console);
+        key = KEY_ESCAPE;
+        return;
+    }
     if (FileFailed(loaded)) {
         ShowError(console, loaded.text);
         fileName.clear();

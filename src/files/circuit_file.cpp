@@ -22,6 +22,8 @@ constexpr char CARRIAGE_RETURN = 13;
 constexpr char CTRL_Z = 26;
 constexpr int16_t TAB_WIDTH = 8;
 constexpr std::size_t READ_BLOCK = 64 * 1024;
+// A watched read looks for an Escape after this many blocks (1 MiB).
+constexpr int BLOCKS_PER_LOOK = 16;
 
 // The file read a block at a time; `at` to `end` is what is left of the
 // block.  Once a read fails or the file ends, `atEnd` stays set.  The block
@@ -35,12 +37,21 @@ struct BlockReader {
     bool atEnd = false;
     int16_t ioCode = IO_OK;
     std::size_t remaining = SIZE_MAX;  // bytes still to be read
+    Console* watch = nullptr;          // a screen whose Escape stops the read
+    int blocksRead = 0;
+    bool stopped = false;  // an Escape on `watch` ended the read
 };
 
 // True while there is a byte to look at.
 bool Fill(BlockReader& reader) {
     if (reader.at < reader.end) return true;
     if (reader.atEnd) return false;
+    if (reader.watch != nullptr && ++reader.blocksRead % BLOCKS_PER_LOOK == 0 && ConsoleEscapeWaiting(*reader.watch)) {
+        reader.stopped = true;
+        reader.atEnd = true;
+        reader.end = 0;
+        return false;
+    }
     std::size_t count = 0;
     const std::size_t wanted = std::min(reader.block.size(), reader.remaining);
     reader.ioCode = wanted == 0 ? IO_OK : DosRead(reader.file, reader.block.data(), wanted, count);
@@ -121,10 +132,13 @@ CircuitLine ExpandTabs(std::string_view line, bool& cut) {
 
 // The lines of the file into `text`; on failure those read up to it are
 // left there.
-FileResult ReadCircuitFile(std::string_view name, bool stream, CircuitText& text, CircuitReadReport& report) {
+FileResult ReadCircuitFile(std::string_view name, bool stream, CircuitText& text, CircuitReadReport& report,
+                           Console* watch, bool& stopped) {
     report = CircuitReadReport{};
     text.lineCount = 0;
+    stopped = false;
     BlockReader reader;
+    reader.watch = watch;
     if (stream) reader.remaining = STREAM_READ_LIMIT;
     int16_t ioCode = stream ? DosOpenStream(reader.file, name) : DosOpenRead(reader.file, name);
     if (ioCode != IO_OK) return FileFailure(FileOperation::Load, FileOutcome::OpenFailed, DOS_OK, ioCode);
@@ -140,6 +154,11 @@ FileResult ReadCircuitFile(std::string_view name, bool stream, CircuitText& text
         if (cut || expansionCut) NoteCut(report, text.lineCount);
     }
     if (text.lineCount == MAX_LINES) report.moreThanMaxLines = !AtFileEnd(reader);
+    if (reader.stopped) {
+        stopped = true;
+        DosClose(reader.file);
+        return FileResult{};
+    }
     if (reader.ioCode != IO_OK) {
         DosClose(reader.file);
         return FileFailure(FileOperation::Load, FileOutcome::ReadFailed, DOS_OK, reader.ioCode);
@@ -153,12 +172,15 @@ FileResult ReadCircuitFile(std::string_view name, bool stream, CircuitText& text
 
 namespace {
 
-FileResult LoadInto(std::string_view name, bool stream, CircuitText& text, CircuitReadReport& report) {
+FileResult LoadInto(std::string_view name, bool stream, CircuitText& text, CircuitReadReport& report,
+                    Console* watch = nullptr, bool* stoppedByEscape = nullptr) {
     // The file goes into a text of its own first, so that a failure part way
-    // has touched nothing the user typed.
+    // (or a stop) has touched nothing the user typed.
     CircuitText loaded;
-    const FileResult result = ReadCircuitFile(name, stream, loaded, report);
-    if (FileFailed(result)) {
+    bool stopped = false;
+    const FileResult result = ReadCircuitFile(name, stream, loaded, report, watch, stopped);
+    if (stoppedByEscape != nullptr) *stoppedByEscape = stopped;
+    if (FileFailed(result) || stopped) {
         report = CircuitReadReport{};
         return result;
     }
@@ -170,6 +192,11 @@ FileResult LoadInto(std::string_view name, bool stream, CircuitText& text, Circu
 
 FileResult LoadCircuitFile(std::string_view name, CircuitText& text, CircuitReadReport& report) {
     return LoadInto(name, false, text, report);
+}
+
+FileResult LoadCircuitFileWatched(Console& console, std::string_view name, CircuitText& text, CircuitReadReport& report,
+                                  bool& stopped) {
+    return LoadInto(name, false, text, report, &console, &stopped);
 }
 
 FileResult LoadCircuitStream(std::string_view name, CircuitText& text, CircuitReadReport& report) {

@@ -12,6 +12,7 @@
 
 #include "circuit/circuit_text.h"
 #include "files/file_result.h"
+#include "platform/console/screen.h"
 
 constexpr std::string_view CIRCUIT_EXTENSION = ".CKT";
 
@@ -32,6 +33,13 @@ struct CircuitReadReport {
 // empty.  The large rest of an overlong line is passed over in blocks, so a
 // huge file without line ends loads as fast as the disc reads it.
 FileResult LoadCircuitFile(std::string_view name, CircuitText& text, CircuitReadReport& report);
+
+// As LoadCircuitFile, read for a screen: an Escape typed meanwhile on the
+// console stops the read, and `stopped` tells so; the text is then as it
+// was, the report empty, the Escape left waiting.  The result is a success
+// then.
+FileResult LoadCircuitFileWatched(Console& console, std::string_view name, CircuitText& text, CircuitReadReport& report,
+                                  bool& stopped);
 
 // Writes the lines, each with CR LF, as a new file that replaces the old one
 // only when all of it is on the disc; on failure the old file is as it was

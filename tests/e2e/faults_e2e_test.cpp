@@ -159,6 +159,26 @@ TEST_F(FaultTest, GigabyteFileLoadsItsFirstLinesWithTheCutWarning) {
     ExpectEditorShows({LOW_PASS[0], LOW_PASS[1], std::string(3, ' ')});
 }
 
+// In the load dialog a gigabyte file says it is being read, and an Escape
+// typed meanwhile stops the read: the circuit in memory and its name stay,
+// and the keys typed after the Escape reach the menu.
+TEST_F(FaultTest, EscapeStopsTheReadOfAHugeFileAndKeepsTheCircuit) {
+    Write("LOWPASS.CKT", LOW_PASS_FILE);
+    Write("HUGE.CKT", DIVIDER_FILE);
+    std::filesystem::resize_file(Path("HUGE.CKT"), 4ull << 30);
+    Start(" LOWPASS");
+    WaitFor(11, 29, "FILE: LOWPASS.CKT");
+    Choose("l");
+    WaitFor(1, 34, "DISC FILE LOAD");
+    Type("HUGE");
+    Keys("Enter");
+    Keys("Escape");
+    WaitForMenu();
+    WaitFor(11, 29, "FILE: LOWPASS.CKT");
+    Choose("e");
+    ExpectEditorShows({LOW_PASS[0], LOW_PASS[1]});
+}
+
 // A directory is no circuit file: on the command line and in the dialog it
 // is not found, and the dialog stays open for another name.
 TEST_F(FaultTest, DirectoryAsTheNameIsNotFound) {
