@@ -409,6 +409,8 @@ TEST(SpiceDeckCompare, CommandsRefuseWithTheDeckPlace) {
          "--csv --spice deck.cir",
          "deck.cir:1:1: warning: no .ac line: qz's default sweep, 1 Hz to 1 GHz in 91 points"},
         {good, "--csv --spice deck.cir --in 1", "qz: --in: a deck's input is the + node of its AC source"},
+        {"R1 1 2 1k\r\nC1 2 0 1u\r\n", "--to-spice deck.cir --start 1M --stop 1k",
+         "qz: deck.cir: ngspice sweeps upwards only: the stop frequency is not above the start"},
         {good, "--csv --spice deck.cir other.ckt", "qz: --spice names the circuit: no circuit file other.ckt too"},
         {std::string(1 << 20, 'x') + "\n", "--csv --spice deck.cir",
          "deck.cir:1:1: the deck is larger than the 1 MiB qz reads"},
@@ -421,7 +423,8 @@ TEST(SpiceDeckCompare, CommandsRefuseWithTheDeckPlace) {
         scratch.Write("deck.cir", c.deck);
         const CommandResult result = RunQz(scratch.Path(), c.arguments);
         const bool warning = c.error.empty() || c.error.find(": warning: ") != std::string::npos;
-        EXPECT_EQ(result.status, warning ? 0 : c.error.rfind("qz: ", 0) == 0 ? 2 : 1) << result.err;
+        const bool badOption = c.error.rfind("qz: --", 0) == 0;
+        EXPECT_EQ(result.status, warning ? 0 : badOption ? 2 : 1) << result.err;
         if (c.error.empty()) continue;
         EXPECT_EQ(result.err.substr(0, result.err.find('\n')), c.error) << result.err;
         if (!warning) {
