@@ -198,6 +198,29 @@ TEST_F(TerminalPicture, KittyShowsTheCursorOnThePlot) {
     XKeys(session, {"x", "Return"});
 }
 
+// An xterm that draws sixel images beyond 1000 x 1000 pixels, and says so,
+// gets the picture enlarged twice in a window that holds that.
+TEST_F(TerminalPicture, XtermThatDrawsLargerSixelsGetsALargerPicture) {
+    std::string error;
+    ASSERT_TRUE(XStart(session, error)) << error;
+    ASSERT_TRUE(XStartTerminal(session,
+                               {"xterm", "-ti", "vt340", "-xrm", "*maxGraphicSize: 2000x2000", "-geometry", "220x80",
+                                "-title", "qz-large", "-e", QZ, "RCLOWP"},
+                               CircuitDirectory(session.directory), "qz-large", error))
+        << error;
+    ColourCounts counts;
+    ASSERT_TRUE(XWaitForScreenshot(session, "menu.png", PlotGone, counts)) << Describe(counts) << XLog(session);
+    XKeys(session, {"a", "Return", "Return"});
+    ASSERT_TRUE(XWaitForScreenshot(session, "plot.png", PlotShown, counts)) << Describe(counts) << XLog(session);
+    PixelBox frame;
+    ASSERT_TRUE(XColourBox(session, "plot.png", FRAME_GREY, frame));
+    EXPECT_EQ(frame.right - frame.left, 2 * 540 + 1) << "the frame 540 pixels wide, twice";
+    ExpectCentred();
+    XKeys(session, {"Escape"});
+    ASSERT_TRUE(XWaitForScreenshot(session, "after.png", PlotGone, counts)) << Describe(counts) << XLog(session);
+    XKeys(session, {"x", "Return"});
+}
+
 TEST_F(TerminalPicture, XtermShowsThePlotAsSixelsAndTakesItAway) {
     PlotAndClose({"xterm", "-ti", "vt340", "-geometry", "120x42", "-title", "qz-xterm", "-e"}, "qz-xterm");
 }

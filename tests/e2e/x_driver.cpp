@@ -106,7 +106,7 @@ bool XStart(XSession& session, std::string& error) {
     }
     // -displayfd: the server picks a free display and writes its number.
     session.server = Spawn(
-        {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+        {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1200x24", "-nolisten", "tcp", "-noreset"},
         session.directory + "/xvfb.log", "", {}, fds[1]);
     close(fds[1]);
     std::string number;

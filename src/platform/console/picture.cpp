@@ -570,14 +570,17 @@ PicturePlace CentrePicture(int width, int height, int areaWidth, int areaHeight,
     return place;
 }
 
-void SixelBounds(int rowCount, int pixelWidth, int pixelHeight, int& maxWidth, int& maxHeight) {
-    constexpr int SIXEL_MAX_SIZE = 1000;
+void SixelBounds(int rowCount, int pixelWidth, int pixelHeight, int limitWidth, int limitHeight, int& maxWidth,
+                 int& maxHeight) {
+    constexpr int SIXEL_DEFAULT_LIMIT = 1000;
     constexpr int SIXEL_BAND = 6;
-    maxWidth = std::clamp(pixelWidth, 0, SIXEL_MAX_SIZE);
+    const int widthLimit = limitWidth > 0 ? limitWidth : SIXEL_DEFAULT_LIMIT;
+    const int heightLimit = limitHeight > 0 ? limitHeight : SIXEL_DEFAULT_LIMIT;
+    maxWidth = std::clamp(pixelWidth, 0, widthLimit);
     maxHeight = 0;
     if (rowCount < 2 || pixelHeight < rowCount) return;
     const int cellHeight = pixelHeight / rowCount;
-    maxHeight = std::min((rowCount - 1) * cellHeight, SIXEL_MAX_SIZE);
+    maxHeight = std::min((rowCount - 1) * cellHeight, heightLimit);
     maxHeight -= maxHeight % SIXEL_BAND;
 }
 

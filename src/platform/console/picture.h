@@ -84,8 +84,11 @@ constexpr const char KITTY_DELETE_ALL[] = "\x1b_Ga=d,d=A,q=2\x1b\\";
 // pixelHeight pixels: it stops short of the last row, since the terminal
 // moves the cursor below a sixel image and on the last row that would
 // scroll the screen; its height is whole bands of six pixel rows, as sixels
-// are drawn; and it is no larger than xterm draws (1000 x 1000).
-void SixelBounds(int rowCount, int pixelWidth, int pixelHeight, int& maxWidth, int& maxHeight);
+// are drawn; and it is no larger than the terminal draws: limitWidth x
+// limitHeight as it told, or, where it told nothing, xterm's default
+// (1000 x 1000).
+void SixelBounds(int rowCount, int pixelWidth, int pixelHeight, int limitWidth, int limitHeight, int& maxWidth,
+                 int& maxHeight);
 
 // Where a picture of width x height pixels stands centred in an area of
 // areaWidth x areaHeight pixels at the window's top left, in cells of

@@ -181,6 +181,8 @@ void ChooseDisplayNow(std::string& typed) {
     terminal.display = ChooseDisplay(terminal.wantedDisplay, insideTmux, replies);
     terminal.probedCellWidth = replies.cellWidth;
     terminal.probedCellHeight = replies.cellHeight;
+    terminal.sixelMaxWidth = replies.sixelMaxWidth;
+    terminal.sixelMaxHeight = replies.sixelMaxHeight;
     typed = replies.typed;
 }
 

@@ -95,7 +95,8 @@ void SendKitty(const GraphicsPictureView& picture, const WindowSize& size) {
 // the rows above the last as whole cells allow.
 void SendSixel(const GraphicsPictureView& picture, const WindowSize& size) {
     int maxWidth = 0, maxHeight = 0;
-    SixelBounds(size.rowCount, size.pixelWidth, size.pixelHeight, maxWidth, maxHeight);
+    SixelBounds(size.rowCount, size.pixelWidth, size.pixelHeight, terminal.sixelMaxWidth, terminal.sixelMaxHeight,
+                maxWidth, maxHeight);
     ScaledPicture scaled;
     ScalePicture(picture, maxWidth, maxHeight, scaled);
     std::string sixel;

@@ -75,6 +75,12 @@ void ParseTerminalReplies(std::string_view bytes, TerminalReplies& replies) {
             if (final == 'c' && parameters.starts_with('?')) {
                 replies.answered = true;
                 replies.sixel = HasParameter(parameters.substr(1), 4);
+            } else if (final == 'S' && parameters.starts_with('?') && ParameterAt(parameters.substr(1), 0) == 2) {
+                // Status 0: the largest image follows; any other status refused the question.
+                if (ParameterAt(parameters.substr(1), 1) == 0) {
+                    replies.sixelMaxWidth = ParameterAt(parameters.substr(1), 2);
+                    replies.sixelMaxHeight = ParameterAt(parameters.substr(1), 3);
+                }
             } else if (final == 't' && ParameterAt(parameters, 0) == 6) {
                 replies.cellHeight = ParameterAt(parameters, 1);
                 replies.cellWidth = ParameterAt(parameters, 2);

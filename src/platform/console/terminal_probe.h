@@ -1,6 +1,7 @@
 // Which picture protocol the terminal speaks, found out by asking it before
 // ncurses takes it over.  One write carries every question: the kitty
-// graphics query, the cell size in pixels, and last the primary device
+// graphics query, the cell size in pixels, the largest sixel image
+// (XTSMGRAPHICS, which xterm answers), and last the primary device
 // attributes, which every terminal answers.  Terminals answer in order, so
 // once the attributes are back every other answer is in too, and a terminal
 // that ignores the first questions costs one round trip, not the timeout.
@@ -18,6 +19,7 @@
 constexpr std::string_view TERMINAL_QUESTIONS =
     "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
     "\x1b[16t"
+    "\x1b[?2;4;0S"
     "\x1b[c";
 
 struct TerminalReplies {
@@ -26,6 +28,8 @@ struct TerminalReplies {
     bool sixel = false;     // attribute 4 (sixel graphics) is among the device attributes
     int16_t cellWidth = 0;  // pixels of one character cell; 0 when not told
     int16_t cellHeight = 0;
+    int16_t sixelMaxWidth = 0;  // the largest sixel image it draws; 0 when not told
+    int16_t sixelMaxHeight = 0;
     std::string typed;  // bytes that answer nothing: keys typed meanwhile, in order
 };
 

@@ -75,6 +75,8 @@ struct TerminalState {
     ConsoleDisplay display = ConsoleDisplay::Automatic;
     int16_t probedCellWidth = 0;
     int16_t probedCellHeight = 0;
+    int16_t sixelMaxWidth = 0;  // as the terminal told; 0: not told
+    int16_t sixelMaxHeight = 0;
     bool brailleShown = false;  // the locale can show braille cells
     bool pictureShown = false;
     bool pictureStale = false;  // shown, but maybe no longer on the terminal (a resume, a resize)

@@ -394,18 +394,20 @@ TEST(CentrePicture, PutsThePictureInTheMiddleOfItsArea) {
 
 TEST(SixelBounds, NeverReachTheLastRow) {
     const struct {
-        int rows, pixelWidth, pixelHeight;
+        int rows, pixelWidth, pixelHeight, limitWidth, limitHeight;
         int maxWidth, maxHeight;
     } cases[] = {
-        {42, 720, 546, 720, 528},     // xterm 120 x 42 of 6 x 13: 41 rows are 533 pixels, 88 bands
-        {25, 640, 400, 640, 384},     // 24 rows of 16 pixels, exactly 64 bands
-        {80, 2000, 1600, 1000, 996},  // xterm draws no more than 1000 x 1000
-        {1, 640, 16, 640, 0},         // no row above the last: nothing
-        {0, 0, 0, 0, 0},
+        {42, 720, 546, 0, 0, 720, 528},            // xterm 120 x 42 of 6 x 13: 41 rows are 533 pixels, 88 bands
+        {25, 640, 400, 0, 0, 640, 384},            // 24 rows of 16 pixels, exactly 64 bands
+        {80, 2000, 1600, 0, 0, 1000, 996},         // untold: no more than xterm's default 1000 x 1000
+        {80, 2000, 1600, 2000, 2000, 2000, 1578},  // told 2000 x 2000: 79 rows of 20 pixels, 263 bands
+        {80, 2000, 1600, 1500, 1200, 1500, 1200},  // told less
+        {1, 640, 16, 0, 0, 640, 0},                // no row above the last: nothing
+        {0, 0, 0, 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
         int maxWidth = -1, maxHeight = -1;
-        SixelBounds(c.rows, c.pixelWidth, c.pixelHeight, maxWidth, maxHeight);
+        SixelBounds(c.rows, c.pixelWidth, c.pixelHeight, c.limitWidth, c.limitHeight, maxWidth, maxHeight);
         EXPECT_EQ(maxWidth, c.maxWidth) << c.rows << " rows";
         EXPECT_EQ(maxHeight, c.maxHeight) << c.rows << " rows";
         if (c.rows >= 2) {

@@ -19,10 +19,14 @@ TEST(TerminalProbe, RepliesOfRealTerminalsChooseTheirDisplay) {
         bool kitty, sixel;
         int16_t cellWidth, cellHeight;
         ConsoleDisplay display;
+        int16_t sixelMaxWidth = 0, sixelMaxHeight = 0;
     } cases[] = {
         {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?62;c", true, false, 10, 20, ConsoleDisplay::Kitty},
         {"xterm -ti vt340", "\x1b[6;13;6t\x1b[?63;1;2;4;6;9;15;16;22;28;29c", false, true, 6, 13,
          ConsoleDisplay::Sixel},
+        {"xterm told the largest sixel image", "\x1b[6;13;6t\x1b[?2;0;2000;1500S\x1b[?63;4c", false, true, 6, 13,
+         ConsoleDisplay::Sixel, 2000, 1500},
+        {"XTSMGRAPHICS refused", "\x1b[?2;3;0S\x1b[?63;4c", false, true, 0, 0, ConsoleDisplay::Sixel},
         {"sixel as the last attribute", "\x1b[?62;22;4c", false, true, 0, 0, ConsoleDisplay::Sixel},
         {"kitty protocol and sixel: kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;4c", true, true, 0, 0, ConsoleDisplay::Kitty},
         {"kitty query refused", "\x1b_Gi=31;EINVAL:bad\x1b\\\x1b[?62;c", false, false, 0, 0, ConsoleDisplay::Text},
@@ -37,6 +41,8 @@ TEST(TerminalProbe, RepliesOfRealTerminalsChooseTheirDisplay) {
         EXPECT_EQ(replies.sixel, c.sixel) << c.label;
         EXPECT_EQ(replies.cellWidth, c.cellWidth) << c.label;
         EXPECT_EQ(replies.cellHeight, c.cellHeight) << c.label;
+        EXPECT_EQ(replies.sixelMaxWidth, c.sixelMaxWidth) << c.label;
+        EXPECT_EQ(replies.sixelMaxHeight, c.sixelMaxHeight) << c.label;
         EXPECT_EQ(replies.typed, "") << c.label;
         EXPECT_EQ(ChooseDisplay(ConsoleDisplay::Automatic, false, replies), c.display) << c.label;
     }
