@@ -599,7 +599,7 @@ void ReadControlledSource(Reader& reader, const Scope& scope, int32_t line, char
     }
     if (kind == 'e') {
         Warn(reader, element->nameToken,
-             "note: ", " becomes qz's voltage source V behind an output resistance of 1E-12 ohm");
+             "note: ", " becomes qz's voltage source V behind an output resistance of 1E-7 ohm");
     } else {
         Warn(reader, element->nameToken, "note: ", " becomes qz's current source I with 1E18 ohm in parallel");
     }

@@ -38,12 +38,13 @@
 // A deck larger than this is refused before it is read.
 constexpr int32_t SPICE_MAX_DECK_BYTES = 1 << 20;
 
-// The output resistance given to an E element (ohms): small enough that the
-// load it meets moves the response by a part in 1E9 or less (a load of a
-// milliohm and more; against ngspice an amplifier into 1 ohm agrees to 1E-11),
-// large enough that the engine keeps its precision (the stamps stay far
-// inside a double).
-constexpr double SPICE_VCVS_RESISTANCE = 1E-12;
+// The output resistance given to an E element (ohms).  Too large, and the
+// load it meets moves the response (by a part in 1E9 for a load of 100 ohm);
+// too small, and the engine's doubles lose the small admittances beside its
+// conductance where the source's output is also its control (a follower):
+// 1E-12 ohm moved such a circuit by 2E-5 against ngspice, 1E-9 ohm by 3E-9,
+// 1E-7 ohm by 2E-11.
+constexpr double SPICE_VCVS_RESISTANCE = 1E-7;
 // The resistance put in parallel with a G element (ohms), the largest value
 // a circuit line holds.
 constexpr double SPICE_VCCS_RESISTANCE = 1E18;

@@ -141,7 +141,7 @@ TEST(SpiceDeck, BecomesCircuitLines) {
         {"E is V behind a small output resistance; G is I, its output + its N-",
          "t\nV1 in 0 AC 1\nR1 in 0 1k\nE1 out 0 in 0 10\nG2 0 x in 0 1m\nR2 x 0 1k\nR3 out x 1k\n.ac lin 5 1 2\n"
          ".print ac v(out)\n",
-         {"R1 1 0 1000", "VE1 1 0 10", "RE1 3 0 1e-12", "IG2 1 0 0.001", "RG2 2 0 1e+18", "R2 2 0 1000",
+         {"R1 1 0 1000", "VE1 1 0 10", "RE1 3 0 1e-07", "IG2 1 0 0.001", "RG2 2 0 1e+18", "R2 2 0 1000",
           "R3 3 2 1000"}},
         {"a V without AC joins its nodes; an I without AC is left out",
          "t\nV1 in 0 AC 1\nR1 in a 1k\nVs a b DC 5\nR2 b 0 1k\nIb a 0 1m\nR3 b out 1k\nR4 out 0 1k\n"
@@ -161,7 +161,7 @@ TEST(SpiceDeck, BecomesCircuitLines) {
          {"R1 1 2 1000", "R2 2 0 1000"}},
         {"a gain of 0: E shorts its output, G drops out",
          "t\nV1 in 0 AC 1\nR1 in out 1k\nE1 out 0 in 0 0\nG1 out 0 in 0 0\n.ac lin 5 1 2\n.print ac v(out)\n",
-         {"R1 1 2 1000", "RE1 2 0 1e-12"}},
+         {"R1 1 2 1000", "RE1 2 0 1e-07"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

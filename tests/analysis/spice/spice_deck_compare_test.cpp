@@ -230,10 +230,15 @@ const std::vector<DeckCase>& DeckCases() {
          "LC ladder\nVs src 0 AC 2 45\nRs src a 50\nL1 a b 10mH\nC1 b 0 4.7n\nL2 b c 10MH\nC2 c 0 4.7NF\n"
          "Rl c 0 0.05meg\n.ac dec 7 30 2.2meg\n.print ac v(c)\n",
          "src", "c"},
-        {"E: a non-inverting amplifier with a gain of 1E5 into 1 ohm, and a negative gain",
-         "amplifier\nV1 in 0 AC 1\nE1 out 0 in n 100k\nR1 n 0 1k\nR2 out n 9k\nC1 out n 10p\nRl out 0 1\n"
+        {"E: a non-inverting amplifier with a gain of 1E5 into 100 ohm, and a negative gain",
+         "amplifier\nV1 in 0 AC 1\nE1 out 0 in n 100k\nR1 n 0 1k\nR2 out n 9k\nC1 out n 10p\nRl out 0 100\n"
          "E2 inv 0 out 0 -2\nRinv inv 0 10k\nCn inv 0 -1n\n.ac dec 10 10 10meg\n.print ac vm(inv) vp(inv)\n",
          "in", "inv"},
+        {"E: a follower, its output its own control (the hard case for the engine's precision)",
+         "follower\nV1 in 0 AC 1\nC1 in o 2.179n\nR2 o a 2.016k\nR3 o out 4.968k\nR4 in c 4.547k\nC5 out d 4.074n\n"
+         "C6 o e 5.7n\nRg e 0 1.428k\nE1 o 0 c o 1.98\nRe o 0 1k\nG1 c a o 0 -1.54m\nRx d in 2.078k\n"
+         "T1 a 0 far 0 Z0=112 TD=2.6n\n.ac lin 60 1meg 90meg\n.print ac v(out)\n",
+         "in", "out"},
         {"G: its current from N+ through it to N-, both ways round, a negative resistance",
          "transconductance\nV1 in 0 AC 1\nRin in 0 1meg\nG1 out 0 in 0 2m\nRl out 0 5k\nCl out 0 1n\n"
          "G2 0 out2 out 0 1m\nR2 out2 0 1k\nR3 out2 0 -4k\nC2 out2 0 100p\n.ac lin 40 1k 2meg\n.print ac v(out2)\n",
