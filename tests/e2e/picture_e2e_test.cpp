@@ -221,6 +221,32 @@ TEST_F(TerminalPicture, XtermThatDrawsLargerSixelsGetsALargerPicture) {
     XKeys(session, {"x", "Return"});
 }
 
+// xterm of 80 x 25 cells of 6 x 13 pixels holds the picture reduced to
+// 0.65; its labels keep their own size, so "-100dB" reaches 48 pixels left
+// of the frame (reduced with the rest it would reach 31).
+TEST_F(TerminalPicture, XtermTooSmallForThePictureKeepsItsLabelsLegible) {
+    std::string error;
+    ASSERT_TRUE(XStart(session, error)) << error;
+    ASSERT_TRUE(XStartTerminal(
+        session, {"xterm", "-ti", "vt340", "-geometry", "80x25", "-title", "qz-small", "-e", QZ, "RCLOWP"},
+        CircuitDirectory(session.directory), "qz-small", error))
+        << error;
+    ColourCounts counts;
+    ASSERT_TRUE(XWaitForScreenshot(session, "menu.png", PlotGone, counts)) << Describe(counts) << XLog(session);
+    XKeys(session, {"a", "Return", "Return"});
+    ASSERT_TRUE(XWaitForScreenshot(session, "plot.png", PlotShown, counts)) << Describe(counts) << XLog(session);
+    PixelBox frame;
+    PixelBox level;
+    ASSERT_TRUE(XColourBox(session, "plot.png", FRAME_GREY, frame));
+    ASSERT_TRUE(XColourBox(session, "plot.png", LEVEL_YELLOW, level));
+    EXPECT_LT(frame.right - frame.left, 400) << "reduced";
+    EXPECT_GT(frame.left - level.left, 40)
+        << "the level labels from " << level.left << ", the frame from " << frame.left;
+    XKeys(session, {"Escape"});
+    ASSERT_TRUE(XWaitForScreenshot(session, "after.png", PlotGone, counts)) << Describe(counts) << XLog(session);
+    XKeys(session, {"x", "Return"});
+}
+
 TEST_F(TerminalPicture, XtermShowsThePlotAsSixelsAndTakesItAway) {
     PlotAndClose({"xterm", "-ti", "vt340", "-geometry", "120x42", "-title", "qz-xterm", "-e"}, "qz-xterm");
 }

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "platform/console/cp437.h"
+#include "platform/graphics/bitmap_font.h"
 
 namespace {
 
@@ -463,44 +464,219 @@ int WriteSixel(char* data, int size, void* priv) {
 
 }  // namespace
 
-void ScalePicture(const GraphicsPictureView& picture, int maxWidth, int maxHeight, ScaledPicture& scaled) {
-    scaled = ScaledPicture{};
-    if (picture.pixels == nullptr || picture.width <= 0 || picture.height <= 0 || maxWidth < 1 || maxHeight < 1) return;
-    const int factor = std::min(maxWidth / picture.width, maxHeight / picture.height);
-    if (factor >= 1) {
-        scaled.width = picture.width * factor;
-        scaled.height = picture.height * factor;
-    } else {
-        // The largest size with the picture's aspect that fits.
-        const long long byWidth = static_cast<long long>(maxWidth) * picture.height;
-        const long long byHeight = static_cast<long long>(maxHeight) * picture.width;
-        if (byWidth <= byHeight) {
-            scaled.width = maxWidth;
-            scaled.height = static_cast<int>(byWidth / picture.width);
-        } else {
-            scaled.height = maxHeight;
-            scaled.width = static_cast<int>(byHeight / picture.height);
-        }
-        scaled.width = std::max(scaled.width, 1);
-        scaled.height = std::max(scaled.height, 1);
-    }
-    scaled.pixels.assign(static_cast<std::size_t>(scaled.width) * static_cast<std::size_t>(scaled.height), 0);
-    for (int y = 0; y < scaled.height; ++y) {
+namespace {
+
+// The picture reduced or enlarged to width x height, each pixel the
+// highest-ranked colour of those it covers, leaving out the pixels `skip`
+// marks (when given).
+void ScaleInto(const GraphicsPictureView& picture, const std::vector<bool>* skip, int width, int height,
+               ScaledPicture& scaled) {
+    scaled.width = width;
+    scaled.height = height;
+    scaled.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    for (int y = 0; y < height; ++y) {
         int y0 = 0, y1 = 0;
-        SourceSpan(y, scaled.height, picture.height, y0, y1);
-        for (int x = 0; x < scaled.width; ++x) {
+        SourceSpan(y, height, picture.height, y0, y1);
+        for (int x = 0; x < width; ++x) {
             int x0 = 0, x1 = 0;
-            SourceSpan(x, scaled.width, picture.width, x0, x1);
+            SourceSpan(x, width, picture.width, x0, x1);
             uint8_t best = 0;
             for (int sy = y0; sy < y1; ++sy) {
                 for (int sx = x0; sx < x1; ++sx) {
+                    if (skip != nullptr && (*skip)[PixelIndex(picture, sx, sy)]) continue;
                     const uint8_t c = Shown(picture, sx, sy);
                     if (ColourRank(c) > ColourRank(best)) best = c;
                 }
             }
-            scaled.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(scaled.width) +
-                          static_cast<std::size_t>(x)] = best;
+            scaled.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
+                best;
         }
+    }
+}
+
+// The size a picture scales to within maxWidth x maxHeight; false when that
+// is a reduction.
+bool ScaledSize(const GraphicsPictureView& picture, int maxWidth, int maxHeight, int& width, int& height) {
+    const int factor = std::min(maxWidth / picture.width, maxHeight / picture.height);
+    if (factor >= 1) {
+        width = picture.width * factor;
+        height = picture.height * factor;
+        return true;
+    }
+    // The largest size with the picture's aspect that fits.
+    const long long byWidth = static_cast<long long>(maxWidth) * picture.height;
+    const long long byHeight = static_cast<long long>(maxHeight) * picture.width;
+    if (byWidth <= byHeight) {
+        width = maxWidth;
+        height = static_cast<int>(byWidth / picture.width);
+    } else {
+        height = maxHeight;
+        width = static_cast<int>(byHeight / picture.height);
+    }
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    return false;
+}
+
+bool Drawable(const GraphicsPictureView& picture, int maxWidth, int maxHeight) {
+    return picture.pixels != nullptr && picture.width > 0 && picture.height > 0 && maxWidth >= 1 && maxHeight >= 1;
+}
+
+// The pixels of the texts in the 8 x 8 font, which a reduction leaves out.
+void MarkLabels(const GraphicsPictureView& picture, std::vector<bool>& covered) {
+    covered.assign(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height), false);
+    for (int16_t t = 0; t < picture.textCount; ++t) {
+        const GraphicsTextItem& item = (*picture.texts)[static_cast<std::size_t>(t)];
+        if (item.font != GraphicsFont::Default) continue;
+        const uint8_t colour = picture.monochrome && item.colour != 0 ? 15 : item.colour;
+        for (int y = std::max<int>(item.top, 0); y <= std::min<int>(item.bottom, picture.height - 1); ++y) {
+            for (int x = std::max<int>(item.left, 0); x <= std::min<int>(item.right, picture.width - 1); ++x) {
+                if (Shown(picture, x, y) == colour) covered[PixelIndex(picture, x, y)] = true;
+            }
+        }
+    }
+}
+
+// Where the labels of a reduction go: each at its own size, where its
+// justification puts it in the reduced picture, but clear of the labels
+// before it.  Beside the frame (the viewport) a label moves to the nearest
+// height where it meets no earlier one, below first, within the frame's
+// height; below the frame the labels stand in rows of their own under it,
+// one for each height they had.
+struct LabelPlacer {
+    int width = 0;  // of the reduced picture
+    int height = 0;
+    int left = 0;  // of the reduced picture in the canvas
+    int frameTop = 0;
+    int frameBottom = 0;
+    bool framed = false;
+    std::vector<int> belowTops;
+    struct Box {
+        int left, top, right, bottom;
+    };
+    std::vector<Box> placed;
+};
+
+bool Meets(const LabelPlacer& placer, const LabelPlacer::Box& box) {
+    for (const LabelPlacer::Box& other : placer.placed) {
+        if (box.left <= other.right && other.left <= box.right && box.top <= other.bottom && other.top <= box.bottom)
+            return true;
+    }
+    return false;
+}
+
+int LabelTop(const GraphicsPictureView& picture, LabelPlacer& placer, const GraphicsTextItem& item,
+             LabelPlacer::Box box) {
+    const auto scaleY = [&](long long y) { return static_cast<int>(y * placer.height / picture.height); };
+    const int glyph = BITMAP_GLYPH_SIZE;
+    if (placer.framed && item.top > picture.viewBottom) {
+        const auto band =
+            std::find(placer.belowTops.begin(), placer.belowTops.end(), item.top) - placer.belowTops.begin();
+        // Below the labels of the frame's bottom line, which reach half a
+        // glyph beneath it.
+        return placer.frameBottom + glyph / 2 + static_cast<int>(band) * glyph;
+    }
+    const int wanted = scaleY(item.top + item.bottom + 1) / 2 - glyph / 2;
+    const int lowest = placer.framed ? placer.frameTop - glyph / 2 : 0;
+    const int highest = placer.framed ? placer.frameBottom - glyph / 2 : placer.height - glyph;
+    for (int step = 0; step <= 4 * glyph; ++step) {
+        const int top = wanted + (step % 2 == 1 ? (step + 1) / 2 : -(step / 2));  // below first
+        if (top < lowest || top > highest) continue;
+        box.top = top;
+        box.bottom = top + glyph - 1;
+        if (!Meets(placer, box)) return top;
+    }
+    return wanted;
+}
+
+// A text of the 8 x 8 font at its own size.
+void DrawLabel(const GraphicsPictureView& picture, const GraphicsTextItem& item, LabelPlacer& placer,
+               ScaledPicture& canvas) {
+    const std::size_t first = item.text.find_first_not_of(' ');
+    if (first == std::string::npos) return;
+    const std::size_t last = item.text.find_last_not_of(' ');
+    const int length = static_cast<int>(item.text.size()) * BITMAP_GLYPH_SIZE;
+    const auto scaleX = [&](int x) {
+        return static_cast<int>(static_cast<long long>(x) * placer.width / picture.width);
+    };
+    int x = 0;
+    switch (item.horizontal) {
+        case GraphicsHorizontal::Left: x = scaleX(item.left); break;
+        case GraphicsHorizontal::Right: x = scaleX(item.right + 1) - length; break;
+        case GraphicsHorizontal::Centre: x = scaleX(item.left + item.right + 1) / 2 - length / 2; break;
+    }
+    x += placer.left;
+    LabelPlacer::Box box{x + static_cast<int>(first) * BITMAP_GLYPH_SIZE, 0,
+                         x + static_cast<int>(last + 1) * BITMAP_GLYPH_SIZE - 1, 0};
+    const int y = LabelTop(picture, placer, item, box);
+    box.top = y;
+    box.bottom = y + BITMAP_GLYPH_SIZE - 1;
+    placer.placed.push_back(box);
+    const uint8_t colour = picture.monochrome && item.colour != 0 ? 15 : item.colour;
+    for (std::size_t i = first; i <= last; ++i) {
+        const BitmapGlyph& glyph = BitmapGlyphOf(static_cast<uint8_t>(item.text[i]));
+        for (int r = 0; r < BITMAP_GLYPH_SIZE; ++r) {
+            for (int c = 0; c < BITMAP_GLYPH_SIZE; ++c) {
+                if ((glyph[static_cast<std::size_t>(r)] & (0x80 >> c)) == 0) continue;
+                const int px = x + static_cast<int>(i) * BITMAP_GLYPH_SIZE + c;
+                const int py = y + r;
+                if (px < 0 || px >= canvas.width || py < 0 || py >= canvas.height) continue;
+                canvas.pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(canvas.width) +
+                              static_cast<std::size_t>(px)] = colour;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void ScalePicture(const GraphicsPictureView& picture, int maxWidth, int maxHeight, ScaledPicture& scaled) {
+    scaled = ScaledPicture{};
+    if (!Drawable(picture, maxWidth, maxHeight)) return;
+    int width = 0, height = 0;
+    ScaledSize(picture, maxWidth, maxHeight, width, height);
+    ScaleInto(picture, nullptr, width, height, scaled);
+}
+
+void ScalePictureKeepingLabels(const GraphicsPictureView& picture, int maxWidth, int maxHeight, ScaledPicture& scaled) {
+    scaled = ScaledPicture{};
+    if (!Drawable(picture, maxWidth, maxHeight)) return;
+    int width = 0, height = 0;
+    if (ScaledSize(picture, maxWidth, maxHeight, width, height)) {
+        ScaleInto(picture, nullptr, width, height, scaled);
+        return;
+    }
+    std::vector<bool> labels;
+    MarkLabels(picture, labels);
+    ScaledPicture reduced;
+    ScaleInto(picture, &labels, width, height, reduced);
+    scaled.width = maxWidth;
+    scaled.height = height;
+    scaled.pixels.assign(static_cast<std::size_t>(maxWidth) * static_cast<std::size_t>(height), 0);
+    const int left = (maxWidth - width) / 2;
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(reduced.pixels.begin() + static_cast<std::ptrdiff_t>(y) * width, width,
+                    scaled.pixels.begin() + static_cast<std::ptrdiff_t>(y) * maxWidth + left);
+    }
+    LabelPlacer placer;
+    placer.width = width;
+    placer.height = height;
+    placer.left = left;
+    placer.framed = picture.viewBottom < picture.height - 1 || picture.viewTop > 0;
+    placer.frameTop = static_cast<int>(static_cast<long long>(picture.viewTop) * height / picture.height);
+    placer.frameBottom = static_cast<int>(static_cast<long long>(picture.viewBottom) * height / picture.height);
+    for (int16_t t = 0; t < picture.textCount; ++t) {
+        const GraphicsTextItem& item = (*picture.texts)[static_cast<std::size_t>(t)];
+        const bool blank = item.text.find_first_not_of(' ') == std::string::npos;
+        if (item.font == GraphicsFont::Default && !blank && item.top > picture.viewBottom &&
+            std::find(placer.belowTops.begin(), placer.belowTops.end(), item.top) == placer.belowTops.end()) {
+            placer.belowTops.push_back(item.top);
+        }
+    }
+    std::sort(placer.belowTops.begin(), placer.belowTops.end());
+    for (int16_t t = 0; t < picture.textCount; ++t) {
+        const GraphicsTextItem& item = (*picture.texts)[static_cast<std::size_t>(t)];
+        if (item.font == GraphicsFont::Default) DrawLabel(picture, item, placer, scaled);
     }
 }
 

@@ -29,6 +29,12 @@ struct ScaledPicture {
 // 1 x 1 pixel: the result is then empty.
 void ScalePicture(const GraphicsPictureView& picture, int maxWidth, int maxHeight, ScaledPicture& scaled);
 
+// As ScalePicture, but a reduction keeps the labels legible: the texts of
+// the 8 x 8 font are left out of it and drawn again at their own size where
+// their justification puts them in the reduced picture, which stands in the
+// middle of a canvas as wide as maxWidth, so that they have room beside it.
+void ScalePictureKeepingLabels(const GraphicsPictureView& picture, int maxWidth, int maxHeight, ScaledPicture& scaled);
+
 // The picture in character cells, laid out for reading rather than scaled:
 // while a viewport smaller than the screen is in force (the plot's frame),
 // the texts above it get the top rows, those below it the bottom rows, one

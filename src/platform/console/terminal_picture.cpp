@@ -78,7 +78,7 @@ std::string CursorTo(int column, int row) {
 // A picture smaller than the window stands in its middle.
 void SendKitty(const GraphicsPictureView& picture, const WindowSize& size) {
     ScaledPicture scaled;
-    ScalePicture(picture, size.pixelWidth, size.pixelHeight, scaled);
+    ScalePictureKeepingLabels(picture, size.pixelWidth, size.pixelHeight, scaled);
     std::vector<uint8_t> png;
     if (!EncodePicturePng(scaled, png)) return;
     const PicturePlace place = CentrePicture(scaled.width, scaled.height, size.pixelWidth, size.pixelHeight,
@@ -98,7 +98,7 @@ void SendSixel(const GraphicsPictureView& picture, const WindowSize& size) {
     SixelBounds(size.rowCount, size.pixelWidth, size.pixelHeight, terminal.sixelMaxWidth, terminal.sixelMaxHeight,
                 maxWidth, maxHeight);
     ScaledPicture scaled;
-    ScalePicture(picture, maxWidth, maxHeight, scaled);
+    ScalePictureKeepingLabels(picture, maxWidth, maxHeight, scaled);
     std::string sixel;
     if (!EncodeSixel(scaled, sixel)) return;
     const int cellHeight = size.pixelHeight / size.rowCount;

@@ -5,6 +5,7 @@
 // encodings.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/console/picture.h"
+#include "platform/graphics/bitmap_font.h"
 #include "platform/graphics/graphics.h"
 
 namespace {
@@ -365,6 +367,33 @@ TEST_F(Picture, KittyCommandsCarryThePngInPieces) {
     EXPECT_GT(pieces, 1u);
     EXPECT_EQ(payload, (png.size() + 2) / 3 * 4);
     EXPECT_EQ(KittyDeleteImage(1), "\x1b_Ga=d,d=I,i=1,q=2\x1b\\");
+}
+
+// Reduced to 0.65 (xterm's 80 x 25 of 6 x 13 pixels), the labels keep their
+// 8 x 8 glyphs: left of the reduced frame stand exactly the dots of the
+// three level labels, and the canvas is as wide as it may be.
+TEST_F(Picture, ReductionKeepsTheLabelsAtTheirOwnSize) {
+    DrawPlot(graphics);
+    ScaledPicture scaled;
+    ScalePictureKeepingLabels(GraphicsPicture(graphics), 480, 312, scaled);
+    ASSERT_EQ(scaled.width, 480);
+    ASSERT_EQ(scaled.height, 312);
+    const int left = (480 - 416) / 2;
+    const int frameLeft = left + 50 * 416 / 640;
+    long dots = 0;
+    for (int y = 0; y < scaled.height; ++y) {
+        for (int x = 0; x < frameLeft; ++x) dots += At(scaled, x, y) == 14 ? 1 : 0;
+    }
+    long expected = 0;
+    for (const char* label : {"0dB", "-50dB", "-100dB"}) {
+        for (const char* c = label; *c != '\0'; ++c) {
+            for (const uint8_t row : BitmapGlyphOf(static_cast<uint8_t>(*c))) expected += std::popcount(row);
+        }
+    }
+    EXPECT_EQ(dots, expected);
+    // The plain reduction shrinks them.
+    ScalePicture(GraphicsPicture(graphics), 480, 312, scaled);
+    EXPECT_EQ(scaled.width, 416);
 }
 
 // A picture stands in the middle of its area: the cell of its corner and
