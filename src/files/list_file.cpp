@@ -47,35 +47,15 @@ void ListFileDialog(Console& console, OutputStream& stream, std::string& name, K
         key = KEY_ESCAPE;
         return;
     }
-    bool failed = false;
-    std::string work;
-    do {
-        key = EditName(console, field);
-        if (key != KEY_ENTER) break;
-        CompleteName(console, field, DEFAULT_EXTENSION);
-        work = HostName(field);
-        // The file found under another spelling of the name is the one
-        // replaced; a name never matches as a pattern.
-        std::string path;
-        const FileResult found = FindNamedFile(FileOperation::OpenListFile, work, path);
-        if (found.outcome == FileOutcome::NotFound) {
-            failed = !Opened(console, stream, work, false);
-        } else if (!FileFailed(found)) {
-            const ReplaceAnswer answer = AskReplace(console, field);
-            if (answer == ReplaceAnswer::Escape) {
-                key = KEY_ESCAPE;
-                return;
-            }
-            // As in the save dialog: a "Y" that could not be carried out
-            // goes too, so the name is edited where it stands.
-            failed = answer == ReplaceAnswer::No || !Opened(console, stream, path, true);
-            if (failed) RedrawNameRow(console, field);
-        } else {
-            failed = true;
-            ShowError(console, found.text);
-        }
-    } while (key != KEY_ESCAPE && failed);
-    if (key == KEY_ENTER) name = work;
+    OutputName chosen;
+    bool opened = false;
+    while (!opened && ChooseOutputName(console, field, DEFAULT_EXTENSION, chosen, key)) {
+        opened = Opened(console, stream, chosen.path, chosen.replacing);
+        // As in the save dialog: a "Y" that could not be carried out goes
+        // too, so the name is edited where it stands.
+        if (!opened && chosen.replacing) RedrawNameRow(console, field);
+    }
+    if (opened) name = chosen.name;
 }
 
 FileResult CloseListFile(OutputStream& stream) {

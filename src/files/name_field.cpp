@@ -5,6 +5,7 @@
 
 #include "editor/line_editor.h"
 #include "files/directory_listing.h"
+#include "files/file_result.h"
 #include "platform/dos/names.h"
 #include "ui/console_helpers.h"
 
@@ -109,5 +110,35 @@ ReplaceAnswer AskReplace(Console& console, const NameField& field) {
             ConsoleWriteChar(console, static_cast<uint8_t>(letter));
             return letter == 'Y' ? ReplaceAnswer::Yes : ReplaceAnswer::No;
         }
+    }
+}
+
+bool ChooseOutputName(Console& console, NameField& field, std::string_view extension, OutputName& chosen,
+                      KeyCode& key) {
+    for (;;) {
+        key = EditName(console, field);
+        if (key != KEY_ENTER) return false;
+        CompleteName(console, field, extension);
+        chosen.name = HostName(field);
+        const FileResult found = FindNamedFile(FileOperation::OpenListFile, chosen.name, chosen.path);
+        if (found.outcome == FileOutcome::NotFound) {
+            chosen.path = chosen.name;
+            chosen.replacing = false;
+            return true;
+        }
+        if (FileFailed(found)) {
+            ShowError(console, found.text);
+            continue;
+        }
+        const ReplaceAnswer answer = AskReplace(console, field);
+        if (answer == ReplaceAnswer::Escape) {
+            key = KEY_ESCAPE;
+            return false;
+        }
+        if (answer == ReplaceAnswer::Yes) {
+            chosen.replacing = true;
+            return true;
+        }
+        RedrawNameRow(console, field);
     }
 }

@@ -54,3 +54,20 @@ ReplaceAnswer AskReplace(Console& console, const NameField& field);
 // rest of the row blank, the cursor at the field position (after "N", or a
 // "Y" that failed).
 void RedrawNameRow(Console& console, const NameField& field);
+
+// Where an output dialog writes: the name as typed (the host's spelling) and
+// the file it names, an existing one under another spelling of the name
+// included, with whether that file is replaced.
+struct OutputName {
+    std::string name;
+    std::string path;
+    bool replacing = false;
+};
+
+// The output dialogs' round of the prompt: edits the name until it names a
+// new file, or an existing one the user answered Y to replace (true, with
+// `chosen`); a name whose directory cannot be searched is said and edited
+// again, and after N the row is drawn again for editing.  False when the
+// user left the field with another key than Return, or answered Escape:
+// `key` tells which.  A name never matches as a pattern.
+bool ChooseOutputName(Console& console, NameField& field, std::string_view extension, OutputName& chosen, KeyCode& key);

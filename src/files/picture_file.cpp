@@ -52,30 +52,12 @@ void SavePictureDialog(Console& console, std::string& name, std::string_view byt
         key = KEY_ESCAPE;
         return;
     }
-    failed = false;
-    std::string work;
-    do {
-        key = EditName(console, field);
-        if (key != KEY_ENTER) break;
-        CompleteName(console, field, PICTURE_EXTENSION);
-        work = HostName(field);
-        std::string path;
-        const FileResult found = FindNamedFile(FileOperation::OpenListFile, work, path);
-        if (found.outcome == FileOutcome::NotFound) {
-            failed = !Written(console, work, false, bytes);
-        } else if (!FileFailed(found)) {
-            const ReplaceAnswer answer = AskReplace(console, field);
-            if (answer == ReplaceAnswer::Escape) {
-                key = KEY_ESCAPE;
-                failed = true;
-                return;
-            }
-            failed = answer == ReplaceAnswer::No || !Written(console, path, true, bytes);
-            if (failed) RedrawNameRow(console, field);
-        } else {
-            failed = true;
-            ShowError(console, found.text);
-        }
-    } while (key != KEY_ESCAPE && failed);
-    if (key == KEY_ENTER) name = work;
+    OutputName chosen;
+    bool written = false;
+    while (!written && ChooseOutputName(console, field, PICTURE_EXTENSION, chosen, key)) {
+        written = Written(console, chosen.path, chosen.replacing, bytes);
+        if (!written && chosen.replacing) RedrawNameRow(console, field);
+    }
+    failed = !written;
+    if (written) name = chosen.name;
 }
