@@ -3,10 +3,11 @@
 # bounded fuzz run of the circuit check and of the circuit file reader with
 # the dialogs' file names; the whole test suite (the unit and screen tests,
 # the comparison with ngspice, the end-to-end terminal tests) in the default
-# build; the Debian package, built, installed, run and removed; and the
-# suite again in a Debug build with AddressSanitizer and
-# UndefinedBehaviorSanitizer, where the asserts run too.  The presets are in
-# CMakePresets.json; QZ_FUZZ_SECONDS bounds each fuzz run.
+# build; clang-tidy over that build's compilation database; the Debian
+# package, built, installed, run and removed; and the suite again in a Debug
+# build with AddressSanitizer and UndefinedBehaviorSanitizer, where the
+# asserts run too.  The presets are in CMakePresets.json; QZ_FUZZ_SECONDS
+# bounds each fuzz run.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
@@ -20,6 +21,9 @@ fuzz/run.sh
 echo "== default build"
 qz_build default
 ctest --preset default -j"$(nproc)"
+
+echo "== clang-tidy"
+scripts/check_tidy.sh
 
 echo "== Debian package: build, install, run, remove"
 scripts/package_test.sh build

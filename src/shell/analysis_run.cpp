@@ -36,6 +36,34 @@ bool NodesInCircuit(Console& console, const AnalysisParameters& parameters, int1
     return true;
 }
 
+// The parameter screen, then the checks of what it settled against the
+// circuit; false, with lastKey 27, when the analysis goes no further.
+bool SettleParameters(Console& console, const CircuitText& text, const NetworkModel& model,
+                      AnalysisParameters& parameters, int16_t n, KeyCode& lastKey) {
+    // Escape on the screen's top row abandons the analysis before any output.
+    lastKey = EditAnalysisParameters(console, parameters, n);
+    if (lastKey == KEY_ESCAPE) return false;
+
+    // The checks of the chosen nodes against the circuit.
+    if (!NodesInCircuit(console, parameters, n)) {
+        lastKey = KEY_ESCAPE;
+        return false;
+    }
+
+    // With the input node known: a part of the circuit that nothing joins to
+    // ground or to the input would make both cofactors vanish.
+    const UnconnectedNode island =
+        FindUnconnectedNode(text, model.highestNode, model.groundIsZero, parameters.inputNode);
+    if (island.node != 0) {
+        MessageText message;
+        UnconnectedNodeMessage(island.node, message);
+        ShowError(console, TextView(message));
+        lastKey = KEY_ESCAPE;
+        return false;
+    }
+    return true;
+}
+
 bool PrepareOutput(Console& console, OutputStream& stream, const AnalysisParameters& parameters,
                    const std::string& fileName, Listing& listing, Traces& traces, KeyCode& lastKey,
                    Graphics& graphics) {
@@ -76,27 +104,7 @@ void RunAnalysis(Console& console, OutputStream& stream, const std::string& file
         return;
     }
 
-    // Escape on the screen's top row abandons the analysis before any output.
-    lastKey = EditAnalysisParameters(console, parameters, n);
-    if (lastKey == KEY_ESCAPE) return;
-
-    // The checks of the chosen nodes against the circuit.
-    if (!NodesInCircuit(console, parameters, n)) {
-        lastKey = KEY_ESCAPE;
-        return;
-    }
-
-    // With the input node known: a part of the circuit that nothing joins to
-    // ground or to the input would make both cofactors vanish.
-    const UnconnectedNode island =
-        FindUnconnectedNode(text, model.highestNode, model.groundIsZero, parameters.inputNode);
-    if (island.node != 0) {
-        MessageText message;
-        UnconnectedNodeMessage(island.node, message);
-        ShowError(console, TextView(message));
-        lastKey = KEY_ESCAPE;
-        return;
-    }
+    if (!SettleParameters(console, text, model, parameters, n, lastKey)) return;
 
     listing.destination = parameters.listDestination;
     Traces traces;

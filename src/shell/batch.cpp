@@ -135,8 +135,9 @@ int ReadFrequencyOption(std::string_view option, std::string_view text, double& 
     ValueCode code = ValueCode::Ok;
     ReadEngineeringValue(taken, value, code);
     if (code != ValueCode::Ok) return RefuseOption(refused);
-    if (value < MIN_FREQUENCY || value > MAX_FREQUENCY)
+    if (value < MIN_FREQUENCY || value > MAX_FREQUENCY) {
         return RefuseOption(std::string(option) + " must be 1mHz to 1THz");
+    }
     return EXIT_OK;
 }
 

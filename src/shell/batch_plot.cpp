@@ -48,8 +48,9 @@ bool ReadSeconds(std::string_view text, double& value) {
 
 int ReadDelayOption(std::string_view text, double& delay) {
     if (!ReadSeconds(text, delay)) return RefuseOption("--delay-range: not a time in seconds: " + std::string(text));
-    if (!(delay >= MIN_DELAY_RANGE && delay <= MAX_DELAY_RANGE))
+    if (!(delay >= MIN_DELAY_RANGE && delay <= MAX_DELAY_RANGE)) {
         return RefuseOption("--delay-range must be 1p to 200 s");
+    }
     return EXIT_OK;
 }
 
@@ -123,8 +124,9 @@ int WritePlotPicture(const PlotOptions& options, std::string_view fileName, cons
 
     Traces traces;
     BeginPlot(*graphics, traces, parameters, fileName, PlotMedium::File);
-    if (reference != nullptr)
+    if (reference != nullptr) {
         DrawReferenceTraces(*graphics, traces, parameters, GetPlotArea(*graphics).width, *reference);
+    }
     for (int16_t i = 0; i < result.count; ++i) {
         DrawSweepStep(*graphics, traces, result.steps[static_cast<std::size_t>(i)], parameters.pointCount);
     }

@@ -208,13 +208,14 @@ TEST_P(AtScreenTest, ResizedBelowTheScreenAndBackComesBackWhole) {
     const std::vector<std::string> before = TmuxCapture(session, false);
     const std::string cursor = Cursor();
     for (const auto& [width, height] : {std::pair{60, 20}, std::pair{80, 24}, std::pair{79, 25}}) {
+        const auto rowCount = static_cast<std::size_t>(height);  // a lambda takes a copy, not the binding
         TmuxResize(session, width, height);
         if (screen == Screen::Plot) {
             // Drawn anew to the smaller size: the file line on its last row,
             // the frequencies above it.
             WaitUntilScreen("the plot at " + std::to_string(width) + " x " + std::to_string(height),
                             [&](const std::vector<std::string>& rows) {
-                                return rows.size() == static_cast<std::size_t>(height) &&
+                                return rows.size() == rowCount &&
                                        rows[rows.size() - 2].find("1.000GHz") != std::string::npos &&
                                        rows.back().find("Escape to End") != std::string::npos;
                             });

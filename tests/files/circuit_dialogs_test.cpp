@@ -286,8 +286,9 @@ bool LoadTypedCircuitAsOtherUser(Entry entry, const std::string& keys, const std
     close(ends[1]);
     std::string received;
     char buffer[4096];
-    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;)
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) {
         received.append(buffer, static_cast<std::size_t>(n));
+    }
     close(ends[0]);
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {

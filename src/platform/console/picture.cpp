@@ -297,6 +297,33 @@ void DrawGrid(const GraphicsPictureView& picture, const CellLayout& layout, Cell
 // ---------------------------------------------------------------------------
 // The curves.
 
+// The best-ranked colour among the 2 x 4 dots of one cell, and the braille
+// bits of the dots in that colour.
+struct CellDots {
+    uint8_t best = 0;
+    uint8_t bits = 0;
+};
+
+CellDots DotsOfCell(const std::vector<uint8_t>& dots, const CellLayout& layout, int row, int column) {
+    const auto dotAt = [&](int dx, int dy) {
+        return dots[static_cast<std::size_t>((row * 4 + dy) * layout.dotsWide + column * 2 + dx)];
+    };
+    CellDots cell;
+    for (int dx = 0; dx < 2; ++dx) {
+        for (int dy = 0; dy < 4; ++dy) {
+            if (ColourRank(dotAt(dx, dy)) > ColourRank(cell.best)) cell.best = dotAt(dx, dy);
+        }
+    }
+    for (int dx = 0; dx < 2; ++dx) {
+        for (int dy = 0; dy < 4; ++dy) {
+            if (dotAt(dx, dy) == cell.best) {
+                cell.bits |= BRAILLE_DOTS[static_cast<std::size_t>(dx)][static_cast<std::size_t>(dy)];
+            }
+        }
+    }
+    return cell;
+}
+
 void DrawCurves(const GraphicsPictureView& picture, const CellLayout& layout, CellCharacters characters,
                 CellPicture& cells) {
     // The colour of each dot as drawn (before monochrome), the best ranked.
@@ -314,22 +341,10 @@ void DrawCurves(const GraphicsPictureView& picture, const CellLayout& layout, Ce
     }
     for (int row = 0; row * 4 < layout.dotsHigh; ++row) {
         for (int column = 0; column * 2 < layout.dotsWide; ++column) {
-            uint8_t best = 0;
-            for (int dx = 0; dx < 2; ++dx) {
-                for (int dy = 0; dy < 4; ++dy) {
-                    const uint8_t dot =
-                        dots[static_cast<std::size_t>((row * 4 + dy) * layout.dotsWide + column * 2 + dx)];
-                    if (ColourRank(dot) > ColourRank(best)) best = dot;
-                }
-            }
+            const CellDots cellDots = DotsOfCell(dots, layout, row, column);
+            const uint8_t best = cellDots.best;
             if (best == 0) continue;
-            uint8_t bits = 0;
-            for (int dx = 0; dx < 2; ++dx) {
-                for (int dy = 0; dy < 4; ++dy) {
-                    if (dots[static_cast<std::size_t>((row * 4 + dy) * layout.dotsWide + column * 2 + dx)] == best)
-                        bits |= BRAILLE_DOTS[static_cast<std::size_t>(dx)][static_cast<std::size_t>(dy)];
-                }
-            }
+            const uint8_t bits = cellDots.bits;
             PictureCell& cell = cells.cells[static_cast<std::size_t>((layout.topRow + row) * cells.columnCount +
                                                                      layout.leftColumn + column)];
             cell.ch = characters == CellCharacters::Ascii ? static_cast<char32_t>(AsciiCurveCharacter(best))
@@ -559,8 +574,9 @@ struct LabelPlacer {
 
 bool Meets(const LabelPlacer& placer, const LabelPlacer::Box& box) {
     for (const LabelPlacer::Box& other : placer.placed) {
-        if (box.left <= other.right && other.left <= box.right && box.top <= other.bottom && other.top <= box.bottom)
+        if (box.left <= other.right && other.left <= box.right && box.top <= other.bottom && other.top <= box.bottom) {
             return true;
+        }
     }
     return false;
 }
@@ -685,8 +701,9 @@ void RenderCells(const GraphicsPictureView& picture, int columnCount, int rowCou
     cells.columnCount = 0;
     cells.rowCount = 0;
     cells.cells.clear();
-    if (picture.pixels == nullptr || picture.width <= 0 || picture.height <= 0 || columnCount < 1 || rowCount < 1)
+    if (picture.pixels == nullptr || picture.width <= 0 || picture.height <= 0 || columnCount < 1 || rowCount < 1) {
         return;
+    }
     cells.columnCount = columnCount;
     cells.rowCount = rowCount;
     cells.cells.assign(static_cast<std::size_t>(columnCount) * static_cast<std::size_t>(rowCount), PictureCell{});

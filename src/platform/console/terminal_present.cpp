@@ -61,8 +61,9 @@ void DrawRowWithPlusMinus(const Console& console, int16_t row) {
             DrawCell(row, out++, cell);
         }
     }
-    for (; out <= COLS && out <= SCREEN_COLUMNS + 1; ++out)
+    for (; out <= COLS && out <= SCREEN_COLUMNS + 1; ++out) {
         DrawGlyph(row, out, L' ', console.cells[row][1].attr & 0x70);
+    }
 }
 
 void DrawCells(const Console& console) {
@@ -93,8 +94,9 @@ void DrawCells(const Console& console) {
                 DrawCell(row, column, cell);
             }
         }
-        for (int16_t column = 1; column <= SCREEN_COLUMNS; ++column)
+        for (int16_t column = 1; column <= SCREEN_COLUMNS; ++column) {
             terminal.shown[row][column] = console.cells[row][column];
+        }
         terminal.rowExpanded[row] = expanded;
     }
     terminal.shownValid = true;

@@ -253,6 +253,23 @@ TEST_F(Picture, GridIsDimAndLeavesOutCrowdedLinesInsideDecades) {
     }
 }
 
+// Frame and grid in ASCII: only these characters, and never a curve's.
+void ExpectAsciiFrameAndGrid(const CellPicture& cells, const std::string& screen) {
+    for (int row = 1; row <= 22; ++row) {
+        for (int column = 6; column <= 73; ++column) {
+            const PictureCell& cell = CellAt(cells, column, row);
+            if (cell.colour == 7 || cell.colour == 8) {
+                EXPECT_NE(std::u32string_view(U".:|-+").find(cell.ch), std::u32string_view::npos)
+                    << column << "," << row << "\n"
+                    << screen;
+            }
+        }
+    }
+    EXPECT_EQ(CellAt(cells, 6, 1).ch, U'+');
+    EXPECT_EQ(CellAt(cells, 6, 2).ch, U'|');
+    EXPECT_EQ(CellAt(cells, 20, 22).ch == U'-' || CellAt(cells, 20, 22).ch == U'+', true) << screen;
+}
+
 // A curve goes over the grid; in Unicode as braille dots of its colour, in
 // ASCII with a character the grid and frame never use.
 TEST_F(Picture, CurvesCrossTheGridInTheirOwnColoursAndCharacters) {
@@ -282,22 +299,7 @@ TEST_F(Picture, CurvesCrossTheGridInTheirOwnColoursAndCharacters) {
         EXPECT_GE(level, 60) << screen;
         EXPECT_GE(phase, 60) << screen;
         EXPECT_GE(delay, 20) << screen;
-        if (ascii) {
-            // Frame and grid: only these, and never a curve's character.
-            for (int row = 1; row <= 22; ++row) {
-                for (int column = 6; column <= 73; ++column) {
-                    const PictureCell& cell = CellAt(cells, column, row);
-                    if (cell.colour == 7 || cell.colour == 8) {
-                        EXPECT_NE(std::u32string_view(U".:|-+").find(cell.ch), std::u32string_view::npos)
-                            << column << "," << row << "\n"
-                            << screen;
-                    }
-                }
-            }
-            EXPECT_EQ(CellAt(cells, 6, 1).ch, U'+');
-            EXPECT_EQ(CellAt(cells, 6, 2).ch, U'|');
-            EXPECT_EQ(CellAt(cells, 20, 22).ch == U'-' || CellAt(cells, 20, 22).ch == U'+', true) << screen;
-        }
+        if (ascii) ExpectAsciiFrameAndGrid(cells, screen);
     }
 }
 
