@@ -12,27 +12,20 @@ namespace {
 
 constexpr int16_t TAB_STOP_WIDTH = 8;
 
-struct Field {
-    std::string text;
-    std::size_t capacity = ROW_TEXT_CAPACITY;
-    int16_t origin = 0;  // the column of position 0
-    int16_t row = 1;
-};
-
-int16_t Length(const Field& field) { return static_cast<int16_t>(field.text.size()); }
+int16_t Length(const LineField& field) { return static_cast<int16_t>(field.text.size()); }
 
 int16_t WindowWidth(const Console& console) {
     return static_cast<int16_t>(console.windowRight - console.windowLeft + 1);
 }
 
-void PlaceCursor(Console& console, const Field& field, int16_t position) {
+void PlaceCursor(Console& console, const LineField& field, int16_t position) {
     const int16_t column = std::clamp(static_cast<int16_t>(field.origin + position), int16_t{1}, WindowWidth(console));
     ConsoleGotoXY(console, column, field.row);
 }
 
 // Draws the text from position on, then `blanks` blanks, as far as the row
 // reaches.
-void Redraw(Console& console, const Field& field, int16_t position, int16_t blanks) {
+void Redraw(Console& console, const LineField& field, int16_t position, int16_t blanks) {
     const int16_t column = static_cast<int16_t>(field.origin + position);
     const int16_t room = static_cast<int16_t>(WindowWidth(console) - column + 1);
     if (column < 1 || room <= 0) return;
@@ -43,11 +36,11 @@ void Redraw(Console& console, const Field& field, int16_t position, int16_t blan
     ConsoleWrite(console, shown);
 }
 
-void CutToCapacity(Field& field) {
+void CutToCapacity(LineField& field) {
     if (field.text.size() > field.capacity) field.text.resize(field.capacity);
 }
 
-void TypeCharacter(Console& console, Field& field, char ch, int16_t maxLength, int16_t& position, bool insertMode) {
+void TypeCharacter(Console& console, LineField& field, char ch, int16_t maxLength, int16_t& position, bool insertMode) {
     if (position > maxLength) return;
     const auto at = static_cast<std::size_t>(position - 1);
     if (insertMode) {
@@ -66,7 +59,7 @@ void TypeCharacter(Console& console, Field& field, char ch, int16_t maxLength, i
 }
 
 // Stops at positions 9, 17, 25, ...
-void MoveToTabStop(Console& console, Field& field, int16_t maxLength, int16_t& position, bool insertMode) {
+void MoveToTabStop(Console& console, LineField& field, int16_t maxLength, int16_t& position, bool insertMode) {
     if (position > maxLength - TAB_STOP_WIDTH) return;
     const int16_t stop = static_cast<int16_t>(((position - 1) / TAB_STOP_WIDTH + 1) * TAB_STOP_WIDTH + 1);
     if (insertMode) {
@@ -80,7 +73,7 @@ void MoveToTabStop(Console& console, Field& field, int16_t maxLength, int16_t& p
     }
 }
 
-void DeleteAt(Console& console, Field& field, int16_t position) {
+void DeleteAt(Console& console, LineField& field, int16_t position) {
     field.text.erase(static_cast<std::size_t>(position - 1), 1);
     Redraw(console, field, position, 1);
 }
@@ -110,7 +103,7 @@ bool IsExitKey(KeyCode key) {
 // Carries out one key.  Left, Right, Backspace, Del and Ctrl-G become 0 when
 // they could be done within the line; when they could not, they stay and
 // end the call.
-void ApplyKey(Console& console, Field& field, char ch, KeyCode& key, int16_t maxLength, int16_t& position,
+void ApplyKey(Console& console, LineField& field, char ch, KeyCode& key, int16_t maxLength, int16_t& position,
               bool& insertMode) {
     switch (key) {
         case KEY_NONE: TypeCharacter(console, field, ch, maxLength, position, insertMode); break;
@@ -150,9 +143,7 @@ void ApplyKey(Console& console, Field& field, char ch, KeyCode& key, int16_t max
 
 }  // namespace
 
-void EditField(Console& console, std::string& text, int16_t maxLength, int16_t& position, KeyCode& key,
-               bool& insertMode) {
-    Field field;
+void LineFieldBegin(Console& console, LineField& field, std::string_view text, int16_t maxLength, int16_t& position) {
     // A longer text (a file name from the command line) is kept whole: cut,
     // it would name another file.  It never grows beyond what it was.
     field.text = text;
@@ -162,13 +153,22 @@ void EditField(Console& console, std::string& text, int16_t maxLength, int16_t& 
     position = std::clamp(position, int16_t{1}, static_cast<int16_t>(Length(field) + 1));
     // No field takes more positions than the text holds: beyond it a typed
     // character would fall off at once and leave the position past the end.
-    maxLength = std::min(maxLength, ROW_TEXT_CAPACITY);
-    do {
-        PlaceCursor(console, field, position);
-        SetCursorShape(console, insertMode);
-        char ch = 0;
-        ReadKeyChar(console, ch, key);
-        ApplyKey(console, field, ch, key, maxLength, position, insertMode);
-    } while (!IsExitKey(key));
+    field.maxLength = std::min(maxLength, ROW_TEXT_CAPACITY);
+}
+
+bool LineFieldStep(Console& console, LineField& field, int16_t& position, KeyCode& key, bool& insertMode) {
+    PlaceCursor(console, field, position);
+    SetCursorShape(console, insertMode);
+    char ch = 0;
+    ReadKeyChar(console, ch, key);
+    ApplyKey(console, field, ch, key, field.maxLength, position, insertMode);
+    return !IsExitKey(key);
+}
+
+void EditField(Console& console, std::string& text, int16_t maxLength, int16_t& position, KeyCode& key,
+               bool& insertMode) {
+    LineField field;
+    LineFieldBegin(console, field, text, maxLength, position);
+    while (LineFieldStep(console, field, position, key, insertMode)) {}
     text = field.text;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "editor/line_editor.h"
 #include "ui/console_helpers.h"
@@ -286,6 +287,16 @@ void ScrollToCursor(Console& console, CircuitText& text, int16_t& screenRow, boo
     }
 }
 
+// The line under the cursor as the field holds it, stored after every key
+// rather than when the cursor leaves the line, so that a signal that ends
+// the program finds in the text what the screen shows.  A line beyond the
+// text is counted while it holds anything; `counted` is lineCount as it was
+// when the cursor came to the line.
+void StoreCursorLine(CircuitText& text, std::string_view line, int16_t counted) {
+    AssignText(Line(text, text.cursorLine), line);
+    text.lineCount = !line.empty() && text.cursorLine > counted ? text.cursorLine : counted;
+}
+
 }  // namespace
 
 void EditCircuitText(Console& console, CircuitText& text, KeyCode& key, bool& insertMode) {
@@ -296,15 +307,18 @@ void EditCircuitText(Console& console, CircuitText& text, KeyCode& key, bool& in
     text.cursorColumn = std::clamp<int16_t>(text.cursorColumn, 1, END_OF_LINE_COLUMN);
     int16_t screenRow = EntryRow(text, window);
     RedrawTextWindow(console, text, screenRow, window.rows);
-    std::string line;
+    LineField field;
     do {
         ConsoleGotoXY(console, text.cursorColumn, screenRow);
-        line.assign(TextView(Line(text, text.cursorLine)));
         int16_t position = text.cursorColumn;
-        EditField(console, line, MAX_LINE_LENGTH, position, key, insertMode);
-        AssignText(Line(text, text.cursorLine), line);
+        LineFieldBegin(console, field, TextView(Line(text, text.cursorLine)), MAX_LINE_LENGTH, position);
+        const int16_t counted = text.lineCount;
+        bool editing = true;
+        while (editing) {
+            editing = LineFieldStep(console, field, position, key, insertMode);
+            StoreCursorLine(text, field.text, counted);
+        }
         text.cursorColumn = position;
-        if (!line.empty() && text.cursorLine > text.lineCount) text.lineCount = text.cursorLine;
         bool redraw = ActOnKey(console, text, key, screenRow, insertMode, window);
         ScrollToCursor(console, text, screenRow, redraw, window);
         if (redraw) RedrawTextWindow(console, text, screenRow, window.rows);

@@ -351,28 +351,77 @@ TEST_F(FaultTest, SaveIntoAReadOnlyDirectoryOrOverAReadOnlyFileIsRefused) {
 // changes since the last load or save, qz leaves the circuit in a rescue
 // file beside its own, never over one, and says so on standard error (a
 // file here); without changes it writes nothing.  It still ends by the
-// signal, the terminal restored.
+// signal, the terminal restored.  What was typed on the line under the
+// cursor is rescued too, though the cursor never left the line.
 struct RescueCase {
     std::string_view label;
     int signal;
     std::string_view loaded;           // the file named on the command line, or none
-    bool edit;                         // a line added in the editor
+    std::string_view moves;            // keys in the editor before the typing
+    std::string_view typed;            // typed there, or nothing (the editor not opened)
+    bool leave;                        // Enter after the typing
+    std::string_view shown;            // the typed line as the screen shows it
     std::vector<std::string> present;  // names there before
     std::string_view rescue;           // the file written, or none
+    std::string rescued;               // its content
 };
 
 TEST_F(FaultTest, EndedFromOutsideTheChangedCircuitIsRescued) {
+    const std::string added = LOW_PASS_FILE + "R9 2 0 10k\r\n";
     const std::vector<RescueCase> cases = {
-        {"unnamed, SIGTERM", SIGTERM, "", true, {}, "QZ.CKT.save"},
-        {"named, SIGHUP", SIGHUP, "FILTER.CKT", true, {}, "FILTER.CKT.save"},
+        {"unnamed, SIGTERM", SIGTERM, "", "", "R9 2 0 10k", true, "R9 2 0 10k", {}, "QZ.CKT.save", "R9 2 0 10k\r\n"},
+        {"named, SIGHUP",
+         SIGHUP,
+         "FILTER.CKT",
+         "C-End End Enter",
+         "R9 2 0 10k",
+         true,
+         "R9 2 0 10k",
+         {},
+         "FILTER.CKT.save",
+         added},
         {"named, a rescue there already",
          SIGHUP,
          "FILTER.CKT",
+         "C-End End Enter",
+         "R9 2 0 10k",
          true,
+         "R9 2 0 10k",
          {"FILTER.CKT.save", "FILTER.CKT.save.1"},
-         "FILTER.CKT.save.2"},
-        {"loaded, unchanged", SIGHUP, "FILTER.CKT", false, {}, ""},
-        {"nothing typed", SIGTERM, "", false, {}, ""},
+         "FILTER.CKT.save.2",
+         added},
+        {"unnamed, the line still under the cursor",
+         SIGHUP,
+         "",
+         "",
+         "R9 2 0 10k",
+         false,
+         "R9 2 0 10k",
+         {},
+         "QZ.CKT.save",
+         "R9 2 0 10k\r\n"},
+        {"named, a new last line still under the cursor",
+         SIGTERM,
+         "FILTER.CKT",
+         "C-End End Enter",
+         "R9 2 0 10k",
+         false,
+         "R9 2 0 10k",
+         {},
+         "FILTER.CKT.save",
+         added},
+        {"named, a line within the circuit still under the cursor",
+         SIGHUP,
+         "FILTER.CKT",
+         "End",
+         "0",
+         false,
+         "R1 1 2 1k0",
+         {},
+         "FILTER.CKT.save",
+         "R1 1 2 1k0\r\nC1 2 0 159.155n\r\n"},
+        {"loaded, unchanged", SIGHUP, "FILTER.CKT", "", "", false, "", {}, "", ""},
+        {"nothing typed", SIGTERM, "", "", "", false, "", {}, "", ""},
     };
     for (const RescueCase& c : cases) {
         SCOPED_TRACE(std::string(c.label));
@@ -384,14 +433,13 @@ TEST_F(FaultTest, EndedFromOutsideTheChangedCircuitIsRescued) {
             "echo $$ > pid; exec " + ShellQuote(QZ) + (c.loaded.empty() ? "" : " " + std::string(c.loaded)) + " 2> err";
         StartCommand(ThenExitStatus("sh -c " + ShellQuote(inner)));
         WaitForMenu();
-        if (c.edit) {
+        if (!c.typed.empty()) {
             Choose("e");
             WaitForCursor("0 0");
-            Keys("C-PPage C-End");  // past the last line of a loaded circuit
-            if (!c.loaded.empty()) Keys("End Enter");
-            Type("R9 2 0 10k");
-            Keys("Enter");
-            WaitForAnywhere("R9 2 0 10k");
+            if (!c.moves.empty()) Keys(std::string(c.moves));
+            Type(std::string(c.typed));
+            if (c.leave) Keys("Enter");
+            WaitForAnywhere(c.shown);
         }
         const int pid = std::atoi(Read("pid").c_str());
         ASSERT_GT(pid, 1);
@@ -407,8 +455,7 @@ TEST_F(FaultTest, EndedFromOutsideTheChangedCircuitIsRescued) {
             EXPECT_EQ(Read("err"), "");
             continue;
         }
-        const std::string expected = c.loaded.empty() ? "R9 2 0 10k\r\n" : LOW_PASS_FILE + "R9 2 0 10k\r\n";
-        EXPECT_EQ(Read(std::string(c.rescue)), expected);
+        EXPECT_EQ(Read(std::string(c.rescue)), c.rescued);
         EXPECT_EQ(OtherNames(known), std::vector<std::string>{std::string(c.rescue)});
         EXPECT_EQ(Read("err"), "qz: the circuit's unsaved changes are in " + std::string(c.rescue) + "\n");
     }
