@@ -8,69 +8,33 @@
 #include "shell/batch.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "analysis/measure.h"
 #include "circuit/circuit_parser.h"
-#include "circuit/engineering_value.h"
 #include "circuit/node_connection.h"
 #include "files/circuit_file.h"
 #include "output/listing.h"
-#include "platform/dos/date_time.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/host_threads.h"
 #include "platform/dos/result_codes.h"
 #include "shell/analysis_run.h"
 #include "shell/batch_options.h"
+#include "shell/batch_output.h"
 #include "shell/batch_plot.h"
+#include "shell/batch_request.h"
 #include "shell/batch_spice.h"
 #include "shell/batch_sweep.h"
 #include "shell/program.h"
 #include "spice/spice_writer.h"
 
 namespace {
-
-constexpr std::string_view CSV_HEADER = "frequency_hz,amplitude,level_db,phase_deg,group_delay_s";
-constexpr std::string_view CSV_REFERENCE_HEADER = ",ref_amplitude,ref_level_db,ref_phase_deg,ref_group_delay_s";
-constexpr std::string_view BAND_HEADER = "peak_hz,peak_level_db,lower_hz,upper_hz,bandwidth_hz\n";
-
-// The depth of a band lies between these, in dB.
-constexpr double MAX_BAND_DROP_DB = 200;
-
-enum class BatchFormat : uint8_t { Csv, List, Plot, Band, FromSpice, ToSpice };
-
-struct BatchOptions {
-    BatchFormat format = BatchFormat::Csv;
-    std::string file;
-    bool hasFile = false;
-    int16_t inputNode = 0;  // 0: the circuit's default
-    int16_t outputNode = 0;
-    std::string_view outputText;  // --out as given: a node number, or a node's name in a deck
-    bool hasOutput = false;
-    std::string spice;  // --spice, or the deck of --from-spice: the circuit is this deck's
-    bool hasSpice = false;
-    bool hasStart = false;
-    double startFrequency = 0;
-    bool hasStop = false;
-    double stopFrequency = 0;
-    bool hasPoints = false;
-    int16_t pointCount = 0;
-    bool linearAxis = false;
-    std::vector<double> at;  // --at: the frequencies to compute instead of a sweep
-    bool hasAt = false;
-    double bandDrop = DEFAULT_BAND_DROP_DB;  // --band-db
-    std::string reference;                   // --ref: the circuit file to compare with
-    bool hasReference = false;
-    PlotOptions plot;  // --plot's own (batch_plot.h)
-};
 
 // The records of one run; together they are too large for the stack.
 struct BatchRun {
@@ -81,213 +45,6 @@ struct BatchRun {
     ResponseWork work;  // for the measurements beside the sweep
     SpiceCircuit deck;  // the circuit of --spice, with its node names and deck places
 };
-
-// The length of the plain number at the front of text: an optional sign,
-// digits with an optional point, an optional exponent; 0 when there is none.
-std::size_t NumberLength(std::string_view text) {
-    std::size_t i = 0;
-    const auto digits = [&] {
-        const std::size_t from = i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-        return i - from;
-    };
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    std::size_t mantissa = digits();
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        mantissa += digits();
-    }
-    if (mantissa == 0) return 0;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        const std::size_t mark = i;
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-        if (digits() == 0) i = mark;  // no exponent after all: the E is left over
-    }
-    return i;
-}
-
-bool IsSuffixLetter(char c) { return std::string_view("fFpPnNuUmkKMgGtT").find(c) != std::string_view::npos; }
-
-// 0 when the option is fine, else the exit code after its message.  The
-// whole text must be a frequency: a number, at most one suffix letter, and
-// "Hz" or "hz" if anything (10k, 10kHz, 2.5MHz); the engineering reader of
-// the circuit text would pass over what follows the suffix letter, which on
-// a command line is a typing error, not a comment.
-int ReadFrequencyOption(std::string_view option, std::string_view text, double& value) {
-    const std::string refused = std::string(option) + ": not a frequency: " + std::string(text);
-    std::string_view number = text;
-    if (number.ends_with("Hz") || number.ends_with("hz")) number.remove_suffix(2);
-    const std::size_t length = NumberLength(number);
-    if (length == 0) return RefuseOption(refused);
-    std::string_view rest = number.substr(length);
-    const std::string_view taken = number.substr(0, length + (!rest.empty() && IsSuffixLetter(rest[0]) ? 1 : 0));
-    rest = number.substr(taken.size());
-    if (!rest.empty()) {
-        const std::string_view after = number.substr(length);
-        if (after.size() >= 3 && (after[0] == 'm' || after[0] == 'M') && (after[1] == 'e' || after[1] == 'E') &&
-            (after[2] == 'g' || after[2] == 'G')) {
-            return RefuseOption(refused + " (\"" + std::string(after) + "\" is not understood: M means mega, m milli)");
-        }
-        return RefuseOption(refused + " (\"" + std::string(rest) + "\" after \"" + std::string(taken) +
-                            "\" is not understood)");
-    }
-    ValueCode code = ValueCode::Ok;
-    ReadEngineeringValue(taken, value, code);
-    if (code != ValueCode::Ok) return RefuseOption(refused);
-    if (value < MIN_FREQUENCY || value > MAX_FREQUENCY) {
-        return RefuseOption(std::string(option) + " must be 1mHz to 1THz");
-    }
-    return EXIT_OK;
-}
-
-int ReadNodeOption(std::string_view option, std::string_view text, int16_t& node) {
-    int value = 0;
-    if (!ReadWholeInteger(text, value) || value < 1 || value > MAX_NODES) {
-        return RefuseOption(std::string(option) + " must be a node number, 1 to " + std::to_string(MAX_NODES));
-    }
-    node = static_cast<int16_t>(value);
-    return EXIT_OK;
-}
-
-// --at: frequencies separated by commas, each read as --start reads its
-// own.
-int ReadFrequencyList(std::string_view text, std::vector<double>& frequencies) {
-    frequencies.clear();
-    std::size_t from = 0;
-    while (true) {
-        const std::size_t comma = text.find(',', from);
-        const std::string_view item =
-            text.substr(from, comma == std::string_view::npos ? text.size() - from : comma - from);
-        double value = 0;
-        const int status = ReadFrequencyOption("--at", item, value);
-        if (status != EXIT_OK) return status;
-        frequencies.push_back(value);
-        if (comma == std::string_view::npos) return EXIT_OK;
-        from = comma + 1;
-    }
-}
-
-// --band-db: how far below the peak the edges lie, a plain number of dB.
-int ReadBandDropOption(std::string_view text, double& drop) {
-    double value = 0;
-    if (text.empty() || text.front() == ' ' || ConvertPlainNumber(text, value) != 0 || !(value > 0) ||
-        value > MAX_BAND_DROP_DB) {
-        return RefuseOption("--band-db must be a number of dB above 0, at most 200, not " + std::string(text));
-    }
-    drop = value;
-    return EXIT_OK;
-}
-
-int ReadPointsOption(std::string_view text, int16_t& points) {
-    int value = 0;
-    if (!ReadWholeInteger(text, value) || value < MIN_POINTS || value > MAX_POINTS) {
-        return RefuseOption("--points must be " + std::to_string(MIN_POINTS) + " to " + std::to_string(MAX_POINTS));
-    }
-    points = static_cast<int16_t>(value);
-    return EXIT_OK;
-}
-
-// One option of the sweep commands, or of the plot.
-int ReadGivenOption(const GivenOption& given, BatchOptions& options) {
-    const std::string_view option = given.name;
-    const std::string_view value = given.value;
-    if (option == "--linear") {
-        options.linearAxis = true;
-        return EXIT_OK;
-    }
-    if (option == "--in") return ReadNodeOption(option, value, options.inputNode);
-    if (option == "--out") {
-        // A number, or with --spice a node's name: known once all options are read.
-        options.outputText = value;
-        options.hasOutput = true;
-        return EXIT_OK;
-    }
-    if (option == "--spice") {
-        options.spice = std::string(value);
-        options.hasSpice = true;
-        return EXIT_OK;
-    }
-    if (option == "--start") {
-        options.hasStart = true;
-        return ReadFrequencyOption(option, value, options.startFrequency);
-    }
-    if (option == "--stop") {
-        options.hasStop = true;
-        return ReadFrequencyOption(option, value, options.stopFrequency);
-    }
-    if (option == "--points") {
-        options.hasPoints = true;
-        return ReadPointsOption(value, options.pointCount);
-    }
-    if (option == "--at") {
-        options.hasAt = true;
-        return ReadFrequencyList(value, options.at);
-    }
-    if (option == "--band-db") return ReadBandDropOption(value, options.bandDrop);
-    if (option == "--ref") {
-        if (value.empty()) return RefuseOption("--ref needs the name of a circuit file");
-        options.reference = std::string(value);
-        options.hasReference = true;
-        return EXIT_OK;
-    }
-    return ReadPlotOption(option, value, options.plot);
-}
-
-// The circuit file, or the deck of --from-spice, and what --out names.
-int ReadFileOperand(const CommandLine& line, BatchOptions& options) {
-    const std::string command(CommandName(line.command));
-    if (options.hasSpice && !line.operands.empty()) {
-        return RefuseOption("--spice names the circuit: no circuit file " + std::string(line.operands.front()) +
-                            " too");
-    }
-    if (!options.hasSpice) {
-        if (line.operands.empty()) {
-            return RefuseOption(
-                command + (options.format == BatchFormat::FromSpice ? " needs a SPICE deck" : " needs a circuit file"));
-        }
-        if (line.operands.size() > 1) {
-            return RefuseOption("only one circuit file, not also " + std::string(line.operands[1]));
-        }
-        // Taken whole: a path is not a name typed into the 79-character field,
-        // and a cut one would name some other file.
-        options.file = std::string(line.operands.front());
-        options.hasFile = true;
-        if (options.format == BatchFormat::FromSpice) {
-            options.spice = options.file;
-            options.hasSpice = true;
-        }
-    }
-    if (options.hasSpice) {
-        // The deck's input is its AC source; its output a node by name.
-        if (options.inputNode != 0) return RefuseOption("--in: a deck's input is the + node of its AC source");
-        if (options.file.empty()) options.file = options.spice;
-        return EXIT_OK;
-    }
-    if (options.hasOutput) return ReadNodeOption("--out", options.outputText, options.outputNode);
-    return EXIT_OK;
-}
-
-int ReadOptions(const CommandLine& line, BatchOptions& options) {
-    options.format = line.command == Command::LIST         ? BatchFormat::List
-                     : line.command == Command::PLOT       ? BatchFormat::Plot
-                     : line.command == Command::BAND       ? BatchFormat::Band
-                     : line.command == Command::FROM_SPICE ? BatchFormat::FromSpice
-                     : line.command == Command::TO_SPICE   ? BatchFormat::ToSpice
-                                                           : BatchFormat::Csv;
-    for (const GivenOption& given : line.options) {
-        const int status = ReadGivenOption(given, options);
-        if (status != EXIT_OK) return status;
-    }
-    const int fileStatus = ReadFileOperand(line, options);
-    if (fileStatus != EXIT_OK) return fileStatus;
-    // --at gives the frequencies itself.
-    if (options.hasAt && (options.hasStart || options.hasStop || options.hasPoints || options.linearAxis)) {
-        return RefuseOption("--at gives the frequencies: it takes no --start, --stop, --points or --linear");
-    }
-    if (options.format == BatchFormat::Plot) return CheckPlotOptions(options.plot);
-    return EXIT_OK;
-}
 
 void ApplySweepOptions(const BatchOptions& options, AnalysisParameters& parameters) {
     parameters.plotMode = false;
@@ -317,172 +74,6 @@ int SweepThreads(int16_t n, int16_t pointCount) {
     int value = 0;
     if (forced != nullptr && ReadWholeInteger(forced, value) && value >= 1) return value;
     return BusySweepThreads(n, pointCount, UsableProcessors());
-}
-
-// The shortest text that reads back as the same double.
-void AppendShortest(std::string& out, double value) {
-    char buffer[64];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    if (error == std::errc()) out.append(buffer, end);
-}
-
-// A point that could not be computed has no amplitude, level or phase in
-// the CSV: its fields stay empty, so that a reader sees missing values and
-// not the sentinels.  A transfer of exactly 0 is a value, amplitude 0 at a
-// level of -inf, but it has no phase.  The delay of a point is formed from
-// the phases of its two neighbours, so it is empty too when one of them has
-// none.  The fields after the frequency, each behind its comma.
-bool HasPhase(const ResponsePoint& point) { return !PointFailed(point) && point.outcome != PointOutcome::OutputZero; }
-
-void AppendPointFields(std::string& out, const ResponsePoint& point, bool hasDelay) {
-    const bool failed = PointFailed(point);
-    const bool zero = point.outcome == PointOutcome::OutputZero;
-    out.push_back(',');
-    if (!failed) AppendShortest(out, point.amplitude);
-    out.push_back(',');
-    if (zero) {
-        out.append("-inf");
-    } else if (!failed) {
-        AppendShortest(out, point.level);
-    }
-    out.push_back(',');
-    if (HasPhase(point)) AppendShortest(out, point.phase);
-    out.push_back(',');
-    if (hasDelay && HasPhase(point)) AppendShortest(out, point.groupDelay);
-}
-
-// Whether step i's finished point shows its delay: step i finishes point i
-// (numbered from 1), whose neighbours are the points computed at steps
-// i - 2 and i.
-bool CsvDelayShown(const BatchSweepResult& result, int16_t i) {
-    const SweepStep& step = result.steps[static_cast<std::size_t>(i)];
-    const ResponsePoint& before = i >= 2 ? result.steps[static_cast<std::size_t>(i - 2)].current : step.finished;
-    return step.finishedHasDelay && HasPhase(before) && HasPhase(step.current);
-}
-
-std::string CsvHeader(bool withReference) {
-    return std::string(CSV_HEADER) + (withReference ? std::string(CSV_REFERENCE_HEADER) : std::string()) + "\n";
-}
-
-// The sweep as CSV or as the listing; reference, when given, is the sweep of
-// the --ref circuit at the same frequencies, in the CSV's further columns.
-std::string FormatOutput(BatchFormat format, const std::string& name, const BatchSweepResult& result,
-                         const BatchSweepResult* reference) {
-    std::string out =
-        format == BatchFormat::Csv ? CsvHeader(reference != nullptr) : ListingHeader(DosGetDateTime(), name);
-    for (int16_t i = 0; i < result.count; ++i) {
-        const SweepStep& step = result.steps[static_cast<std::size_t>(i)];
-        if (!step.hasFinished) continue;
-        if (format == BatchFormat::Csv) {
-            AppendShortest(out, step.finished.frequency);
-            AppendPointFields(out, step.finished, CsvDelayShown(result, i));
-            if (reference != nullptr) {
-                AppendPointFields(out, reference->steps[static_cast<std::size_t>(i)].finished,
-                                  CsvDelayShown(*reference, i));
-            }
-            out.push_back('\n');
-        } else {
-            out.append(ListingRow(step.finished, step.finishedHasDelay, DOS_LINE_END));
-        }
-    }
-    return out;
-}
-
-// --at: one row for each frequency, computed there.
-std::string FormatMeasuredOutput(const std::vector<MeasuredPoint>& points,
-                                 const std::vector<MeasuredPoint>* reference) {
-    std::string out = CsvHeader(reference != nullptr);
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        AppendShortest(out, points[i].point.frequency);
-        AppendPointFields(out, points[i].point, points[i].hasDelay);
-        if (reference != nullptr) AppendPointFields(out, (*reference)[i].point, (*reference)[i].hasDelay);
-        out.push_back('\n');
-    }
-    return out;
-}
-
-// --band: the peak and the edges, an edge that is not there an empty field,
-// and the width only between two edges.
-std::string FormatBand(const Band& band) {
-    std::string out(BAND_HEADER);
-    AppendShortest(out, band.peakFrequency);
-    out.push_back(',');
-    AppendShortest(out, band.peakLevel);
-    out.push_back(',');
-    if (band.lower.found) AppendShortest(out, band.lower.frequency);
-    out.push_back(',');
-    if (band.upper.found) AppendShortest(out, band.upper.frequency);
-    out.push_back(',');
-    if (band.lower.found && band.upper.found) {
-        AppendShortest(out, static_cast<double>(static_cast<long double>(band.upper.frequency) - band.lower.frequency));
-    }
-    out.push_back('\n');
-    return out;
-}
-
-// The points shown (1..N) that could not be computed, by kind, and those
-// whose transfer is exactly 0.
-struct FailedPoints {
-    int shown = 0;
-    int singular = 0;
-    int inputShorted = 0;
-    int outOfRange = 0;
-    int noTransfer = 0;
-    int Total() const { return singular + inputShorted + outOfRange; }
-};
-
-void CountFailedPoint(const ResponsePoint& point, FailedPoints& failed) {
-    ++failed.shown;
-    switch (point.outcome) {
-        case PointOutcome::Singular: ++failed.singular; break;
-        case PointOutcome::InputZero: ++failed.inputShorted; break;
-        case PointOutcome::BelowRange:
-        case PointOutcome::AboveRange: ++failed.outOfRange; break;
-        case PointOutcome::OutputZero: ++failed.noTransfer; break;
-        case PointOutcome::Computed: break;
-    }
-}
-
-FailedPoints CountFailedPoints(const BatchSweepResult& result) {
-    FailedPoints failed;
-    for (int16_t i = 0; i < result.count; ++i) {
-        const SweepStep& step = result.steps[static_cast<std::size_t>(i)];
-        if (step.hasFinished) CountFailedPoint(step.finished, failed);
-    }
-    return failed;
-}
-
-FailedPoints CountFailedPoints(const std::vector<MeasuredPoint>& points) {
-    FailedPoints failed;
-    for (const MeasuredPoint& point : points) CountFailedPoint(point.point, failed);
-    return failed;
-}
-
-// "qz: FILE: K of N points could not be computed (...)", saying which kinds,
-// and "qz: FILE: K of N points have no transfer (...)".
-void ReportFailedPoints(const std::string& name, const FailedPoints& failed) {
-    if (failed.noTransfer > 0) {
-        std::fprintf(stderr, "qz: %s: %d of %d points have no transfer (amplitude 0, level -inf)\n", name.c_str(),
-                     failed.noTransfer, failed.shown);
-    }
-    if (failed.Total() == 0) return;
-    std::string kinds;
-    const auto add = [&kinds](int count, const char* what) {
-        if (count == 0) return;
-        if (!kinds.empty()) kinds += ", ";
-        kinds += std::to_string(count) + " " + what;
-    };
-    add(failed.singular, "with a singular matrix");
-    add(failed.inputShorted, "with the input node shorted to ground");
-    add(failed.outOfRange, "with a transfer beyond the range of a 64-bit real");
-    std::fprintf(stderr, "qz: %s: %d of %d points could not be computed (%s)\n", name.c_str(), failed.Total(),
-                 failed.shown, kinds.c_str());
-}
-
-// Says what failed; true when nothing could be computed at all.
-bool NothingComputed(const std::string& name, const FailedPoints& failed) {
-    ReportFailedPoints(name, failed);
-    return failed.Total() == failed.shown;
 }
 
 // What reading left out, once: the file is analysed as it was read.

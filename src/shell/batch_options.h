@@ -4,7 +4,7 @@
 // the next word or follow "=" (--points 31, --points=31), "--" ends the
 // options, "-h" is --help, and an option that belongs to another command is
 // refused with the command it belongs to.  What the options mean is left to
-// their command (batch.cpp, batch_plot.cpp, main.cpp); this only sorts the
+// their command (batch_request.cpp, batch_plot.cpp, main.cpp); this only sorts the
 // words out.  Also what the option readers of the batch commands share.
 #pragma once
 

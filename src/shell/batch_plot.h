@@ -1,7 +1,8 @@
 // The batch command --plot: the plot of the interactive program, drawn by the
 // same code on the graphics library's framebuffer and written as a PNG.  The
-// options it shares with --csv and --list, the loading, the check and the
-// sweep are batch.cpp's; this adds the plot's own options and the picture.
+// options it shares with --csv and --list are batch_request.cpp's, the
+// loading, the check and the sweep batch.cpp's; this adds the plot's own
+// options and the picture.
 #pragma once
 
 #include <cstdint>

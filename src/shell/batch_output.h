@@ -1,0 +1,40 @@
+// What the sweep commands write: the sweep as CSV or as the listing, the
+// rows measured at given frequencies, the band; and what they say on
+// standard error about the points that could not be computed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "analysis/measure.h"
+#include "shell/batch_request.h"
+#include "shell/batch_sweep.h"
+
+// The points shown (1..N) that could not be computed, by kind, and those
+// whose transfer is exactly 0.
+struct FailedPoints {
+    int shown = 0;
+    int singular = 0;
+    int inputShorted = 0;
+    int outOfRange = 0;
+    int noTransfer = 0;
+    int Total() const { return singular + inputShorted + outOfRange; }
+};
+
+FailedPoints CountFailedPoints(const BatchSweepResult& result);
+FailedPoints CountFailedPoints(const std::vector<MeasuredPoint>& points);
+
+// Says what failed; true when nothing could be computed at all.
+bool NothingComputed(const std::string& name, const FailedPoints& failed);
+
+// The sweep as CSV or as the listing; reference, when given, is the sweep of
+// the --ref circuit at the same frequencies, in the CSV's further columns.
+std::string FormatOutput(BatchFormat format, const std::string& name, const BatchSweepResult& result,
+                         const BatchSweepResult* reference);
+
+// --at: one row for each frequency, computed there.
+std::string FormatMeasuredOutput(const std::vector<MeasuredPoint>& points, const std::vector<MeasuredPoint>* reference);
+
+// --band: the peak and the edges, an edge that is not there an empty field,
+// and the width only between two edges.
+std::string FormatBand(const Band& band);

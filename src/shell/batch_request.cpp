@@ -1,0 +1,227 @@
+// The options of the sweep commands, each read whole as the command line
+// gives it and checked against its limits.
+#include "shell/batch_request.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "circuit/engineering_value.h"
+#include "circuit/network_model.h"
+#include "params/analysis_parameters.h"
+#include "shell/program.h"
+
+namespace {
+
+// The depth of a band lies between these, in dB.
+constexpr double MAX_BAND_DROP_DB = 200;
+
+// The length of the plain number at the front of text: an optional sign,
+// digits with an optional point, an optional exponent; 0 when there is none.
+std::size_t NumberLength(std::string_view text) {
+    std::size_t i = 0;
+    const auto digits = [&] {
+        const std::size_t from = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        return i - from;
+    };
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t mantissa = digits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        const std::size_t mark = i;
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        if (digits() == 0) i = mark;  // no exponent after all: the E is left over
+    }
+    return i;
+}
+
+bool IsSuffixLetter(char c) { return std::string_view("fFpPnNuUmkKMgGtT").find(c) != std::string_view::npos; }
+
+// 0 when the option is fine, else the exit code after its message.  The
+// whole text must be a frequency: a number, at most one suffix letter, and
+// "Hz" or "hz" if anything (10k, 10kHz, 2.5MHz); the engineering reader of
+// the circuit text would pass over what follows the suffix letter, which on
+// a command line is a typing error, not a comment.
+int ReadFrequencyOption(std::string_view option, std::string_view text, double& value) {
+    const std::string refused = std::string(option) + ": not a frequency: " + std::string(text);
+    std::string_view number = text;
+    if (number.ends_with("Hz") || number.ends_with("hz")) number.remove_suffix(2);
+    const std::size_t length = NumberLength(number);
+    if (length == 0) return RefuseOption(refused);
+    std::string_view rest = number.substr(length);
+    const std::string_view taken = number.substr(0, length + (!rest.empty() && IsSuffixLetter(rest[0]) ? 1 : 0));
+    rest = number.substr(taken.size());
+    if (!rest.empty()) {
+        const std::string_view after = number.substr(length);
+        if (after.size() >= 3 && (after[0] == 'm' || after[0] == 'M') && (after[1] == 'e' || after[1] == 'E') &&
+            (after[2] == 'g' || after[2] == 'G')) {
+            return RefuseOption(refused + " (\"" + std::string(after) + "\" is not understood: M means mega, m milli)");
+        }
+        return RefuseOption(refused + " (\"" + std::string(rest) + "\" after \"" + std::string(taken) +
+                            "\" is not understood)");
+    }
+    ValueCode code = ValueCode::Ok;
+    ReadEngineeringValue(taken, value, code);
+    if (code != ValueCode::Ok) return RefuseOption(refused);
+    if (value < MIN_FREQUENCY || value > MAX_FREQUENCY) {
+        return RefuseOption(std::string(option) + " must be 1mHz to 1THz");
+    }
+    return EXIT_OK;
+}
+
+int ReadNodeOption(std::string_view option, std::string_view text, int16_t& node) {
+    int value = 0;
+    if (!ReadWholeInteger(text, value) || value < 1 || value > MAX_NODES) {
+        return RefuseOption(std::string(option) + " must be a node number, 1 to " + std::to_string(MAX_NODES));
+    }
+    node = static_cast<int16_t>(value);
+    return EXIT_OK;
+}
+
+// --at: frequencies separated by commas, each read as --start reads its
+// own.
+int ReadFrequencyList(std::string_view text, std::vector<double>& frequencies) {
+    frequencies.clear();
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', from);
+        const std::string_view item =
+            text.substr(from, comma == std::string_view::npos ? text.size() - from : comma - from);
+        double value = 0;
+        const int status = ReadFrequencyOption("--at", item, value);
+        if (status != EXIT_OK) return status;
+        frequencies.push_back(value);
+        if (comma == std::string_view::npos) return EXIT_OK;
+        from = comma + 1;
+    }
+}
+
+// --band-db: how far below the peak the edges lie, a plain number of dB.
+int ReadBandDropOption(std::string_view text, double& drop) {
+    double value = 0;
+    if (text.empty() || text.front() == ' ' || ConvertPlainNumber(text, value) != 0 || !(value > 0) ||
+        value > MAX_BAND_DROP_DB) {
+        return RefuseOption("--band-db must be a number of dB above 0, at most 200, not " + std::string(text));
+    }
+    drop = value;
+    return EXIT_OK;
+}
+
+int ReadPointsOption(std::string_view text, int16_t& points) {
+    int value = 0;
+    if (!ReadWholeInteger(text, value) || value < MIN_POINTS || value > MAX_POINTS) {
+        return RefuseOption("--points must be " + std::to_string(MIN_POINTS) + " to " + std::to_string(MAX_POINTS));
+    }
+    points = static_cast<int16_t>(value);
+    return EXIT_OK;
+}
+
+// One option of the sweep commands, or of the plot.
+int ReadGivenOption(const GivenOption& given, BatchOptions& options) {
+    const std::string_view option = given.name;
+    const std::string_view value = given.value;
+    if (option == "--linear") {
+        options.linearAxis = true;
+        return EXIT_OK;
+    }
+    if (option == "--in") return ReadNodeOption(option, value, options.inputNode);
+    if (option == "--out") {
+        // A number, or with --spice a node's name: known once all options are read.
+        options.outputText = value;
+        options.hasOutput = true;
+        return EXIT_OK;
+    }
+    if (option == "--spice") {
+        options.spice = std::string(value);
+        options.hasSpice = true;
+        return EXIT_OK;
+    }
+    if (option == "--start") {
+        options.hasStart = true;
+        return ReadFrequencyOption(option, value, options.startFrequency);
+    }
+    if (option == "--stop") {
+        options.hasStop = true;
+        return ReadFrequencyOption(option, value, options.stopFrequency);
+    }
+    if (option == "--points") {
+        options.hasPoints = true;
+        return ReadPointsOption(value, options.pointCount);
+    }
+    if (option == "--at") {
+        options.hasAt = true;
+        return ReadFrequencyList(value, options.at);
+    }
+    if (option == "--band-db") return ReadBandDropOption(value, options.bandDrop);
+    if (option == "--ref") {
+        if (value.empty()) return RefuseOption("--ref needs the name of a circuit file");
+        options.reference = std::string(value);
+        options.hasReference = true;
+        return EXIT_OK;
+    }
+    return ReadPlotOption(option, value, options.plot);
+}
+
+// The circuit file, or the deck of --from-spice, and what --out names.
+int ReadFileOperand(const CommandLine& line, BatchOptions& options) {
+    const std::string command(CommandName(line.command));
+    if (options.hasSpice && !line.operands.empty()) {
+        return RefuseOption("--spice names the circuit: no circuit file " + std::string(line.operands.front()) +
+                            " too");
+    }
+    if (!options.hasSpice) {
+        if (line.operands.empty()) {
+            return RefuseOption(
+                command + (options.format == BatchFormat::FromSpice ? " needs a SPICE deck" : " needs a circuit file"));
+        }
+        if (line.operands.size() > 1) {
+            return RefuseOption("only one circuit file, not also " + std::string(line.operands[1]));
+        }
+        // Taken whole: a path is not a name typed into the 79-character field,
+        // and a cut one would name some other file.
+        options.file = std::string(line.operands.front());
+        options.hasFile = true;
+        if (options.format == BatchFormat::FromSpice) {
+            options.spice = options.file;
+            options.hasSpice = true;
+        }
+    }
+    if (options.hasSpice) {
+        // The deck's input is its AC source; its output a node by name.
+        if (options.inputNode != 0) return RefuseOption("--in: a deck's input is the + node of its AC source");
+        if (options.file.empty()) options.file = options.spice;
+        return EXIT_OK;
+    }
+    if (options.hasOutput) return ReadNodeOption("--out", options.outputText, options.outputNode);
+    return EXIT_OK;
+}
+
+}  // namespace
+
+int ReadOptions(const CommandLine& line, BatchOptions& options) {
+    options.format = line.command == Command::LIST         ? BatchFormat::List
+                     : line.command == Command::PLOT       ? BatchFormat::Plot
+                     : line.command == Command::BAND       ? BatchFormat::Band
+                     : line.command == Command::FROM_SPICE ? BatchFormat::FromSpice
+                     : line.command == Command::TO_SPICE   ? BatchFormat::ToSpice
+                                                           : BatchFormat::Csv;
+    for (const GivenOption& given : line.options) {
+        const int status = ReadGivenOption(given, options);
+        if (status != EXIT_OK) return status;
+    }
+    const int fileStatus = ReadFileOperand(line, options);
+    if (fileStatus != EXIT_OK) return fileStatus;
+    // --at gives the frequencies itself.
+    if (options.hasAt && (options.hasStart || options.hasStop || options.hasPoints || options.linearAxis)) {
+        return RefuseOption("--at gives the frequencies: it takes no --start, --stop, --points or --linear");
+    }
+    if (options.format == BatchFormat::Plot) return CheckPlotOptions(options.plot);
+    return EXIT_OK;
+}

@@ -1,0 +1,44 @@
+// What a sweep command (--csv, --list, --plot, --band, --from-spice,
+// --to-spice) is asked for: its options and its circuit file, read from the
+// command line and checked against their limits before any file is read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/measure.h"
+#include "shell/batch_options.h"
+#include "shell/batch_plot.h"
+
+enum class BatchFormat : uint8_t { Csv, List, Plot, Band, FromSpice, ToSpice };
+
+struct BatchOptions {
+    BatchFormat format = BatchFormat::Csv;
+    std::string file;
+    bool hasFile = false;
+    int16_t inputNode = 0;  // 0: the circuit's default
+    int16_t outputNode = 0;
+    std::string_view outputText;  // --out as given: a node number, or a node's name in a deck
+    bool hasOutput = false;
+    std::string spice;  // --spice, or the deck of --from-spice: the circuit is this deck's
+    bool hasSpice = false;
+    bool hasStart = false;
+    double startFrequency = 0;
+    bool hasStop = false;
+    double stopFrequency = 0;
+    bool hasPoints = false;
+    int16_t pointCount = 0;
+    bool linearAxis = false;
+    std::vector<double> at;  // --at: the frequencies to compute instead of a sweep
+    bool hasAt = false;
+    double bandDrop = DEFAULT_BAND_DROP_DB;  // --band-db
+    std::string reference;                   // --ref: the circuit file to compare with
+    bool hasReference = false;
+    PlotOptions plot;  // --plot's own (batch_plot.h)
+};
+
+// Reads the options and the circuit file of a sweep command; 0, or the exit
+// code after the message on standard error.
+int ReadOptions(const CommandLine& line, BatchOptions& options);
