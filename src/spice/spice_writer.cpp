@@ -1,8 +1,6 @@
-// The writer reads the part of the circuit syntax that gives the components:
-// fields separated by blanks, tabs or a comma, an apostrophe starting a
-// comment, an optional leading line number, decimal or "$" hexadecimal node
-// numbers and engineering values; what follows the value (a parameter letter,
-// a tolerance) changes no component and is passed over.
+// The deck writer: the circuit's components (read by
+// spice_writer_elements.cpp) become a SPICE deck of ngspice's elements, with
+// an inductor of DC path where a node would float and the sweep's .ac lines.
 //
 // Size of the DC path inductance: the circuits of the comparison tests keep every element's
 // admittance above about 1E-12 S over their sweeps, and a DC path inductor of
@@ -20,235 +18,20 @@
 #include <numeric>
 #include <string_view>
 
+#include "spice/spice_writer_work.h"
+
 namespace {
 
-constexpr int MAX_NODE_NUMBER = 32;
+using spice_writer_work::Element;
+using spice_writer_work::ElementKind;
+using spice_writer_work::MAX_NODE_NUMBER;
+using spice_writer_work::ReadElements;
+
 constexpr double LIGHT_SPEED = 3E8;  // m/s: a line's delay is its effective length / 3E8
 constexpr double TWO_PI = 6.283185307179586;
 constexpr double LOG_STOP_MARGIN = 1E-12;          // relative
 constexpr double DC_PATH_INDUCTANCE = 1E24;        // henries
 constexpr double LOOP_RESISTANCE_FRACTION = 1E-7;  // of the reactance at the lowest frequency
-
-enum class ElementKind { Resistor, Inductor, Capacitor, VoltageSource, CurrentSource, Line, OpenStub, ShortedStub };
-
-struct Element {
-    ElementKind kind = ElementKind::Resistor;
-    std::array<int, 4> nodes{};  // two-terminal: 0, 1; sources: cp, cm, op, om; lines: ci, si, co, so
-    double value = 0;            // R, L, C, gain, length
-    double second = 0;           // output resistance, impedance
-    int lineNumber = 0;
-};
-
-struct ParsedLine {
-    std::vector<std::string_view> fields;  // type field first, a line number left out
-};
-
-void SplitFields(std::string_view line, ParsedLine& parsed) {
-    parsed.fields.clear();
-    std::size_t i = 0;
-    while (i < line.size()) {
-        const char c = line[i];
-        if (c == '\'') {
-            break;
-        }
-        if (c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n') {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != ',' && line[end] != '\'' &&
-               line[end] != '\r' && line[end] != '\n') {
-            ++end;
-        }
-        parsed.fields.push_back(line.substr(i, end - i));
-        i = end;
-    }
-    if (!parsed.fields.empty() && std::isdigit(static_cast<unsigned char>(parsed.fields[0][0]))) {
-        parsed.fields.erase(parsed.fields.begin());
-    }
-}
-
-bool ReadNode(std::string_view field, int& node) {
-    if (field.empty()) {
-        return false;
-    }
-    long result = 0;
-    if (field[0] == '$') {
-        if (field.size() < 2) {
-            return false;
-        }
-        for (std::size_t i = 1; i < field.size(); ++i) {
-            if (!std::isxdigit(static_cast<unsigned char>(field[i]))) {
-                return false;
-            }
-            const char digit = static_cast<char>(std::tolower(static_cast<unsigned char>(field[i])));
-            result = result * 16 + (std::isdigit(static_cast<unsigned char>(digit)) ? digit - '0' : digit - 'a' + 10);
-            if (result > MAX_NODE_NUMBER) {
-                return false;
-            }
-        }
-    } else {
-        std::size_t i = (field[0] == '+' || field[0] == '-') ? 1 : 0;
-        if (i == field.size()) {
-            return false;
-        }
-        for (; i < field.size(); ++i) {
-            if (!std::isdigit(static_cast<unsigned char>(field[i]))) {
-                return false;
-            }
-            result = result * 10 + (field[i] - '0');
-            if (result > MAX_NODE_NUMBER) {
-                return false;
-            }
-        }
-        if (field[0] == '-' && result != 0) {
-            return false;
-        }
-    }
-    node = static_cast<int>(result);
-    return true;
-}
-
-double SuffixMultiplier(char letter, bool& known) {
-    known = true;
-    switch (letter) {
-        case 'f':
-        case 'F': return 1E-15;
-        case 'p':
-        case 'P': return 1E-12;
-        case 'n':
-        case 'N': return 1E-9;
-        case 'u':
-        case 'U': return 1E-6;
-        case 'm': return 1E-3;
-        case 'k':
-        case 'K': return 1E3;
-        case 'M': return 1E6;
-        case 'g':
-        case 'G': return 1E9;
-        case 't':
-        case 'T': return 1E12;
-        default: known = false; return 1;
-    }
-}
-
-// A decimal number, then optionally one suffix letter; what follows the
-// letter (a unit) is ignored.
-bool ReadValue(std::string_view field, double& value) {
-    std::size_t i = 0;
-    if (i < field.size() && (field[i] == '+' || field[i] == '-')) {
-        ++i;
-    }
-    const std::size_t digitsStart = i;
-    while (i < field.size() && std::isdigit(static_cast<unsigned char>(field[i]))) {
-        ++i;
-    }
-    if (i < field.size() && field[i] == '.') {
-        ++i;
-        while (i < field.size() && std::isdigit(static_cast<unsigned char>(field[i]))) {
-            ++i;
-        }
-    }
-    if (i == digitsStart) {
-        return false;
-    }
-    if (i < field.size() && (field[i] == 'e' || field[i] == 'E')) {
-        std::size_t j = i + 1;
-        if (j < field.size() && (field[j] == '+' || field[j] == '-')) {
-            ++j;
-        }
-        if (j < field.size() && std::isdigit(static_cast<unsigned char>(field[j]))) {
-            while (j < field.size() && std::isdigit(static_cast<unsigned char>(field[j]))) {
-                ++j;
-            }
-            i = j;
-        }
-    }
-    const std::string number(field.substr(0, i));
-    value = std::strtod(number.c_str(), nullptr);
-    if (i < field.size()) {
-        bool known = false;
-        const double multiplier = SuffixMultiplier(field[i], known);
-        if (!known) {
-            return false;
-        }
-        value *= multiplier;
-    }
-    return value != 0;
-}
-
-bool ReadNodesAndValue(const ParsedLine& parsed, int lineNumber, int& node1, int& node2, double& value,
-                       std::string& message) {
-    if (parsed.fields.size() < 4 || !ReadNode(parsed.fields[1], node1) || !ReadNode(parsed.fields[2], node2) ||
-        !ReadValue(parsed.fields[3], value)) {
-        message = "line " + std::to_string(lineNumber) + ": the converter cannot read it";
-        return false;
-    }
-    return true;
-}
-
-ElementKind KindOfLetter(char letter) {
-    switch (letter) {
-        case 'L': return ElementKind::Inductor;
-        case 'C': return ElementKind::Capacitor;
-        case 'V': return ElementKind::VoltageSource;
-        case 'I': return ElementKind::CurrentSource;
-        case 'T': return ElementKind::Line;
-        case 'O': return ElementKind::OpenStub;
-        case 'S': return ElementKind::ShortedStub;
-        default: return ElementKind::Resistor;
-    }
-}
-
-// The second line of a pair: the next text line, whose type letter must be
-// secondLetter.
-bool ReadSecondLine(const std::vector<std::string>& lines, std::size_t& index, char secondLetter, int& node1,
-                    int& node2, double& value, std::string& message) {
-    ++index;
-    ParsedLine parsed;
-    if (index >= lines.size()) {
-        message = "line " + std::to_string(index) + ": the second line of a pair is missing";
-        return false;
-    }
-    SplitFields(lines[index], parsed);
-    if (parsed.fields.empty() || parsed.fields[0][0] != secondLetter) {
-        message = "line " + std::to_string(index + 1) + ": not the second line of a pair";
-        return false;
-    }
-    return ReadNodesAndValue(parsed, static_cast<int>(index + 1), node1, node2, value, message);
-}
-
-bool ReadElements(const std::vector<std::string>& lines, std::vector<Element>& elements, std::string& message) {
-    elements.clear();
-    ParsedLine parsed;
-    for (std::size_t index = 0; index < lines.size(); ++index) {
-        SplitFields(lines[index], parsed);
-        if (parsed.fields.empty()) {
-            continue;
-        }
-        const char letter = parsed.fields[0][0];
-        if (std::string_view("RLCVITOS").find(letter) == std::string_view::npos) {
-            message = "line " + std::to_string(index + 1) + ": unknown component type";
-            return false;
-        }
-        Element element;
-        element.kind = KindOfLetter(letter);
-        element.lineNumber = static_cast<int>(index + 1);
-        if (!ReadNodesAndValue(parsed, element.lineNumber, element.nodes[0], element.nodes[1], element.value,
-                               message)) {
-            return false;
-        }
-        if (letter == 'V' || letter == 'I' || letter == 'T' || letter == 'O' || letter == 'S') {
-            const char secondLetter = (letter == 'V' || letter == 'I') ? 'R' : letter;
-            if (!ReadSecondLine(lines, index, secondLetter, element.nodes[2], element.nodes[3], element.second,
-                                message)) {
-                return false;
-            }
-        }
-        elements.push_back(element);
-    }
-    return true;
-}
 
 void MarkUsedNodes(const Element& element, std::array<bool, MAX_NODE_NUMBER + 1>& used) {
     const bool stub = element.kind == ElementKind::OpenStub || element.kind == ElementKind::ShortedStub;
