@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then checks qz: the formatting of the sources; a
-# bounded fuzz run of the circuit check and of the circuit file reader with
-# the dialogs' file names; the whole test suite (the unit and screen tests,
+# bounded fuzz run of the circuit check, of the circuit file reader with the
+# dialogs' file names and of the SPICE deck reader; the whole test suite (the unit and screen tests,
 # the comparison with ngspice, the end-to-end terminal tests) in the default
 # build; clang-tidy over that build's compilation database; the Debian
 # package, built, installed, run and removed; and the suite again in a Debug
