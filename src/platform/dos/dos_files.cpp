@@ -276,24 +276,13 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, int& error) {
     }
 }
 
-bool WriteAllTo(int fd, std::string_view bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        done += static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 // Puts the old bytes of a file written in place back, as well as the disc
 // lets it (the failure that led here may be a full disc: the old bytes took
 // that room before, so they fit again unless another writer took it).
 void RestoreInPlace(const std::string& path, const std::string& oldBytes) {
     const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;
-    if (WriteAllTo(fd, oldBytes)) fsync(fd);
+    if (HostWriteAll(fd, oldBytes.data(), oldBytes.size())) fsync(fd);
     close(fd);
 }
 
@@ -449,5 +438,16 @@ bool HostReplaceFile(std::string_view name, std::string_view bytes, std::string&
         return failed(error);
     }
     if (DosCommitReplacement(file) != IO_OK) return failed(file.hostError);
+    return true;
+}
+
+bool HostWriteAll(int fd, const char* bytes, std::size_t length) {
+    while (length > 0) {
+        const ssize_t done = write(fd, bytes, length);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        bytes += done;
+        length -= static_cast<std::size_t>(done);
+    }
     return true;
 }

@@ -83,3 +83,8 @@ void DosAbandonReplacement(DosFile& file);
 // above; false with the reason in the host's words ("No space left on
 // device"), the old file kept byte for byte.
 bool HostReplaceFile(std::string_view name, std::string_view bytes, std::string& reason);
+
+// All `length` bytes to the descriptor, through interrupted and partial
+// writes; false when a write fails.  Async-signal-safe, so the rescue files
+// written from a signal handler use it too.
+bool HostWriteAll(int fd, const char* bytes, std::size_t length);

@@ -7,20 +7,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/dos/dos_files.h"
+
 namespace {
 
 constexpr int MAX_NUMBER = 9999;
-
-bool WriteFully(int fd, const char* bytes, std::size_t length) {
-    while (length > 0) {
-        const ssize_t done = write(fd, bytes, length);
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return false;
-        bytes += done;
-        length -= static_cast<std::size_t>(done);
-    }
-    return true;
-}
 
 // NAME, or NAME.number; false when it does not fit.
 bool NumberedName(const char* name, int number, char* out, std::size_t capacity) {
@@ -49,7 +40,7 @@ bool DosCreateRescueFile(const char* name, const char* bytes, std::size_t length
         const int fd = open(written, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) break;
-        const bool done = WriteFully(fd, bytes, length) && (fsync(fd) == 0 || errno == EINVAL);
+        const bool done = HostWriteAll(fd, bytes, length) && (fsync(fd) == 0 || errno == EINVAL);
         if (close(fd) == 0 && done) return true;
         unlink(written);
         break;
@@ -61,7 +52,7 @@ bool DosCreateRescueFile(const char* name, const char* bytes, std::size_t length
 void DosTellStandardError(const char* first, const char* second) {
     struct stat status {};
     if (fstat(STDERR_FILENO, &status) != 0 || !(S_ISREG(status.st_mode) || isatty(STDERR_FILENO) == 1)) return;
-    WriteFully(STDERR_FILENO, first, std::strlen(first));
-    WriteFully(STDERR_FILENO, second, std::strlen(second));
-    WriteFully(STDERR_FILENO, "\n", 1);
+    HostWriteAll(STDERR_FILENO, first, std::strlen(first));
+    HostWriteAll(STDERR_FILENO, second, std::strlen(second));
+    HostWriteAll(STDERR_FILENO, "\n", 1);
 }
