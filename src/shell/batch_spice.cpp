@@ -13,29 +13,18 @@ constexpr std::size_t READ_BLOCK = 65536;
 
 // The whole deck, but never more than one byte beyond what the reader takes:
 // a larger file is refused by the reader without being read to its end.
+// The deck is opened as a circuit file named on the command line is: "-"
+// is standard input, and a FIFO or /dev/stdin is read as its writer writes.
 bool ReadDeckText(const std::string& path, std::string& text, std::string& reason) {
     text.clear();
-    std::string block(READ_BLOCK, '\0');
-    const std::size_t limit = static_cast<std::size_t>(SPICE_MAX_DECK_BYTES) + 1;
-    if (path == "-") {
-        std::size_t got = 0;
-        while (text.size() < limit && (got = std::fread(block.data(), 1, block.size(), stdin)) > 0) {
-            text.append(block.data(), got);
-        }
-        if (std::ferror(stdin) != 0) {
-            reason = "cannot read standard input";
-            return false;
-        }
-        return true;
-    }
-    reason = HostReadFailure(path);
-    if (!reason.empty()) return false;
     DosFile file;
-    if (DosOpenRead(file, path) != 0) {
-        reason = HostReadFailure(path);
+    if (DosOpenStream(file, path) != 0) {
+        reason = HostStreamFailure(path);
         if (reason.empty()) reason = "cannot be opened";
         return false;
     }
+    std::string block(READ_BLOCK, '\0');
+    const std::size_t limit = static_cast<std::size_t>(SPICE_MAX_DECK_BYTES) + 1;
     std::size_t count = 0;
     int16_t code = 0;
     while (text.size() < limit && (code = DosRead(file, block.data(), block.size(), count)) == 0 && count > 0) {
@@ -43,7 +32,7 @@ bool ReadDeckText(const std::string& path, std::string& text, std::string& reaso
     }
     DosClose(file);
     if (code != 0) {
-        reason = "cannot be read";
+        reason = path == "-" ? "cannot read standard input" : "cannot be read";
         return false;
     }
     return true;

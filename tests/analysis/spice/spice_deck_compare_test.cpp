@@ -17,6 +17,7 @@
 // ngspice's transfer is V(out) / V(in) from a wrdata the test adds to each
 // deck; the decks' AC sources need not be 1 V.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cmath>
@@ -27,6 +28,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/spice/circuit_generator.h"
@@ -325,6 +327,27 @@ TEST(SpiceDeckCompare, FromSpiceThenCsvEqualsCsvOfTheDeck) {
         ASSERT_EQ(fromDeck.status, 0) << fromDeck.err;
         EXPECT_EQ(fromFile.out, fromDeck.out) << "options:" << options;
     }
+}
+
+// A deck named as a FIFO is read as its writer writes it, as a circuit file
+// is: a pipe of the shell (<(...)) is one.
+TEST(SpiceDeckCompare, DeckFromAFifoIsReadAsItsWriterWrites) {
+    Scratch scratch;
+    const DeckCase& c = DeckCases().front();
+    const std::string deck = c.deck + ".end\n";
+    scratch.Write("deck.cir", deck);
+    const CommandResult fromFile = RunQz(scratch.Path(), "--csv --spice deck.cir");
+    ASSERT_EQ(fromFile.status, 0) << fromFile.err;
+    const std::string fifo = (scratch.Path() / "PIPE").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        std::ofstream out(fifo, std::ios::binary);
+        out << deck;
+    });
+    const CommandResult fromFifo = RunQz(scratch.Path(), "--csv --spice PIPE");
+    writer.join();
+    EXPECT_EQ(fromFifo.status, 0) << fromFifo.err;
+    EXPECT_EQ(fromFifo.out, fromFile.out);
 }
 
 // qz --to-spice FILE OPTIONS, run in ngspice, against qz --csv FILE OPTIONS.
