@@ -13,6 +13,7 @@
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -170,7 +171,7 @@ bool Reaped(int pid) { return waitpid(pid, nullptr, WNOHANG) == -1 && errno == E
 bool ProcessEnds(int pid) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     for (;;) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::istringstream stat(ReadProcStat("/proc/" + std::to_string(pid) + "/stat"));
         std::string field;
         for (int i = 0; i < 3 && stat >> field; ++i) {}
         if (!stat || field == "Z") return true;

@@ -9,6 +9,9 @@
 // share it.
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -68,6 +71,19 @@ struct StandInSpooler {
 // Whether every process of the group `pgid` has ended, waiting for it
 // against a deadline, since SIGKILL takes effect a moment after it is sent.
 // A zombie has ended: one left to a container's init may never be reaped.
+// A process's /proc stat line, empty when it cannot be read: a process
+// that ends between the open and the read fails the read with ESRCH, which
+// a stream would throw from.
+inline std::string ReadProcStat(const std::filesystem::path& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::string();
+    std::string text(4096, '\0');
+    const ssize_t got = read(fd, text.data(), text.size());
+    close(fd);
+    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return text;
+}
+
 inline bool GroupEnds(int pgid) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     for (;;) {
@@ -76,8 +92,7 @@ inline bool GroupEnds(int pgid) {
         for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
             const std::string name = entry.path().filename().string();
             if (name.find_first_not_of("0123456789") != std::string::npos) continue;  // not a process
-            std::ifstream stat(entry.path() / "stat");
-            const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+            const std::string text = ReadProcStat(entry.path() / "stat");
             const std::size_t nameEnd = text.rfind(')');
             if (nameEnd == std::string::npos) continue;
             std::istringstream fields(text.substr(nameEnd + 1));
