@@ -95,7 +95,7 @@ void BuildDenseCircuit(NetworkModel& model) {
     }
     for (int16_t l = 1; l <= LINES; ++l) {
         LineRecord& record = model.lineRecords[l];
-        record.kind = LineKind::Line;
+        record.kind = LineKind::Tline;
         record.inCentre = l;
         record.inShield = 0;
         record.outCentre = static_cast<int16_t>(l + LINES);

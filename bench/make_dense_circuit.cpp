@@ -31,7 +31,7 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/spice/spice_netlist.h"
+#include "spice/spice_netlist.h"
 
 namespace {
 

@@ -34,8 +34,8 @@
 #include "files/circuit_file.h"
 #include "files/name_field.h"
 #include "platform/console/screen.h"
-#include "platform/dos/directory_search.h"
-#include "platform/dos/names.h"
+#include "platform/host/directory_search.h"
+#include "platform/host/names.h"
 
 namespace {
 
@@ -162,16 +162,16 @@ void FuzzName(std::string_view name) {
     // A host name shown on the screen: one cell a character, and a name
     // said to be shown exactly must name the same file when typed back.
     bool exact = false;
-    const std::string shown = DosNameToScreen(name, exact);
+    const std::string shown = HostNameToScreen(name, exact);
     Check(shown.size() <= name.size(), "no more cells than bytes");
-    if (exact) Check(DosNameFromScreen(shown) == name, "a name shown exactly types back as itself");
+    if (exact) Check(HostNameFromScreen(shown) == name, "a name shown exactly types back as itself");
 
     // A name typed on the screen (code page 437) reaches the host and is
     // shown again as typed.
     if (name.find('\0') == std::string_view::npos) {
-        const std::string host = DosNameFromScreen(name);
+        const std::string host = HostNameFromScreen(name);
         bool typedExact = false;
-        Check(DosNameToScreen(host, typedExact) == name && typedExact, "a typed name shows as typed");
+        Check(HostNameToScreen(host, typedExact) == name && typedExact, "a typed name shows as typed");
     }
 
     std::string withExtension(name);
@@ -197,7 +197,7 @@ void FuzzName(std::string_view name) {
     }
     if (!typed.empty() && (static_cast<unsigned char>(typed[0]) & 1) != 0) typed = "sub/" + typed;
     std::string path;
-    if (DosFindFile(typed, path) == DOS_OK) {
+    if (HostFindFile(typed, path) == DOS_OK) {
         struct stat info {};
         Check(stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode), "the file found is a file");
         Check(SameFolded(LastPart(path), LastPart(typed)), "the file found has the name typed");
@@ -236,7 +236,7 @@ void FuzzDialogs(std::string_view keys) {
     CheckTextInLimits(text);
     if (key == KEY_ENTER && !fileName.empty()) {
         std::string path;
-        Check(DosFindFile(fileName, path) == DOS_OK, "a loaded name names a file");
+        Check(HostFindFile(fileName, path) == DOS_OK, "a loaded name names a file");
     }
 
     ConsoleInitMemory(console);
@@ -247,7 +247,7 @@ void FuzzDialogs(std::string_view keys) {
     if (key == KEY_ENTER) {
         // Names are matched without regard to case, as the dialogs do.
         std::string path;
-        Check(DosFindFile(fileName, path) == DOS_OK, "a save names its file");
+        Check(HostFindFile(fileName, path) == DOS_OK, "a save names its file");
         CheckSavedText(path, text);
     } else {
         Check(fileName == before, "a save left with Escape keeps the name");

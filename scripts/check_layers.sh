@@ -13,7 +13,7 @@ declare -A RANK=(
     [shell]=20
     [output]=30 [files]=31 [editor]=32 [help]=33 [params_screen]=34 [spice]=35
     [ui]=40 [analysis]=41 [params]=42 [circuit]=43
-    [platform/dos]=50 [platform/console]=51 [platform/graphics]=52
+    [platform/host]=50 [platform/console]=51 [platform/graphics]=52
 )
 
 # The folder a path (src/... or the name inside an #include) belongs to.

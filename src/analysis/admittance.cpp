@@ -48,7 +48,7 @@ void StampStub(NodeMatrix& susceptance, const LineRecord& record, long double b)
 // The admittance parameters of a lossless line, Y11 = Y22 = self and
 // Y12 = Y21 = mutual, between the port (inCentre, inShield) and the port
 // (outCentre, outShield).  Coinciding nodes simply accumulate.
-void StampLine(NodeMatrix& b, const LineRecord& record, double self, double mutual) {
+void StampTline(NodeMatrix& b, const LineRecord& record, double self, double mutual) {
     const int16_t ci = record.inCentre;
     const int16_t si = record.inShield;
     const int16_t co = record.outCentre;
@@ -96,9 +96,9 @@ void BuildLineSusceptance(const NetworkModel& model, double omega, ResponseWork&
         const long double sine = std::sin(theta);
         const long double cosine = std::cos(theta);
         switch (record.kind) {
-            case LineKind::Line: {
+            case LineKind::Tline: {
                 const long double q = GuardedReciprocal(z0 * sine);
-                StampLine(susceptance, record, static_cast<double>(-cosine * q), static_cast<double>(q));
+                StampTline(susceptance, record, static_cast<double>(-cosine * q), static_cast<double>(q));
                 break;
             }
             case LineKind::OpenStub: {

@@ -235,7 +235,7 @@ void ParseLineOrStub(const CircuitText& text, std::string_view typeField, std::s
     record.outShield = out.node2;
     record.impedance = out.value;
     switch (typeField.front()) {
-        case 'T': record.kind = LineKind::Line; break;
+        case 'T': record.kind = LineKind::Tline; break;
         case 'O': record.kind = LineKind::OpenStub; break;
         default: record.kind = LineKind::ShortedStub; break;
     }
@@ -244,7 +244,7 @@ void ParseLineOrStub(const CircuitText& text, std::string_view typeField, std::s
     model.lineRecords[model.lineRecordCount] = record;
     model.nodeUsed[record.inCentre] = true;
     model.nodeUsed[record.inShield] = true;
-    if (record.kind == LineKind::Line) {
+    if (record.kind == LineKind::Tline) {
         model.nodeUsed[record.outCentre] = true;
         model.nodeUsed[record.outShield] = true;
     }

@@ -16,7 +16,7 @@ constexpr int16_t MAX_LINE_RECORDS = 16;
 using NodeMatrix = std::array<std::array<double, MAX_NODES + 1>, MAX_NODES + 1>;
 using NodeFlags = std::array<bool, MAX_NODES + 1>;
 
-enum class LineKind : int16_t { None = 0, Line = 1, OpenStub = 2, ShortedStub = 3 };
+enum class LineKind : int16_t { None = 0, Tline = 1, OpenStub = 2, ShortedStub = 3 };
 
 struct LineRecord {
     double impedance = 0;  // ohms

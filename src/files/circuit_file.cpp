@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "files/name_field.h"
-#include "platform/dos/dos_files.h"
+#include "platform/host/host_files.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ constexpr int BLOCKS_PER_LOOK = 16;
 // is too large for the stack of a screen, so it lives on the heap for the
 // one read.
 struct BlockReader {
-    DosFile file{};
+    HostFile file{};
     std::vector<char> block = std::vector<char>(READ_BLOCK);
     std::size_t at = 0;
     std::size_t end = 0;
@@ -54,7 +54,7 @@ bool Fill(BlockReader& reader) {
     }
     std::size_t count = 0;
     const std::size_t wanted = std::min(reader.block.size(), reader.remaining);
-    reader.ioCode = wanted == 0 ? IO_OK : DosRead(reader.file, reader.block.data(), wanted, count);
+    reader.ioCode = wanted == 0 ? IO_OK : HostRead(reader.file, reader.block.data(), wanted, count);
     reader.remaining -= count;
     reader.at = 0;
     reader.end = count;
@@ -140,7 +140,7 @@ FileResult ReadCircuitFile(std::string_view name, bool stream, CircuitText& text
     BlockReader reader;
     reader.watch = watch;
     if (stream) reader.remaining = STREAM_READ_LIMIT;
-    int16_t ioCode = stream ? DosOpenStream(reader.file, name) : DosOpenRead(reader.file, name);
+    int16_t ioCode = stream ? HostOpenStream(reader.file, name) : HostOpenRead(reader.file, name);
     if (ioCode != IO_OK) return FileFailure(FileOperation::Load, FileOutcome::OpenFailed, DOS_OK, ioCode);
     std::string line;
     line.reserve(static_cast<std::size_t>(MAX_LINE_LENGTH));
@@ -156,14 +156,14 @@ FileResult ReadCircuitFile(std::string_view name, bool stream, CircuitText& text
     if (text.lineCount == MAX_LINES) report.moreThanMaxLines = !AtFileEnd(reader);
     if (reader.stopped) {
         stopped = true;
-        DosClose(reader.file);
+        HostClose(reader.file);
         return FileResult{};
     }
     if (reader.ioCode != IO_OK) {
-        DosClose(reader.file);
+        HostClose(reader.file);
         return FileFailure(FileOperation::Load, FileOutcome::ReadFailed, DOS_OK, reader.ioCode);
     }
-    ioCode = DosClose(reader.file);
+    ioCode = HostClose(reader.file);
     if (ioCode != IO_OK) return FileFailure(FileOperation::Load, FileOutcome::CloseFailed, DOS_OK, ioCode);
     return FileResult{};
 }
@@ -204,20 +204,20 @@ FileResult LoadCircuitStream(std::string_view name, CircuitText& text, CircuitRe
 }
 
 FileResult WriteCircuitFile(std::string_view name, const CircuitText& text) {
-    DosFile file;
-    int16_t ioCode = DosCreateReplacement(file, name);
+    HostFile file;
+    int16_t ioCode = HostCreateReplacement(file, name);
     if (ioCode != IO_OK) return FileFailure(FileOperation::Save, FileOutcome::OpenFailed, DOS_OK, ioCode);
     std::string line;
     for (int16_t i = 1; i <= text.lineCount; ++i) {
         line.assign(TextView(text.lines[static_cast<std::size_t>(i)]));
         line.append(DOS_LINE_END);
-        ioCode = DosWrite(file, line);
+        ioCode = HostWrite(file, line);
         if (ioCode != IO_OK) {
-            DosAbandonReplacement(file);
+            HostAbandonReplacement(file);
             return FileFailure(FileOperation::Save, FileOutcome::WriteFailed, DOS_OK, ioCode);
         }
     }
-    ioCode = DosCommitReplacement(file);
+    ioCode = HostCommitReplacement(file);
     if (ioCode != IO_OK) return FileFailure(FileOperation::Save, FileOutcome::CloseFailed, DOS_OK, ioCode);
     return FileResult{};
 }

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/dos/directory_search.h"
-#include "platform/dos/names.h"
+#include "platform/host/directory_search.h"
+#include "platform/host/names.h"
 #include "ui/console_helpers.h"
 
 namespace {
@@ -35,7 +35,7 @@ FileResult ListDirectory(Console& console, std::string_view pattern) {
 
     DirectorySearch search;
     std::string name;
-    int16_t code = DosFindFirst(pattern, search, name);
+    int16_t code = HostFindFirst(pattern, search, name);
     if (code != DOS_OK && code != DOS_FILE_NOT_FOUND && code != DOS_NO_MORE_FILES) {
         return FileFailure(FileOperation::SearchDirectory, FileOutcome::SearchFailed, code, IO_OK);
     }
@@ -45,9 +45,9 @@ FileResult ListDirectory(Console& console, std::string_view pattern) {
     int16_t column = 1;
     int16_t row = 1;
     while (code == DOS_OK && row <= DIRECTORY_ROWS) {
-        ConsoleWrite(console, GridCell(DosNameToScreen(name)));
+        ConsoleWrite(console, GridCell(HostNameToScreen(name)));
         ++column;
-        code = DosFindNext(search, name);
+        code = HostFindNext(search, name);
         if (column > columns) {
             ConsoleNewLine(console);
             ++row;

@@ -5,7 +5,7 @@
 #include "files/file_result.h"
 
 #include "files/error_texts.h"
-#include "platform/dos/directory_search.h"
+#include "platform/host/directory_search.h"
 
 FileResult FileFailure(FileOperation operation, FileOutcome outcome, int16_t dosCode, int16_t ioCode) {
     FileResult result;
@@ -26,7 +26,7 @@ FileResult FileFailure(FileOperation operation, FileOutcome outcome, int16_t dos
 }
 
 FileResult FindNamedFile(FileOperation operation, std::string_view name, std::string& path) {
-    const int16_t code = DosFindFile(name, path);
+    const int16_t code = HostFindFile(name, path);
     if (code == DOS_OK) return FileResult{};
     const FileOutcome outcome = code == DOS_NO_MORE_FILES ? FileOutcome::NotFound : FileOutcome::SearchFailed;
     return FileFailure(operation, outcome, code, IO_OK);

@@ -43,7 +43,7 @@ inline bool FileFailed(const FileResult& result) { return result.outcome != File
 FileResult FileFailure(FileOperation operation, FileOutcome outcome, int16_t dosCode, int16_t ioCode);
 
 // The lookup of a typed name that every file operation starts with
-// (DosFindFile: exact but for case, no pattern): Done with `path`, the
+// (HostFindFile: exact but for case, no pattern): Done with `path`, the
 // spelling found; NotFound when no file has the name; SearchFailed when the
 // directory cannot be read.  The message is that of `operation`.
 FileResult FindNamedFile(FileOperation operation, std::string_view name, std::string& path);

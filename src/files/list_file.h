@@ -8,7 +8,7 @@
 #include "files/file_result.h"
 #include "platform/console/keys.h"
 #include "platform/console/screen.h"
-#include "platform/dos/output_stream.h"
+#include "platform/host/output_stream.h"
 
 // key 13: the file is open and the stream points at it.  key 27: the user
 // gave up, or the listing failed; the stream is on the console.  A failure

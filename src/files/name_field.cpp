@@ -6,7 +6,7 @@
 #include "editor/line_editor.h"
 #include "files/directory_listing.h"
 #include "files/file_result.h"
-#include "platform/dos/names.h"
+#include "platform/host/names.h"
 #include "ui/console_helpers.h"
 
 namespace {
@@ -41,7 +41,7 @@ bool OpenNameDialog(Console& console, std::string_view title, std::string_view p
     }
     field = NameField{};
     field.offeredHost = std::string(offeredHost);
-    field.offeredShown = DosNameToScreen(offeredHost);
+    field.offeredShown = HostNameToScreen(offeredHost);
     field.shown = field.offeredShown;
     ConsoleGotoXY(console, PROMPT_COLUMN, PROMPT_ROW);
     ConsoleWrite(console, PROMPT);
@@ -78,9 +78,9 @@ void CompleteName(Console& console, NameField& field, std::string_view extension
 std::string HostName(const NameField& field) {
     if (!field.offeredHost.empty() && field.shown.starts_with(field.offeredShown)) {
         // The offered name, perhaps with the extension appended.
-        return field.offeredHost + DosNameFromScreen(std::string_view(field.shown).substr(field.offeredShown.size()));
+        return field.offeredHost + HostNameFromScreen(std::string_view(field.shown).substr(field.offeredShown.size()));
     }
-    return DosNameFromScreen(field.shown);
+    return HostNameFromScreen(field.shown);
 }
 
 void RedrawNameRow(Console& console, const NameField& field) {

@@ -5,8 +5,8 @@
 
 #include "files/file_result.h"
 #include "files/name_field.h"
-#include "platform/dos/dos_files.h"
-#include "platform/dos/result_codes.h"
+#include "platform/host/host_files.h"
+#include "platform/host/result_codes.h"
 
 namespace {
 
@@ -14,17 +14,17 @@ namespace {
 // is followed; a file that exists is replaced through a temporary file, the
 // old one kept whole should anything fail.
 FileResult WritePicture(const std::string& path, bool replacing, std::string_view bytes) {
-    DosFile file;
-    int16_t ioCode = replacing ? DosCreateReplacement(file, path) : DosCreateNew(file, path);
+    HostFile file;
+    int16_t ioCode = replacing ? HostCreateReplacement(file, path) : HostCreateNew(file, path);
     if (ioCode != IO_OK) return FileFailure(FileOperation::OpenListFile, FileOutcome::OpenFailed, DOS_OK, ioCode);
-    ioCode = DosWrite(file, bytes);
+    ioCode = HostWrite(file, bytes);
     const bool written = ioCode == IO_OK;
-    if (written) ioCode = replacing ? DosCommitReplacement(file) : DosClose(file);
+    if (written) ioCode = replacing ? HostCommitReplacement(file) : HostClose(file);
     if (ioCode == IO_OK) return FileResult{};
     if (replacing) {
-        DosAbandonReplacement(file);
+        HostAbandonReplacement(file);
     } else {
-        DosClose(file);
+        HostClose(file);
     }
     return FileFailure(FileOperation::Save, written ? FileOutcome::CloseFailed : FileOutcome::WriteFailed, DOS_OK,
                        ioCode);

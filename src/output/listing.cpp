@@ -80,7 +80,7 @@ bool BeginFileListing(Console& console, OutputStream& stream, Listing& listing, 
     ListFileDialog(console, stream, name, lastKey);
     if (lastKey == KEY_ESCAPE) return false;
     listing.name = name;
-    WriteLines(stream, console, ListingHeader(DosGetDateTime(), listing.name));
+    WriteLines(stream, console, ListingHeader(HostGetDateTime(), listing.name));
     return true;
 }
 
@@ -90,7 +90,7 @@ void BeginPrinterListing(Console& console, OutputStream& stream, const Listing& 
     StreamOpenPrinter(stream);
     // A spooler that cannot start leaves its result pending; the writes below
     // then do nothing and the first row reports it.
-    WriteLines(stream, console, ListingHeader(DosGetDateTime(), listing.name));
+    WriteLines(stream, console, ListingHeader(HostGetDateTime(), listing.name));
 }
 
 void WaitAtPage(Console& console, KeyCode& lastKey) {
@@ -142,7 +142,7 @@ std::string PrintableName(std::string_view name) {
     return shown;
 }
 
-std::string ListingHeader(const DosDateTime& when, std::string_view name) {
+std::string ListingHeader(const HostDateTime& when, std::string_view name) {
     std::string out;
     AppendRightAligned(out, "DATE: ", 18);
     AppendNumber(out, when.day, 2);

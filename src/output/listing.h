@@ -12,8 +12,8 @@
 #include "files/file_result.h"
 #include "params/analysis_parameters.h"
 #include "platform/console/screen.h"
-#include "platform/dos/date_time.h"
-#include "platform/dos/output_stream.h"
+#include "platform/host/date_time.h"
+#include "platform/host/output_stream.h"
 #include "ui/console_helpers.h"
 
 constexpr int16_t LISTING_PAGE_ROWS = 21;
@@ -24,7 +24,7 @@ std::string PrintableName(std::string_view name);
 
 // The header for the printer and the file, with its CR LF line ends and the
 // 9 spaces that indent the first row.
-std::string ListingHeader(const DosDateTime& when, std::string_view name);
+std::string ListingHeader(const HostDateTime& when, std::string_view name);
 
 // One row: the fields, the line end (CR LF), and the 9 spaces of the next
 // row's indentation.  The delay field only when hasDelay.

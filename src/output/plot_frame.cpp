@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "params/engineering_format.h"
-#include "platform/dos/names.h"
 #include "platform/graphics/graphics.h"
+#include "platform/host/names.h"
 
 namespace {
 
@@ -174,7 +174,7 @@ std::string PlotFileLine(std::string_view fileName, PlotMedium medium) {
     constexpr std::string_view ESCAPE_NOTE = "   Escape to End";
     const std::string note =
         medium == PlotMedium::Screen ? std::string(ESCAPE_NOTE) : std::string(ESCAPE_NOTE.size(), ' ');
-    return "FILE: " + DosNameToScreen(fileName) + note;
+    return "FILE: " + HostNameToScreen(fileName) + note;
 }
 
 void DrawPlotLabels(Graphics& graphics, const AnalysisParameters& parameters, std::string_view fileName,

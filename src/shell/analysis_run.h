@@ -12,8 +12,8 @@
 #include "circuit/network_model.h"
 #include "params/analysis_parameters.h"
 #include "platform/console/screen.h"
-#include "platform/dos/output_stream.h"
 #include "platform/graphics/graphics.h"
+#include "platform/host/output_stream.h"
 #include "shell/plot_measure.h"
 #include "ui/console_helpers.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "output/listing.h"
-#include "platform/dos/date_time.h"
-#include "platform/dos/dos_files.h"
+#include "platform/host/date_time.h"
+#include "platform/host/host_files.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ void ReportFailedPoints(const std::string& name, const FailedPoints& failed) {
 std::string FormatOutput(BatchFormat format, const std::string& name, const BatchSweepResult& result,
                          const BatchSweepResult* reference) {
     std::string out =
-        format == BatchFormat::Csv ? CsvHeader(reference != nullptr) : ListingHeader(DosGetDateTime(), name);
+        format == BatchFormat::Csv ? CsvHeader(reference != nullptr) : ListingHeader(HostGetDateTime(), name);
     for (int16_t i = 0; i < result.count; ++i) {
         const SweepStep& step = result.steps[static_cast<std::size_t>(i)];
         if (!step.hasFinished) continue;

@@ -13,7 +13,7 @@
 #include "output/graphics_start.h"
 #include "output/plot.h"
 #include "output/reference_traces.h"
-#include "platform/dos/dos_files.h"
+#include "platform/host/host_files.h"
 #include "shell/batch_options.h"
 #include "shell/program.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "output/listing.h"
-#include "platform/dos/dos_files.h"
+#include "platform/host/host_files.h"
 #include "shell/program.h"
 
 namespace {
@@ -17,8 +17,8 @@ constexpr std::size_t READ_BLOCK = 65536;
 // is standard input, and a FIFO or /dev/stdin is read as its writer writes.
 bool ReadDeckText(const std::string& path, std::string& text, std::string& reason) {
     text.clear();
-    DosFile file;
-    if (DosOpenStream(file, path) != 0) {
+    HostFile file;
+    if (HostOpenStream(file, path) != 0) {
         reason = HostStreamFailure(path);
         if (reason.empty()) reason = "cannot be opened";
         return false;
@@ -27,10 +27,10 @@ bool ReadDeckText(const std::string& path, std::string& text, std::string& reaso
     const std::size_t limit = static_cast<std::size_t>(SPICE_MAX_DECK_BYTES) + 1;
     std::size_t count = 0;
     int16_t code = 0;
-    while (text.size() < limit && (code = DosRead(file, block.data(), block.size(), count)) == 0 && count > 0) {
+    while (text.size() < limit && (code = HostRead(file, block.data(), block.size(), count)) == 0 && count > 0) {
         text.append(block.data(), count);
     }
-    DosClose(file);
+    HostClose(file);
     if (code != 0) {
         reason = path == "-" ? "cannot read standard input" : "cannot be read";
         return false;

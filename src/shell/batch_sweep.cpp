@@ -12,7 +12,7 @@
 #include <cmath>
 #include <tuple>
 
-#include "platform/dos/host_threads.h"
+#include "platform/host/host_threads.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "analysis/sweep.h"
-#include "platform/dos/host_threads.h"
+#include "platform/host/host_threads.h"
 
 struct BatchSweepResult {
     std::array<SweepStep, MAX_POINTS + 1> steps{};  // one per computed point, k = 1..N+1

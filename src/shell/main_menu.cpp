@@ -15,7 +15,7 @@
 #include "files/circuit_file.h"
 #include "help/help_pages.h"
 #include "output/graphics_start.h"
-#include "platform/dos/names.h"
+#include "platform/host/names.h"
 #include "shell/analysis_run.h"
 #include "shell/batch_options.h"
 #include "shell/program.h"
@@ -55,7 +55,7 @@ void WriteRightAligned(Console& console, int16_t row, int16_t rightColumn, std::
 // column to the row's end, with "~" where it is cut.  The name itself is
 // never cut: cut, it could name another file.
 void WriteFileName(Console& console, const std::string& fileName) {
-    std::string shown = DosNameToScreen(fileName);
+    std::string shown = HostNameToScreen(fileName);
     if (shown.size() > FILE_NAME_ROOM) {
         shown.resize(FILE_NAME_ROOM - 1);
         shown.push_back('~');

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/console/terminal.h"
-#include "platform/dos/rescue_file.h"
+#include "platform/host/rescue_file.h"
 
 namespace {
 
@@ -75,11 +75,11 @@ bool RescueCircuit(const CircuitText& text, const CircuitText& filed, const char
     std::memcpy(base.data(), stem, stemLength);
     std::memcpy(base.data() + stemLength, SUFFIX, sizeof SUFFIX);
     const std::size_t length = FileBytes(text, rescue.bytes);
-    if (DosCreateRescueFile(base.data(), rescue.bytes.data(), length, written.data(), written.size())) {
-        DosTellStandardError("qz: the circuit's unsaved changes are in ", written.data());
+    if (HostCreateRescueFile(base.data(), rescue.bytes.data(), length, written.data(), written.size())) {
+        HostTellStandardError("qz: the circuit's unsaved changes are in ", written.data());
         return true;
     }
-    DosTellStandardError("qz: the circuit's unsaved changes could not be saved as ", base.data());
+    HostTellStandardError("qz: the circuit's unsaved changes could not be saved as ", base.data());
     return false;
 }
 

@@ -13,7 +13,7 @@
 //
 // Each pass has a file of its own (spice_deck_tokens.cpp, spice_deck_subckt.cpp,
 // spice_deck_elements.cpp, spice_deck_sweep.cpp, spice_deck_join.cpp,
-// spice_deck_lines.cpp; values in spice_deck_values.cpp), sharing the
+// spice_deck_circuit.cpp; values in spice_deck_values.cpp), sharing the
 // reader's state through spice_deck_work.h.  Here are the helpers every pass
 // uses to read tokens and report faults, and the passes put together.
 //

@@ -155,13 +155,13 @@ void ReadControlledSource(Reader& reader, const Scope& scope, int32_t line, char
     }
 }
 
-struct LineParameters {
+struct TlineParameters {
     double z0 = 0, td = 0, f = 0, nl = DEFAULT_NL;
     bool hasZ0 = false, hasTd = false, hasF = false;
 };
 
 namespace {
-bool ReadLineParameter(Reader& reader, int32_t keyToken, int32_t valueToken, LineParameters& p) {
+bool ReadTlineParameter(Reader& reader, int32_t keyToken, int32_t valueToken, TlineParameters& p) {
     const std::string_view key = TokenText(reader, keyToken);
     double value = 0;
     if (!TokenValue(reader, valueToken, value)) return false;
@@ -185,7 +185,7 @@ bool ReadLineParameter(Reader& reader, int32_t keyToken, int32_t valueToken, Lin
 
 }  // namespace
 
-void ReadLine(Reader& reader, const Scope& scope, int32_t line) {
+void ReadTline(Reader& reader, const Scope& scope, int32_t line) {
     const int32_t count = LineTokens(reader, line);
     if (count < 6) {
         FailFieldCount(reader, line, 6, "NAME N1 N2 N3 N4 Z0=Z TD=T");
@@ -193,7 +193,7 @@ void ReadLine(Reader& reader, const Scope& scope, int32_t line) {
     }
     SpiceElement* element = NewElement(reader, scope, line, 't');
     if (element == nullptr || !ReadNodes(reader, scope, line, 4, *element)) return;
-    LineParameters p;
+    TlineParameters p;
     int32_t k = 5;
     while (k < count) {
         const int32_t key = LineToken(reader, line, k);
@@ -203,7 +203,7 @@ void ReadLine(Reader& reader, const Scope& scope, int32_t line) {
             FailWith(reader, key, "", " needs a value");
             return;
         }
-        if (!ReadLineParameter(reader, key, LineToken(reader, line, valueAt), p)) return;
+        if (!ReadTlineParameter(reader, key, LineToken(reader, line, valueAt), p)) return;
         k = valueAt + 1;
     }
     if (!p.hasZ0 || (!p.hasTd && !p.hasF)) {

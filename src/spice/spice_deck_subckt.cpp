@@ -177,7 +177,7 @@ void ReadElementLine(Reader& reader, const Scope& scope, int32_t line) {
         case 'c': ReadTwoTerminal(reader, scope, line, kind); break;
         case 'e':
         case 'g': ReadControlledSource(reader, scope, line, kind); break;
-        case 't': ReadLine(reader, scope, line); break;
+        case 't': ReadTline(reader, scope, line); break;
         case 'v':
         case 'i': ReadSource(reader, scope, line, kind); break;
         case 'x': ExpandInstance(reader, scope, line); break;

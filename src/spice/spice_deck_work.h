@@ -88,7 +88,7 @@ int16_t NodeOf(Reader& reader, const Scope& scope, int32_t token);
 void FailFieldCount(Reader& reader, int32_t line, int32_t wanted, std::string_view form);
 void ReadTwoTerminal(Reader& reader, const Scope& scope, int32_t line, char kind);
 void ReadControlledSource(Reader& reader, const Scope& scope, int32_t line, char kind);
-void ReadLine(Reader& reader, const Scope& scope, int32_t line);
+void ReadTline(Reader& reader, const Scope& scope, int32_t line);
 void ReadSource(Reader& reader, const Scope& scope, int32_t line, char kind);
 
 // The control lines and the sweep (spice_deck_sweep.cpp).
@@ -102,7 +102,7 @@ void JoinSources(Reader& reader);
 bool SettleOutput(Reader& reader, std::string_view outputName, Numbering& numbering);
 bool SettleInput(Reader& reader, Numbering& numbering);
 
-// Passes 5 and 6, the circuit lines (spice_deck_lines.cpp).
+// Passes 5 and 6, the circuit lines (spice_deck_circuit.cpp).
 void CountUses(Reader& reader, Numbering& numbering);
 bool ToComponent(const Reader& reader, const Numbering& numbering, int32_t e, Component& c);
 bool NumberNodes(Reader& reader, Numbering& numbering);

@@ -232,7 +232,7 @@ TEST(CircuitParserTest, LineAndStubRecords) {
         std::initializer_list<int> used;
     };
     const Case cases[] = {
-        {"T1 1 0 3", "T1 2 0 50", LineKind::Line, {0, 1, 2}},
+        {"T1 1 0 3", "T1 2 0 50", LineKind::Tline, {0, 1, 2}},
         {"O1 1 0 3", "O1 2 0 50", LineKind::OpenStub, {0, 1}},
         {"S1 1 0 3", "Sx 2 0 50", LineKind::ShortedStub, {0, 1}},
     };

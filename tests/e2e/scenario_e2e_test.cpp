@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "e2e/qz_e2e.h"
-#include "platform/dos/stand_in_spooler.h"
+#include "platform/host/stand_in_spooler.h"
 
 namespace {
 

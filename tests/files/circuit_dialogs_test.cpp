@@ -17,7 +17,7 @@
 #include "files/circuit_file.h"
 #include "files/expected_files.h"
 #include "platform/console/recorded_messages.h"
-#include "platform/dos/scratch_directory.h"
+#include "platform/host/scratch_directory.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "files/circuit_file.h"
-#include "platform/dos/file_size_limit.h"
-#include "platform/dos/scratch_directory.h"
+#include "platform/host/file_size_limit.h"
+#include "platform/host/scratch_directory.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "files/directory_listing.h"
 #include "files/name_field.h"
 #include "platform/console/recorded_messages.h"
-#include "platform/dos/scratch_directory.h"
+#include "platform/host/scratch_directory.h"
 #include "ui/console_helpers.h"
 
 namespace {

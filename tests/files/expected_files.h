@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dos/scratch_directory.h"
+#include "platform/host/scratch_directory.h"
 
 inline constexpr const char* ABSENT = "<absent>";
 

@@ -12,7 +12,7 @@
 #include "files/expected_files.h"
 #include "files/list_file.h"
 #include "platform/console/recorded_messages.h"
-#include "platform/dos/scratch_directory.h"
+#include "platform/host/scratch_directory.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "output/listing.h"
 #include "platform/console/recorded_messages.h"
-#include "platform/dos/file_size_limit.h"
-#include "platform/dos/scratch_directory.h"
+#include "platform/host/file_size_limit.h"
+#include "platform/host/scratch_directory.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ TEST(ListFileListing, DiscFullPartWayIsToldAtTheEnd) {
     KeyCode lastKey = KEY_NONE;
     ASSERT_TRUE(BeginListing(console, stream, listing, POINTS, lastKey));
 
-    const std::size_t header = ListingHeader(DosGetDateTime(), "SWEEP.TXT").size();
+    const std::size_t header = ListingHeader(HostGetDateTime(), "SWEEP.TXT").size();
     const std::size_t row = ListingRow(PointAt(1), true, "\r\n").size();
     const std::size_t room = header + (FULL_AT_ROW - 1) * row;
     int16_t stoppedAt = 0;

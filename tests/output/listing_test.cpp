@@ -14,7 +14,7 @@ const std::string HEADING_LINES = std::string(12, ' ') + "FREQ.         AMPL.   
 
 struct HeaderCase {
     const char* label;
-    DosDateTime when;
+    HostDateTime when;
     std::string name;
     std::string firstLine;
 };

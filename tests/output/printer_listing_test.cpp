@@ -13,7 +13,7 @@
 #include "files/error_texts.h"
 #include "output/listing.h"
 #include "platform/console/recorded_messages.h"
-#include "platform/dos/stand_in_spooler.h"
+#include "platform/host/stand_in_spooler.h"
 
 namespace {
 
@@ -56,9 +56,9 @@ std::string FirstLine(const std::string& text) { return text.substr(0, text.find
 TEST(PrinterListing, SpoolerReceivesHeaderRowsAndFormFeed) {
     StandInSpooler printer(SpoolerKind::Recording);
     PrinterRun run;
-    const DosDateTime before = DosGetDateTime();
+    const HostDateTime before = HostGetDateTime();
     ListThreePoints(run, ConsoleBackend::Memory, "");
-    const DosDateTime after = DosGetDateTime();
+    const HostDateTime after = HostGetDateTime();
 
     const std::string received = printer.Received();
     const std::string rows =

@@ -2,7 +2,7 @@
 // lines a deck becomes, and every refusal with its position.  The numbers
 // that stand for ngspice's reading (suffixes, point counts, the last
 // frequency of an octave sweep) were read off ngspice-39 running the same
-// lines; tests/analysis/spice compares whole responses with ngspice.
+// lines; spice_compare_test and spice_deck_compare_test compare whole responses with ngspice.
 #include "spice/spice_deck.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,105 @@
+// Each run gets its own directory from mkdtemp, so that the test cases can
+// run in parallel; the directory is removed afterwards unless the run failed,
+// in which case its path is part of the message for a look at the deck and
+// the log.
+#include "spice/ngspice_run.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+constexpr const char* DECK_FILE = "circuit.cir";
+constexpr const char* LOG_FILE = "ngspice.log";
+
+bool MakeRunDirectory(std::filesystem::path& directory) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qz-spice-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        return false;
+    }
+    directory = pattern;
+    return true;
+}
+
+std::string ReadWholeFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// wrdata with wr_singlescale writes one row per frequency: the frequency,
+// then real and imaginary part of each vector.
+bool ReadDataFile(const std::filesystem::path& path, std::vector<SpicePoint>& points) {
+    std::ifstream in(path);
+    if (!in) {
+        return false;
+    }
+    points.clear();
+    std::string row;
+    while (std::getline(in, row)) {
+        std::istringstream fields(row);
+        double f = 0, inRe = 0, inIm = 0, outRe = 0, outIm = 0;
+        if (!(fields >> f)) {
+            continue;  // a blank line
+        }
+        if (!(fields >> inRe >> inIm >> outRe >> outIm)) {
+            return false;
+        }
+        points.push_back({f, {inRe, inIm}, {outRe, outIm}});
+    }
+    return !points.empty();
+}
+
+}  // namespace
+
+bool NgspiceAvailable() { return std::system("command -v ngspice >/dev/null 2>&1") == 0; }
+
+bool RunNgspiceDeck(const std::string& deckText, std::vector<SpicePoint>& points, std::string& printed,
+                    std::string& message) {
+    std::filesystem::path directory;
+    if (!MakeRunDirectory(directory)) {
+        message = "cannot make a temporary directory";
+        return false;
+    }
+    {
+        std::ofstream out(directory / DECK_FILE);
+        out << deckText;
+    }
+    // ngspice does not finish some sweeps (a decade sweep of one point), so
+    // a run has a deadline.
+    const std::string command = "cd '" + directory.string() + "' && timeout 120 ngspice -b -o " + LOG_FILE + " " +
+                                DECK_FILE + " >ngspice.out 2>&1 </dev/null";
+    const int status = std::system(command.c_str());
+    points.clear();
+    const bool wantsData = deckText.find(std::string("wrdata ") + NGSPICE_DATA_FILE) != std::string::npos;
+    const bool read = status == 0 && (!wantsData || ReadDataFile(directory / NGSPICE_DATA_FILE, points));
+    printed = ReadWholeFile(directory / LOG_FILE);
+    if (!read) {
+        message = "ngspice run in " + directory.string() + " failed (status " + std::to_string(status) + "); log:\n" +
+                  printed;
+        return false;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(directory, ignored);
+    return true;
+}
+
+bool RunNgspice(const std::vector<std::string>& lines, int inputNode, int outputNode, const SpiceSweep& sweep,
+                std::vector<SpicePoint>& points, std::string& message) {
+    SpiceDeck deck;
+    if (!ConvertCircuitToSpice(lines, inputNode, outputNode, sweep, NGSPICE_DATA_FILE, deck, message)) {
+        message = "converter: " + message;
+        return false;
+    }
+    std::string printed;
+    if (!RunNgspiceDeck(deck.text, points, printed, message)) return false;
+    if (static_cast<int>(points.size()) != SweepPointCount(sweep)) {
+        message = "ngspice gave " + std::to_string(points.size()) + " points of " +
+                  std::to_string(SweepPointCount(sweep)) + "; log:\n" + printed;
+        return false;
+    }
+    return true;
+}
