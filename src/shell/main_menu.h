@@ -12,6 +12,7 @@
 #include "platform/graphics/graphics.h"
 #include "platform/host/output_stream.h"
 #include "shell/plot_measure.h"
+#include "shell/rescue.h"
 #include "ui/console_helpers.h"
 
 constexpr KeyCode FIRST_PASS_KEY = 255;  // lastKey before the first command
@@ -32,6 +33,7 @@ struct ShellState {
     MessageText errorMessage;
     bool hasArgument = false;  // a circuit file was named on the command line
     std::string argument;
+    RescueRecord rescue;  // what an ending from outside saves, and where
 };
 
 // Start values of every record (program start).

@@ -1,51 +1,48 @@
 #include "shell/rescue.h"
 
 #include <algorithm>
-#include <array>
-#include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/console/terminal.h"
 #include "platform/host/rescue_file.h"
+#include "shell/main_menu.h"
 
 namespace {
 
-constexpr const char UNNAMED[] = "QZ.CKT";
-constexpr const char SUFFIX[] = ".save";
-// The whole text as the file holds it: every line and its CR LF.
-constexpr std::size_t TEXT_CAPACITY = MAX_LINES * (MAX_LINE_LENGTH + 2);
+constexpr std::string_view UNNAMED = "QZ.CKT";
+constexpr std::string_view SUFFIX = ".save";
+constexpr std::string_view TEMPORARY_DIRECTORY = "/tmp";
+// Beside the file and at home the file gets the user's usual permissions;
+// in a directory every user shares, its owner's only.
+constexpr unsigned USUAL_MODE = 0666;
+constexpr unsigned OWNER_ONLY_MODE = 0600;
 
-// Read by the signal handler: the shell's records, the name a rescue goes
-// beside (copied out of the shell's std::string at a quiet moment), and the
-// room the handler works in.
-struct RescueState {
-    const CircuitText* text = nullptr;
-    const CircuitText* filed = nullptr;
-    std::array<char, RESCUE_NAME_CAPACITY> name{};
-    std::array<char, RESCUE_NAME_CAPACITY> written{};
-    std::array<char, TEXT_CAPACITY> bytes{};
-};
-RescueState rescue;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
-
-bool SameText(const CircuitText& a, const CircuitText& b) {
-    if (a.lineCount != b.lineCount) return false;
-    for (int16_t i = 1; i <= a.lineCount; ++i) {
-        const CircuitLine& x = a.lines[static_cast<std::size_t>(i)];
-        const CircuitLine& y = b.lines[static_cast<std::size_t>(i)];
-        if (x.length != y.length ||
-            std::memcmp(x.chars.data(), y.chars.data(), static_cast<std::size_t>(x.length)) != 0) {
-            return false;
-        }
-    }
-    return true;
+// `directory` (if any) "/" `stem` ".save" into `place`; empty when it does
+// not fit, so that no rescue goes to a name cut short.
+void SetPlace(std::array<char, RESCUE_NAME_CAPACITY>& place, std::string_view directory, std::string_view stem) {
+    place[0] = '\0';
+    const bool slash = !directory.empty() && directory.back() != '/';
+    const std::size_t length = directory.size() + (slash ? 1 : 0) + stem.size() + SUFFIX.size();
+    if (length >= place.size()) return;
+    char* out = std::copy(directory.begin(), directory.end(), place.data());
+    if (slash) *out++ = '/';
+    out = std::copy(stem.begin(), stem.end(), out);
+    out = std::copy(SUFFIX.begin(), SUFFIX.end(), out);
+    *out = '\0';
 }
 
-// The lines up to the last that holds anything, each with CR LF: the editor
-// counts the line its cursor stands on, which it drops when the cursor
-// leaves it.
-std::size_t FileBytes(const CircuitText& text, std::array<char, TEXT_CAPACITY>& bytes) {
+// The lines up to the last that holds anything: the editor counts the line
+// its cursor stands on, which it drops when the cursor leaves it.
+int16_t FilledLineCount(const CircuitText& text) {
     int16_t count = std::clamp<int16_t>(text.lineCount, 0, MAX_LINES);
     while (count > 0 && text.lines[static_cast<std::size_t>(count)].length == 0) --count;
+    return count;
+}
+
+// Those lines, each with CR LF.
+std::size_t FileBytes(const CircuitText& text, std::array<char, RESCUE_TEXT_CAPACITY>& bytes) {
+    const int16_t count = FilledLineCount(text);
     std::size_t length = 0;
     for (int16_t i = 1; i <= count; ++i) {
         const CircuitLine& line = text.lines[static_cast<std::size_t>(i)];
@@ -58,53 +55,87 @@ std::size_t FileBytes(const CircuitText& text, std::array<char, TEXT_CAPACITY>& 
     return length;
 }
 
-void OnEnding(int) {
-    if (rescue.text == nullptr || rescue.filed == nullptr) return;
-    RescueCircuit(*rescue.text, *rescue.filed, rescue.name.data(), rescue.written);
+bool OnEnding(void* context, TerminalEndingStep step) {
+    RescueRecord& record = *static_cast<RescueRecord*>(context);
+    if (step == TerminalEndingStep::Save) return RescueCircuit(record);
+    if (record.written[0] != '\0') {
+        TerminalTell("qz: the circuit's unsaved changes are in ", record.written.data());
+    } else if (record.failed) {
+        TerminalTell("qz: the circuit's unsaved changes could not be saved as ", record.places.beside.data());
+    }
+    return true;
 }
 
 }  // namespace
 
-bool RescueCircuit(const CircuitText& text, const CircuitText& filed, const char* name,
-                   std::array<char, RESCUE_NAME_CAPACITY>& written) {
-    written[0] = '\0';
-    if (SameText(text, filed)) return true;
-    std::array<char, RESCUE_NAME_CAPACITY> base{};
-    const char* stem = *name != '\0' ? name : UNNAMED;
-    const std::size_t stemLength = std::min(std::strlen(stem), base.size() - sizeof SUFFIX);
-    std::memcpy(base.data(), stem, stemLength);
-    std::memcpy(base.data() + stemLength, SUFFIX, sizeof SUFFIX);
-    const std::size_t length = FileBytes(text, rescue.bytes);
-    if (HostCreateRescueFile(base.data(), rescue.bytes.data(), length, written.data(), written.size())) {
-        HostTellStandardError("qz: the circuit's unsaved changes are in ", written.data());
-        return true;
+void RescueSetPlaces(RescuePlaces& places, std::string_view fileName, const char* home, const char* temporary) {
+    SetPlace(places.beside, "", fileName.empty() ? UNNAMED : fileName);
+    places.home[0] = '\0';
+    if (home != nullptr && *home != '\0') SetPlace(places.home, home, UNNAMED);
+    const bool absolute = temporary != nullptr && *temporary == '/';
+    SetPlace(places.temporary, absolute ? std::string_view(temporary) : TEMPORARY_DIRECTORY, UNNAMED);
+}
+
+bool RescueDue(const CircuitText& text, const CircuitText& filed) {
+    const int16_t count = FilledLineCount(text);
+    if (count != FilledLineCount(filed)) return true;
+    for (int16_t i = 1; i <= count; ++i) {
+        const CircuitLine& x = text.lines[static_cast<std::size_t>(i)];
+        const CircuitLine& y = filed.lines[static_cast<std::size_t>(i)];
+        if (x.length != y.length ||
+            std::memcmp(x.chars.data(), y.chars.data(), static_cast<std::size_t>(x.length)) != 0) {
+            return true;
+        }
     }
-    HostTellStandardError("qz: the circuit's unsaved changes could not be saved as ", base.data());
+    return false;
+}
+
+bool RescueCircuit(RescueRecord& record) {
+    record.written[0] = '\0';
+    record.failed = false;
+    if (record.text == nullptr || record.filed == nullptr || !RescueDue(*record.text, *record.filed)) return true;
+    const std::size_t length = FileBytes(*record.text, record.bytes);
+    const struct {
+        const char* name;
+        unsigned mode;
+    } places[] = {
+        {record.places.beside.data(), USUAL_MODE},
+        {record.places.home.data(), USUAL_MODE},
+        {record.places.temporary.data(), OWNER_ONLY_MODE},
+    };
+    for (const auto& place : places) {
+        if (*place.name == '\0') continue;
+        if (HostCreateRescueFile(place.name, record.bytes.data(), length, place.mode, record.written.data(),
+                                 record.written.size())) {
+            return true;
+        }
+    }
+    record.failed = true;
     return false;
 }
 
 void RescueWatch(ShellState& state) {
-    rescue.text = &state.text;
-    rescue.filed = &state.filedText;
+    TerminalHoldEnding();
+    state.rescue.text = &state.text;
+    state.rescue.filed = &state.filedText;
+    TerminalAllowEnding();
     RescueNoteName(state);
-    TerminalOnEnding(OnEnding);
+    TerminalOnEnding(OnEnding, &state.rescue);
 }
 
 void RescueNoteFiled(ShellState& state) {
+    TerminalHoldEnding();
     state.filedText = state.text;
+    TerminalAllowEnding();
     RescueNoteName(state);
 }
 
-// The signals that run the rescue wait while the name changes.
-void RescueNoteName(const ShellState& state) {
-    sigset_t ending;
-    sigset_t previous;
-    sigemptyset(&ending);
-    sigaddset(&ending, SIGHUP);
-    sigaddset(&ending, SIGTERM);
-    sigprocmask(SIG_BLOCK, &ending, &previous);
-    const std::size_t length = std::min(state.fileName.size(), rescue.name.size() - 1);
-    std::memcpy(rescue.name.data(), state.fileName.data(), length);
-    rescue.name[length] = '\0';
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
+// The places are worked out here, at a quiet moment: the ending can look
+// nothing up.  It waits meanwhile, so that it never finds half a name.
+void RescueNoteName(ShellState& state) {
+    RescuePlaces places;
+    RescueSetPlaces(places, state.fileName, std::getenv("HOME"), std::getenv("TMPDIR"));
+    TerminalHoldEnding();
+    state.rescue.places = places;
+    TerminalAllowEnding();
 }

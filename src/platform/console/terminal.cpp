@@ -67,9 +67,9 @@ void CollectCapability(const char* name) {
 // attributes and colours, normal cursor, keypad off, the shell's screen back;
 // and the start of the program's screen for a resume.
 void BuildRestoreBytes() {
-    collectBytes = &terminal.restoreBytes;
-    collectLength = &terminal.restoreLength;
-    terminal.restoreLength = 0;
+    collectBytes = &terminalSignals.restoreBytes;
+    collectLength = &terminalSignals.restoreLength;
+    terminalSignals.restoreLength = 0;
     if (terminal.display == ConsoleDisplay::Kitty) {
         for (const char* p = KITTY_DELETE_ALL; *p != '\0'; ++p) CollectByte(*p);
     }
@@ -169,13 +169,13 @@ void ChooseDisplayNow(std::string& typed) {
     const bool insideTmux = InsideTmux();
     TerminalReplies replies;
     if (terminal.wantedDisplay == ConsoleDisplay::Automatic && !insideTmux && TerminalMayBeAsked()) {
-        termios raw = terminal.shellModes;
+        termios raw = terminalSignals.shellModes;
         raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
         raw.c_cc[VMIN] = 0;
         raw.c_cc[VTIME] = 0;
         if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
             AskTerminal(STDIN_FILENO, STDOUT_FILENO, PROBE_TIMEOUT_MS, replies);
-            tcsetattr(STDIN_FILENO, TCSANOW, &terminal.shellModes);
+            tcsetattr(STDIN_FILENO, TCSANOW, &terminalSignals.shellModes);
         }
     }
     terminal.display = ChooseDisplay(terminal.wantedDisplay, insideTmux, replies);
@@ -192,7 +192,7 @@ bool TerminalOpen(const Console& console) {
     if (terminal.open) return true;
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) return false;
     std::setlocale(LC_ALL, "");
-    if (tcgetattr(STDIN_FILENO, &terminal.shellModes) != 0) return false;
+    if (tcgetattr(STDIN_FILENO, &terminalSignals.shellModes) != 0) return false;
     std::string typed;
     ChooseDisplayNow(typed);
     InstallSignalHandlers();
@@ -224,7 +224,8 @@ bool TerminalOpen(const Console& console) {
     terminal.pictureStale = false;
     // ncurses hands back the last key pushed first.
     for (auto it = typed.rbegin(); it != typed.rend(); ++it) ungetch(static_cast<unsigned char>(*it));
-    resumed = 0;
+    terminalSignals.resumed = 0;
+    terminalSignals.open = 1;
     terminal.open = true;
     if (!terminal.atExitRegistered) terminal.atExitRegistered = std::atexit(CloseAtExit) == 0;
     TerminalPresent(console);
@@ -234,6 +235,7 @@ bool TerminalOpen(const Console& console) {
 void TerminalClose() {
     if (!terminal.open) return;
     terminal.open = false;
+    terminalSignals.open = 0;
     if (terminal.pictureShown && terminal.display == ConsoleDisplay::Kitty) {
         WriteAll(KITTY_DELETE_ALL, sizeof KITTY_DELETE_ALL - 1);
     }

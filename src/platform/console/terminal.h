@@ -18,17 +18,37 @@ void ConsoleChooseDisplay(ConsoleDisplay display);
 // "kitty", "sixel" or "text"; false for any other name.
 bool ConsoleDisplayFromName(std::string_view name, ConsoleDisplay& display);
 
-// What the program does when a hang-up (SIGHUP, or a terminal that went
-// away) or a request to end (SIGTERM) ends it, inside the signal handler:
-// after the terminal is restored, before the signal takes its default
-// action, so it may only make async-signal-safe calls.  nullptr: nothing.
-using TerminalEndingHook = void (*)(int signal);
-void TerminalOnEnding(TerminalEndingHook hook);
+// What the program does when something from outside ends it (a signal
+// whose default action ends the process, or the terminal gone), inside a
+// signal handler, so with async-signal-safe calls only.  The hook is called
+// twice: with Save first of all, before the terminal is touched, to save
+// what the user would lose (it answers whether that is safe now, or there
+// was nothing to save); and with Tell once the terminal has been given back,
+// to say where it went (TerminalTell).  Every other signal waits until the
+// program has ended.  nullptr: nothing.
+enum class TerminalEndingStep : uint8_t { Save, Tell };
+using TerminalEndingHook = bool (*)(void* context, TerminalEndingStep step);
+void TerminalOnEnding(TerminalEndingHook hook, void* context);
 
-// A process group that every signal ending the program ends too (the
-// printer's spooler, which runs in a group of its own, so that nothing it
-// started is left behind under init); 0 for none.
+// Between the two, the program's ending waits: for a caller changing what
+// the ending hook reads, so that it never reads half a change.
+void TerminalHoldEnding();
+void TerminalAllowEnding();
+
+// A process group that every ending ends too (the printer's spooler, which
+// runs in a group of its own, so that nothing it started is left behind
+// under init); 0 for none.
 void TerminalEndsWithProgram(int processGroup);
+
+// A file that every ending removes once the hook has saved what it had to
+// (the temporary file of a save in the making, which would otherwise be
+// left behind); empty for none.
+void TerminalEndingRemoves(std::string_view path);
+
+// For the hook: the two texts and a line end on standard error, where that
+// is a terminal or a regular file, never waiting for a terminal that does
+// not read (what it does not take is dropped).  Async-signal-safe.
+void TerminalTell(const char* first, const char* second);
 
 // The terminal's operations.  There is one terminal per process.
 const ConsoleDevice& TerminalDevice();

@@ -40,8 +40,8 @@ TerminalInput InputOf(int status, wint_t value) {
 // are read, so it takes effect at the next wait, or when the read returns.
 bool SuspendKey(const TerminalInput& input) {
     if (!terminal.canSuspend || input.functionKey || input.alt) return false;
-    const cc_t suspendChar = terminal.shellModes.c_cc[VSUSP];
-    if ((terminal.shellModes.c_lflag & ISIG) == 0 || suspendChar == _POSIX_VDISABLE) return false;
+    const cc_t suspendChar = terminalSignals.shellModes.c_cc[VSUSP];
+    if ((terminalSignals.shellModes.c_lflag & ISIG) == 0 || suspendChar == _POSIX_VDISABLE) return false;
     if (input.character != suspendChar) return false;
     kill(0, SIGTSTP);
     return true;
@@ -105,10 +105,7 @@ void WaitForInput(const sigset_t& waitMask) {
     if (ready > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
         // Hung up without SIGHUP (it may be ignored): nobody is left to type
         // a key, and the wait would return at once for ever.
-        TerminalClose();
-        EndGroupWithProgram();
-        RunEndingHook(SIGHUP);
-        std::exit(128 + SIGHUP);
+        EndAsHungUp();
     }
 }
 

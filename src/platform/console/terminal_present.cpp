@@ -135,7 +135,7 @@ void ShowEnlargeRequest() {
 // first, here, keeps that from moving the shell's cursor to where it stood
 // when the program first started.
 void EnterAgainAfterResume() {
-    resumed = 0;
+    terminalSignals.resumed = 0;
     WriteAll(terminal.enterScreenBytes.data(), terminal.enterScreenLength);
     endwin();
     terminal.shownValid = false;
@@ -162,7 +162,7 @@ void RedrawAfterResize(const Console& console) {
 
 void PresentScreen(const Console& console, bool rateBound) {
     if (!terminal.open) return;
-    if (resumed != 0) EnterAgainAfterResume();
+    if (terminalSignals.resumed != 0) EnterAgainAfterResume();
     if (console.graphics != nullptr && GraphicsIsOpen(*console.graphics)) {
         PresentPicture(*console.graphics, rateBound);
         return;

@@ -1,4 +1,4 @@
-// The terminal back end's signals.
+// The terminal back end's signals, and the program's ending.
 //
 // The terminal is restored on every way out: TerminalClose, exit (through
 // atexit), and every signal whose default action ends the process (the
@@ -7,37 +7,26 @@
 // resume.  A signal handler may only use async-signal-safe calls, so the
 // bytes that restore the terminal are worked out at open, and the handlers
 // only write() them and tcsetattr() the modes the shell had.
+//
+// Ended from outside (a signal, or the terminal gone), the program first
+// saves what the user would lose (the ending hook), then lets its printer's
+// spooler and a save's temporary file go, and only then turns to the
+// terminal, which may not read at all: it is offered the restoring bytes
+// without waiting.  Every other signal waits meanwhile, so nothing can end
+// the program half way through.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/console/terminal.h"
 #include "platform/console/terminal_state.h"
 
 // The signal handlers restore the terminal from these, so they are globals.
-TerminalState terminal;             // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
-volatile sig_atomic_t resumed = 0;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
-
-namespace {
-// Set before any signal can need it and read only by the handlers.
-TerminalEndingHook endingHook = nullptr;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
-}  // namespace
-
-void TerminalOnEnding(TerminalEndingHook hook) { endingHook = hook; }
-
-namespace {
-volatile sig_atomic_t endingGroup = 0;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
-}  // namespace
-
-void TerminalEndsWithProgram(int processGroup) { endingGroup = processGroup > 0 ? processGroup : 0; }
-
-void EndGroupWithProgram() {
-    if (endingGroup > 0) kill(-endingGroup, SIGKILL);
-}
-
-void RunEndingHook(int signal) {
-    if (endingHook != nullptr && (signal == SIGHUP || signal == SIGTERM)) endingHook(signal);
-}
+TerminalState terminal;           // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+TerminalSignals terminalSignals;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 namespace {
 
@@ -54,10 +43,54 @@ constexpr int TERMINATING_SIGNALS[] = {
 #endif
 };
 
+// Every signal but the two that cannot be blocked: while the program ends,
+// none may stop it or end it before it is done.
+void BlockEverySignal() {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, nullptr);
+}
+
+sigset_t EndingSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int signal : TERMINATING_SIGNALS) sigaddset(&signals, signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&signals, signal);
+    return signals;
+}
+
 }  // namespace
 
+void TerminalOnEnding(TerminalEndingHook hook, void* context) {
+    TerminalHoldEnding();
+    terminalSignals.endingHook = hook;
+    terminalSignals.endingContext = context;
+    TerminalAllowEnding();
+}
+
+void TerminalHoldEnding() {
+    const sigset_t signals = EndingSignals();
+    sigprocmask(SIG_BLOCK, &signals, nullptr);
+}
+
+void TerminalAllowEnding() {
+    const sigset_t signals = EndingSignals();
+    sigprocmask(SIG_UNBLOCK, &signals, nullptr);
+}
+
+void TerminalEndsWithProgram(int processGroup) { terminalSignals.endingGroup = processGroup > 0 ? processGroup : 0; }
+
+void TerminalEndingRemoves(std::string_view path) {
+    TerminalHoldEnding();
+    std::array<char, TEMPORARY_PATH_CAPACITY>& kept = terminalSignals.temporaryFile;
+    const std::size_t length = path.size() < kept.size() ? path.size() : 0;  // a path too long is not kept at all
+    std::memcpy(kept.data(), path.data(), length);
+    kept[length] = '\0';
+    TerminalAllowEnding();
+}
+
 // ---------------------------------------------------------------------------
-// Restoring from a signal handler: async-signal-safe calls only.
+// Async-signal-safe calls only from here on.
 
 void WriteAll(const char* bytes, std::size_t length) {
     while (length > 0) {
@@ -69,11 +102,54 @@ void WriteAll(const char* bytes, std::size_t length) {
     }
 }
 
+void WriteWithoutWaiting(int fd, const char* bytes, std::size_t length) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0) return;
+    const bool blocking = (flags & O_NONBLOCK) == 0;
+    if (blocking && fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return;
+    while (length > 0) {
+        const ssize_t written = write(fd, bytes, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) break;  // gone, or it takes nothing now: the rest is dropped
+        bytes += written;
+        length -= static_cast<std::size_t>(written);
+    }
+    if (blocking) fcntl(fd, F_SETFL, flags);
+}
+
+void TerminalTell(const char* first, const char* second) {
+    struct stat status {};
+    const bool terminalOrFile =
+        fstat(STDERR_FILENO, &status) == 0 && (S_ISREG(status.st_mode) || isatty(STDERR_FILENO) == 1);
+    if (!terminalOrFile) return;
+    WriteWithoutWaiting(STDERR_FILENO, first, std::strlen(first));
+    WriteWithoutWaiting(STDERR_FILENO, second, std::strlen(second));
+    WriteWithoutWaiting(STDERR_FILENO, "\n", 1);
+}
+
 namespace {
 
 void LeaveTerminalNow() {
-    WriteAll(terminal.restoreBytes.data(), terminal.restoreLength);
-    tcsetattr(STDIN_FILENO, TCSANOW, &terminal.shellModes);
+    WriteAll(terminalSignals.restoreBytes.data(), terminalSignals.restoreLength);
+    tcsetattr(STDIN_FILENO, TCSANOW, &terminalSignals.shellModes);
+}
+
+// What the ending hook saved is whole before anything else happens; a
+// temporary file that held the only other copy stays when it could not be.
+void EndProgramNow() {
+    BlockEverySignal();
+    if (terminalSignals.ending != 0) return;
+    terminalSignals.ending = 1;
+    if (terminalSignals.endingGroup > 0) kill(-terminalSignals.endingGroup, SIGKILL);
+    TerminalEndingHook hook = terminalSignals.endingHook;
+    void* context = terminalSignals.endingContext;
+    const bool saved = hook == nullptr || hook(context, TerminalEndingStep::Save);
+    if (saved && terminalSignals.temporaryFile[0] != '\0') unlink(terminalSignals.temporaryFile.data());
+    if (terminalSignals.open != 0) {
+        WriteWithoutWaiting(STDOUT_FILENO, terminalSignals.restoreBytes.data(), terminalSignals.restoreLength);
+        tcsetattr(STDIN_FILENO, TCSANOW, &terminalSignals.shellModes);
+    }
+    if (hook != nullptr) hook(context, TerminalEndingStep::Tell);
 }
 
 // Installed with SA_RESETHAND, so the default action is in place again and
@@ -82,9 +158,7 @@ void LeaveTerminalNow() {
 // blocked while the handler runs, so the raise takes effect on its return
 // (for a crash, when the faulting instruction runs again).
 void OnTerminatingSignal(int signal) {
-    LeaveTerminalNow();
-    EndGroupWithProgram();
-    RunEndingHook(signal);
+    EndProgramNow();
     raise(signal);
 }
 
@@ -102,13 +176,13 @@ void OnSuspendSignal(int) {
     sigprocmask(SIG_UNBLOCK, &suspend, nullptr);
     raise(SIGTSTP);  // stops here until SIGCONT
     sigaction(SIGTSTP, &ours, nullptr);
-    resumed = 1;  // the next present enters the terminal again and redraws
+    terminalSignals.resumed = 1;  // the next present enters the terminal again and redraws
     errno = savedErrno;
 }
 
 // A stop we did not see coming (SIGSTOP) leaves the terminal to the shell
 // all the same, so a continue always redraws.
-void OnContinueSignal(int) { resumed = 1; }
+void OnContinueSignal(int) { terminalSignals.resumed = 1; }
 
 // A signal that was ignored when the program started stays ignored: nohup
 // and shells without job control rely on that.  A signal already handled
@@ -125,9 +199,7 @@ bool InstallHandler(int signal, void (*handler)(int), int flags) {
     action.sa_flags = flags;
     // While one terminating signal restores the terminal, another waits.
     sigemptyset(&action.sa_mask);
-    if (handler == OnTerminatingSignal) {
-        for (int other : TERMINATING_SIGNALS) sigaddset(&action.sa_mask, other);
-    }
+    if (handler == OnTerminatingSignal) action.sa_mask = EndingSignals();
     SavedHandler& saved = terminal.savedHandlers[terminal.savedHandlerCount++];
     saved.signal = signal;
     sigaction(signal, &action, &saved.action);
@@ -135,6 +207,23 @@ bool InstallHandler(int signal, void (*handler)(int), int flags) {
 }
 
 }  // namespace
+
+// The terminal is gone (a hang-up, or a read that fails): the program ends
+// as a hang-up would end it, whether or not SIGHUP comes too, and whether or
+// not it came first.
+void EndAsHungUp() {
+    EndProgramNow();
+    struct sigaction fallBack {};
+    fallBack.sa_handler = SIG_DFL;
+    sigemptyset(&fallBack.sa_mask);
+    sigaction(SIGHUP, &fallBack, nullptr);
+    raise(SIGHUP);
+    sigset_t hangUp;
+    sigemptyset(&hangUp);
+    sigaddset(&hangUp, SIGHUP);
+    sigprocmask(SIG_UNBLOCK, &hangUp, nullptr);
+    _exit(128 + SIGHUP);  // not reached
+}
 
 // Installed before newterm(), which then leaves these signals to us instead
 // of setting up its own handlers.  SIGWINCH stays with ncurses, which turns

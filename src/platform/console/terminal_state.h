@@ -42,9 +42,6 @@ struct TerminalState {
     bool open = false;
     bool atExitRegistered = false;
     SCREEN* screen = nullptr;
-    termios shellModes{};
-    std::array<char, RESTORE_CAPACITY> restoreBytes{};
-    std::size_t restoreLength = 0;
     std::array<char, RESTORE_CAPACITY> enterScreenBytes{};
     std::size_t enterScreenLength = 0;
     std::array<SavedHandler, HANDLED_SIGNAL_COUNT> savedHandlers{};
@@ -95,9 +92,23 @@ struct TerminalState {
     bool hasPendingKey = false;
 };
 
-// The signal handlers restore the terminal from these, so they are globals.
-extern TerminalState terminal;         // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
-extern volatile sig_atomic_t resumed;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+// What the signal handlers reach, and only that: the one global record.
+constexpr std::size_t TEMPORARY_PATH_CAPACITY = 4096;
+struct TerminalSignals {
+    volatile sig_atomic_t open = 0;  // the terminal is the program's: the bytes and modes below hold
+    termios shellModes{};
+    std::array<char, RESTORE_CAPACITY> restoreBytes{};
+    std::size_t restoreLength = 0;
+    TerminalEndingHook endingHook = nullptr;  // the rescue, and the record it works on
+    void* endingContext = nullptr;
+    volatile sig_atomic_t endingGroup = 0;                      // the printer's spooler's process group, or 0
+    std::array<char, TEMPORARY_PATH_CAPACITY> temporaryFile{};  // a save's file in the making, or empty
+    volatile sig_atomic_t ending = 0;
+    volatile sig_atomic_t resumed = 0;  // continued after a stop: the next present enters the terminal again
+};
+
+extern TerminalState terminal;           // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+extern TerminalSignals terminalSignals;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 // The device's operations (terminal_device.cpp holds their table).
 // terminal.cpp: opening and closing.
@@ -111,9 +122,11 @@ int16_t TerminalTakeKeys(const Console& console, PcKeys& keys);  // never blocks
 
 // terminal_signals.cpp: the handlers, and the write they restore with.
 void WriteAll(const char* bytes, std::size_t length);
-void RunEndingHook(int signal);
-void EndGroupWithProgram();  // the process group the program's end ends too  // the program's own step when a hang-up
-                             // or SIGTERM ends it
+// All `length` bytes to the descriptor unless it would have to wait for
+// them (a terminal that does not read): the rest is then dropped.
+void WriteWithoutWaiting(int fd, const char* bytes, std::size_t length);
+// The terminal went away: the program ends as a hang-up ends it.
+[[noreturn]] void EndAsHungUp();
 void InstallSignalHandlers();
 void RemoveSignalHandlers();
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/console/terminal.h"
 #include "platform/host/errno_codes.h"
 #include "platform/host/host_files.h"
 
@@ -311,6 +312,13 @@ int16_t CreateInPlace(HostFile& file, const std::string& target) {
     return IO_OK;
 }
 
+// A temporary file that is given up: gone, and no longer one for the
+// program's ending to remove.
+void RemoveTemporary(const std::string& temporary) {
+    unlink(temporary.c_str());
+    TerminalEndingRemoves("");
+}
+
 // The directory refuses a new file (its permission, not the disc's room):
 // then the file may still be written in place.
 bool DirectoryRefused(int error) { return error == EACCES || error == EPERM; }
@@ -343,7 +351,11 @@ int16_t HostCreateReplacement(HostFile& file, std::string_view name) {
     }
     std::string temporary = DirectoryOf(target) + ".qz-save-XXXXXX";
     errno = 0;
+    // A signal that ends the program removes the file from its first moment.
+    TerminalHoldEnding();
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd >= 0) TerminalEndingRemoves(temporary);
+    TerminalAllowEnding();
     if (fd < 0) {
         const int error = ErrnoOr(EACCES);
         if (replacing && DirectoryRefused(error)) return CreateInPlace(file, target);
@@ -359,13 +371,13 @@ int16_t HostCreateReplacement(HostFile& file, std::string_view name) {
     if (fchmod(fd, mode) != 0) {
         const int error = ErrnoOr(EPERM);
         close(fd);
-        unlink(temporary.c_str());
+        RemoveTemporary(temporary);
         file.hostError = error;
         return CodeFromErrno(error, HostOperation::Open);
     }
     const int16_t code = Adopt(file, fd, true);
     if (code != IO_OK) {
-        unlink(temporary.c_str());
+        RemoveTemporary(temporary);
         return code;
     }
     file.temporaryPath = temporary;
@@ -409,6 +421,7 @@ int16_t HostCommitReplacement(HostFile& file) {
             unlink(temporary.c_str());
         }
     }
+    if (!inPlace) TerminalEndingRemoves("");
     file.hostError = error;
     return code;
 }
@@ -420,7 +433,7 @@ void HostAbandonReplacement(HostFile& file) {
     const std::string oldBytes = std::move(file.oldBytes);
     HostClose(file);
     if (inPlace) RestoreInPlace(target, oldBytes);
-    if (!temporary.empty()) unlink(temporary.c_str());
+    if (!temporary.empty()) RemoveTemporary(temporary);
 }
 
 bool HostReplaceFile(std::string_view name, std::string_view bytes, std::string& reason) {

@@ -1,7 +1,6 @@
 #include "platform/host/rescue_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,13 +31,13 @@ bool NumberedName(const char* name, int number, char* out, std::size_t capacity)
 
 }  // namespace
 
-bool HostCreateRescueFile(const char* name, const char* bytes, std::size_t length, char* written,
+bool HostCreateRescueFile(const char* name, const char* bytes, std::size_t length, unsigned mode, char* written,
                           std::size_t capacity) {
     if (capacity == 0) return false;
     written[0] = '\0';
     for (int number = 0; number <= MAX_NUMBER; ++number) {
         if (!NumberedName(name, number, written, capacity)) break;
-        const int fd = open(written, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = open(written, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) break;
         const bool done = HostWriteAll(fd, bytes, length) && (fsync(fd) == 0 || errno == EINVAL);
@@ -48,12 +47,4 @@ bool HostCreateRescueFile(const char* name, const char* bytes, std::size_t lengt
     }
     written[0] = '\0';
     return false;
-}
-
-void HostTellStandardError(const char* first, const char* second) {
-    struct stat status {};
-    if (fstat(STDERR_FILENO, &status) != 0 || !(S_ISREG(status.st_mode) || isatty(STDERR_FILENO) == 1)) return;
-    HostWriteAll(STDERR_FILENO, first, std::strlen(first));
-    HostWriteAll(STDERR_FILENO, second, std::strlen(second));
-    HostWriteAll(STDERR_FILENO, "\n", 1);
 }
