@@ -1,10 +1,11 @@
 // The terminal back end of the screen model, on ncurses: opening and
 // closing the terminal.
 //
-// ncurses does the terminal's work: it knows each terminal's control and key
-// sequences from terminfo, sends only what changed since the last refresh,
-// and decodes the keys.  terminal_keys.cpp says which PC key each of its keys
-// stands for, and cp437.cpp which glyph each cell shows.  The 80 x 25 screen
+// ncurses does the terminal's output: it knows each terminal's control
+// sequences from terminfo and sends only what changed since the last
+// refresh; cp437.cpp says which glyph each cell shows.  The keys the back
+// end reads itself, and terminal_keys.cpp decodes them from a table of its
+// own, whatever terminfo says of them.  The 80 x 25 screen
 // stands at the top left of the terminal; a smaller terminal shows a request
 // to enlarge it instead, until it is large enough again; keys typed
 // meanwhile are held for the screen and come in order once it shows.  The back end's
@@ -21,6 +22,7 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <clocale>
 #include <cstdlib>
@@ -30,16 +32,10 @@
 
 #include "platform/console/cp437.h"
 #include "platform/console/picture.h"
-#include "platform/console/terminal_keys.h"
 #include "platform/console/terminal_probe.h"
 #include "platform/console/terminal_state.h"
 
 namespace {
-
-// A lone Escape is told from the start of a key's sequence by the pause after
-// it.  Terminals send a key's sequence in one write, so a short wait is
-// enough, also over SSH, and Escape still answers at once.
-constexpr int ESCAPE_DELAY_MS = 25;
 
 // How long the terminal may take to answer the questions at start.  A
 // terminal answers within milliseconds, even over a slow link; one that
@@ -83,22 +79,13 @@ void BuildRestoreBytes() {
     CollectCapability("smcup");
 }
 
-// The keypad's application-mode sequences, whatever the terminal's
-// description says of them: each sequence loses the meaning terminfo gave it
-// (xterm's names some the keypad's corners) and becomes one of ours.
-void DefineKeypadKeys() {
-    for (int16_t i = 0; i < KEYPAD_SEQUENCE_COUNT; ++i) {
-        const std::string sequence(KEYPAD_SEQUENCES[static_cast<std::size_t>(i)].sequence);
-        define_key(sequence.c_str(), 0);
-        define_key(sequence.c_str(), KEYPAD_KEY_CODE_BASE + i);
-    }
-}
-
 // Raw: no signal keys, so Ctrl-C and Ctrl-\ arrive as the codes 3 and 28
 // (Ctrl-Z is handled when read, see SuspendKey); no flow control, so that
 // Ctrl-S and Ctrl-Q arrive as keys; no IEXTEN, whose Ctrl-V and Ctrl-O would
 // take the next key or the output away; and no CR and LF translation, so that
-// Enter arrives as CR and Ctrl-J as LF, two keys and not one.
+// Enter arrives as CR and Ctrl-J as LF, two keys and not one.  The keypad
+// mode puts the cursor keys and the keypad in their application modes, as
+// always; ncurses itself is never asked for a key, so it decodes none.
 void SetInputModes() {
     raw();
     noecho();
@@ -106,8 +93,6 @@ void SetInputModes() {
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);
     typeahead(-1);
-    set_escdelay(ESCAPE_DELAY_MS);
-    DefineKeypadKeys();
     termios modes{};
     if (tcgetattr(STDIN_FILENO, &modes) == 0) {
         modes.c_iflag &= static_cast<tcflag_t>(~(IXON | IXOFF | ICRNL | INLCR | IGNCR));
@@ -222,8 +207,9 @@ bool TerminalOpen(const Console& console) {
     terminal.heldCount = 0;
     terminal.pictureShown = false;
     terminal.pictureStale = false;
-    // ncurses hands back the last key pushed first.
-    for (auto it = typed.rbegin(); it != typed.rend(); ++it) ungetch(static_cast<unsigned char>(*it));
+    // Keys typed while the terminal was asked come first.
+    terminal.inputLength = std::min(typed.size(), terminal.input.size());
+    std::memcpy(terminal.input.data(), typed.data(), terminal.inputLength);
     terminalSignals.resumed = 0;
     terminalSignals.open = 1;
     terminal.open = true;

@@ -1,14 +1,28 @@
-// The terminal back end's keys: reading them from ncurses, and the waits.
+// The terminal back end's keys: the terminal's bytes read as they come,
+// decoded into PC keys (terminal_keys.cpp), and the waits.
+//
+// The back end reads the terminal itself rather than through ncurses, so
+// that the keys do not depend on what the terminal's description says, and
+// so that it sees the terminal go away (a hang-up, a read that fails) the
+// moment it happens.
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/console/terminal.h"
 #include "platform/console/terminal_keys.h"
 #include "platform/console/terminal_state.h"
 
 namespace {
+
+// A lone Escape is told from the start of a key's sequence by the pause after
+// it.  Terminals send a key's sequence in one write, so a short wait is
+// enough, also over SSH, and Escape still answers at once.
+constexpr int ESCAPE_DELAY_MS = 25;
 
 enum class InputResult : uint8_t { None, Keys, Ignored };
 
@@ -19,59 +33,88 @@ void HoldKey(RawKey key) {
     ++terminal.heldCount;
 }
 
-TerminalInput InputOf(int status, wint_t value) {
-    TerminalInput input;
-    const int code = static_cast<int>(value);
-    if (status == KEY_CODE_YES && code >= KEYPAD_KEY_CODE_BASE && code < KEYPAD_KEY_CODE_BASE + KEYPAD_SEQUENCE_COUNT) {
-        input.keypadKey = static_cast<int16_t>(code - KEYPAD_KEY_CODE_BASE);
-    } else if (status == KEY_CODE_YES) {
-        input.functionKey = true;
-        const char* name = keyname(static_cast<int>(value));
-        input.keyName = name != nullptr ? name : "";
-    } else {
-        input.character = static_cast<char32_t>(value);
+// What the terminal has, without waiting, after the bytes not yet decoded;
+// whether there was anything.  A terminal that hung up, or whose read
+// fails, is gone: the program ends.
+bool TakeTerminalBytes() {
+    if (terminal.inputLength >= terminal.input.size()) return false;
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, 0) <= 0) return false;
+    if ((input.revents & POLLIN) == 0) EndAsHungUp();  // POLLHUP, POLLERR or POLLNVAL alone
+    const ssize_t got =
+        read(STDIN_FILENO, terminal.input.data() + terminal.inputLength, terminal.input.size() - terminal.inputLength);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+    if (got <= 0) EndAsHungUp();  // read raw, a terminal says 0 only when it hung up
+    terminal.inputLength += static_cast<std::size_t>(got);
+    return true;
+}
+
+long long NowMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Waits up to `ms` for more of an input begun; whether more came.
+bool MoreBytesWithin(int ms) {
+    const long long deadline = NowMs() + ms;
+    for (;;) {
+        const long long left = deadline - NowMs();
+        if (left <= 0) return false;
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        const int ready = poll(&input, 1, static_cast<int>(left));
+        if (ready > 0) return TakeTerminalBytes();
+        if (ready == 0 || errno != EINTR) return false;
     }
-    return input;
+}
+
+void Consume(std::size_t length) {
+    const std::size_t left = terminal.inputLength - length;
+    std::memmove(terminal.input.data(), terminal.input.data() + length, left);
+    terminal.inputLength = left;
 }
 
 // The shell's suspend key (Ctrl-Z) stops the program as the terminal would
 // have, by sending SIGTSTP to the foreground process group; the handler
 // gives the terminal back while stopped.  The signal is blocked while keys
 // are read, so it takes effect at the next wait, or when the read returns.
-bool SuspendKey(const TerminalInput& input) {
-    if (!terminal.canSuspend || input.functionKey || input.alt) return false;
-    const cc_t suspendChar = terminalSignals.shellModes.c_cc[VSUSP];
-    if ((terminalSignals.shellModes.c_lflag & ISIG) == 0 || suspendChar == _POSIX_VDISABLE) return false;
-    if (input.character != suspendChar) return false;
+bool SuspendKey(char byte) {
+    const termios& modes = terminalSignals.shellModes;
+    if (!terminal.canSuspend || (modes.c_lflag & ISIG) == 0 || modes.c_cc[VSUSP] == _POSIX_VDISABLE) return false;
+    if (static_cast<cc_t>(byte) != modes.c_cc[VSUSP]) return false;
     kill(0, SIGTSTP);
     return true;
 }
 
-// Takes one input if one is there, without waiting for one.  An Escape with
-// another input right behind it is Alt with that input: ncurses has already
-// waited ESCAPE_DELAY_MS after the Escape and found no key's sequence.
+void TakeResize(const Console& console) {
+    terminalSignals.resized = 0;
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        resizeterm(size.ws_row, size.ws_col);
+    }
+    RedrawAfterResize(console);
+}
+
+// Takes one input if one is there, without waiting for one; only the rest
+// of an input begun is waited for, as long as ESCAPE_DELAY_MS.
 InputResult ReadInputNow(const Console& console, PcKeys& keys, int16_t& count) {
-    wtimeout(stdscr, 0);
-    wint_t value = 0;
-    const int status = wget_wch(stdscr, &value);
-    if (status == ERR) return InputResult::None;
-    if (status == KEY_CODE_YES && value == KEY_RESIZE) {
-        RedrawAfterResize(console);
+    if (terminalSignals.resized != 0) {
+        TakeResize(console);
         return InputResult::Ignored;
     }
-    TerminalInput input = InputOf(status, value);
-    if (!input.functionKey && input.character == 27) {
-        wint_t nextValue = 0;
-        const int nextStatus = wget_wch(stdscr, &nextValue);
-        if (nextStatus == KEY_CODE_YES && nextValue == KEY_RESIZE) {
-            RedrawAfterResize(console);
-        } else if (nextStatus != ERR) {
-            input = InputOf(nextStatus, nextValue);
-            input.alt = true;
-        }
+    if (terminal.inputLength == 0 && !TakeTerminalBytes()) return InputResult::None;
+    if (SuspendKey(terminal.input[0])) {
+        Consume(1);
+        return InputResult::Ignored;
     }
-    if (SuspendKey(input)) return InputResult::Ignored;
-    count = PcKeysFromInput(input, keys);
+    DecodedInput input = DecodeInput(std::string_view(terminal.input.data(), terminal.inputLength), false);
+    if (input.length == 0) {
+        if (MoreBytesWithin(ESCAPE_DELAY_MS)) return InputResult::Ignored;  // decoded with the rest next time
+        input = DecodeInput(std::string_view(terminal.input.data(), terminal.inputLength), true);
+    }
+    Consume(input.length);
+    count = input.count;
+    keys = input.keys;
     if (terminal.tooSmall) {
         // No key acts on a screen nobody can see; it waits for the screen.
         for (int16_t i = 0; i < count; ++i) HoldKey(keys[static_cast<std::size_t>(i)]);
@@ -102,11 +145,9 @@ void WaitForSignal(const sigset_t& waitMask) { ppoll(nullptr, 0, nullptr, &waitM
 void WaitForInput(const sigset_t& waitMask) {
     pollfd input{STDIN_FILENO, POLLIN, 0};
     const int ready = ppoll(&input, 1, nullptr, &waitMask);
-    if (ready > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-        // Hung up without SIGHUP (it may be ignored): nobody is left to type
-        // a key, and the wait would return at once for ever.
-        EndAsHungUp();
-    }
+    // Hung up without SIGHUP (it may be ignored): nobody is left to type a
+    // key, and the wait would return at once for ever.
+    if (ready > 0 && (input.revents & POLLIN) == 0) EndAsHungUp();
 }
 
 sigset_t RedrawSignals() {

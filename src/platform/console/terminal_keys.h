@@ -1,56 +1,42 @@
-// The terminal's keys as PC keys.
+// The terminal's keys as PC keys: the bytes a terminal sends, decoded.
 //
-// ncurses decodes the terminal's byte sequences (terminfo tells it each
-// terminal's); what is left to us is one table from its keys to the PC's and
-// the few rules for characters, which PcKeysFromInput applies.  It needs no
-// terminal, so the tests exercise it directly.
-//
-// The keypad in its application mode (which the back end turns on with the
-// cursor keys' mode) sends "ESC O" and a letter of its own for each key; not
-// every terminal description lists them (tmux's and screen's list none), and
-// xterm's calls some of them the keypad's corners.  The back end gives them
-// to ncurses from KEYPAD_SEQUENCES instead, so they read as the keys they
-// are on every terminal.
+// The back end reads the terminal's bytes itself and decodes them here, from
+// a table of the sequences terminals really send, whatever their terminfo
+// descriptions say (tmux's and screen's name no modified key, xterm's names
+// its keypad's digits its corners, and a terminal inside tmux sends what
+// tmux sends, not what its TERM describes): the cursor keys in both modes
+// (CSI A, SS3 A), Home and End in all their forms (CSI H and F, SS3 H and
+// F, CSI 1~ and 4~, CSI 7~ and 8~), the editing and function keys as the
+// VT220, xterm, rxvt and the Linux console send them, xterm's modifiers
+// (CSI 1;5H is Ctrl-Home), rxvt's (CSI 5^ is Ctrl-PgUp), and the keypad in
+// its application mode.  A sequence not in the table is taken whole and
+// stands for no key: it never acts as Escape, and none of its bytes reaches
+// a screen.  Characters are read in the locale's encoding and count in code
+// page 437.  It needs no terminal, so the tests exercise it directly.
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "platform/console/screen.h"
 
-// One input as ncurses delivered it: a function key, named as keyname()
-// names it ("KEY_UP", "KEY_F(1)", and terminfo's extended names such as
-// "kHOM5" for Ctrl-Home), a keypad key by its place in KEYPAD_SEQUENCES, or
-// a character as a Unicode code point.  `alt` marks an input that arrived
-// right behind an Escape, which is how a terminal sends Alt with a key.
-struct TerminalInput {
-    bool functionKey = false;
-    std::string_view keyName;
-    char32_t character = 0;
-    bool alt = false;
-    int16_t keypadKey = -1;  // an index into KEYPAD_SEQUENCES, or -1
+// The first input of the bytes a terminal sent: how many bytes it takes,
+// and the PC keys it stands for, in order: none for a sequence not in the
+// table, for a key the PC had no counterpart for and for a character code
+// page 437 lacks; two for Alt with a key that has no Alt code of its own on
+// the PC, which arrives as the Escape and the key it came with.
+struct DecodedInput {
+    std::size_t length = 0;  // 0: not whole yet, more bytes must come
+    int16_t count = 0;
+    PcKeys keys{};
 };
 
-// The application-mode sequences of the keypad and the PC key of each: the
-// Enter key, the digits (as with Num Lock on, the PC's normal state) and the
-// signs.
-struct KeypadSequence {
-    std::string_view sequence;
-    RawKey key;
-};
-constexpr int16_t KEYPAD_SEQUENCE_COUNT = 18;
-extern const std::array<KeypadSequence, KEYPAD_SEQUENCE_COUNT> KEYPAD_SEQUENCES;
-
-// The key codes the back end gives ncurses for them, from this one on: far
-// above its own, and above those it numbers a terminal's extended keys with.
-constexpr int KEYPAD_KEY_CODE_BASE = 0x7000;
-
-// The PC keys an input stands for, in order, and their count: 0 for a key
-// the PC had no counterpart for and for a character code page 437 lacks; 2
-// for Alt with a key that has no Alt code of its own on the PC, which arrives
-// as the Escape and the key it came with.
-int16_t PcKeysFromInput(const TerminalInput& input, PcKeys& keys);
+// `final`: no more bytes are on their way (the pause after them has passed),
+// so an input that is not whole is taken as it stands: an Escape alone is
+// the Escape key, an Escape and one character is Alt with it, and a
+// sequence cut short stands for no key.
+DecodedInput DecodeInput(std::string_view bytes, bool final);
 
 // The Escape key, which a read on a closed terminal answers with so that the
 // screen waiting for it unwinds.  (The key names of keys.h cannot be seen

@@ -184,6 +184,8 @@ void OnSuspendSignal(int) {
 // all the same, so a continue always redraws.
 void OnContinueSignal(int) { terminalSignals.resumed = 1; }
 
+void OnResizeSignal(int) { terminalSignals.resized = 1; }
+
 // A signal that was ignored when the program started stays ignored: nohup
 // and shells without job control rely on that.  A signal already handled
 // (the same one listed twice) is left alone.
@@ -226,9 +228,9 @@ void EndAsHungUp() {
 }
 
 // Installed before newterm(), which then leaves these signals to us instead
-// of setting up its own handlers.  SIGWINCH stays with ncurses, which turns
-// it into KEY_RESIZE.  No SA_RESTART: a wait for a key returns on a signal,
-// so a resume is redrawn at once.  SIGPIPE is among the terminating signals:
+// of setting up its own handlers; SIGWINCH too, since ncurses reads no key
+// here (the next read takes the new size on).  No SA_RESTART: a wait for a
+// key returns on a signal, so a resume or a resize is redrawn at once.  SIGPIPE is among the terminating signals:
 // one sent from outside ends the program like the others, while the
 // printer's pipe blocks it around its writes and takes the one they raise.
 void InstallSignalHandlers() {
@@ -239,6 +241,7 @@ void InstallSignalHandlers() {
     }
     terminal.canSuspend = InstallHandler(SIGTSTP, OnSuspendSignal, 0);
     InstallHandler(SIGCONT, OnContinueSignal, 0);
+    InstallHandler(SIGWINCH, OnResizeSignal, 0);
 }
 
 void RemoveSignalHandlers() {

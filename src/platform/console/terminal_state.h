@@ -28,6 +28,7 @@ constexpr int CURSOR_SHAPE_UNKNOWN = -1;
 constexpr std::size_t RESTORE_CAPACITY = 512;
 
 constexpr int16_t HELD_KEY_CAPACITY = 4096;
+constexpr std::size_t INPUT_CAPACITY = 4096;
 
 enum class ColourMode : uint8_t { None, Eight, Sixteen };
 
@@ -90,6 +91,10 @@ struct TerminalState {
     // there after the read returns, and the order would turn round.
     RawKey pendingKey{};
     bool hasPendingKey = false;
+
+    // Bytes read from the terminal and not yet decoded into keys.
+    std::array<char, INPUT_CAPACITY> input{};
+    std::size_t inputLength = 0;
 };
 
 // What the signal handlers reach, and only that: the one global record.
@@ -105,6 +110,7 @@ struct TerminalSignals {
     std::array<char, TEMPORARY_PATH_CAPACITY> temporaryFile{};  // a save's file in the making, or empty
     volatile sig_atomic_t ending = 0;
     volatile sig_atomic_t resumed = 0;  // continued after a stop: the next present enters the terminal again
+    volatile sig_atomic_t resized = 0;  // the terminal's size changed: the next read takes it on
 };
 
 extern TerminalState terminal;           // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
