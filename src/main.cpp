@@ -8,6 +8,7 @@
 #include "platform/console/terminal.h"
 #include "platform/console/terminal_type.h"
 #include "platform/graphics/graphics.h"
+#include "platform/host/host_files.h"
 #include "shell/batch.h"
 #include "shell/batch_options.h"
 #include "shell/main_menu.h"
@@ -137,6 +138,10 @@ int RunInteractive(const CommandLine& line) {
 int RunCommand(int argc, char** argv) {
     CommandLine line;
     const int status = ReadCommandLine(argc, argv, line);
+    // Standard output closed early (qz --version | true) is a failure of
+    // the command, said and ended with status 1 as every other failure to
+    // write it, not the end by SIGPIPE.
+    if (line.command != Command::INTERACTIVE) HostClosedPipesFailWrites();
     if (status != EXIT_OK) {
         if (line.command == Command::INTERACTIVE && line.unknownOption) Print(stderr, USAGE_TEXT);
         return status;

@@ -135,6 +135,25 @@ int FindCommandOfLine(int argc, char** argv, Command& command) {
     return EXIT_OK;
 }
 
+// With --help or --version, which win over every other command and option:
+// still no word may be an option that no command has.  0, or its refusal.
+int RefuseUnknownOptions(int argc, char** argv, CommandLine& line) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view text = argv[i];
+        if (text == "--") break;
+        if (!IsOptionWord(text)) continue;
+        const Word word = SplitWord(text);
+        if (FindCommand(word.name) != nullptr) continue;
+        const OptionRow* option = FindOption(word.name);
+        if (option == nullptr) {
+            line.unknownOption = true;
+            return RefuseOption("unknown option " + std::string(text));
+        }
+        if (option->takesValue && !word.hasValue) ++i;
+    }
+    return EXIT_OK;
+}
+
 // One option word of the second pass; i is moved past its value.
 int TakeOption(int argc, char** argv, int& i, const Word& word, CommandLine& line) {
     const OptionRow* row = FindOption(word.name);
@@ -171,7 +190,9 @@ std::string_view CommandName(Command command) {
 int ReadCommandLine(int argc, char** argv, CommandLine& line) {
     line = CommandLine{};
     const int status = FindCommandOfLine(argc, argv, line.command);
-    if (status != EXIT_OK || line.command == Command::HELP || line.command == Command::VERSION) return status;
+    if (status != EXIT_OK) return status;
+    if (line.command == Command::HELP || line.command == Command::VERSION)
+        return RefuseUnknownOptions(argc, argv, line);
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view text = argv[i];

@@ -43,8 +43,9 @@ struct CommandLine {
 std::string_view CommandName(Command command);
 
 // Sorts argv[1..argc-1] out.  --help (or -h) and --version anywhere win over
-// everything else.  0, or EXIT_BAD_OPTION after the message on standard
-// error: an unknown option, two commands, an option of another command, a
+// every other command and option, but not over an option no command has.
+// 0, or EXIT_BAD_OPTION after the message on standard error: an unknown
+// option (wherever it stands), two commands, an option of another command, a
 // missing value or a value given to an option that takes none.  line.command
 // is the command asked for also after a refusal.
 int ReadCommandLine(int argc, char** argv, CommandLine& line);

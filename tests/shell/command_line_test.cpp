@@ -4,12 +4,19 @@
 // without a terminal.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -52,6 +59,52 @@ protected:
         return result;
     }
 
+    enum class Input : uint8_t { Null, Closed };
+    enum class Output : uint8_t { File, ClosedPipe };
+
+    // qz in a session of its own, so with no terminal at all (not even
+    // /dev/tty), its standard input /dev/null or closed, its standard output
+    // a file or a pipe whose reader is gone, SIGPIPE at its default.
+    RunResult RunDetached(const std::vector<std::string>& arguments, Input input, Output output) const {
+        RunResult result;
+        std::array<int, 2> pipeEnds{-1, -1};
+        if (output == Output::ClosedPipe && pipe(pipeEnds.data()) != 0) return result;
+        if (pipeEnds[0] >= 0) close(pipeEnds[0]);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setsid();
+            signal(SIGPIPE, SIG_DFL);
+            const int null = open("/dev/null", O_RDONLY);
+            const int out = output == Output::ClosedPipe
+                                ? pipeEnds[1]
+                                : open((scratch / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = open((scratch / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(null, STDIN_FILENO);
+            dup2(out, STDOUT_FILENO);
+            dup2(err, STDERR_FILENO);
+            for (const int fd : {null, out, err}) close(fd);
+            if (input == Input::Closed) close(STDIN_FILENO);
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
+            for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        if (pipeEnds[1] >= 0) close(pipeEnds[1]);
+        int status = 0;
+        if (pid < 0 || waitpid(pid, &status, 0) != pid) return result;
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        result.out = ReadWhole(scratch / "out");
+        result.err = ReadWhole(scratch / "err");
+        return result;
+    }
+
+    // An example circuit of the source tree.
+    static std::string Example(const std::string& name) {
+        const char* source = std::getenv("QZ_SOURCE_DIR");
+        return std::string(source != nullptr ? source : ".") + "/examples/" + name;
+    }
+
     std::filesystem::path program;
     std::filesystem::path scratch;
 };
@@ -81,6 +134,12 @@ TEST_F(CommandLineTest, OptionsGiveTheirTextAndExitCode) {
         {"--display text --csv FILTER.CKT", 2, "", "qz: --display is an option of the interactive program\n"},
         {"--adapter=vga --display=text A.CKT B.CKT", 2, "", "qz: only one circuit file, not also B.CKT\n"},
         {"--display=svga", 2, "", "qz: --display takes kitty, sixel or text, not svga\n"},
+        // --help and --version win over every other option, not over one
+        // that no command has, wherever it stands.
+        {"--version --bogus", 2, "", "qz: unknown option --bogus\n"},
+        {"--help --bogus", 2, "", "qz: unknown option --bogus\n"},
+        {"--bogus --version", 2, "", "qz: unknown option --bogus\n"},
+        {"--version --points 3 -- --bogus", 0, "QZR Version 2.00\n", ""},
     };
     for (const OptionCase& c : cases) {
         const RunResult result = Run(c.arguments);
@@ -107,6 +166,46 @@ TEST_F(CommandLineTest, OutputThatCannotBeWrittenFails) {
         const RunResult result = Run(arguments, "/dev/full");
         EXPECT_EQ(result.exitCode, 1) << arguments;
         EXPECT_EQ(result.err, "qz: standard output: No space left on device\n") << arguments;
+    }
+}
+
+// A closed pipe is a failure to write standard output like any other: the
+// reason and status 1, not the end by SIGPIPE.  Its reader is gone before
+// qz writes.
+TEST_F(CommandLineTest, ClosedPipeFailsWithStatusOne) {
+    const char* source = std::getenv("QZ_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--version"},
+          {"--help"},
+          {"--csv", std::string(source) + "/examples/RCLOWP.CKT", "--points", "541"}}) {
+        const RunResult result = RunDetached(arguments, Input::Null, Output::ClosedPipe);
+        EXPECT_EQ(result.exitCode, 1) << arguments[0];
+        EXPECT_EQ(result.err, "qz: standard output: Broken pipe\n") << arguments[0];
+    }
+}
+
+// A file that cannot be read is said in the system's own words, whatever
+// kind of name it is.
+TEST_F(CommandLineTest, FailuresAreToldWithTheirTrueReasons) {
+    std::filesystem::create_symlink("LOOP", scratch / "LOOP");
+    const std::string loop = (scratch / "LOOP").string();
+    const struct {
+        std::vector<std::string> arguments;
+        Input input;
+        std::string err;
+    } cases[] = {
+        {{"--csv", "-"}, Input::Closed, "qz: -: Bad file descriptor\n"},
+        {{"--csv", "/dev/tty"}, Input::Null, "qz: /dev/tty: No such device or address\n"},
+        {{"--csv", loop}, Input::Null, "qz: " + loop + ": Too many levels of symbolic links\n"},
+        {{"--plot", Example("RCLOWP.CKT"), "--png", "/dev/full"},
+         Input::Null,
+         "qz: /dev/full: No space left on device\n"},
+    };
+    for (const auto& c : cases) {
+        const RunResult result = RunDetached(c.arguments, c.input, Output::File);
+        EXPECT_EQ(result.exitCode, 1) << c.arguments[1];
+        EXPECT_EQ(result.err, c.err) << c.arguments[1];
     }
 }
 

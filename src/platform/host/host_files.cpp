@@ -4,6 +4,7 @@
 // disc may show only when the buffer is written out: at a later write or at
 // the close.  Callers check every step, the close included.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,19 +115,30 @@ int16_t HostOpenStream(HostFile& file, std::string_view name) {
 // Without opening the name again: a FIFO's second open would wait for
 // another writer.
 std::string HostStreamFailure(std::string_view name) {
-    if (name == "-") return "";
+    errno = 0;
+    if (name == "-") return fcntl(STDIN_FILENO, F_GETFL) < 0 ? std::strerror(ErrnoOr(EBADF)) : "";
     const std::string path(name);
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) return std::strerror(ErrnoOr(ENOENT));
     if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
     if (!IsStreamKind(info.st_mode)) return "not a file, a FIFO or a character device";
     if (access(path.c_str(), R_OK) != 0) return std::strerror(ErrnoOr(EACCES));
+    if (S_ISFIFO(info.st_mode)) return "";
+    // A device may refuse the open all the same (/dev/tty without a
+    // terminal); it opens again without waiting.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::strerror(ErrnoOr(EIO));
+    close(fd);
     return "";
 }
 
+// A link that leads round in a loop names something all the same; only the
+// system's reason for not reading it ("Too many levels of symbolic links")
+// tells what.
 bool HostNameExists(std::string_view name) {
     struct stat info {};
-    return stat(std::string(name).c_str(), &info) == 0;
+    errno = 0;
+    return stat(std::string(name).c_str(), &info) == 0 || errno == ELOOP;
 }
 
 std::string HostReadFailure(std::string_view name) {
@@ -387,7 +399,14 @@ int16_t HostCreateReplacement(HostFile& file, std::string_view name) {
 
 int16_t HostCommitReplacement(HostFile& file) {
     if (file.handle == nullptr) return IO_FILE_NOT_OPEN;
-    if (file.temporaryPath.empty() && !file.inPlace) return HostClose(file);  // a device, written in place
+    if (file.temporaryPath.empty() && !file.inPlace) {
+        // A device, written in place: what its flush met is the reason.
+        errno = 0;
+        const int flushError = std::fflush(file.handle) != 0 ? ErrnoOr(EIO) : 0;
+        const int16_t code = HostClose(file);
+        file.hostError = code == IO_OK ? 0 : (flushError != 0 ? flushError : EIO);
+        return code;
+    }
     const std::string temporary = file.temporaryPath;
     const std::string target = file.replacedPath;
     const bool inPlace = file.inPlace;
@@ -463,4 +482,11 @@ bool HostWriteAll(int fd, const char* bytes, std::size_t length) {
         length -= static_cast<std::size_t>(done);
     }
     return true;
+}
+
+void HostClosedPipesFailWrites() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
 }

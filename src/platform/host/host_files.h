@@ -88,3 +88,8 @@ bool HostReplaceFile(std::string_view name, std::string_view bytes, std::string&
 // writes; false when a write fails.  Async-signal-safe, so the rescue files
 // written from a signal handler use it too.
 bool HostWriteAll(int fd, const char* bytes, std::size_t length);
+
+// From now on a write to a pipe that nobody reads fails (EPIPE) instead of
+// ending the program by SIGPIPE, so that the failure is told and ends it
+// with status 1: for the commands that write to standard output.
+void HostClosedPipesFailWrites();

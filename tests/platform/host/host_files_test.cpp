@@ -251,6 +251,16 @@ TEST(HostFiles, FullDiscGivesDiskWriteError) {
     EXPECT_EQ(file.handle, nullptr);
 }
 
+// A device is written in place: a short picture fails only at the flush,
+// and the reason is still the disc's, not a generic input/output error.
+TEST(HostFiles, ReplacingADeviceThatIsFullSaysSo) {
+    std::string reason;
+    EXPECT_FALSE(HostReplaceFile("/dev/full", "short", reason));
+    EXPECT_EQ(reason, "No space left on device");
+    EXPECT_FALSE(HostReplaceFile("/dev/full", std::string(1 << 17, 'x'), reason));
+    EXPECT_EQ(reason, "No space left on device");
+}
+
 // In a zone 5 h 45 min east of Greenwich the clock must read UTC + 5:45,
 // which a clock taken in UTC would not.
 TEST(HostFiles, DateAndTimeAreLocal) {
