@@ -1,9 +1,10 @@
 // The one-line field editor.  It works on a copy and hands the copy back on
 // every exit, Escape included: undoing an edit is the caller's business.
 //
-// A file name may grow by insertion past the right edge of the screen; what
-// does not fit on the row is not drawn (the screen would wrap it onto the
-// row below), and the cursor then waits at the last column.
+// A circuit line may grow by insertion past the right edge of the screen;
+// what does not fit on the row is not drawn (the screen would wrap it onto
+// the row below), and the cursor then waits at the last column.  A file
+// name keeps to its field's cells (a view) and scrolls within them.
 #include "editor/line_editor.h"
 
 #include <algorithm>
@@ -18,7 +19,17 @@ int16_t WindowWidth(const Console& console) {
     return static_cast<int16_t>(console.windowRight - console.windowLeft + 1);
 }
 
+// The index of the first character a view shows.
+std::size_t FirstShown(const FieldView& view, int16_t position) {
+    return static_cast<std::size_t>(std::max(0, position - view.width - 1));
+}
+
 void PlaceCursor(Console& console, const LineField& field, int16_t position) {
+    if (field.view.width > 0) {
+        const auto shift = static_cast<int16_t>(FirstShown(field.view, position));
+        ConsoleGotoXY(console, static_cast<int16_t>(field.view.column + position - shift - 1), field.view.row);
+        return;
+    }
     const int16_t column = std::clamp(static_cast<int16_t>(field.origin + position), int16_t{1}, WindowWidth(console));
     ConsoleGotoXY(console, column, field.row);
 }
@@ -26,6 +37,7 @@ void PlaceCursor(Console& console, const LineField& field, int16_t position) {
 // Draws the text from position on, then `blanks` blanks, as far as the row
 // reaches.
 void Redraw(Console& console, const LineField& field, int16_t position, int16_t blanks) {
+    if (field.view.width > 0) return;  // the view is drawn whole after every key
     const int16_t column = static_cast<int16_t>(field.origin + position);
     const int16_t room = static_cast<int16_t>(WindowWidth(console) - column + 1);
     if (column < 1 || room <= 0) return;
@@ -162,7 +174,26 @@ bool LineFieldStep(Console& console, LineField& field, int16_t& position, KeyCod
     char ch = 0;
     ReadKeyChar(console, ch, key);
     ApplyKey(console, field, ch, key, field.maxLength, position, insertMode);
+    if (field.view.width > 0) DrawFieldView(console, field.text, field.view, position);
     return !IsExitKey(key);
+}
+
+void DrawFieldView(Console& console, std::string_view text, const FieldView& view, int16_t position) {
+    const std::size_t first = std::min(FirstShown(view, position), text.size());
+    std::string shown(text.substr(first, static_cast<std::size_t>(view.width)));
+    shown.resize(static_cast<std::size_t>(view.width), ' ');
+    ConsoleGotoXY(console, view.column, view.row);
+    ConsoleWrite(console, shown);
+    ConsoleGotoXY(console, static_cast<int16_t>(view.column + position - static_cast<int16_t>(first) - 1), view.row);
+}
+
+void EditFieldInView(Console& console, std::string& text, const FieldView& view, int16_t maxLength, int16_t& position,
+                     KeyCode& key, bool& insertMode) {
+    LineField field;
+    LineFieldBegin(console, field, text, maxLength, position);
+    field.view = view;
+    while (LineFieldStep(console, field, position, key, insertMode)) {}
+    text = field.text;
 }
 
 void EditField(Console& console, std::string& text, int16_t maxLength, int16_t& position, KeyCode& key,

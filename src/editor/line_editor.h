@@ -24,13 +24,31 @@ void EditField(Console& console, std::string& text, int16_t maxLength, int16_t& 
 // have to save at any moment).  Begin with the cursor placed as for
 // EditField; each step reads and carries out one key and is false on the
 // key that ends the edit.  The text so far is in field.text.
+// Where a field that keeps to cells of its own stands (a file name field):
+// the column of its first cell, its row, and how many cells it has.
+struct FieldView {
+    int16_t column = 1;
+    int16_t row = 1;
+    int16_t width = 0;  // 0: the field reaches to the row's end
+};
+
 struct LineField {
     std::string text;
     std::size_t capacity = ROW_TEXT_CAPACITY;
     int16_t origin = 0;  // the column of position 0
     int16_t row = 1;
     int16_t maxLength = ROW_TEXT_CAPACITY;  // the positions a character may be typed at
+    FieldView view;
 };
 
 void LineFieldBegin(Console& console, LineField& field, std::string_view text, int16_t maxLength, int16_t& position);
 bool LineFieldStep(Console& console, LineField& field, int16_t& position, KeyCode& key, bool& insertMode);
+
+// A text longer than its view scrolls within it: the view shows the text
+// from the first character that lets the cursor stand on the view's cells
+// or the one just right of them, so a text that fits is shown whole from
+// its start.  Draws the view's cells and leaves the cursor on its place.
+void DrawFieldView(Console& console, std::string_view text, const FieldView& view, int16_t position);
+// EditField in a view: the caller has drawn it (DrawFieldView).
+void EditFieldInView(Console& console, std::string& text, const FieldView& view, int16_t maxLength, int16_t& position,
+                     KeyCode& key, bool& insertMode);

@@ -2,6 +2,7 @@
 #include "files/name_field.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "editor/line_editor.h"
 #include "files/directory_listing.h"
@@ -15,11 +16,16 @@ constexpr int16_t PROMPT_COLUMN = 9;
 constexpr int16_t PROMPT_ROW = 9;
 constexpr int16_t LISTING_ROW = 11;
 constexpr int16_t FIELD_COLUMN = 34;  // just after the prompt
-// The columns from the field to the row's end: a name is written no further.
-constexpr auto FIELD_ROOM = static_cast<std::size_t>(SCREEN_COLUMNS - FIELD_COLUMN + 1);
+// A name keeps to the field's cells, scrolling within them when it is longer.
+constexpr FieldView NAME_VIEW{FIELD_COLUMN, PROMPT_ROW, FILE_NAME_FIELD_LENGTH};
 constexpr std::string_view PROMPT = "Please Enter File Name : ";
 constexpr std::string_view REPLACE_PROMPT = " Replace Y/N : ";
 constexpr int16_t REPLACE_PROMPT_AND_ANSWER = 16;
+
+// The field position just after a name.
+int16_t PositionAfter(const std::string& name) {
+    return static_cast<int16_t>(std::min<std::size_t>(name.size() + 1, INT16_MAX));
+}
 
 }  // namespace
 
@@ -45,34 +51,31 @@ bool OpenNameDialog(Console& console, std::string_view title, std::string_view p
     field.shown = field.offeredShown;
     ConsoleGotoXY(console, PROMPT_COLUMN, PROMPT_ROW);
     ConsoleWrite(console, PROMPT);
-    // A name longer than the row is shown as far as it goes.
-    ConsoleWrite(console, std::string_view(field.shown).substr(0, FIELD_ROOM));
-    // The cursor after the name, or on the last column for a name that runs
-    // past it; the field's origin follows from that place.
-    field.position = static_cast<int16_t>(std::min(field.shown.size() + 1, FIELD_ROOM));
-    ConsoleGotoXY(console, static_cast<int16_t>(FIELD_COLUMN + field.position - 1), PROMPT_ROW);
+    // The cursor after the name; a name longer than the field shows its end.
+    field.position = PositionAfter(field.shown);
+    DrawFieldView(console, field.shown, NAME_VIEW, field.position);
     return true;
+}
+
+bool NamesNoFile(std::string_view name) {
+    const std::size_t slash = name.rfind('/');
+    const std::string_view lastPart = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    return lastPart.find_first_not_of(' ') == std::string_view::npos;
 }
 
 KeyCode EditName(Console& console, NameField& field) {
     KeyCode key = KEY_NONE;
     for (;;) {
-        EditField(console, field.shown, FILE_NAME_FIELD_LENGTH, field.position, key, field.insertMode);
+        EditFieldInView(console, field.shown, NAME_VIEW, FILE_NAME_FIELD_LENGTH, field.position, key, field.insertMode);
         if (key == KEY_ESCAPE) return key;
-        if (key == KEY_ENTER && !field.shown.empty()) return key;
+        if (key == KEY_ENTER && !NamesNoFile(field.shown)) return key;
     }
 }
 
 void CompleteName(Console& console, NameField& field, std::string_view extension) {
-    const std::size_t before = field.shown.size();
     AppendDefaultExtension(field.shown, extension);
-    // What does not fit on the row is not written (it would wrap).
-    if (field.shown.size() != before && before < FIELD_ROOM) {
-        ConsoleGotoXY(console, static_cast<int16_t>(FIELD_COLUMN + before), PROMPT_ROW);
-        ConsoleWrite(console, extension.substr(0, FIELD_ROOM - before));
-    }
-    field.position = static_cast<int16_t>(std::min(field.shown.size() + 1, FIELD_ROOM));
-    ConsoleGotoXY(console, static_cast<int16_t>(FIELD_COLUMN + field.position - 1), PROMPT_ROW);
+    field.position = PositionAfter(field.shown);
+    DrawFieldView(console, field.shown, NAME_VIEW, field.position);
 }
 
 std::string HostName(const NameField& field) {
@@ -87,15 +90,15 @@ void RedrawNameRow(Console& console, const NameField& field) {
     ConsoleGotoXY(console, PROMPT_COLUMN, PROMPT_ROW);
     ConsoleClearEol(console);
     ConsoleWrite(console, PROMPT);
-    ConsoleWrite(console, std::string_view(field.shown).substr(0, FIELD_ROOM));
-    ConsoleGotoXY(console, static_cast<int16_t>(FIELD_COLUMN + field.position - 1), PROMPT_ROW);
+    DrawFieldView(console, field.shown, NAME_VIEW, field.position);
 }
 
 // The prompt follows the name where the row has room for it and its answer;
 // after a long name it stands over the name's end rather than wrap onto the
 // listing below.
 ReplaceAnswer AskReplace(Console& console, const NameField& field) {
-    const auto afterName = static_cast<int16_t>(FIELD_COLUMN + std::min(field.shown.size(), FIELD_ROOM));
+    const auto shown = std::min(field.shown.size(), static_cast<std::size_t>(FILE_NAME_FIELD_LENGTH));
+    const auto afterName = static_cast<int16_t>(FIELD_COLUMN + shown);
     const auto column = std::min(afterName, static_cast<int16_t>(SCREEN_COLUMNS - REPLACE_PROMPT_AND_ANSWER + 1));
     ConsoleGotoXY(console, column, PROMPT_ROW);
     ConsoleWrite(console, REPLACE_PROMPT);

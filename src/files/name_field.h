@@ -33,9 +33,14 @@ struct NameField {
 bool OpenNameDialog(Console& console, std::string_view title, std::string_view pattern, NameField& field,
                     std::string_view offeredHost);
 
-// Edits until Return or Escape; on Return an empty field stays open (an
-// empty name would be only the extension, a hidden file no listing shows).
-// Returns the key.
+// Whether a typed name names no file: empty, blanks only, or a directory
+// with no name after its last "/" ("/", "sub/").  With the extension
+// appended it would be a hidden file no listing shows.
+bool NamesNoFile(std::string_view name);
+
+// Edits until Return or Escape; on Return a name that names no file keeps
+// the field open.  A name longer than the field's 30 cells scrolls within
+// them.  Returns the key.
 KeyCode EditName(Console& console, NameField& field);
 
 // After Return: the cursor after the name, the extension appended and shown

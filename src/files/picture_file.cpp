@@ -3,6 +3,8 @@
 // edited, as in the list-file dialog.
 #include "files/picture_file.h"
 
+#include <cstdio>
+
 #include "files/file_result.h"
 #include "files/name_field.h"
 #include "platform/host/host_files.h"
@@ -24,7 +26,10 @@ FileResult WritePicture(const std::string& path, bool replacing, std::string_vie
     if (replacing) {
         HostAbandonReplacement(file);
     } else {
+        // Whole or nothing: the file begun here goes again, so that no
+        // picture cut short stands under the name.
         HostClose(file);
+        std::remove(path.c_str());
     }
     return FileFailure(FileOperation::Save, written ? FileOutcome::CloseFailed : FileOutcome::WriteFailed, DOS_OK,
                        ioCode);

@@ -16,6 +16,7 @@
 #include "files/circuit_dialogs.h"
 #include "files/circuit_file.h"
 #include "files/expected_files.h"
+#include "files/name_field.h"
 #include "platform/console/recorded_messages.h"
 #include "platform/host/scratch_directory.h"
 
@@ -368,9 +369,16 @@ TEST(CircuitDialogs, FailedLoadKeepsTheCircuitInMemory) {
     EXPECT_EQ(loaded.text, "File Load Failed:  I/O Error 2 ");
 }
 
+// With the extension appended such a name would be a hidden file, or a file
+// in the root directory named only by its extension.
+TEST(CircuitDialogs, NamesOfBlanksOrADirectoryAloneNameNoFile) {
+    for (const char* none : {"", " ", "   ", "/", "sub/", " / ", "a/b/  "}) EXPECT_TRUE(NamesNoFile(none)) << none;
+    for (const char* some : {"A", " A", "A ", "/A", "sub/A", ".", "a b"}) EXPECT_FALSE(NamesNoFile(some)) << some;
+}
+
 TEST(CircuitDialogs, SaveWritesAsksBeforeReplacingAndKeepsTheNameOnFailure) {
     const std::string long88 = std::string(84, 'n') + ".CKT";
-    // 40 characters: after it the prompt would run past column 80.
+    // Longer than the field of 30.
     const std::string long40 = "a_rather_long_circuit_name_for_a_save.CKT";
     const std::string saved = "R1 1 0 1k\r\nC1 1 0 1u\r\n";
     struct SaveCase {
@@ -390,13 +398,13 @@ TEST(CircuitDialogs, SaveWritesAsksBeforeReplacingAndKeepsTheNameOnFailure) {
          .key = KEY_ESCAPE,
          .promptRow = PROMPT,
          .expected = {{".CKT", ABSENT}}},
-        {.label = "a long name: the prompt stands where the row has room",
+        {.label = "a long name keeps to its field, which shows its end, and the prompt follows the field",
          .files = {{long40, "old"}},
          .offered = long40,
          .keys = "\ry",
          .key = KEY_ENTER,
          .fileNameAfter = long40,
-         .promptRow = PROMPT + long40.substr(0, 31) + " Replace Y/N : Y",
+         .promptRow = PROMPT + long40.substr(long40.size() - 30) + " Replace Y/N : Y",
          .expected = {{long40, saved}}},
         {.label = "a long name, n: the field is drawn again",
          .files = {{long40, "old"}},
@@ -404,7 +412,7 @@ TEST(CircuitDialogs, SaveWritesAsksBeforeReplacingAndKeepsTheNameOnFailure) {
          .keys = "\rn\x1b",
          .key = KEY_ESCAPE,
          .fileNameAfter = long40,
-         .promptRow = PROMPT + long40,
+         .promptRow = PROMPT + long40.substr(long40.size() - 30),
          .expected = {{long40, "old"}}},
         {.label = "a FIFO, y: refused at once and the field drawn again",
          .files = {{"PIPE.CKT|", ""}},
@@ -502,7 +510,7 @@ TEST(CircuitDialogs, SaveWritesAsksBeforeReplacingAndKeepsTheNameOnFailure) {
          .keys = "\r",
          .key = KEY_ENTER,
          .fileNameAfter = long88,
-         .promptRow = PROMPT + long88.substr(0, 47),
+         .promptRow = PROMPT + long88.substr(58),
          .expected = {{long88, saved}, {long88.substr(0, 79), "other"}}},
     };
     for (const auto& c : cases) {

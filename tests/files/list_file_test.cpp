@@ -39,17 +39,17 @@ const std::string BACK7(7, '\b');
 
 TEST(ListFile, DialogOpensReplacesOrGivesUp) {
     const std::string prompt = "Please Enter File Name : ";
-    // 40 characters: after it the prompt would run past column 80.
+    // Longer than the field of 30.
     const std::string longName = "a_rather_long_name_for_a_list_file_x.TXT";
     const DialogCase cases[] = {
-        {.label = "a long name: the prompt stands where the row has room",
+        {.label = "a long name keeps to its field, which shows its end, and the prompt follows the field",
          .files = {{longName, "old rows"}},
          .offered = longName,
          .keys = "\ry",
          .key = KEY_ENTER,
          .nameAfter = longName,
          .target = StreamTarget::ListFile,
-         .promptRow = prompt + longName.substr(0, 31) + " Replace Y/N : Y",
+         .promptRow = prompt + longName.substr(longName.size() - 30) + " Replace Y/N : Y",
          .expectedFiles = {{longName, ""}}},
         {.label = "a long name, n: the field is drawn again",
          .files = {{longName, "old rows"}},
@@ -58,7 +58,7 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
          .key = KEY_ESCAPE,
          .nameAfter = longName,
          .target = StreamTarget::Console,
-         .promptRow = prompt + longName,
+         .promptRow = prompt + longName.substr(longName.size() - 30),
          .expectedFiles = {{longName, "old rows"}}},
         {.label = "a FIFO, y: refused at once and the field drawn again",
          .offered = "PIPE.TXT",
