@@ -91,16 +91,17 @@ protected:
 // ---- Terminals that cannot hold the screen ---------------------------------
 
 // On a terminal whose type cannot hold the screen, the refusal names TERM and
-// what to set it to, and the status is 1.
+// what to set it to, and the status is 1 (and nothing else: in the sanitize
+// build a leak would make it another).
 TEST_F(FaultTest, TerminalTypeThatCannotHoldTheScreenIsNamed) {
     const std::string qz = ShellQuote(QZ);
-    StartCommand("TERM=dumb " + qz + "; echo dumb status $?; env -u TERM " + qz +
-                     "; echo unset status $?; TERM=qz-none " + qz + "; echo unknown status $?; cat",
+    StartCommand("TERM=dumb " + qz + "; echo dumb status $?.; env -u TERM " + qz +
+                     "; echo unset status $?.; TERM=qz-none " + qz + "; echo unknown status $?.; cat",
                  200, 25);
     WaitForAnywhere("qz: TERM=dumb cannot place the cursor, which the full screen needs; set TERM to the type of your");
     WaitForAnywhere("qz: TERM is not set; set TERM to the type of your terminal, for example TERM=xterm-256color");
     WaitForAnywhere("qz: TERM=qz-none is a terminal type this system does not know; set TERM to");
-    for (const char* status : {"dumb status 1", "unset status 1", "unknown status 1"}) WaitForAnywhere(status);
+    for (const char* status : {"dumb status 1.", "unset status 1.", "unknown status 1."}) WaitForAnywhere(status);
 }
 
 // ---- Circuit files that cannot be read as circuits -----------------------

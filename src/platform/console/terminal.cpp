@@ -34,6 +34,7 @@
 #include "platform/console/picture.h"
 #include "platform/console/terminal_probe.h"
 #include "platform/console/terminal_state.h"
+#include "platform/console/terminal_type.h"
 
 namespace {
 
@@ -176,6 +177,10 @@ void ChooseDisplayNow(std::string& typed) {
 bool TerminalOpen(const Console& console) {
     if (terminal.open) return true;
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) return false;
+    // A type terminfo does not know (or no TERM at all) is refused before
+    // anything is set up: newterm() would fail and keep what it took, and
+    // the terminal would be asked questions it may show as text.
+    if (!TerminalTypeProblem(std::getenv("TERM")).empty()) return false;
     std::setlocale(LC_ALL, "");
     if (tcgetattr(STDIN_FILENO, &terminalSignals.shellModes) != 0) return false;
     std::string typed;
