@@ -1,17 +1,17 @@
 // The upper half of code page 437 comes from the C library's converter
-// (glibc's "IBM437"), so it is the standard table, not a transcription.  The
-// converter treats 0 to 31 and 127 as the C0 controls, which the PC showed as
-// pictures; those 33 glyphs are this file's own table.
+// (glibc's "IBM437"), asked at build time (cp437_table.h), so it is the
+// standard table, not a transcription.  The converter treats 0 to 31 and 127
+// as the C0 controls, which the PC showed as pictures; those 33 glyphs are
+// this file's own table.
 #include "platform/console/cp437.h"
-
-#include <iconv.h>
 
 #include <array>
 #include <cstddef>
 
+#include "platform/console/cp437_table.h"
+
 namespace {
 
-constexpr char32_t UNKNOWN_GLYPH = U'?';
 constexpr uint8_t DEL_CODE = 0x7F;
 constexpr char32_t DEL_GLYPH = 0x2302;  // ⌂
 
@@ -22,46 +22,8 @@ constexpr std::array<char32_t, 32> CONTROL_GLYPHS = {
     0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
 };
 
-bool Usable(iconv_t cd) { return cd != reinterpret_cast<iconv_t>(-1); }
-
-// One conversion of a short buffer; false unless all of the input converted.
-bool Convert(iconv_t cd, char* in, std::size_t inLength, char* out, std::size_t outLength) {
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
-    std::size_t inLeft = inLength;
-    std::size_t outLeft = outLength;
-    const std::size_t result = iconv(cd, &in, &inLeft, &out, &outLeft);
-    return result != static_cast<std::size_t>(-1) && inLeft == 0 && outLeft == 0;
-}
-
-char32_t UpperHalfGlyph(iconv_t toUnicode, uint8_t code) {
-    char in[1] = {static_cast<char>(code)};
-    unsigned char out[4] = {};
-    if (!Convert(toUnicode, in, sizeof in, reinterpret_cast<char*>(out), sizeof out)) return UNKNOWN_GLYPH;
-    return static_cast<char32_t>(out[0]) | static_cast<char32_t>(out[1]) << 8 | static_cast<char32_t>(out[2]) << 16 |
-           static_cast<char32_t>(out[3]) << 24;
-}
-
-// The glyphs of codes 128 to 255, asked of the converter once and constant
-// for the run; all UNKNOWN_GLYPH when the C library has no code page 437
-// converter.  Each glyph stands for one code, so the table read backwards
-// is the conversion the other way.
-const std::array<char32_t, 128>& UpperHalf() {
-    static const std::array<char32_t, 128> glyphs = [] {
-        std::array<char32_t, 128> table{};
-        table.fill(UNKNOWN_GLYPH);
-        const iconv_t toUnicode = iconv_open("UTF-32LE", "CP437");
-        if (!Usable(toUnicode)) return table;
-        for (std::size_t i = 0; i < table.size(); ++i) {
-            table[i] = UpperHalfGlyph(toUnicode, static_cast<uint8_t>(0x80 + i));
-        }
-        iconv_close(toUnicode);
-        return table;
-    }();
-    return glyphs;
-}
-
 bool UpperHalfCode(char32_t glyph, uint8_t& code) {
-    const std::array<char32_t, 128>& table = UpperHalf();
+    const std::array<char32_t, 128>& table = CP437_UPPER_HALF;
     for (std::size_t i = 0; i < table.size(); ++i) {
         if (table[i] == glyph) {
             code = static_cast<uint8_t>(0x80 + i);
@@ -77,7 +39,7 @@ char32_t Cp437ToUnicode(uint8_t code) {
     if (code < CONTROL_GLYPHS.size()) return CONTROL_GLYPHS[code];
     if (code == DEL_CODE) return DEL_GLYPH;
     if (code < 0x80) return code;
-    return UpperHalf()[code - 0x80];
+    return CP437_UPPER_HALF[code - 0x80];
 }
 
 bool UnicodeToCp437(char32_t glyph, uint8_t& code) {
