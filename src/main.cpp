@@ -11,6 +11,7 @@
 #include "platform/host/host_files.h"
 #include "shell/batch.h"
 #include "shell/batch_options.h"
+#include "shell/environment.h"
 #include "shell/main_menu.h"
 #include "shell/program.h"
 
@@ -91,14 +92,14 @@ constexpr std::string_view USAGE_TEXT =
 void Print(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
 // --adapter and --display.  False with the message written when one is bad.
-bool TakeDisplayOptions(const CommandLine& line, Graphics& graphics) {
+bool TakeDisplayOptions(const CommandLine& line, Graphics& graphics, Terminal& terminal) {
     for (const GivenOption& given : line.options) {
         GraphicsAdapter adapter{};
         ConsoleDisplay display{};
         if (given.name == "--adapter" && GraphicsAdapterFromName(given.value, adapter)) {
             GraphicsChooseAdapter(graphics, adapter);
         } else if (given.name == "--display" && ConsoleDisplayFromName(given.value, display)) {
-            ConsoleChooseDisplay(display);
+            ConsoleChooseDisplay(terminal, display);
         } else {
             RefuseOption(std::string(given.name) +
                          (given.name == "--adapter" ? " takes vga, vga350, ega, hercules or cga, not "
@@ -110,24 +111,25 @@ bool TakeDisplayOptions(const CommandLine& line, Graphics& graphics) {
     return true;
 }
 
-int RunInteractive(const CommandLine& line) {
+int RunInteractive(const CommandLine& line, const ProgramEnvironment& environment) {
     // Large (the network model alone holds three 33 x 33 matrices, the
     // graphics display a framebuffer), so not on the stack; they live for
     // the whole run.
     const auto ownedShellState = std::make_unique<ShellState>();
     const auto ownedConsole = std::make_unique<Console>();
+    const TerminalRecord terminal = TerminalNew();
     ShellState& shellState = *ownedShellState;
     Console& console = *ownedConsole;
-    if (!TakeDisplayOptions(line, shellState.graphics)) return EXIT_BAD_OPTION;
+    if (!TakeDisplayOptions(line, shellState.graphics, *terminal)) return EXIT_BAD_OPTION;
     if (line.operands.size() > 1) {
         return RefuseOption("only one circuit file, not also " + std::string(line.operands[1]));
     }
-    if (!ConsoleOpenDevice(console, TerminalDevice())) {
+    if (!ConsoleOpenDevice(console, TerminalDevice(*terminal))) {
         Print(stderr, "qz: " + ConsoleTerminalRefusal() + "\n");
         return EXIT_FAILED;
     }
     console.graphics = &shellState.graphics;
-    InitShellState(shellState);
+    InitShellState(shellState, environment);
     shellState.hasArgument = !line.operands.empty();
     if (shellState.hasArgument) shellState.argument = line.operands.front();
     MainMenu(console, shellState);
@@ -157,10 +159,10 @@ int RunCommand(int argc, char** argv) {
         case Command::PLOT:
         case Command::BAND:
         case Command::FROM_SPICE:
-        case Command::TO_SPICE: return RunSweepCommand(line);
+        case Command::TO_SPICE: return RunSweepCommand(line, ReadProgramEnvironment());
         case Command::INTERACTIVE: break;
     }
-    return RunInteractive(line);
+    return RunInteractive(line, ReadProgramEnvironment());
 }
 
 }  // namespace

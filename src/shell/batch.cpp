@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -69,10 +68,8 @@ int ApplyNodeOptions(const BatchOptions& options, int16_t n, AnalysisParameters&
 // many processors as the sweep keeps busy; the result is the same for any
 // number of threads.  QZ_THREADS sets the number, so that the tests can
 // compare a single-threaded run with a parallel one.
-int SweepThreads(int16_t n, int16_t pointCount) {
-    const char* forced = std::getenv("QZ_THREADS");
-    int value = 0;
-    if (forced != nullptr && ReadWholeInteger(forced, value) && value >= 1) return value;
+int SweepThreads(const ProgramEnvironment& environment, int16_t n, int16_t pointCount) {
+    if (environment.sweepThreads >= 1) return environment.sweepThreads;
     return BusySweepThreads(n, pointCount, UsableProcessors());
 }
 
@@ -278,7 +275,7 @@ int WriteDeck(const BatchCircuits& circuits) {
 
 }  // namespace
 
-int RunSweepCommand(const CommandLine& line) {
+int RunSweepCommand(const CommandLine& line, const ProgramEnvironment& environment) {
     BatchOptions options;
     const int optionStatus = ReadOptions(line, options);
     if (optionStatus != EXIT_OK) return optionStatus;
@@ -309,13 +306,13 @@ int RunSweepCommand(const CommandLine& line) {
     if (options.hasAt) return RunMeasuredCsv(options, circuits);
 
     BatchRun& run = *circuits.run;
-    RunBatchSweep(run.model, run.parameters, circuits.n, SweepThreads(circuits.n, run.parameters.pointCount),
-                  circuits.stacks, run.result);
+    RunBatchSweep(run.model, run.parameters, circuits.n,
+                  SweepThreads(environment, circuits.n, run.parameters.pointCount), circuits.stacks, run.result);
     BatchRun* reference = circuits.reference.get();
     if (reference != nullptr) {
         RunBatchSweep(reference->model, reference->parameters, circuits.referenceNodes,
-                      SweepThreads(circuits.referenceNodes, reference->parameters.pointCount), circuits.stacks,
-                      reference->result);
+                      SweepThreads(environment, circuits.referenceNodes, reference->parameters.pointCount),
+                      circuits.stacks, reference->result);
     }
     // A point that could not be computed is said once, by every command; the
     // run counts as failed only when no point could be, and then writes

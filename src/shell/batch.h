@@ -6,9 +6,10 @@
 #pragma once
 
 #include "shell/batch_options.h"
+#include "shell/environment.h"
 
 // A command line, read by ReadCommandLine, whose command is --csv, --list
 // or --plot (anywhere among its words).  Returns the exit code: 0 success,
 // 1 a circuit or file that fails (a PNG that cannot be written, an adapter
 // the plot cannot use), 2 a bad option or value.
-int RunSweepCommand(const CommandLine& line);
+int RunSweepCommand(const CommandLine& line, const ProgramEnvironment& environment);

@@ -191,8 +191,8 @@ int ReadCommandLine(int argc, char** argv, CommandLine& line) {
     line = CommandLine{};
     const int status = FindCommandOfLine(argc, argv, line.command);
     if (status != EXIT_OK) return status;
-    if (line.command == Command::HELP || line.command == Command::VERSION)
-        return RefuseUnknownOptions(argc, argv, line);
+    const bool helpOrVersion = line.command == Command::HELP || line.command == Command::VERSION;
+    if (helpOrVersion) return RefuseUnknownOptions(argc, argv, line);
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view text = argv[i];

@@ -6,7 +6,6 @@
 #include "shell/main_menu.h"
 
 #include <array>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -185,25 +184,24 @@ char ShowMenuAndChoose(Console& console, ShellState& state) {
 }
 
 // The spooler's bounds (a write that takes nothing, the wait for its exit)
-// are seconds long; the tests that wait them out set QZ_PRINTER_WAIT_MS, a
-// whole number of milliseconds from 1, which replaces both.
-void ApplyPrinterWaits(OutputStream& stream) {
-    const char* forced = std::getenv("QZ_PRINTER_WAIT_MS");
-    int value = 0;
-    if (forced == nullptr || !ReadWholeInteger(forced, value) || value < 1) return;
-    stream.printer.writeWaitMs = value;
-    stream.printer.closeWaitMs = value;
+// are seconds long; the tests that wait them out set QZ_PRINTER_WAIT_MS,
+// which replaces both.
+void ApplyPrinterWaits(OutputStream& stream, const ProgramEnvironment& environment) {
+    if (environment.printerWaitMs < 1) return;
+    stream.printer.writeWaitMs = environment.printerWaitMs;
+    stream.printer.closeWaitMs = environment.printerWaitMs;
 }
 
 }  // namespace
 
-void InitShellState(ShellState& state) {
+void InitShellState(ShellState& state, const ProgramEnvironment& environment) {
+    state.environment = environment;
     ClearNetworkModel(state.model);
     InitAnalysisParameters(state.parameters);
     ClearCircuitText(state.text);
     ClearCircuitText(state.filedText);
     StreamInit(state.stream);
-    ApplyPrinterWaits(state.stream);
+    ApplyPrinterWaits(state.stream, environment);
     CloseGraphics(state.graphics);
     state.insertMode = true;
     state.fileName.clear();

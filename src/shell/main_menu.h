@@ -11,6 +11,7 @@
 #include "platform/console/screen.h"
 #include "platform/graphics/graphics.h"
 #include "platform/host/output_stream.h"
+#include "shell/environment.h"
 #include "shell/plot_measure.h"
 #include "shell/rescue.h"
 #include "ui/console_helpers.h"
@@ -34,10 +35,12 @@ struct ShellState {
     bool hasArgument = false;  // a circuit file was named on the command line
     std::string argument;
     RescueRecord rescue;  // what an ending from outside saves, and where
+    ProgramEnvironment environment;
 };
 
-// Start values of every record (program start).
-void InitShellState(ShellState& state);
+// Start values of every record (program start), with what the environment
+// says (none: as if it said nothing).
+void InitShellState(ShellState& state, const ProgramEnvironment& environment = {});
 
 // Runs until "X"; the caller then ends the program with exit code 0.
 void MainMenu(Console& console, ShellState& state);

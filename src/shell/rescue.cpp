@@ -1,7 +1,6 @@
 #include "shell/rescue.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/console/terminal.h"
@@ -134,7 +133,8 @@ void RescueNoteFiled(ShellState& state) {
 // nothing up.  It waits meanwhile, so that it never finds half a name.
 void RescueNoteName(ShellState& state) {
     RescuePlaces places;
-    RescueSetPlaces(places, state.fileName, std::getenv("HOME"), std::getenv("TMPDIR"));
+    RescueSetPlaces(places, state.fileName, state.environment.home.c_str(),
+                    state.environment.temporaryDirectory.c_str());
     TerminalHoldEnding();
     state.rescue.places = places;
     TerminalAllowEnding();

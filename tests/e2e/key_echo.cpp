@@ -41,7 +41,8 @@ void ShowKey(Console& console, int count, KeyCode code, char ch, std::FILE* log)
 int main(int argc, char** argv) {
     std::FILE* log = argc > 1 ? std::fopen(argv[1], "a") : nullptr;
     Console console;
-    if (!ConsoleOpenDevice(console, TerminalDevice())) {
+    const TerminalRecord terminal = TerminalNew();
+    if (!ConsoleOpenDevice(console, TerminalDevice(*terminal))) {
         std::fprintf(stderr, "key_echo: no terminal\n");
         return 1;
     }

@@ -204,7 +204,7 @@ TEST(ShowHelp, PagesWithPgUpAndPgDnBetweenOneAndSeven) {
         EXPECT_EQ(ConsoleWhereY(console), 25) << c.name;
         EXPECT_EQ(console.keyCount, 5) << c.name << ": Escape ends the help, the keys after it stay unread";
         EXPECT_EQ(console.exhaustedReads, 0) << c.name;
-        EXPECT_EQ(console.record.messageCount, c.drawings) << c.name << ": pages drawn";
+        EXPECT_EQ(console.record->messageCount, c.drawings) << c.name << ": pages drawn";
         for (int16_t i = 0; i < ConsoleRecordedMessageCount(console); ++i) {
             MessageKind kind = MessageKind::Error;
             EXPECT_EQ(ConsoleRecordedMessage(console, i, &kind), FOOTER) << c.name;

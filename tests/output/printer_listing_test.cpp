@@ -161,7 +161,7 @@ TEST(PrinterListing, EscapeDuringTheCloseWaitEndsItAndIsTaken) {
     EXPECT_EQ(run.ended.outcome, FileOutcome::CloseFailed);
     EXPECT_EQ(run.ended.text, "Printer Error: " + IoErrorText(IO_DEVICE_WRITE_FAULT));
     EXPECT_EQ(run.console.keyCount, 0) << "the close took the Escape";
-    EXPECT_EQ(run.console.record.keysTaken, 1) << "and only it";
+    EXPECT_EQ(run.console.record->keysTaken, 1) << "and only it";
     EXPECT_EQ(RecordedErrors(run.console), "");
     EXPECT_EQ(run.lastKey, KEY_ESCAPE);
     EXPECT_TRUE(run.listing.ioError);

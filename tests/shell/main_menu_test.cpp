@@ -83,7 +83,7 @@ protected:
     void ExpectErrorWhileWaiting(int16_t column, std::string_view text, const char* label = "") const {
         EXPECT_EQ(FirstError(), text) << label;
         const RecordedWait* shown = nullptr;
-        for (int32_t keys = 0; keys <= console.record.keysTaken && shown == nullptr; ++keys) {
+        for (int32_t keys = 0; keys <= console.record->keysTaken && shown == nullptr; ++keys) {
             const RecordedWait* wait = ConsoleWaitBefore(console, keys);
             if (wait != nullptr && RecordedRowText(*wait, 25) == RowWith(column, text)) shown = wait;
         }

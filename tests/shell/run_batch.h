@@ -21,7 +21,7 @@ inline int RunBatchCommandLine(int argc, char** argv) {
     CommandLine line;
     const int lineStatus = ReadCommandLine(argc, argv, line);
     if (lineStatus != EXIT_OK) return lineStatus;
-    return RunSweepCommand(line);
+    return RunSweepCommand(line, ReadProgramEnvironment());
 }
 
 // `arguments` without the program's name, which is put first.

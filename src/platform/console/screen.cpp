@@ -37,12 +37,12 @@ void ScrollUpFrom(Console& console, int16_t top) {
     BlankCells(console, console.windowBottom, console.windowLeft, console.windowRight);
 }
 
-bool Records(const Console& console) { return console.backend != ConsoleBackend::Device; }
+bool Records(const Console& console) { return console.backend != ConsoleBackend::Device && console.record != nullptr; }
 
 // Called as a screen asks for a key, before anything is taken.
 void RecordWait(Console& console) {
     if (!Records(console) || console.exhaustedReads > 0) return;
-    ConsoleRecord& record = console.record;
+    ConsoleRecord& record = *console.record;
     RecordedWait& wait = record.waits[static_cast<std::size_t>(record.waitCount % RECORDED_WAIT_CAPACITY)];
     wait.cells = console.cells;
     wait.cursorColumn = console.cursorColumn;
@@ -65,7 +65,7 @@ int32_t HeldWaits(const ConsoleRecord& record) {
 // The keys of one input the device has, into the queue; whether there was one.
 bool TakeDeviceKeys(Console& console) {
     PcKeys keys{};
-    const int16_t count = console.device->takeKeys(console, keys);
+    const int16_t count = console.device.takeKeys(console.device.record, console, keys);
     for (int16_t i = 0; i < count; ++i) ConsoleFeedKey(console, keys[static_cast<std::size_t>(i)]);
     return count > 0;
 }
@@ -78,28 +78,34 @@ RawKey ExhaustedKey(Console& console) {
     return ESCAPE_KEY;
 }
 
-}  // namespace
-
-void ConsoleInitMemory(Console& console) {
+// Blank screen, white on black, no back end's record.
+void InitScreen(Console& console) {
     console = Console{};
-    console.backend = ConsoleBackend::Memory;
     for (int16_t r = 1; r <= SCREEN_ROWS; ++r) BlankCells(console, r, 1, SCREEN_COLUMNS);
 }
 
-bool ConsoleOpenDevice(Console& console, const ConsoleDevice& device) {
-    ConsoleInitMemory(console);
-    console.backend = ConsoleBackend::Device;
-    console.device = &device;
-    if (device.open(console)) return true;
+}  // namespace
+
+void ConsoleInitMemory(Console& console) {
+    InitScreen(console);
     console.backend = ConsoleBackend::Memory;
-    console.device = nullptr;
+    console.record = std::make_unique<ConsoleRecord>();
+}
+
+bool ConsoleOpenDevice(Console& console, const ConsoleDevice& device) {
+    InitScreen(console);
+    console.backend = ConsoleBackend::Device;
+    console.device = device;
+    if (device.open(device.record, console)) return true;
+    console.backend = ConsoleBackend::Memory;
+    console.device = ConsoleDevice{};
     return false;
 }
 
 void ConsoleReportMessage(Console& console, MessageKind kind, std::string_view text) {
     const std::string_view cut = text.substr(0, ROW_TEXT_CAPACITY);
     if (!Records(console)) return;
-    ConsoleRecord& record = console.record;
+    ConsoleRecord& record = *console.record;
     RecordedMessage& message =
         record.messages[static_cast<std::size_t>(record.messageCount % RECORDED_MESSAGE_CAPACITY)];
     message.kind = kind;
@@ -109,9 +115,9 @@ void ConsoleReportMessage(Console& console, MessageKind kind, std::string_view t
 }
 
 void ConsoleClose(Console& console) {
-    if (console.backend == ConsoleBackend::Device) console.device->close();
+    if (console.backend == ConsoleBackend::Device) console.device.close(console.device.record);
     console.backend = ConsoleBackend::Memory;
-    console.device = nullptr;
+    console.device = ConsoleDevice{};
 }
 
 void ConsoleSetWindow(Console& console, int16_t left, int16_t top, int16_t right, int16_t bottom) {
@@ -192,7 +198,7 @@ void ConsoleInsertLine(Console& console) {
 void ConsoleDeleteLine(Console& console) { ScrollUpFrom(console, console.cursorRow); }
 
 void ConsolePresent(Console& console) {
-    if (console.backend == ConsoleBackend::Device) console.device->present(console);
+    if (console.backend == ConsoleBackend::Device) console.device.present(console.device.record, console);
 }
 
 // Keys already delivered but not yet taken wait in the console's queue, for
@@ -201,22 +207,22 @@ RawKey ConsoleReadKey(Console& console) {
     RecordWait(console);
     if (console.keyCount == 0) {
         if (console.backend == ConsoleBackend::Device) {
-            console.device->present(console);
-            return console.device->readKey(console);
+            console.device.present(console.device.record, console);
+            return console.device.readKey(console.device.record, console);
         }
         return ExhaustedKey(console);
     }
     const RawKey key = console.keys[console.keyHead];
     console.keyHead = static_cast<int16_t>((console.keyHead + 1) % MEMORY_KEY_CAPACITY);
     --console.keyCount;
-    ++console.record.keysTaken;
+    if (console.record != nullptr) ++console.record->keysTaken;
     return key;
 }
 
 bool ConsoleKeyPressed(Console& console) {
     if (console.keyCount > 0) return true;
     if (console.backend == ConsoleBackend::Device) {
-        console.device->present(console);
+        console.device.present(console.device.record, console);
         return TakeDeviceKeys(console);
     }
     return false;
@@ -224,7 +230,7 @@ bool ConsoleKeyPressed(Console& console) {
 
 bool ConsoleEscapeWaiting(Console& console) {
     if (console.backend == ConsoleBackend::Device) {
-        console.device->present(console);
+        console.device.present(console.device.record, console);
         // Room for the two keys one input can give.
         while (console.keyCount <= MEMORY_KEY_CAPACITY - MAX_KEYS_PER_INPUT && TakeDeviceKeys(console)) {}
     }
@@ -239,8 +245,8 @@ void ConsoleWaitKey(Console& console) {
     RecordWait(console);
     if (console.keyCount > 0) return;
     if (console.backend == ConsoleBackend::Device) {
-        console.device->present(console);
-        ConsoleFeedKey(console, console.device->readKey(console));
+        console.device.present(console.device.record, console);
+        ConsoleFeedKey(console, console.device.readKey(console.device.record, console));
         return;
     }
     ConsoleFeedKey(console, ExhaustedKey(console));
@@ -267,23 +273,36 @@ std::string ConsoleRowText(const Console& console, int16_t row) {
 
 ScreenCell ConsoleCellAt(const Console& console, int16_t column, int16_t row) { return console.cells[row][column]; }
 
-void ConsoleClearRecord(Console& console) { console.record = ConsoleRecord{}; }
+void ConsoleClearRecord(Console& console) {
+    if (console.record != nullptr) *console.record = ConsoleRecord{};
+}
+
+namespace {
+
+const ConsoleRecord NO_RECORD{};
+
+// A Console on a device has no record, and reads as one that is empty.
+const ConsoleRecord& RecordOf(const Console& console) {
+    return console.record != nullptr ? *console.record : NO_RECORD;
+}
+
+}  // namespace
 
 int16_t ConsoleRecordedMessageCount(const Console& console) {
-    const int32_t count = console.record.messageCount;
+    const int32_t count = RecordOf(console).messageCount;
     return static_cast<int16_t>(count < RECORDED_MESSAGE_CAPACITY ? count : RECORDED_MESSAGE_CAPACITY);
 }
 
 std::string_view ConsoleRecordedMessage(const Console& console, int16_t index, MessageKind* kind) {
     if (index < 0 || index >= ConsoleRecordedMessageCount(console)) return {};
-    const int32_t at = RingIndex(console.record.messageCount, RECORDED_MESSAGE_CAPACITY, index);
-    const RecordedMessage& message = console.record.messages[static_cast<std::size_t>(at)];
+    const int32_t at = RingIndex(RecordOf(console).messageCount, RECORDED_MESSAGE_CAPACITY, index);
+    const RecordedMessage& message = RecordOf(console).messages[static_cast<std::size_t>(at)];
     if (kind != nullptr) *kind = message.kind;
     return {message.text.data(), message.length};
 }
 
 const RecordedWait* ConsoleWaitBefore(const Console& console, int32_t keysTaken) {
-    const ConsoleRecord& record = console.record;
+    const ConsoleRecord& record = RecordOf(console);
     for (int32_t i = 0; i < HeldWaits(record); ++i) {
         const RecordedWait& wait =
             record.waits[static_cast<std::size_t>(RingIndex(record.waitCount, RECORDED_WAIT_CAPACITY, i))];
@@ -293,7 +312,7 @@ const RecordedWait* ConsoleWaitBefore(const Console& console, int32_t keysTaken)
 }
 
 const RecordedWait* ConsoleWaitAfterScript(const Console& console) {
-    const ConsoleRecord& record = console.record;
+    const ConsoleRecord& record = RecordOf(console);
     for (int32_t i = 0; i < HeldWaits(record); ++i) {
         const RecordedWait& wait =
             record.waits[static_cast<std::size_t>(RingIndex(record.waitCount, RECORDED_WAIT_CAPACITY, i))];

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -57,7 +58,8 @@ using ScreenCells = std::array<std::array<ScreenCell, SCREEN_COLUMNS + 1>, SCREE
 // What the in-memory back end remembers of a run, so that a test can see
 // what a screen showed while it waited, although this back end never
 // blocks.  It keeps the latest entries in a ring; the counts go on.  The
-// record is for tests: the program itself never reads it.
+// record is for tests: the program itself never reads it, and a Console on
+// a device has none.
 enum class MessageKind : uint8_t { Note, Error };
 
 struct RecordedMessage {
@@ -87,17 +89,20 @@ struct ConsoleRecord {
 
 struct Console;
 
-// A device back end's operations.  The screen model reaches the device only
-// through this table, and the device sees the Console only to show it, so
-// neither calls the other by name.
+// A device back end: its own record and its operations, each handed the
+// record.  The screen model reaches the device only through this table, and
+// the device sees the Console only to show it, so neither calls the other
+// by name.
 struct ConsoleDevice {
-    bool (*open)(const Console& console);  // shows the screen; false when the device cannot be used
-    void (*close)();                       // restores the device
-    void (*present)(const Console& console);
-    RawKey (*readKey)(const Console& console);  // waits for a key, showing the screen meanwhile
+    void* record = nullptr;
+    bool (*open)(void* record, const Console& console) = nullptr;  // shows the screen; false when it cannot be used
+    void (*close)(void* record) = nullptr;                         // restores the device
+    void (*present)(void* record, const Console& console) = nullptr;
+    // Waits for a key, showing the screen meanwhile.
+    RawKey (*readKey)(void* record, const Console& console) = nullptr;
     // Takes the keys of one input if one is there, without waiting: their
     // count, 0 when none is.
-    int16_t (*takeKeys)(const Console& console, PcKeys& keys);
+    int16_t (*takeKeys)(void* record, const Console& console, PcKeys& keys) = nullptr;
 };
 
 struct Console {
@@ -112,7 +117,7 @@ struct Console {
     uint8_t background = 0;
     bool cursorBig = false;
     ConsoleBackend backend = ConsoleBackend::Memory;
-    const ConsoleDevice* device = nullptr;  // the device back end's
+    ConsoleDevice device;  // the device back end's
 
     // Keys delivered but not yet taken: the scripted keys of the in-memory
     // back end, or device keys that a wait only peeked at.
@@ -122,14 +127,14 @@ struct Console {
     // Reads made after the script ran out; each is answered with Escape so
     // that a screen under test unwinds instead of hanging (see screen.cpp).
     int32_t exhaustedReads = 0;
-    ConsoleRecord record;
+    std::unique_ptr<ConsoleRecord> record;  // the in-memory back end's, for tests; none on a device
     // The graphics display the terminal back end shows instead of the cells
     // while its graphics mode is open: the shell's, which the plot draws in.
     const Graphics* graphics = nullptr;
 };
 
 // Life cycle.
-void ConsoleInitMemory(Console& console);  // blank screen, white on black, memory back end
+void ConsoleInitMemory(Console& console);  // blank screen, white on black, memory back end with its record
 // Blank screen on the device; false, with the memory back end, when the
 // device cannot be used.
 bool ConsoleOpenDevice(Console& console, const ConsoleDevice& device);

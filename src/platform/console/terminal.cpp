@@ -5,14 +5,16 @@
 // sequences from terminfo and sends only what changed since the last
 // refresh; cp437.cpp says which glyph each cell shows.  The keys the back
 // end reads itself, and terminal_keys.cpp decodes them from a table of its
-// own, whatever terminfo says of them.  The 80 x 25 screen
-// stands at the top left of the terminal; a smaller terminal shows a request
-// to enlarge it instead, until it is large enough again; keys typed
-// meanwhile are held for the screen and come in order once it shows.  The back end's
-// files share one record of the terminal (terminal_state.h): the signal
-// handlers (terminal_signals.cpp) restore the terminal on every way out,
-// terminal_present.cpp draws the text screen, terminal_picture.cpp the
-// graphics picture, and terminal_input.cpp reads the keys.
+// own, whatever terminfo says of them.  The 80 x 25 screen stands at the
+// top left of the terminal; a smaller terminal shows a request to enlarge
+// it instead, until it is large enough again; keys typed meanwhile are held
+// for the screen and come in order once it shows.  The back end's files
+// share the terminal's record, which its owner hands to every operation,
+// and the small global record of what the signal handlers reach
+// (terminal_state.h): the handlers (terminal_signals.cpp) restore the
+// terminal on every way out, terminal_present.cpp draws the text screen,
+// terminal_picture.cpp the graphics picture, and terminal_input.cpp reads
+// the keys.
 //
 // The terminal is read raw: Ctrl-C and Ctrl-\ are keys like any other control
 // character, which the screens skip, so that nothing typed is lost to a
@@ -20,6 +22,7 @@
 #include "platform/console/terminal.h"
 
 #include <term.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +32,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <string_view>
 
 #include "platform/console/cp437.h"
 #include "platform/console/picture.h"
@@ -43,41 +47,52 @@ namespace {
 // ignores every question costs this once.
 constexpr int PROBE_TIMEOUT_MS = 1000;
 
-// tputs() hands its output to a function of one character; these collect it.
-// tputs() takes no context argument, so the target must be global.
-// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
-std::array<char, RESTORE_CAPACITY>* collectBytes = nullptr;
-std::size_t* collectLength = nullptr;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+// Bytes gathered for a later write, as far as their room goes.
+struct Collected {
+    std::array<char, RESTORE_CAPACITY>& bytes;
+    std::size_t& length;
+};
 
-int CollectByte(int ch) {
-    if (*collectLength < collectBytes->size()) (*collectBytes)[(*collectLength)++] = static_cast<char>(ch);
-    return ch;
+void Collect(Collected& into, std::string_view text) {
+    for (const char ch : text) {
+        if (into.length < into.bytes.size()) into.bytes[into.length++] = ch;
+    }
 }
 
-void CollectCapability(const char* name) {
+// A padding "$<5>", "$<2.5*/>": a delay a slow terminal once needed, not
+// bytes to send (with the flow control of every terminal today, tputs()
+// sends none either).
+std::size_t PaddingLength(std::string_view text) {
+    if (!text.starts_with("$<")) return 0;
+    const std::size_t end = text.find('>');
+    if (end == std::string_view::npos || end == 2) return 0;
+    const std::string_view inside = text.substr(2, end - 2);
+    return inside.find_first_not_of("0123456789.*/") == std::string_view::npos ? end + 1 : 0;
+}
+
+void CollectCapability(Collected& into, const char* name) {
     const char* text = tigetstr(name);
     if (text == nullptr || text == reinterpret_cast<char*>(-1)) return;
-    tputs(text, 1, CollectByte);
+    std::string_view rest(text);
+    while (!rest.empty()) {
+        const std::size_t padding = PaddingLength(rest);
+        if (padding == 0) Collect(into, rest.substr(0, 1));
+        rest.remove_prefix(padding == 0 ? 1 : padding);
+    }
 }
 
 // What endwin() sends, worked out ahead for the signal handlers: normal
 // attributes and colours, normal cursor, keypad off, the shell's screen back;
 // and the start of the program's screen for a resume.
-void BuildRestoreBytes() {
-    collectBytes = &terminalSignals.restoreBytes;
-    collectLength = &terminalSignals.restoreLength;
+void BuildRestoreBytes(Terminal& terminal) {
     terminalSignals.restoreLength = 0;
-    if (terminal.display == ConsoleDisplay::Kitty) {
-        for (const char* p = KITTY_DELETE_ALL; *p != '\0'; ++p) CollectByte(*p);
-    }
-    for (const char* name : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) CollectCapability(name);
-    if (terminal.writeCursorShape) {
-        for (const char* p = CURSOR_SHAPE_RESET; *p != '\0'; ++p) CollectByte(*p);
-    }
-    collectBytes = &terminal.enterScreenBytes;
-    collectLength = &terminal.enterScreenLength;
+    Collected restore{terminalSignals.restoreBytes, terminalSignals.restoreLength};
+    if (terminal.display == ConsoleDisplay::Kitty) Collect(restore, KITTY_DELETE_ALL);
+    for (const char* name : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) CollectCapability(restore, name);
+    if (terminal.writeCursorShape) Collect(restore, CURSOR_SHAPE_RESET);
     terminal.enterScreenLength = 0;
-    CollectCapability("smcup");
+    Collected enter{terminal.enterScreenBytes, terminal.enterScreenLength};
+    CollectCapability(enter, "smcup");
 }
 
 // Raw: no signal keys, so Ctrl-C and Ctrl-\ arrive as the codes 3 and 28
@@ -106,7 +121,7 @@ void SetInputModes() {
 // A glyph this locale cannot encode, or one that does not fill exactly one
 // cell, shows as "?": in a locale that is not UTF-8 that is every glyph
 // beyond ASCII.
-void BuildGlyphs() {
+void BuildGlyphs(Terminal& terminal) {
     for (std::size_t code = 0; code < terminal.glyphs.size(); ++code) {
         const wchar_t glyph = static_cast<wchar_t>(Cp437ToUnicode(static_cast<uint8_t>(code)));
         char encoded[MB_LEN_MAX];
@@ -132,7 +147,13 @@ bool TerminalTakesCursorShape() {
     return name == nullptr || std::strncmp(name, "linux", 5) != 0;
 }
 
-void CloseAtExit() { TerminalClose(); }
+// An exit with the terminal still the program's gives it back as a signal
+// would: the record to close it by is its owner's, not the exit's.
+void LeaveAtExit() {
+    if (terminalSignals.open == 0) return;
+    WriteAll(terminalSignals.restoreBytes.data(), terminalSignals.restoreLength);
+    tcsetattr(STDIN_FILENO, TCSANOW, &terminalSignals.shellModes);
+}
 
 // ---------------------------------------------------------------------------
 // Asking the terminal, before ncurses takes it over.
@@ -151,7 +172,7 @@ bool TerminalMayBeAsked() {
 
 // Chooses the display; keys typed while the terminal was asked come back in
 // `typed`, for ncurses to deliver.
-void ChooseDisplayNow(std::string& typed) {
+void ChooseDisplayNow(Terminal& terminal, std::string& typed) {
     const bool insideTmux = InsideTmux();
     TerminalReplies replies;
     if (terminal.wantedDisplay == ConsoleDisplay::Automatic && !insideTmux && TerminalMayBeAsked()) {
@@ -174,7 +195,7 @@ void ChooseDisplayNow(std::string& typed) {
 
 }  // namespace
 
-bool TerminalOpen(const Console& console) {
+bool TerminalOpen(Terminal& terminal, const Console& console) {
     if (terminal.open) return true;
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) return false;
     // A type terminfo does not know (or no TERM at all) is refused before
@@ -184,11 +205,11 @@ bool TerminalOpen(const Console& console) {
     std::setlocale(LC_ALL, "");
     if (tcgetattr(STDIN_FILENO, &terminalSignals.shellModes) != 0) return false;
     std::string typed;
-    ChooseDisplayNow(typed);
-    InstallSignalHandlers();
+    ChooseDisplayNow(terminal, typed);
+    InstallSignalHandlers(terminal);
     terminal.screen = newterm(nullptr, stdout, stdin);
     if (terminal.screen == nullptr) {
-        RemoveSignalHandlers();
+        RemoveSignalHandlers(terminal);
         return false;
     }
     set_term(terminal.screen);
@@ -196,14 +217,14 @@ bool TerminalOpen(const Console& console) {
         endwin();
         delscreen(terminal.screen);
         terminal.screen = nullptr;
-        RemoveSignalHandlers();
+        RemoveSignalHandlers(terminal);
         return false;
     }
     terminal.writeCursorShape = TerminalTakesCursorShape();
     SetInputModes();
-    SetUpColours();
-    BuildRestoreBytes();
-    BuildGlyphs();
+    SetUpColours(terminal);
+    BuildRestoreBytes(terminal);
+    BuildGlyphs(terminal);
     terminal.shownValid = false;
     terminal.tooSmall = false;
     terminal.cursorShape = CURSOR_SHAPE_UNKNOWN;
@@ -218,12 +239,12 @@ bool TerminalOpen(const Console& console) {
     terminalSignals.resumed = 0;
     terminalSignals.open = 1;
     terminal.open = true;
-    if (!terminal.atExitRegistered) terminal.atExitRegistered = std::atexit(CloseAtExit) == 0;
-    TerminalPresent(console);
+    if (!terminalSignals.atExitRegistered) terminalSignals.atExitRegistered = std::atexit(LeaveAtExit) == 0;
+    TerminalPresent(terminal, console);
     return true;
 }
 
-void TerminalClose() {
+void TerminalClose(Terminal& terminal) {
     if (!terminal.open) return;
     terminal.open = false;
     terminalSignals.open = 0;
@@ -234,12 +255,16 @@ void TerminalClose() {
     curs_set(1);
     endwin();
     if (terminal.writeCursorShape) WriteAll(CURSOR_SHAPE_RESET, sizeof CURSOR_SHAPE_RESET - 1);
-    RemoveSignalHandlers();
+    RemoveSignalHandlers(terminal);
     delscreen(terminal.screen);
     terminal.screen = nullptr;
 }
 
-void ConsoleChooseDisplay(ConsoleDisplay display) { terminal.wantedDisplay = display; }
+void ConsoleChooseDisplay(Terminal& terminal, ConsoleDisplay display) { terminal.wantedDisplay = display; }
+
+void TerminalFree::operator()(Terminal* terminal) const { delete terminal; }
+
+TerminalRecord TerminalNew() { return TerminalRecord(new Terminal()); }
 
 bool ConsoleDisplayFromName(std::string_view name, ConsoleDisplay& display) {
     const struct {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "platform/console/screen.h"
@@ -13,8 +14,19 @@
 // terminal when it opens (Automatic), or as the user chose (--display).
 enum class ConsoleDisplay : uint8_t { Automatic, Kitty, Sixel, Text };
 
+// The terminal back end's record: the colours, the cells shown, the keys
+// held and read, the picture (terminal_state.h).  There is one terminal per
+// process; its owner makes the record for the run and hands it to
+// TerminalDevice.
+struct Terminal;
+struct TerminalFree {
+    void operator()(Terminal* terminal) const;
+};
+using TerminalRecord = std::unique_ptr<Terminal, TerminalFree>;
+TerminalRecord TerminalNew();
+
 // Before the terminal opens: the display to use instead of asking.
-void ConsoleChooseDisplay(ConsoleDisplay display);
+void ConsoleChooseDisplay(Terminal& terminal, ConsoleDisplay display);
 // "kitty", "sixel" or "text"; false for any other name.
 bool ConsoleDisplayFromName(std::string_view name, ConsoleDisplay& display);
 
@@ -50,5 +62,5 @@ void TerminalEndingRemoves(std::string_view path);
 // not read (what it does not take is dropped).  Async-signal-safe.
 void TerminalTell(const char* first, const char* second);
 
-// The terminal's operations.  There is one terminal per process.
-const ConsoleDevice& TerminalDevice();
+// The terminal as a device of the screen model: its operations on its record.
+ConsoleDevice TerminalDevice(Terminal& terminal);

@@ -9,7 +9,7 @@ namespace {
 constexpr std::array<short, 8> CURSES_COLOURS = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                                  COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-short PairOf(short foreground, short background) {
+short PairOf(Terminal& terminal, short foreground, short background) {
     short& pair = terminal.pairs[foreground][background];
     if (pair == 0 && terminal.nextPair < COLOR_PAIRS && init_pair(terminal.nextPair, foreground, background) == OK) {
         pair = terminal.nextPair++;
@@ -19,7 +19,7 @@ short PairOf(short foreground, short background) {
 
 }  // namespace
 
-void SetUpColours() {
+void SetUpColours(Terminal& terminal) {
     terminal.colourMode = ColourMode::None;
     terminal.pairs = {};
     terminal.nextPair = 1;
@@ -31,7 +31,7 @@ void SetUpColours() {
 // background in bits 4-6.  With 16 colours the bright ones are colours of
 // their own; with 8 they are the dark ones in bold, as terminals have shown
 // them since the VT100.
-void SetCellLook(uint8_t attr, attr_t& attrs, short& pair) {
+void SetCellLook(Terminal& terminal, uint8_t attr, attr_t& attrs, short& pair) {
     const int foreground = attr & 0x0F;
     const int background = (attr >> 4) & 0x07;
     const bool bright = foreground >= 8;
@@ -39,11 +39,11 @@ void SetCellLook(uint8_t attr, attr_t& attrs, short& pair) {
     pair = 0;
     switch (terminal.colourMode) {
         case ColourMode::Sixteen:
-            pair = PairOf(static_cast<short>(CURSES_COLOURS[foreground & 7] + (bright ? 8 : 0)),
+            pair = PairOf(terminal, static_cast<short>(CURSES_COLOURS[foreground & 7] + (bright ? 8 : 0)),
                           CURSES_COLOURS[background]);
             break;
         case ColourMode::Eight:
-            pair = PairOf(CURSES_COLOURS[foreground & 7], CURSES_COLOURS[background]);
+            pair = PairOf(terminal, CURSES_COLOURS[foreground & 7], CURSES_COLOURS[background]);
             if (bright) attrs |= A_BOLD;
             break;
         case ColourMode::None:

@@ -1,14 +1,23 @@
 // The terminal back end as the screen model reaches it: one table of its
-// operations, which the screen model holds while the terminal is open.
+// operations on its record, which the screen model holds while the terminal
+// is open.
 #include "platform/console/terminal.h"
 #include "platform/console/terminal_state.h"
 
 namespace {
 
-constexpr ConsoleDevice TERMINAL_DEVICE = {
-    TerminalOpen, TerminalClose, TerminalPresent, TerminalReadKey, TerminalTakeKeys,
-};
+Terminal& Of(void* record) { return *static_cast<Terminal*>(record); }
+
+bool Open(void* record, const Console& console) { return TerminalOpen(Of(record), console); }
+void Close(void* record) { TerminalClose(Of(record)); }
+void Present(void* record, const Console& console) { TerminalPresent(Of(record), console); }
+RawKey ReadKey(void* record, const Console& console) { return TerminalReadKey(Of(record), console); }
+int16_t TakeKeys(void* record, const Console& console, PcKeys& keys) {
+    return TerminalTakeKeys(Of(record), console, keys);
+}
 
 }  // namespace
 
-const ConsoleDevice& TerminalDevice() { return TERMINAL_DEVICE; }
+ConsoleDevice TerminalDevice(Terminal& terminal) {
+    return ConsoleDevice{&terminal, Open, Close, Present, ReadKey, TakeKeys};
+}

@@ -26,7 +26,7 @@ constexpr int ESCAPE_DELAY_MS = 25;
 
 enum class InputResult : uint8_t { None, Keys, Ignored };
 
-void HoldKey(RawKey key) {
+void HoldKey(Terminal& terminal, RawKey key) {
     if (terminal.heldCount >= HELD_KEY_CAPACITY) return;  // the caller keeps room for a whole input
     const int last = (terminal.heldFirst + terminal.heldCount) % HELD_KEY_CAPACITY;
     terminal.heldKeys[static_cast<std::size_t>(last)] = key;
@@ -36,7 +36,7 @@ void HoldKey(RawKey key) {
 // What the terminal has, without waiting, after the bytes not yet decoded;
 // whether there was anything.  A terminal that hung up, or whose read
 // fails, is gone: the program ends.
-bool TakeTerminalBytes() {
+bool TakeTerminalBytes(Terminal& terminal) {
     if (terminal.inputLength >= terminal.input.size()) return false;
     pollfd input{STDIN_FILENO, POLLIN, 0};
     if (poll(&input, 1, 0) <= 0) return false;
@@ -56,19 +56,19 @@ long long NowMs() {
 }
 
 // Waits up to `ms` for more of an input begun; whether more came.
-bool MoreBytesWithin(int ms) {
+bool MoreBytesWithin(Terminal& terminal, int ms) {
     const long long deadline = NowMs() + ms;
     for (;;) {
         const long long left = deadline - NowMs();
         if (left <= 0) return false;
         pollfd input{STDIN_FILENO, POLLIN, 0};
         const int ready = poll(&input, 1, static_cast<int>(left));
-        if (ready > 0) return TakeTerminalBytes();
+        if (ready > 0) return TakeTerminalBytes(terminal);
         if (ready == 0 || errno != EINTR) return false;
     }
 }
 
-void Consume(std::size_t length) {
+void Consume(Terminal& terminal, std::size_t length) {
     const std::size_t left = terminal.inputLength - length;
     std::memmove(terminal.input.data(), terminal.input.data() + length, left);
     terminal.inputLength = left;
@@ -78,7 +78,7 @@ void Consume(std::size_t length) {
 // have, by sending SIGTSTP to the foreground process group; the handler
 // gives the terminal back while stopped.  The signal is blocked while keys
 // are read, so it takes effect at the next wait, or when the read returns.
-bool SuspendKey(char byte) {
+bool SuspendKey(const Terminal& terminal, char byte) {
     const termios& modes = terminalSignals.shellModes;
     if (!terminal.canSuspend || (modes.c_lflag & ISIG) == 0 || modes.c_cc[VSUSP] == _POSIX_VDISABLE) return false;
     if (static_cast<cc_t>(byte) != modes.c_cc[VSUSP]) return false;
@@ -86,45 +86,45 @@ bool SuspendKey(char byte) {
     return true;
 }
 
-void TakeResize(const Console& console) {
+void TakeResize(Terminal& terminal, const Console& console) {
     terminalSignals.resized = 0;
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
         resizeterm(size.ws_row, size.ws_col);
     }
-    RedrawAfterResize(console);
+    RedrawAfterResize(terminal, console);
 }
 
 // Takes one input if one is there, without waiting for one; only the rest
 // of an input begun is waited for, as long as ESCAPE_DELAY_MS.
-InputResult ReadInputNow(const Console& console, PcKeys& keys, int16_t& count) {
+InputResult ReadInputNow(Terminal& terminal, const Console& console, PcKeys& keys, int16_t& count) {
     if (terminalSignals.resized != 0) {
-        TakeResize(console);
+        TakeResize(terminal, console);
         return InputResult::Ignored;
     }
-    if (terminal.inputLength == 0 && !TakeTerminalBytes()) return InputResult::None;
-    if (SuspendKey(terminal.input[0])) {
-        Consume(1);
+    if (terminal.inputLength == 0 && !TakeTerminalBytes(terminal)) return InputResult::None;
+    if (SuspendKey(terminal, terminal.input[0])) {
+        Consume(terminal, 1);
         return InputResult::Ignored;
     }
     DecodedInput input = DecodeInput(std::string_view(terminal.input.data(), terminal.inputLength), false);
     if (input.length == 0) {
-        if (MoreBytesWithin(ESCAPE_DELAY_MS)) return InputResult::Ignored;  // decoded with the rest next time
+        if (MoreBytesWithin(terminal, ESCAPE_DELAY_MS)) return InputResult::Ignored;  // decoded with the rest next time
         input = DecodeInput(std::string_view(terminal.input.data(), terminal.inputLength), true);
     }
-    Consume(input.length);
+    Consume(terminal, input.length);
     count = input.count;
     keys = input.keys;
     if (terminal.tooSmall) {
         // No key acts on a screen nobody can see; it waits for the screen.
-        for (int16_t i = 0; i < count; ++i) HoldKey(keys[static_cast<std::size_t>(i)]);
+        for (int16_t i = 0; i < count; ++i) HoldKey(terminal, keys[static_cast<std::size_t>(i)]);
         return InputResult::Ignored;
     }
     return count > 0 ? InputResult::Keys : InputResult::Ignored;
 }
 
 // The held keys go first, once the screen shows again.
-bool TakeHeldKey(RawKey& key) {
+bool TakeHeldKey(Terminal& terminal, RawKey& key) {
     if (terminal.tooSmall || terminal.heldCount == 0) return false;
     key = terminal.heldKeys[static_cast<std::size_t>(terminal.heldFirst)];
     terminal.heldFirst = static_cast<int16_t>((terminal.heldFirst + 1) % HELD_KEY_CAPACITY);
@@ -135,7 +135,7 @@ bool TakeHeldKey(RawKey& key) {
 // With every place taken, the keys wait in the terminal's own input until
 // the screen is back (a terminal that cannot write on waits too), and only
 // a signal (a resize) ends the wait.
-bool HeldKeysFull() { return terminal.heldCount > HELD_KEY_CAPACITY - MAX_KEYS_PER_INPUT; }
+bool HeldKeysFull(const Terminal& terminal) { return terminal.heldCount > HELD_KEY_CAPACITY - MAX_KEYS_PER_INPUT; }
 
 void WaitForSignal(const sigset_t& waitMask) { ppoll(nullptr, 0, nullptr, &waitMask); }
 
@@ -161,7 +161,7 @@ sigset_t RedrawSignals() {
 
 }  // namespace
 
-RawKey TerminalReadKey(const Console& console) {
+RawKey TerminalReadKey(Terminal& terminal, const Console& console) {
     if (!terminal.open) return EscapeKey();
     if (terminal.hasPendingKey) {
         terminal.hasPendingKey = false;
@@ -173,17 +173,17 @@ RawKey TerminalReadKey(const Console& console) {
     PcKeys keys{};
     int16_t count = 0;
     for (;;) {
-        PresentScreen(console, false);  // whatever the wait, the screen shows everything drawn
+        PresentScreen(terminal, console, false);  // whatever the wait, the screen shows everything drawn
         RawKey held{};
-        if (TakeHeldKey(held)) {
+        if (TakeHeldKey(terminal, held)) {
             sigprocmask(SIG_SETMASK, &waitMask, nullptr);
             return held;
         }
-        if (terminal.tooSmall && HeldKeysFull()) {
+        if (terminal.tooSmall && HeldKeysFull(terminal)) {
             WaitForSignal(waitMask);
             continue;
         }
-        const InputResult result = ReadInputNow(console, keys, count);
+        const InputResult result = ReadInputNow(terminal, console, keys, count);
         if (result == InputResult::Keys) break;
         if (result == InputResult::None) WaitForInput(waitMask);
     }
@@ -193,7 +193,7 @@ RawKey TerminalReadKey(const Console& console) {
     return keys[0];
 }
 
-int16_t TerminalTakeKeys(const Console& console, PcKeys& keys) {
+int16_t TerminalTakeKeys(Terminal& terminal, const Console& console, PcKeys& keys) {
     if (!terminal.open) return 0;
     if (terminal.hasPendingKey) {
         terminal.hasPendingKey = false;
@@ -205,12 +205,12 @@ int16_t TerminalTakeKeys(const Console& console, PcKeys& keys) {
     sigprocmask(SIG_BLOCK, &redrawSignals, &previousMask);
     int16_t count = 0;
     InputResult result = InputResult::Ignored;
-    if (TakeHeldKey(keys[0])) {
+    if (TakeHeldKey(terminal, keys[0])) {
         count = 1;
         result = InputResult::Keys;
     }
-    while (result == InputResult::Ignored && !(terminal.tooSmall && HeldKeysFull())) {
-        result = ReadInputNow(console, keys, count);
+    while (result == InputResult::Ignored && !(terminal.tooSmall && HeldKeysFull(terminal))) {
+        result = ReadInputNow(terminal, console, keys, count);
     }
     sigprocmask(SIG_SETMASK, &previousMask, nullptr);
     return result == InputResult::Keys ? count : int16_t{0};

@@ -39,7 +39,7 @@ struct WindowSize {
     int pixelHeight = 0;
 };
 
-WindowSize CurrentWindowSize() {
+WindowSize CurrentWindowSize(const Terminal& terminal) {
     WindowSize size{COLS, LINES, 0, 0};
     winsize ws{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
@@ -59,7 +59,7 @@ WindowSize CurrentWindowSize() {
 
 // Everything ncurses shows goes; the next refresh clears the terminal whole,
 // which also wipes a sixel image off.
-void ClearForPicture() {
+void ClearForPicture(Terminal& terminal) {
     clearok(curscr, TRUE);
     werase(stdscr);
     curs_set(0);
@@ -76,7 +76,7 @@ std::string CursorTo(int column, int row) {
 }
 
 // A picture smaller than the window stands in its middle.
-void SendKitty(const GraphicsPictureView& picture, const WindowSize& size) {
+void SendKitty(Terminal& terminal, const GraphicsPictureView& picture, const WindowSize& size) {
     ScaledPicture scaled;
     ScalePictureKeepingLabels(picture, size.pixelWidth, size.pixelHeight, scaled);
     std::vector<uint8_t> png;
@@ -93,7 +93,7 @@ void SendKitty(const GraphicsPictureView& picture, const WindowSize& size) {
 
 // A sixel image begins at a cell's corner; it stands as near the middle of
 // the rows above the last as whole cells allow.
-void SendSixel(const GraphicsPictureView& picture, const WindowSize& size) {
+void SendSixel(const Terminal& terminal, const GraphicsPictureView& picture, const WindowSize& size) {
     int maxWidth = 0, maxHeight = 0;
     SixelBounds(size.rowCount, size.pixelWidth, size.pixelHeight, terminal.sixelMaxWidth, terminal.sixelMaxHeight,
                 maxWidth, maxHeight);
@@ -117,7 +117,7 @@ wchar_t ShownGlyph(char32_t ch) {
     return shown ? glyph : L'?';
 }
 
-void DrawPictureCells(const GraphicsPictureView& picture) {
+void DrawPictureCells(Terminal& terminal, const GraphicsPictureView& picture) {
     CellPicture cells;
     RenderCells(picture, COLS, LINES, terminal.brailleShown ? CellCharacters::Unicode : CellCharacters::Ascii, cells);
     for (int row = 0; row < cells.rowCount; ++row) {
@@ -131,7 +131,7 @@ void DrawPictureCells(const GraphicsPictureView& picture) {
             }
             attr_t attrs = A_NORMAL;
             short pair = 0;
-            SetCellLook(attr, attrs, pair);
+            SetCellLook(terminal, attr, attrs, pair);
             cchar_t shown{};
             setcchar(&shown, text, attrs, pair, nullptr);
             mvwadd_wch(stdscr, row, column, &shown);
@@ -143,9 +143,9 @@ void DrawPictureCells(const GraphicsPictureView& picture) {
 
 }  // namespace
 
-void PresentPicture(const Graphics& graphics, bool rateBound) {
+void PresentPicture(Terminal& terminal, const Graphics& graphics, bool rateBound) {
     const GraphicsPictureView picture = GraphicsPicture(graphics);
-    const WindowSize size = CurrentWindowSize();
+    const WindowSize size = CurrentWindowSize(terminal);
     const bool resized = size.columnCount != terminal.pictureColumns || size.rowCount != terminal.pictureRows ||
                          size.pixelWidth != terminal.picturePixelWidth ||
                          size.pixelHeight != terminal.picturePixelHeight;
@@ -153,13 +153,13 @@ void PresentPicture(const Graphics& graphics, bool rateBound) {
     if (!fresh && picture.generation == terminal.pictureGeneration) return;
     const long long now = NowMs();
     if (rateBound && !fresh && now - terminal.pictureSentMs < PICTURE_INTERVAL_MS) return;
-    if (fresh) ClearForPicture();
+    if (fresh) ClearForPicture(terminal);
     if (size.columnCount >= 1 && size.rowCount >= 2) {
         switch (terminal.display) {
-            case ConsoleDisplay::Kitty: SendKitty(picture, size); break;
-            case ConsoleDisplay::Sixel: SendSixel(picture, size); break;
+            case ConsoleDisplay::Kitty: SendKitty(terminal, picture, size); break;
+            case ConsoleDisplay::Sixel: SendSixel(terminal, picture, size); break;
             case ConsoleDisplay::Automatic:
-            case ConsoleDisplay::Text: DrawPictureCells(picture); break;
+            case ConsoleDisplay::Text: DrawPictureCells(terminal, picture); break;
         }
     }
     terminal.pictureShown = true;
@@ -174,7 +174,7 @@ void PresentPicture(const Graphics& graphics, bool rateBound) {
 
 // Graphics closed: the picture goes and the text screen comes back whole,
 // with its cursor.
-void RemovePicture() {
+void RemovePicture(Terminal& terminal) {
     if (terminal.display == ConsoleDisplay::Kitty) WriteAll(KITTY_DELETE_ALL, sizeof KITTY_DELETE_ALL - 1);
     terminal.pictureShown = false;
     terminal.pictureStale = false;

@@ -9,10 +9,10 @@ namespace {
 
 constexpr const char* ENLARGE_REQUEST = "qz needs a terminal of at least 80 x 25; please enlarge the window";
 
-void DrawGlyph(int16_t row, int16_t column, wchar_t glyph, uint8_t attr) {
+void DrawGlyph(Terminal& terminal, int16_t row, int16_t column, wchar_t glyph, uint8_t attr) {
     attr_t attrs = A_NORMAL;
     short pair = 0;
-    SetCellLook(attr, attrs, pair);
+    SetCellLook(terminal, attr, attrs, pair);
     const wchar_t text[2] = {glyph, L'\0'};
     cchar_t shown{};
     setcchar(&shown, text, attrs, pair, nullptr);
@@ -21,8 +21,8 @@ void DrawGlyph(int16_t row, int16_t column, wchar_t glyph, uint8_t attr) {
     mvwadd_wch(stdscr, row - 1, column - 1, &shown);
 }
 
-void DrawCell(int16_t row, int16_t column, const ScreenCell& cell) {
-    DrawGlyph(row, column, terminal.glyphs[cell.ch], cell.attr);
+void DrawCell(Terminal& terminal, int16_t row, int16_t column, const ScreenCell& cell) {
+    DrawGlyph(terminal, row, column, terminal.glyphs[cell.ch], cell.attr);
 }
 
 // The plus-minus sign of code page 437, which a locale without it shows as
@@ -31,7 +31,7 @@ constexpr uint8_t PLUS_MINUS = 0xF1;
 
 bool IsBlank(const ScreenCell& cell) { return cell.ch == ' ' || cell.ch == 0; }
 
-bool RowHasPlusMinus(const Console& console, int16_t row) {
+bool RowHasPlusMinus(const Terminal& terminal, const Console& console, int16_t row) {
     if (terminal.glyphs[PLUS_MINUS] != L'?') return false;
     for (int16_t column = 1; column <= SCREEN_COLUMNS; ++column) {
         if (console.cells[row][column].ch == PLUS_MINUS) return true;
@@ -44,7 +44,7 @@ bool RowHasPlusMinus(const Console& console, int16_t row) {
 // makes the room; so words keep their spacing and a field after a prompt
 // keeps its column.  Drawn whole, since one cell moves others; a cell that
 // moves beyond column 80 shows where the terminal is wider.
-void DrawRowWithPlusMinus(const Console& console, int16_t row) {
+void DrawRowWithPlusMinus(Terminal& terminal, const Console& console, int16_t row) {
     int16_t out = 1;
     int pending = 0;
     for (int16_t column = 1; column <= SCREEN_COLUMNS; ++column) {
@@ -54,21 +54,21 @@ void DrawRowWithPlusMinus(const Console& console, int16_t row) {
             continue;
         }
         if (cell.ch == PLUS_MINUS) {
-            DrawGlyph(row, out++, L'+', cell.attr);
-            DrawGlyph(row, out++, L'-', cell.attr);
+            DrawGlyph(terminal, row, out++, L'+', cell.attr);
+            DrawGlyph(terminal, row, out++, L'-', cell.attr);
             ++pending;
         } else {
-            DrawCell(row, out++, cell);
+            DrawCell(terminal, row, out++, cell);
         }
     }
     for (; out <= COLS && out <= SCREEN_COLUMNS + 1; ++out) {
-        DrawGlyph(row, out, L' ', console.cells[row][1].attr & 0x70);
+        DrawGlyph(terminal, row, out, L' ', console.cells[row][1].attr & 0x70);
     }
 }
 
-void DrawCells(const Console& console) {
+void DrawCells(Terminal& terminal, const Console& console) {
     for (int16_t row = 1; row <= SCREEN_ROWS; ++row) {
-        const bool expanded = RowHasPlusMinus(console, row);
+        const bool expanded = RowHasPlusMinus(terminal, console, row);
         bool changed = !terminal.shownValid || expanded != terminal.rowExpanded[row];
         for (int16_t column = 1; column <= SCREEN_COLUMNS && !changed; ++column) {
             const ScreenCell& cell = console.cells[row][column];
@@ -79,19 +79,19 @@ void DrawCells(const Console& console) {
         if (expanded || terminal.rowExpanded[row]) {
             // Drawn whole, and the cell beyond column 80 cleared or filled.
             if (expanded) {
-                DrawRowWithPlusMinus(console, row);
+                DrawRowWithPlusMinus(terminal, console, row);
             } else {
                 for (int16_t column = 1; column <= SCREEN_COLUMNS; ++column) {
-                    DrawCell(row, column, console.cells[row][column]);
+                    DrawCell(terminal, row, column, console.cells[row][column]);
                 }
-                if (COLS > SCREEN_COLUMNS) DrawGlyph(row, SCREEN_COLUMNS + 1, L' ', 0x07);
+                if (COLS > SCREEN_COLUMNS) DrawGlyph(terminal, row, SCREEN_COLUMNS + 1, L' ', 0x07);
             }
         } else {
             for (int16_t column = 1; column <= SCREEN_COLUMNS; ++column) {
                 const ScreenCell& cell = console.cells[row][column];
                 const ScreenCell& shown = terminal.shown[row][column];
                 if (terminal.shownValid && shown.ch == cell.ch && shown.attr == cell.attr) continue;
-                DrawCell(row, column, cell);
+                DrawCell(terminal, row, column, cell);
             }
         }
         for (int16_t column = 1; column <= SCREEN_COLUMNS; ++column) {
@@ -102,7 +102,7 @@ void DrawCells(const Console& console) {
     terminal.shownValid = true;
 }
 
-void WriteCursorShape(bool big) {
+void WriteCursorShape(Terminal& terminal, bool big) {
     const int shape = big ? CURSOR_BLOCK : CURSOR_UNDERLINE;
     if (!terminal.writeCursorShape || shape == terminal.cursorShape) return;
     const char sequence[] = {'\x1b', '[', static_cast<char>('0' + shape), ' ', 'q'};
@@ -110,7 +110,7 @@ void WriteCursorShape(bool big) {
     terminal.cursorShape = shape;
 }
 
-void ShowEnlargeRequest() {
+void ShowEnlargeRequest(Terminal& terminal) {
     if (!terminal.tooSmall) {
         terminal.tooSmall = true;
         terminal.shownValid = false;
@@ -134,7 +134,7 @@ void ShowEnlargeRequest() {
 // endwin() leaves the program's screen, which is already gone; entering it
 // first, here, keeps that from moving the shell's cursor to where it stood
 // when the program first started.
-void EnterAgainAfterResume() {
+void EnterAgainAfterResume(Terminal& terminal) {
     terminalSignals.resumed = 0;
     WriteAll(terminal.enterScreenBytes.data(), terminal.enterScreenLength);
     endwin();
@@ -150,26 +150,26 @@ void EnterAgainAfterResume() {
 
 // A resize may have rearranged or cleared what the terminal shows, so the
 // next present repaints everything.
-void RedrawAfterResize(const Console& console) {
+void RedrawAfterResize(Terminal& terminal, const Console& console) {
     clearok(curscr, TRUE);
     werase(stdscr);
     terminal.shownValid = false;
     // The present woken by the signal may have seen the new size before
     // ncurses took it on, and its picture is erased here: send it anew.
     terminal.pictureStale = true;
-    TerminalPresent(console);
+    TerminalPresent(terminal, console);
 }
 
-void PresentScreen(const Console& console, bool rateBound) {
+void PresentScreen(Terminal& terminal, const Console& console, bool rateBound) {
     if (!terminal.open) return;
-    if (terminalSignals.resumed != 0) EnterAgainAfterResume();
+    if (terminalSignals.resumed != 0) EnterAgainAfterResume(terminal);
     if (console.graphics != nullptr && GraphicsIsOpen(*console.graphics)) {
-        PresentPicture(*console.graphics, rateBound);
+        PresentPicture(terminal, *console.graphics, rateBound);
         return;
     }
-    if (terminal.pictureShown) RemovePicture();
+    if (terminal.pictureShown) RemovePicture(terminal);
     if (LINES < SCREEN_ROWS || COLS < SCREEN_COLUMNS) {
-        ShowEnlargeRequest();
+        ShowEnlargeRequest(terminal);
         return;
     }
     if (terminal.tooSmall) {
@@ -177,11 +177,11 @@ void PresentScreen(const Console& console, bool rateBound) {
         werase(stdscr);
         curs_set(1);
     }
-    DrawCells(console);
+    DrawCells(terminal, console);
     wmove(stdscr, console.cursorRow - 1, console.cursorColumn - 1);
     wnoutrefresh(stdscr);
     doupdate();
-    WriteCursorShape(console.cursorBig);
+    WriteCursorShape(terminal, console.cursorBig);
 }
 
-void TerminalPresent(const Console& console) { PresentScreen(console, true); }
+void TerminalPresent(Terminal& terminal, const Console& console) { PresentScreen(terminal, console, true); }

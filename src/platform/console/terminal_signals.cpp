@@ -24,8 +24,7 @@
 #include "platform/console/terminal.h"
 #include "platform/console/terminal_state.h"
 
-// The signal handlers restore the terminal from these, so they are globals.
-TerminalState terminal;           // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+// The signal handlers reach these, so they are the one global record.
 TerminalSignals terminalSignals;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 namespace {
@@ -189,7 +188,7 @@ void OnResizeSignal(int) { terminalSignals.resized = 1; }
 // A signal that was ignored when the program started stays ignored: nohup
 // and shells without job control rely on that.  A signal already handled
 // (the same one listed twice) is left alone.
-bool InstallHandler(int signal, void (*handler)(int), int flags) {
+bool InstallHandler(Terminal& terminal, int signal, void (*handler)(int), int flags) {
     for (std::size_t i = 0; i < terminal.savedHandlerCount; ++i) {
         if (terminal.savedHandlers[i].signal == signal) return true;
     }
@@ -233,18 +232,18 @@ void EndAsHungUp() {
 // key returns on a signal, so a resume or a resize is redrawn at once.  SIGPIPE is among the terminating signals:
 // one sent from outside ends the program like the others, while the
 // printer's pipe blocks it around its writes and takes the one they raise.
-void InstallSignalHandlers() {
+void InstallSignalHandlers(Terminal& terminal) {
     terminal.savedHandlerCount = 0;
-    for (int signal : TERMINATING_SIGNALS) InstallHandler(signal, OnTerminatingSignal, SA_RESETHAND);
+    for (int signal : TERMINATING_SIGNALS) InstallHandler(terminal, signal, OnTerminatingSignal, SA_RESETHAND);
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
-        InstallHandler(signal, OnTerminatingSignal, SA_RESETHAND);
+        InstallHandler(terminal, signal, OnTerminatingSignal, SA_RESETHAND);
     }
-    terminal.canSuspend = InstallHandler(SIGTSTP, OnSuspendSignal, 0);
-    InstallHandler(SIGCONT, OnContinueSignal, 0);
-    InstallHandler(SIGWINCH, OnResizeSignal, 0);
+    terminal.canSuspend = InstallHandler(terminal, SIGTSTP, OnSuspendSignal, 0);
+    InstallHandler(terminal, SIGCONT, OnContinueSignal, 0);
+    InstallHandler(terminal, SIGWINCH, OnResizeSignal, 0);
 }
 
-void RemoveSignalHandlers() {
+void RemoveSignalHandlers(Terminal& terminal) {
     for (std::size_t i = 0; i < terminal.savedHandlerCount; ++i) {
         sigaction(terminal.savedHandlers[i].signal, &terminal.savedHandlers[i].action, nullptr);
     }

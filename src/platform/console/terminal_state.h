@@ -1,7 +1,10 @@
-// What the files of the terminal back end share: the one record of the
-// terminal and the steps one file takes for another.  There is one terminal
-// per process and the signal handlers must reach it, so its state is a
-// global record.  Only the terminal back end's own files include this.
+// What the files of the terminal back end share: the terminal's record,
+// which its owner makes (TerminalNew) and every operation is handed; the
+// one small global record of what the signal handlers must reach (the bytes
+// and modes that restore the terminal, the ending's hook and the record it
+// works on, the printer spooler's group, a save's temporary file, and the
+// flags they set); and the steps one file takes for another.  Only the
+// terminal back end's own files include this.
 #pragma once
 
 #define NCURSES_WIDECHAR 1
@@ -39,9 +42,8 @@ struct SavedHandler {
     struct sigaction action {};
 };
 
-struct TerminalState {
+struct Terminal {
     bool open = false;
-    bool atExitRegistered = false;
     SCREEN* screen = nullptr;
     std::array<char, RESTORE_CAPACITY> enterScreenBytes{};
     std::size_t enterScreenLength = 0;
@@ -101,6 +103,7 @@ struct TerminalState {
 constexpr std::size_t TEMPORARY_PATH_CAPACITY = 4096;
 struct TerminalSignals {
     volatile sig_atomic_t open = 0;  // the terminal is the program's: the bytes and modes below hold
+    bool atExitRegistered = false;
     termios shellModes{};
     std::array<char, RESTORE_CAPACITY> restoreBytes{};
     std::size_t restoreLength = 0;
@@ -113,18 +116,17 @@ struct TerminalSignals {
     volatile sig_atomic_t resized = 0;  // the terminal's size changed: the next read takes it on
 };
 
-extern TerminalState terminal;           // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 extern TerminalSignals terminalSignals;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 // The device's operations (terminal_device.cpp holds their table).
 // terminal.cpp: opening and closing.
-bool TerminalOpen(const Console& console);
-void TerminalClose();
+bool TerminalOpen(Terminal& terminal, const Console& console);
+void TerminalClose(Terminal& terminal);
 // terminal_present.cpp.
-void TerminalPresent(const Console& console);
+void TerminalPresent(Terminal& terminal, const Console& console);
 // terminal_input.cpp: the keys.  A read on a closed terminal answers Escape.
-RawKey TerminalReadKey(const Console& console);                  // blocks; redraws on resize and resume
-int16_t TerminalTakeKeys(const Console& console, PcKeys& keys);  // never blocks
+RawKey TerminalReadKey(Terminal& terminal, const Console& console);  // blocks; redraws on resize and resume
+int16_t TerminalTakeKeys(Terminal& terminal, const Console& console, PcKeys& keys);  // never blocks
 
 // terminal_signals.cpp: the handlers, and the write they restore with.
 void WriteAll(const char* bytes, std::size_t length);
@@ -133,17 +135,17 @@ void WriteAll(const char* bytes, std::size_t length);
 void WriteWithoutWaiting(int fd, const char* bytes, std::size_t length);
 // The terminal went away: the program ends as a hang-up ends it.
 [[noreturn]] void EndAsHungUp();
-void InstallSignalHandlers();
-void RemoveSignalHandlers();
+void InstallSignalHandlers(Terminal& terminal);
+void RemoveSignalHandlers(Terminal& terminal);
 
 // terminal_colours.cpp: the PC's colours in curses' colour pairs.
-void SetUpColours();
-void SetCellLook(uint8_t attr, attr_t& attrs, short& pair);
+void SetUpColours(Terminal& terminal);
+void SetCellLook(Terminal& terminal, uint8_t attr, attr_t& attrs, short& pair);
 
 // terminal_present.cpp: the text screen, and which of it or the picture shows.
-void PresentScreen(const Console& console, bool rateBound);
-void RedrawAfterResize(const Console& console);
+void PresentScreen(Terminal& terminal, const Console& console, bool rateBound);
+void RedrawAfterResize(Terminal& terminal, const Console& console);
 
 // terminal_picture.cpp: the graphics picture.
-void PresentPicture(const Graphics& graphics, bool rateBound);
-void RemovePicture();
+void PresentPicture(Terminal& terminal, const Graphics& graphics, bool rateBound);
+void RemovePicture(Terminal& terminal);

@@ -9,7 +9,7 @@
 #include "platform/console/screen.h"
 
 inline std::string RecordedErrors(const Console& console) {
-    EXPECT_LE(console.record.messageCount, RECORDED_MESSAGE_CAPACITY) << "more messages than the record holds";
+    EXPECT_LE(console.record->messageCount, RECORDED_MESSAGE_CAPACITY) << "more messages than the record holds";
     std::string errors;
     for (int16_t i = 0; i < ConsoleRecordedMessageCount(console); ++i) {
         MessageKind kind = MessageKind::Note;

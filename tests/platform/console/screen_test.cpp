@@ -130,7 +130,7 @@ TEST_F(ScreenTest, RecordKeepsTheScreenOfEachWaitUntilTheScriptRunsOut) {
     EXPECT_EQ(ConsoleReadKey(console).ch, 27);
     ConsoleWrite(console, "4");
     ConsoleReadKey(console);
-    EXPECT_EQ(console.record.waitCount, 4);
+    EXPECT_EQ(console.record->waitCount, 4);
     const RecordedWait* beforeA = ConsoleWaitBefore(console, 0);
     const RecordedWait* beforeB = ConsoleWaitBefore(console, 1);
     const RecordedWait* after = ConsoleWaitAfterScript(console);
@@ -152,7 +152,7 @@ TEST_F(ScreenTest, RecordHoldsTheLatestMessagesAndWaitsOnly) {
     for (int i = 0; i < RECORDED_MESSAGE_CAPACITY + extra; ++i) {
         ConsoleReportMessage(console, i % 2 == 0 ? MessageKind::Note : MessageKind::Error, std::to_string(i));
     }
-    EXPECT_EQ(console.record.messageCount, RECORDED_MESSAGE_CAPACITY + extra);
+    EXPECT_EQ(console.record->messageCount, RECORDED_MESSAGE_CAPACITY + extra);
     ASSERT_EQ(ConsoleRecordedMessageCount(console), RECORDED_MESSAGE_CAPACITY);
     MessageKind kind = MessageKind::Note;
     EXPECT_EQ(ConsoleRecordedMessage(console, 0, &kind), std::to_string(extra));
