@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/key_table.h"
 #include "e2e/qz_e2e.h"
 #include "e2e/tmux_driver.h"
 #include "e2e/x_driver.h"
@@ -24,20 +25,6 @@ namespace {
 using namespace qz_e2e;
 
 const std::string KEY_ECHO = QZ_KEY_ECHO;
-
-struct SentKey {
-    const char* name;  // as tmux send-keys names it
-    int code;
-};
-
-// The keys the screens act on, with the codes the PC gave them.
-const std::vector<SentKey> KEY_TABLE = {
-    {"Up", 72},     {"Down", 80},     {"Left", 75},     {"Right", 77}, {"Home", 71}, {"End", 79},   {"PPage", 73},
-    {"NPage", 81},  {"IC", 82},       {"DC", 83},       {"F1", 59},    {"F2", 60},   {"F3", 61},    {"F4", 62},
-    {"F5", 63},     {"F6", 64},       {"F7", 65},       {"F8", 66},    {"F9", 67},   {"F10", 68},   {"C-Home", 119},
-    {"C-End", 117}, {"C-PPage", 132}, {"C-NPage", 118}, {"BSpace", 8}, {"Tab", 9},   {"Enter", 13}, {"C-g", 7},
-    {"C-y", 25},    {"M-p", 25},      {"Escape", 27},
-};
 
 class KeysTest : public QzTest {
 protected:

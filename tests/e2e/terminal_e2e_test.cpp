@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/key_table.h"
 #include "e2e/tmux_driver.h"
 #include "e2e/x_driver.h"
 
@@ -65,22 +66,10 @@ protected:
     std::string scratch;
 };
 
-struct SentKey {
-    const char* name;  // as tmux send-keys names it
-    int code;
-};
-
 TEST_F(KeyEchoTest, EveryKeyOfTheKeyTableArrivesWithItsCode) {
     Start(KEY_ECHO);
-    const std::vector<SentKey> keys = {
-        {"Up", 72},     {"Down", 80},     {"Left", 75},     {"Right", 77}, {"Home", 71}, {"End", 79},   {"PPage", 73},
-        {"NPage", 81},  {"IC", 82},       {"DC", 83},       {"F1", 59},    {"F2", 60},   {"F3", 61},    {"F4", 62},
-        {"F5", 63},     {"F6", 64},       {"F7", 65},       {"F8", 66},    {"F9", 67},   {"F10", 68},   {"C-Home", 119},
-        {"C-End", 117}, {"C-PPage", 132}, {"C-NPage", 118}, {"BSpace", 8}, {"Tab", 9},   {"Enter", 13}, {"C-g", 7},
-        {"C-y", 25},    {"M-p", 25},      {"Escape", 27},
-    };
     int count = 0;
-    for (const SentKey& key : keys) ExpectKey(++count, key.name, std::to_string(key.code));
+    for (const SentKey& key : KEY_TABLE) ExpectKey(++count, key.name, std::to_string(key.code));
     // Ctrl-S and Ctrl-Q reach the program instead of stopping and starting
     // the terminal's output.  They are control characters without a code,
     // which ReadKeyChar skips, so the letter behind each is what the report

@@ -53,10 +53,10 @@ struct FinalEntry {
     ModifiedKey key;
 };
 
-// CSI and a final letter (xterm, the VT100's cursor keys in normal mode):
-// CSI A, or with a modifier CSI 1;5A.  rxvt sends Shift with the cursor
-// keys as the lower-case letters.
-constexpr std::array<FinalEntry, 17> CSI_FINALS = {{
+// A final letter after CSI or SS3: the cursor keys in both their modes
+// (CSI A, SS3 A), xterm's Home and End in both, the VT100's PF1 to PF4 as
+// F1 to F4, the keypad's centre; with a modifier CSI 1;5A.
+constexpr std::array<FinalEntry, 11> SHARED_FINALS = {{
     {'A', UP},
     {'B', DOWN},
     {'C', RIGHT},
@@ -64,33 +64,25 @@ constexpr std::array<FinalEntry, 17> CSI_FINALS = {{
     {'H', HOME},
     {'F', END},
     {'E', CENTRE},
-    {'G', CENTRE},
-    {'Z', SHIFT_TAB},
     {'P', FunctionKey(1)},
     {'Q', FunctionKey(2)},
     {'R', FunctionKey(3)},
     {'S', FunctionKey(4)},
+}};
+
+// After CSI only: the centre as some terminals send it, Shift-Tab, and
+// rxvt's Shift with the cursor keys as the lower-case letters.
+constexpr std::array<FinalEntry, 6> CSI_FINALS = {{
+    {'G', CENTRE},
+    {'Z', SHIFT_TAB},
     {'a', {KEY_UP, KEY_UP, KEY_UP, 0}},
     {'b', {KEY_DOWN, KEY_DOWN, KEY_DOWN, 0}},
     {'c', {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, 0}},
     {'d', {KEY_LEFT, KEY_LEFT, KEY_LEFT, 0}},
 }};
 
-// SS3 and a final letter (the cursor keys in application mode, the VT100's
-// PF1 to PF4, xterm's Home and End); rxvt sends Ctrl with the cursor keys
-// as the lower-case letters.
-constexpr std::array<FinalEntry, 15> SS3_FINALS = {{
-    {'A', UP},
-    {'B', DOWN},
-    {'C', RIGHT},
-    {'D', LEFT},
-    {'H', HOME},
-    {'F', END},
-    {'E', CENTRE},
-    {'P', FunctionKey(1)},
-    {'Q', FunctionKey(2)},
-    {'R', FunctionKey(3)},
-    {'S', FunctionKey(4)},
+// After SS3 only: rxvt's Ctrl with the cursor keys as the lower-case letters.
+constexpr std::array<FinalEntry, 4> SS3_FINALS = {{
     {'a', {KEY_CTRL_UP, KEY_CTRL_UP, KEY_CTRL_UP, 0}},
     {'b', {KEY_CTRL_DOWN, KEY_CTRL_DOWN, KEY_CTRL_DOWN, 0}},
     {'c', {KEY_CTRL_RIGHT, KEY_CTRL_RIGHT, KEY_CTRL_RIGHT, 0}},
@@ -218,9 +210,13 @@ Parameters ReadParameters(std::string_view text) {
     return parameters;
 }
 
+// The key of a final letter: the shared table's, or the introducer's own.
 template <std::size_t N>
-const ModifiedKey* FindFinal(const std::array<FinalEntry, N>& table, char final) {
-    for (const FinalEntry& entry : table) {
+const ModifiedKey* FindFinal(const std::array<FinalEntry, N>& own, char final) {
+    for (const FinalEntry& entry : SHARED_FINALS) {
+        if (entry.final == final) return &entry.key;
+    }
+    for (const FinalEntry& entry : own) {
         if (entry.final == final) return &entry.key;
     }
     return nullptr;
