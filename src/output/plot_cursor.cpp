@@ -88,7 +88,7 @@ std::string CursorReadout(const ResponsePoint& point, bool hasDelay, bool hasDif
 
 std::string BandReadout(const Band& band) {
     const std::string prefix = "-3dB: ";
-    if (!band.hasPeak) return prefix + "no point was computed";
+    if (!band.peak.found) return prefix + "no point was computed";
     if (band.lower.found && band.upper.found) {
         const double width = static_cast<double>(static_cast<long double>(band.upper.frequency) - band.lower.frequency);
         return prefix + FrequencyText(band.lower.frequency) + " to " + FrequencyText(band.upper.frequency) + ", BW " +

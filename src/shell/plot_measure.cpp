@@ -6,6 +6,8 @@
 #include "shell/plot_measure.h"
 
 #include <cctype>
+#include <cmath>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -29,7 +31,8 @@ struct PlotSession {
     PlotCursor cursor;
     int16_t point = -1;  // the cursor's index into the shown points; -1 before the first cursor key
     bool keptHere = false;
-    std::string footer;  // what the footer shows
+    std::string footer;                  // what the footer shows
+    std::unique_ptr<ResponseWork> work;  // for the readouts, the band and the peak
 };
 
 int16_t Count(const PlotSession& session) { return session.memory.shown.count; }
@@ -39,16 +42,31 @@ void ShowFooter(PlotSession& session, std::string text) {
     DrawPlotFooter(session.graphics, session.footer);
 }
 
-std::string Readout(const PlotSession& session) {
-    const SweepPoints& shown = session.memory.shown;
-    const auto i = static_cast<std::size_t>(session.point);
-    const ResponsePoint& point = shown.points[i];
+Probe ProbeOf(const PlotSession& session) {
+    return {UsableNodeCount(session.model.highestNode, session.model.groundIsZero), session.parameters.inputNode,
+            session.parameters.outputNode};
+}
+
+// The engine's values at a frequency, as --at gives them, with the level's
+// difference to the reference drawn beneath (a transfer of exactly 0 on
+// either side counts as -inf; the difference of two such is none).
+std::string ReadoutOf(const PlotSession& session, const MeasuredPoint& measured) {
+    const ResponsePoint& point = measured.point;
     double referenceLevel = 0;
-    const bool hasDifference = session.memory.referenceDrawn && session.memory.hasReference && !session.keptHere &&
-                               !PointFailed(point) &&
-                               KeptLevelAt(session.memory.reference, point.frequency, referenceLevel);
-    return CursorReadout(point, shown.hasDelay[i], hasDifference,
-                         static_cast<double>(static_cast<long double>(point.level) - referenceLevel));
+    const bool hasReference = session.memory.referenceDrawn && session.memory.hasReference && !session.keptHere &&
+                              !PointFailed(point) &&
+                              KeptLevelAt(session.memory.reference, point.frequency, referenceLevel);
+    const long double difference = static_cast<long double>(TrueLevel(point)) - referenceLevel;
+    const bool hasDifference = hasReference && !std::isnan(difference);
+    return CursorReadout(point, measured.hasDelay, hasDifference, static_cast<double>(difference));
+}
+
+// The cursor's point, its delay from the engine about its frequency rather
+// than from its neighbours in the sweep.
+std::string Readout(const PlotSession& session) {
+    const ResponsePoint& point = session.memory.shown.points[static_cast<std::size_t>(session.point)];
+    if (PointFailed(point)) return CursorReadout(point, false, false, 0);
+    return ReadoutOf(session, MeasureAt(session.model, *session.work, ProbeOf(session), point.frequency));
 }
 
 void PlaceCursor(PlotSession& session, int point) {
@@ -74,11 +92,8 @@ bool MoveCursor(PlotSession& session, KeyCode code) {
 }
 
 void FindPlotBand(PlotSession& session) {
-    const Probe probe{UsableNodeCount(session.model.highestNode, session.model.groundIsZero),
-                      session.parameters.inputNode, session.parameters.outputNode};
-    ResponseWork work;
     Band band;
-    FindBand(session.model, work, probe, KeptPoints(session.memory.shown), DEFAULT_BAND_DROP_DB,
+    FindBand(session.model, *session.work, ProbeOf(session), KeptPoints(session.memory.shown), DEFAULT_BAND_DROP_DB,
              session.parameters.linearAxis, band);
     if (band.lower.found) {
         PlaceCursor(session, band.lower.nearestPoint);
@@ -88,21 +103,19 @@ void FindPlotBand(PlotSession& session) {
     ShowFooter(session, BandReadout(band));
 }
 
-// The highest level, the first of equal ones, as the band takes it.
+// The peak the band takes, refined on the engine: the cursor on the point
+// nearest it, the footer reading the refined peak out.
 void ShowPeak(PlotSession& session) {
-    const SweepPoints& shown = session.memory.shown;
-    int peak = -1;
-    for (int i = 0; i < shown.count; ++i) {
-        const ResponsePoint& point = shown.points[static_cast<std::size_t>(i)];
-        if (PointFailed(point)) continue;
-        if (peak < 0 || point.level > shown.points[static_cast<std::size_t>(peak)].level) peak = i;
-    }
-    if (peak < 0) {
+    const Probe probe = ProbeOf(session);
+    Peak peak;
+    FindPeak(session.model, *session.work, probe, KeptPoints(session.memory.shown), session.parameters.linearAxis,
+             peak);
+    if (!peak.found) {
         ShowFooter(session, "No point was computed");
         return;
     }
-    PlaceCursor(session, peak);
-    ShowFooter(session, Readout(session));
+    PlaceCursor(session, peak.nearestPoint);
+    ShowFooter(session, ReadoutOf(session, MeasureAt(session.model, *session.work, probe, peak.refined.frequency)));
 }
 
 void KeepReference(PlotSession& session) {
@@ -152,7 +165,8 @@ void SavePicture(PlotSession& session) {
 
 void MeasurePlot(Console& console, Graphics& graphics, const NetworkModel& model, const AnalysisParameters& parameters,
                  const std::string& fileName, PlotMemory& memory, KeyCode& lastKey) {
-    PlotSession session{console, graphics, model, parameters, fileName, memory, {}, {}, -1, false, {}};
+    PlotSession session{console, graphics, model, parameters, fileName, memory,
+                        {},      {},       -1,    false,      {},       std::make_unique<ResponseWork>()};
     session.scales = ComputeTraceScales(GetPlotArea(graphics), parameters);
     session.footer = PlotFileLine(fileName, PlotMedium::Screen);
     while (true) {

@@ -364,7 +364,7 @@ TEST_F(TmuxPicture, MeasuringKeysReadTheTextPlot) {
     Keys("b");
     WaitForAnywhere("-3dB: 997.6 Hz");
     Keys("p");
-    WaitForAnywhere("1.000 Hz  1.000  -0.00dB  -0.06");
+    WaitForAnywhere("1.000 Hz  1.000  -0.00dB  -0.06  159.2uS");
     Keys("k");
     WaitForAnywhere("Reference kept");
     Keys("w");
@@ -383,7 +383,7 @@ TEST_F(TmuxPicture, MeasuringKeysReadTheTextPlot) {
     WaitForAnywhere("Escape to End");
     WaitForSteadyScreen();
     Keys("End");
-    WaitForAnywhere("1.000GHz  1.000u  -120.00dB  -90.00  d 0.00dB");
+    WaitForAnywhere("1.000GHz  1.000u  -120.00dB  -90.00  0.159fS  d 0.00dB");
     Keys("k");
     WaitForAnywhere("Reference replaced by this plot");
     Keys("k");

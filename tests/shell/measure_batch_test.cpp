@@ -167,6 +167,13 @@ TEST_F(MeasureBatch, BandWithOneEdgeOrNone) {
     EXPECT_EQ(flatRows[0][0], "1");
     EXPECT_NEAR(Number(flatRows[0][1]), -6.0206, 1E-4);
     EXPECT_EQ(flatRows[0][2] + flatRows[0][3] + flatRows[0][4], "") << flat.out;
+
+    // A transfer of exactly 0 everywhere: its peak level is -inf, as the
+    // CSV writes it, not the listing's -999.99.
+    const std::string apart = scratch.WriteCircuit("APART.CKT", APART);
+    const BatchResult none = RunBatch({"--band", apart});
+    ASSERT_EQ(none.exitCode, 0) << none.err;
+    EXPECT_EQ(none.out, "peak_hz,peak_level_db,lower_hz,upper_hz,bandwidth_hz\n1,-inf,,,\n");
 }
 
 // The reference columns hold the --ref circuit's own values at the same

@@ -397,7 +397,7 @@ TEST(SpiceCompare, CsvCommandAgreesOnExamples) {
 
 // The band's edges against ngspice: each edge the engine refines between
 // two sweep points lies where ngspice's level, on a fine linear sweep about
-// it, crosses the same threshold (the sweep's peak less 3 dB).
+// it, crosses the same threshold (the refined peak less 3 dB).
 TEST(SpiceCompare, BandEdgesAgreeWithNgspice) {
     ASSERT_TRUE(NgspiceAvailable()) << "ngspice is not on the PATH; scripts/setup.sh installs the Debian package";
     int edges = 0;
@@ -424,8 +424,8 @@ TEST(SpiceCompare, BandEdgesAgreeWithNgspice) {
         Band band;
         const Probe probe{n, run->parameters.inputNode, run->parameters.outputNode};
         FindBand(run->model, work, probe, KeptPoints(*kept), DEFAULT_BAND_DROP_DB, false, band);
-        ASSERT_TRUE(band.hasPeak);
-        const double threshold = band.peakLevel - DEFAULT_BAND_DROP_DB;
+        ASSERT_TRUE(band.peak.found);
+        const double threshold = band.peak.refined.level - DEFAULT_BAND_DROP_DB;
         for (const BandEdge* edge : {&band.lower, &band.upper}) {
             if (!edge->found) continue;
             ++edges;
