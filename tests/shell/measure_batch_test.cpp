@@ -246,10 +246,10 @@ TEST_F(MeasureBatch, Refusals) {
     } cases[] = {
         {"a frequency that is none", {"--csv", file, "--at", "1k,,2k"}, 2, "qz: --at: not a frequency: \n"},
         {"below 1 mHz", {"--csv", file, "--at", "1k,0.1m"}, 2, "qz: --at must be 1mHz to 1THz\n"},
-        {"mega as SPICE writes it",
-         {"--csv", file, "--at", "1MEG"},
+        {"mega as SPICE writes it, with more after it",
+         {"--csv", file, "--at", "1k,1MEGx"},
          2,
-         "qz: --at: not a frequency: 1MEG (\"MEG\" is not understood: M means mega, m milli)\n"},
+         "qz: --at: not a frequency: 1MEGx (\"x\" after \"1MEG\" is not understood)\n"},
         {"--at with a sweep",
          {"--csv", file, "--at", "1k", "--points", "5"},
          2,
