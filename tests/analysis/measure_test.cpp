@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <vector>
@@ -195,7 +196,7 @@ TEST(FindBand, RefinedPeakOnCoarseAndDenseSweeps) {
     NetworkModel model;
     ResponseWork work;
     BuildModel(bandPass, model);
-    for (const int16_t count : {11, 21, 541}) {
+    for (const int16_t count : std::initializer_list<int16_t>{11, 21, 541}) {
         for (const bool linear : {false, true}) {
             const std::string name = std::to_string(count) + (linear ? " linear" : " log") + " points";
             const std::vector<ResponsePoint> points =
