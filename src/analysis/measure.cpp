@@ -65,12 +65,13 @@ double AxisPoint(double a, double b, long double t, bool linearAxis) {
     return static_cast<double>(a + t * (static_cast<long double>(b) - a));
 }
 
-// ---- The peak --------------------------------------------------------------
+// ---- Golden-section search -------------------------------------------------
 
 // The golden section: the larger part of a division in the golden ratio.
 constexpr long double GOLDEN_SHARE = 0.38196601125010515180L;  // (3 - sqrt(5)) / 2
 
-// A point of the peak search: its place on the axis and its level, or none.
+// A point the searches looked at: its place on the axis and the engine's
+// values there.
 struct Probed {
     long double at = 0;  // ln f, or f on a linear axis
     ResponsePoint point{};
@@ -80,18 +81,28 @@ long double AxisOf(double f, bool logarithmic) { return logarithmic ? std::log(s
 
 double FrequencyAt(long double at, bool logarithmic) { return static_cast<double>(logarithmic ? std::exp(at) : at); }
 
-// The level as the search compares it: a point without one is below all.
-long double SearchLevel(const ResponsePoint& point) {
-    return HasLevel(point) ? static_cast<long double>(point.level) : -HUGE_VALL;
+// What a search looks for: the highest level (a point without one is lower
+// than any), or the lowest (a point without one is passed over), stopping
+// at the first level at or below stopAt.
+struct SearchGoal {
+    bool lowest = false;
+    long double stopAt = -HUGE_VALL;
+};
+
+bool Better(const SearchGoal& goal, const ResponsePoint& candidate, const ResponsePoint& best) {
+    if (!HasLevel(candidate)) return false;
+    if (!HasLevel(best)) return true;
+    return goal.lowest ? candidate.level < best.level : candidate.level > best.level;
 }
 
-// Golden-section search for the maximum inside [left, right], which holds
-// best (the highest point so far, at least as high as both ends).  Each
-// step probes the larger side of best; a higher probe becomes best, and the
-// bracket shrinks to the side that holds it.
-ResponsePoint RefinePeak(const NetworkModel& model, ResponseWork& work, const Probe& probe, long double left,
-                         long double right, Probed best, bool logarithmic) {
+// Golden-section search inside [left, right], which holds best (higher than
+// both ends for the highest, lower for the lowest).  Each step probes the
+// larger side of best; a better probe becomes best, and the bracket shrinks
+// to the side that holds it, down to PEAK_TOLERANCE of the frequency.
+Probed GoldenSearch(const NetworkModel& model, ResponseWork& work, const Probe& probe, long double left,
+                    long double right, Probed best, bool logarithmic, const SearchGoal& goal) {
     for (int i = 0; i < MAX_BISECTIONS; ++i) {
+        if (HasLevel(best.point) && best.point.level <= goal.stopAt) break;
         const long double scale = logarithmic ? 1.0L : std::fmax(std::fabs(left), std::fabs(right));
         if (right - left <= PEAK_TOLERANCE * scale) break;
         const bool rightLarger = right - best.at >= best.at - left;
@@ -100,15 +111,17 @@ ResponsePoint RefinePeak(const NetworkModel& model, ResponseWork& work, const Pr
         const double f = FrequencyAt(at, logarithmic);
         if (f == FrequencyAt(best.at, logarithmic)) break;
         const Probed probed{at, Evaluate(model, work, probe, f)};
-        if (SearchLevel(probed.point) > SearchLevel(best.point)) {
+        if (Better(goal, probed.point, best.point)) {
             (rightLarger ? left : right) = best.at;
             best = probed;
         } else {
             (rightLarger ? right : left) = at;
         }
     }
-    return best.point;
+    return best;
 }
+
+// ---- The peak --------------------------------------------------------------
 
 // The computed point with the highest level, the first of equal ones; -1
 // when none has a level.
@@ -124,20 +137,27 @@ int HighestPoint(std::span<const ResponsePoint> points) {
     return highest;
 }
 
-// The point of first..last (indices, in either order) nearest f on the axis.
-int16_t NearestPoint(std::span<const ResponsePoint> points, int first, int last, double f, bool linearAxis) {
-    int nearest = first;
-    for (int i = std::min(first, last); i <= std::max(first, last); ++i) {
-        const double candidate = points[static_cast<std::size_t>(i)].frequency;
-        if (AxisDistance(f, candidate, linearAxis) <
-            AxisDistance(f, points[static_cast<std::size_t>(nearest)].frequency, linearAxis)) {
-            nearest = i;
+// The computed point nearest f on the axis.
+int16_t NearestPoint(std::span<const ResponsePoint> points, double f, bool linearAxis) {
+    int nearest = -1;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (!HasLevel(points[i])) continue;
+        if (nearest < 0 || AxisDistance(f, points[i].frequency, linearAxis) <
+                               AxisDistance(f, points[static_cast<std::size_t>(nearest)].frequency, linearAxis)) {
+            nearest = static_cast<int>(i);
         }
     }
-    return static_cast<int16_t>(nearest);
+    return static_cast<int16_t>(std::max(nearest, 0));
 }
 
 // ---- The edges -------------------------------------------------------------
+
+// A dip of the level between its neighbours on the search's grid by more
+// than this is looked into on the engine: a narrow notch between two grid
+// frequencies lowers them by about 4.3 (w / h)^2 dB (w its width, h the
+// grid's step), so notches down to some 1E-5 of a step are found, while
+// the rounding of the levels, some 1E-14 dB, starts no search.
+constexpr long double DIP_DEPTH_DB = 1E-9L;
 
 // The steps the level is looked at between two neighbouring points.
 int EdgeSearchSteps(std::size_t count) {
@@ -145,17 +165,53 @@ int EdgeSearchSteps(std::size_t count) {
     return std::max<int>(MIN_EDGE_SEARCH_STEPS, (MAX_POINTS - 1 + intervals - 1) / intervals);
 }
 
-// Walks from the peak by `direction` (+1 or -1 in sweep order) to the first
-// crossing and refines it.  from is the last frequency known above the
-// threshold, last the computed point it lies at or beyond.
+// The walk from the peak outwards, over the grid of the frequencies it has
+// looked at, all above the threshold so far: the last two of them.
+struct Walk {
+    Probed twoBack{};
+    Probed oneBack{};
+    int looked = 0;
+};
+
+// Takes in a grid frequency above the threshold; when the one before is a
+// dip, its lowest level is sought on the engine between its neighbours.
+// True when the dip reaches the threshold: the crossing lies between above,
+// the frequency before the dip, and below, one at or below the threshold.
+bool DipReachesThreshold(const NetworkModel& model, ResponseWork& work, const Probe& probe, Walk& walk,
+                         const Probed& current, long double threshold, bool logarithmic, double& above, double& below) {
+    const bool dip = walk.looked >= 2 &&
+                     walk.oneBack.point.level < std::fmin(walk.twoBack.point.level, current.point.level) - DIP_DEPTH_DB;
+    bool reached = false;
+    if (dip) {
+        const long double left = std::fmin(walk.twoBack.at, current.at);
+        const long double right = std::fmax(walk.twoBack.at, current.at);
+        const Probed lowest =
+            GoldenSearch(model, work, probe, left, right, walk.oneBack, logarithmic, SearchGoal{true, threshold});
+        reached = lowest.point.level <= threshold;
+        above = walk.twoBack.point.frequency;
+        below = lowest.point.frequency;
+    }
+    walk.twoBack = walk.oneBack;
+    walk.oneBack = current;
+    ++walk.looked;
+    return reached;
+}
+
+// Walks from the peak by `direction` (+1 or -1 in sweep order) over the
+// sweep's points and the grid between them to the first frequency at or
+// below the threshold, and refines the crossing before it.
 BandEdge FindEdge(const NetworkModel& model, ResponseWork& work, const Probe& probe,
                   std::span<const ResponsePoint> points, const Peak& peak, int direction, double threshold,
                   bool linearAxis) {
     BandEdge edge;
     const auto count = static_cast<int>(points.size());
     const int steps = EdgeSearchSteps(points.size());
-    double from = peak.refined.frequency;
-    int last = peak.point;
+    const double first = peak.refined.frequency;
+    const bool logarithmic = !linearAxis && first > 0;
+    Walk walk;
+    walk.oneBack = {AxisOf(first, logarithmic), peak.refined};
+    walk.looked = 1;
+    double from = first;  // the last frequency looked at, above the threshold
     for (int i = peak.point + direction; i >= 0 && i < count; i += direction) {
         const ResponsePoint& point = points[static_cast<std::size_t>(i)];
         if (!HasLevel(point)) continue;
@@ -168,19 +224,20 @@ BandEdge FindEdge(const NetworkModel& model, ResponseWork& work, const Probe& pr
                                  : AxisPoint(start, point.frequency, static_cast<long double>(k) / steps, linearAxis);
             const ResponsePoint probed = atPoint ? point : Evaluate(model, work, probe, f);
             if (!HasLevel(probed)) continue;
-            if (probed.level > threshold) {
+            double above = from;
+            double below = f;
+            const bool crossed = probed.level <= threshold ||
+                                 DipReachesThreshold(model, work, probe, walk, {AxisOf(f, logarithmic), probed},
+                                                     threshold, logarithmic, above, below);
+            if (!crossed) {
                 from = f;
                 continue;
             }
             edge.found = true;
-            edge.frequency = Bisect(model, work, probe, from, f, threshold, linearAxis);
-            const bool nearerLast =
-                AxisDistance(edge.frequency, points[static_cast<std::size_t>(last)].frequency, linearAxis) <=
-                AxisDistance(edge.frequency, point.frequency, linearAxis);
-            edge.nearestPoint = static_cast<int16_t>(nearerLast ? last : i);
+            edge.frequency = Bisect(model, work, probe, above, below, threshold, linearAxis);
+            edge.nearestPoint = NearestPoint(points, edge.frequency, linearAxis);
             return edge;
         }
-        last = i;
     }
     return edge;
 }
@@ -218,9 +275,10 @@ void FindPeak(const NetworkModel& model, ResponseWork& work, const Probe& probe,
     const bool logarithmic = !linearAxis && a > 0 && b > 0 && top.frequency > 0;
     const long double ends[] = {AxisOf(a, logarithmic), AxisOf(b, logarithmic)};
     const Probed best{AxisOf(top.frequency, logarithmic), top};
-    peak.refined =
-        RefinePeak(model, work, probe, std::fmin(ends[0], ends[1]), std::fmax(ends[0], ends[1]), best, logarithmic);
-    peak.nearestPoint = NearestPoint(points, before, after, peak.refined.frequency, linearAxis);
+    peak.refined = GoldenSearch(model, work, probe, std::fmin(ends[0], ends[1]), std::fmax(ends[0], ends[1]), best,
+                                logarithmic, SearchGoal{})
+                       .point;
+    peak.nearestPoint = NearestPoint(points, peak.refined.frequency, linearAxis);
 }
 
 void FindBand(const NetworkModel& model, ResponseWork& work, const Probe& probe, std::span<const ResponsePoint> points,

@@ -71,8 +71,9 @@ constexpr double BAND_EDGE_TOLERANCE = 1E-10;
 
 // Between two sweep points the level is looked at on the engine as densely
 // as a sweep of MAX_POINTS points over the same range would, and at least
-// this many times, so that a dip below the threshold between two points
-// above it is found.
+// this many times, and where it dips on that grid its lowest point is
+// sought, so that a fall below the threshold between two points above it is
+// found (unless it lies in a dip too narrow to lower the grid's levels).
 constexpr int16_t MIN_EDGE_SEARCH_STEPS = 4;
 
 // One edge of the band: where the level has first fallen to the peak's less
@@ -92,14 +93,15 @@ struct Band {
 // The band of a sweep: points are its points 1..N in sweep order (index 0
 // is point 1).  The peak is FindPeak's.  From it the search walks outwards
 // on each side, looking at the level on the engine between every two
-// points (MIN_EDGE_SEARCH_STEPS), to the first frequency whose level lies
-// at or below the peak's less dropDb, and bisects between it and the last
-// frequency above on the engine (on the logarithm of the frequency, the way
-// the axis runs, unless linearAxis) until BAND_EDGE_TOLERANCE; a frequency
-// the engine cannot compute is passed over in the walk and counts as below
-// in the bisection.  Points that could not be computed are passed over.
-// nearestPoint is judged on the axis: by the logarithm of the frequency
-// unless linearAxis.
+// points (MIN_EDGE_SEARCH_STEPS, dips included), to the first frequency
+// whose level lies at or below the peak's less dropDb, and bisects between
+// it and the last frequency above on the engine (on the logarithm of the
+// frequency, the way the axis runs, unless linearAxis) until
+// BAND_EDGE_TOLERANCE; a frequency the engine cannot compute is passed over
+// in the walk and counts as below in the bisection.  Points that could not
+// be computed are passed over.  nearestPoint is the computed point nearest
+// the edge on the axis: by the logarithm of the frequency unless
+// linearAxis.
 void FindBand(const NetworkModel& model, ResponseWork& work, const Probe& probe, std::span<const ResponsePoint> points,
               double dropDb, bool linearAxis, Band& band);
 

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/engine_circuits.h"
@@ -223,50 +224,59 @@ TEST(FindBand, RefinedPeakOnCoarseAndDenseSweeps) {
 }
 
 // A level that dips below the threshold between two points above it and
-// comes back: 50 ohm into 50 ohm with a series L C trap (a notch at 12 kHz,
-// some 800 Hz wide, between the points at 10 kHz and 17.8 kHz) and a
-// capacitance that rolls the level off near 1 MHz.  The upper edge is the
-// notch's first crossing, not the roll-off.
+// comes back: 50 ohm into 50 ohm with a series L C trap (a notch at 12 kHz)
+// and a capacitance that rolls the level off near 1 MHz.  The upper edge is
+// the notch's first crossing, not the roll-off: with a trap of 10 mH the
+// notch is some 800 Hz wide, between the points at 10 kHz and 17.8 kHz of
+// 21, and the edge search's grid falls into it; with 0.5 H it is some 16 Hz
+// wide, narrower than the grid's steps of 64 Hz about 12 kHz on a sweep of
+// 541 points, which only lowers the grid's levels there, and the search
+// goes down into that dip.
 TEST(FindBand, EdgeIsTheFirstCrossingGoingOutwards) {
-    constexpr long double R = 50, L = 10E-3L, CP = 6.4E-9L, FN = 12E3;
-    const long double ct = 1 / (L * (2 * PI * FN) * (2 * PI * FN));
-    const std::vector<Part> notched = {
-        {PartKind::Resistor, 1, 2, 0, 0, static_cast<double>(R)},
-        {PartKind::Resistor, 2, 0, 0, 0, static_cast<double>(R)},
-        {PartKind::Inductor, 2, 3, 0, 0, static_cast<double>(L)},
-        {PartKind::Capacitor, 3, 0, 0, 0, static_cast<double>(ct)},
-        {PartKind::Capacitor, 2, 0, 0, 0, static_cast<double>(CP)},
-    };
-    const auto level = [&](long double f) {
-        const long double w = 2 * PI * f;
-        const Complex j(0, 1);
-        const Complex load = 1.0L / (1.0L / R + j * w * CP + 1.0L / (j * w * L + 1.0L / (j * w * ct)));
-        return 20 * std::log10(std::abs(load / (load + R)));
-    };
-    NetworkModel model;
-    ResponseWork work;
-    BuildModel(notched, model);
-    const std::vector<ResponsePoint> points = SweptPoints(model, SweepParameters(100, 1E7, 21, false, 1, 2));
-    Band band;
-    FindBand(model, work, ProbeFor(model), points, DEFAULT_BAND_DROP_DB, false, band);
-    ASSERT_TRUE(band.peak.found);
-    const long double threshold = band.peak.refined.level - DEFAULT_BAND_DROP_DB;
-    for (const ResponsePoint& point : points) {
-        if (point.frequency > 1E4 && point.frequency < 2E5) {
-            EXPECT_GT(point.level, threshold) << point.frequency;
+    constexpr long double R = 50, CP = 6.4E-9L, FN = 12E3;
+    for (const auto& trap : {std::pair{10E-3L, int16_t{21}}, std::pair{0.5L, int16_t{541}}}) {
+        const long double l = trap.first;
+        const int16_t count = trap.second;
+        const std::string name = std::to_string(count) + " points";
+        const long double ct = 1 / (l * (2 * PI * FN) * (2 * PI * FN));
+        const std::vector<Part> notched = {
+            {PartKind::Resistor, 1, 2, 0, 0, static_cast<double>(R)},
+            {PartKind::Resistor, 2, 0, 0, 0, static_cast<double>(R)},
+            {PartKind::Inductor, 2, 3, 0, 0, static_cast<double>(l)},
+            {PartKind::Capacitor, 3, 0, 0, 0, static_cast<double>(ct)},
+            {PartKind::Capacitor, 2, 0, 0, 0, static_cast<double>(CP)},
+        };
+        const auto level = [&](long double f) {
+            const long double w = 2 * PI * f;
+            const Complex j(0, 1);
+            const Complex load = 1.0L / (1.0L / R + j * w * CP + 1.0L / (j * w * l + 1.0L / (j * w * ct)));
+            return 20 * std::log10(std::abs(load / (load + R)));
+        };
+        NetworkModel model;
+        ResponseWork work;
+        BuildModel(notched, model);
+        const std::vector<ResponsePoint> points = SweptPoints(model, SweepParameters(100, 1E7, count, false, 1, 2));
+        Band band;
+        FindBand(model, work, ProbeFor(model), points, DEFAULT_BAND_DROP_DB, false, band);
+        ASSERT_TRUE(band.peak.found) << name;
+        const long double threshold = band.peak.refined.level - DEFAULT_BAND_DROP_DB;
+        for (const ResponsePoint& point : points) {
+            if (point.frequency > 1E4 && point.frequency < 2E5) {
+                EXPECT_GT(point.level, threshold) << name << " at " << point.frequency;
+            }
         }
+        // The closed form's first crossing above 10 kHz, by bisection.
+        long double above = 10E3, below = FN;
+        ASSERT_GT(level(above), threshold) << name;
+        ASSERT_LT(level(below), threshold) << name;
+        for (int i = 0; i < 200; ++i) {
+            const long double middle = (above + below) / 2;
+            (level(middle) > threshold ? above : below) = middle;
+        }
+        EXPECT_FALSE(band.lower.found) << name;
+        ASSERT_TRUE(band.upper.found) << name;
+        ExpectRelative(band.upper.frequency, above, 1E-9L, name + ": the notch's first crossing");
     }
-    // The closed form's first crossing above 10 kHz, by bisection.
-    long double above = 10E3, below = FN;
-    ASSERT_GT(level(above), threshold);
-    ASSERT_LT(level(below), threshold);
-    for (int i = 0; i < 200; ++i) {
-        const long double middle = (above + below) / 2;
-        (level(middle) > threshold ? above : below) = middle;
-    }
-    EXPECT_FALSE(band.lower.found);
-    ASSERT_TRUE(band.upper.found);
-    ExpectRelative(band.upper.frequency, above, 1E-9L, "the notch's first crossing");
 }
 
 // A point that could not be computed is no level: it is passed over as a
