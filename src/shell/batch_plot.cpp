@@ -41,9 +41,9 @@ bool ReadSeconds(std::string_view text, double& value) {
     const bool isNumber = ConvertPlainNumber(text, plain) == 0;
     const bool isNumberAndLetter = text.size() >= 2 && ConvertPlainNumber(text.substr(0, text.size() - 1), plain) == 0;
     if (!isNumber && !isNumberAndLetter) return false;
-    ValueCode code = ValueCode::Ok;
-    ReadEngineeringValue(text, value, code);
-    return code == ValueCode::Ok;
+    const EngineeringValue read = ReadEngineeringValue(text);
+    value = read.value;
+    return read.code == ValueCode::Ok;
 }
 
 int ReadDelayOption(std::string_view text, double& delay) {

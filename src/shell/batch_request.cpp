@@ -67,9 +67,9 @@ int ReadFrequencyOption(std::string_view option, std::string_view text, double& 
         return RefuseOption(refused + " (\"" + std::string(rest) + "\" after \"" + std::string(taken) +
                             "\" is not understood)");
     }
-    ValueCode code = ValueCode::Ok;
-    ReadEngineeringValue(taken, value, code);
-    if (code != ValueCode::Ok) return RefuseOption(refused);
+    const EngineeringValue read = ReadEngineeringValue(taken);
+    if (read.code != ValueCode::Ok) return RefuseOption(refused);
+    value = read.value;
     if (value < MIN_FREQUENCY || value > MAX_FREQUENCY) {
         return RefuseOption(std::string(option) + " must be 1mHz to 1THz");
     }
