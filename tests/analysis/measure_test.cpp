@@ -27,7 +27,7 @@ const std::vector<Part> BAND_PASS = {
     {PartKind::Capacitor, 2, 0, 0, 0, BP_C},
 };
 
-// R 1.5k and C 47n of RC_LOWPASS.
+// R 1.5k and C 47n of RC_LOWPASS_1K5_47N.
 constexpr long double RC = 1.5E3L * 47E-9L;
 
 // A resistive divider: the same level everywhere.
@@ -125,7 +125,7 @@ TEST(FindBand, LowPassHasOnlyAnUpperEdge) {
     };
     NetworkModel model;
     ResponseWork work;
-    BuildModel(RC_LOWPASS, model);
+    BuildModel(RC_LOWPASS_1K5_47N, model);
     for (const BandCase& row : cases) {
         const std::vector<ResponsePoint> points =
             SweptPoints(model, SweepParameters(row.start, row.stop, row.count, row.linear, 1, 2));
@@ -202,7 +202,7 @@ TEST(FindBand, PassesOverPointsThatFailed) {
 TEST(MeasureAt, DelayAgreesWithClosedForm) {
     NetworkModel model;
     ResponseWork work;
-    BuildModel(RC_LOWPASS, model);
+    BuildModel(RC_LOWPASS_1K5_47N, model);
     for (double f : {1.0, 150.0, 2257.6, 4.4E4, 3.3E6}) {
         const MeasuredPoint measured = MeasureAt(model, work, ProbeFor(model), f);
         const ResponsePoint direct = ResponseAt(model, f, UsableNodes(model), 1, 2, work);

@@ -1,6 +1,13 @@
 // The graphics picture made fit for a terminal: scaled to the window as an
-// image (for the kitty and sixel protocols), or drawn in character cells.
-// Pure work on the picture; terminal.cpp sends the results.
+// image (for the kitty and sixel protocols), or drawn in character cells,
+// and the kitty and sixel encodings of a scaled picture.  Pure work on the
+// picture; the terminal back end (terminal_picture.cpp) sends the results.
+//
+// Where several colours meet in a pixel or cell of a smaller picture, the
+// one that shows is the highest ranked (ColourRank, picture_pixels.h): the
+// traces over the labels' white, white over the grid's greys, black never.
+// The level curve is drawn last and lies on top, so its yellow ranks
+// highest.
 #pragma once
 
 #include <cstdint>
@@ -8,11 +15,6 @@
 #include <vector>
 
 #include "platform/graphics/graphics.h"
-
-// Where several colours meet in a pixel or cell of a smaller picture, the
-// one that shows is the highest ranked: the traces over the labels' white,
-// white over the grid's greys, black never.  The level curve is drawn last
-// and lies on top, so its yellow ranks highest.
 
 // The picture in colour indexes (as shown: monochrome applied), row by row.
 struct ScaledPicture {
