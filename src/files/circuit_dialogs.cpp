@@ -12,16 +12,27 @@ namespace {
 
 constexpr std::string_view READING_NOTE = "Reading File - Please Wait";
 
-// The keys typed up to and including the Escape that stopped a read: they
-// were typed while the file was read, for no screen.
-void TakeThroughEscape(Console& console) {
-    while (console.keyCount > 0) {
-        const RawKey key = ConsoleReadKey(console);
-        if (key.ch == KEY_ESCAPE && key.scan == 0) return;
-    }
-}
-
 constexpr std::string_view CIRCUIT_PATTERN = "*.CKT";
+
+// The file read step by step with an eye on the keys, "Reading File -
+// Please Wait" on row 25 meanwhile: an Escape typed during the read stops
+// it (false), changing nothing.
+bool ReadWatched(Console& console, std::string_view path, CircuitText& text, CircuitReadReport& report,
+                 FileResult& loaded) {
+    ShowNote(console, READING_NOTE);
+    ConsolePresent(console);
+    CircuitRead read;
+    loaded = BeginCircuitRead(read, path);
+    bool stopped = false;
+    while (!FileFailed(loaded) && !stopped && StepCircuitRead(read)) stopped = ConsoleEscapeWaiting(console);
+    if (stopped) {
+        AbandonCircuitRead(read);
+    } else if (!FileFailed(loaded)) {
+        loaded = EndCircuitRead(read, text, report);
+    }
+    ShowNote(console, "");
+    return !stopped;
+}
 
 // The write, its failure shown; true when the file was written.
 bool Saved(Console& console, std::string_view path, const CircuitText& text) {
@@ -53,13 +64,10 @@ void LoadCircuitDialog(Console& console, std::string& fileName, CircuitText& tex
     // name goes, since the circuit is no longer known to match any file.  A
     // read stopped with Escape (a huge file takes seconds) changes nothing.
     CircuitReadReport report;
-    ShowNote(console, READING_NOTE);
-    ConsolePresent(console);
-    bool stopped = false;
-    const FileResult loaded = LoadCircuitFileWatched(console, path, text, report, stopped);
-    ShowNote(console, "");
-    if (stopped) {
-        TakeThroughEscape(console);
+    FileResult loaded;
+    if (!ReadWatched(console, path, text, report, loaded)) {
+        // The keys up to the Escape were typed while the file was read.
+        TakeKeysThroughEscape(console);
         key = KEY_ESCAPE;
         return;
     }

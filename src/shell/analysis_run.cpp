@@ -93,7 +93,7 @@ void RunAnalysis(Console& console, OutputStream& stream, const std::string& file
     listing.name = fileName;
     // A result left over from earlier output must not be taken for the
     // listing's own.
-    StreamIoResult(stream);
+    StreamClearIoResult(stream);
 
     const int16_t n = UsableNodeCount(model.highestNode, model.groundIsZero);
     if (n < 2) {

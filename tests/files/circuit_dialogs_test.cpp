@@ -310,6 +310,28 @@ bool LoadTypedCircuitAsOtherUser(Entry entry, const std::string& keys, const std
 // typed circuit byte for byte (lines, line count, cursor) and shows the
 // load's message; a failed read also empties the name, a name not found in
 // the dialog leaves it for another try.
+// An Escape typed while a large file is read stops the read: the circuit
+// and its name stay as they were, the keys up to the Escape are taken and
+// those after it stay for the menu.
+TEST(CircuitDialogs, EscapeDuringTheReadStopsItAndChangesNothing) {
+    ScratchDirectory scratch;
+    Console console;
+    CircuitText text;
+    OpenDialogOn(scratch, {{"BIG.CKT", "R1 1 0 1k\r\n" + std::string(std::size_t{3} << 20, 'x')}}, console,
+                 "BIG\r\x1bq", text);
+    text.lineCount = 1;
+    AssignText(text.lines[1], "R9 1 0 9k");
+    std::string fileName = "OLD.CKT";
+    KeyCode key = KEY_NONE;
+    LoadCircuitDialog(console, fileName, text, key);
+    EXPECT_EQ(key, KEY_ESCAPE);
+    EXPECT_EQ(fileName, "OLD.CKT");
+    EXPECT_EQ(Lines(text), std::vector<std::string>{"R9 1 0 9k"});
+    ASSERT_EQ(console.keyCount, 1);
+    EXPECT_EQ(ConsoleReadKey(console).ch, 'q');
+    EXPECT_EQ(RecordedErrors(console), "");
+}
+
 TEST(CircuitDialogs, FailedLoadKeepsTheCircuitInMemory) {
     const std::string unreadable = "File Load Failed:  I/O Error 5 \n";
     const std::string notFound = "File Load Failed: No more files \n";

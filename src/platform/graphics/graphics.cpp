@@ -345,11 +345,7 @@ void GraphicsInit(Graphics& graphics, int16_t& driver, int16_t& mode, std::strin
     graphics.result = GRAPHICS_OK;
 }
 
-int16_t GraphicsResult(Graphics& graphics) {
-    const int16_t code = graphics.result;
-    graphics.result = GRAPHICS_OK;
-    return code;
-}
+int16_t GraphicsResult(const Graphics& graphics) { return graphics.result; }
 
 std::string GraphicsErrorText(int16_t code) {
     switch (code) {

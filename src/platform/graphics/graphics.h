@@ -161,8 +161,10 @@ bool GraphicsAdapterFromName(std::string_view name, GraphicsAdapter& adapter);
 // for; with every driver registered from memory it is empty.
 void GraphicsInit(Graphics& graphics, int16_t& driver, int16_t& mode, std::string_view searchPath);
 
-// The result of the last operation.  Reading it clears it to GRAPHICS_OK.
-int16_t GraphicsResult(Graphics& graphics);
+// The result of the last operation that gave one (every start-up operation
+// does; a drawing operation only when it refuses).  Reading it changes
+// nothing.
+int16_t GraphicsResult(const Graphics& graphics);
 std::string GraphicsErrorText(int16_t code);
 
 void GraphicsClose(Graphics& graphics);  // harmless when graphics mode is not open

@@ -85,6 +85,7 @@ TEST_F(GraphicsLibrary, StartingAModeThatDoesNotExistFails) {
     GraphicsInit(graphics, driver, mode, "");
     EXPECT_LT(driver, 0);
     EXPECT_EQ(GraphicsResult(graphics), GRAPHICS_INVALID_MODE);
+    EXPECT_EQ(GraphicsResult(graphics), GRAPHICS_INVALID_MODE) << "reading the result leaves it";
     EXPECT_FALSE(GraphicsIsOpen(graphics));
     GraphicsLine(graphics, 0, 0, 10, 10);  // nothing happens while closed
     EXPECT_EQ(GraphicsPixel(graphics, 5, 5), 0);
