@@ -43,17 +43,13 @@ bool Saved(Console& console, std::string_view path, const CircuitText& text) {
 
 }  // namespace
 
-void LoadCircuitDialog(Console& console, std::string& fileName, CircuitText& text, KeyCode& key) {
+DialogOutcome LoadCircuitDialog(Console& console, std::string& fileName, CircuitText& text) {
     NameField field;
-    if (!OpenNameDialog(console, "DISC FILE LOAD", CIRCUIT_PATTERN, field, "")) {
-        key = KEY_ESCAPE;
-        return;
-    }
+    if (!OpenNameDialog(console, "DISC FILE LOAD", CIRCUIT_PATTERN, field, "")) return DialogOutcome::GaveUp;
     std::string name;
     std::string path;
     for (;;) {
-        key = EditName(console, field);
-        if (key == KEY_ESCAPE) return;
+        if (EditName(console, field) == KEY_ESCAPE) return DialogOutcome::GaveUp;
         CompleteName(console, field, CIRCUIT_EXTENSION);
         name = HostName(field);
         const FileResult found = FindNamedFile(FileOperation::Load, name, path);
@@ -68,29 +64,25 @@ void LoadCircuitDialog(Console& console, std::string& fileName, CircuitText& tex
     if (!ReadWatched(console, path, text, report, loaded)) {
         // The keys up to the Escape were typed while the file was read.
         TakeKeysThroughEscape(console);
-        key = KEY_ESCAPE;
-        return;
+        return DialogOutcome::GaveUp;
     }
     if (FileFailed(loaded)) {
         ShowError(console, loaded.text);
         fileName.clear();
-        return;
+        return DialogOutcome::ReadFailed;
     }
     fileName = name;
     ShowReadWarnings(console, report);
+    return DialogOutcome::Done;
 }
 
-void SaveCircuitDialog(Console& console, std::string& fileName, const CircuitText& text, KeyCode& key) {
+DialogOutcome SaveCircuitDialog(Console& console, std::string& fileName, const CircuitText& text) {
     NameField field;
-    if (!OpenNameDialog(console, "DISC FILE SAVE", CIRCUIT_PATTERN, field, fileName)) {
-        key = KEY_ESCAPE;
-        return;
-    }
+    if (!OpenNameDialog(console, "DISC FILE SAVE", CIRCUIT_PATTERN, field, fileName)) return DialogOutcome::GaveUp;
     std::string name;
     bool failed = false;
     do {
-        key = EditName(console, field);
-        if (key == KEY_ESCAPE) break;
+        if (EditName(console, field) == KEY_ESCAPE) return DialogOutcome::GaveUp;
         CompleteName(console, field, CIRCUIT_EXTENSION);
         name = HostName(field);
         std::string path;
@@ -99,19 +91,16 @@ void SaveCircuitDialog(Console& console, std::string& fileName, const CircuitTex
             failed = !Saved(console, name, text);
         } else if (!FileFailed(found)) {
             const ReplaceAnswer answer = AskReplace(console, field);
-            if (answer == ReplaceAnswer::Escape) {
-                key = KEY_ESCAPE;
-                break;
-            }
+            if (answer == ReplaceAnswer::Escape) return DialogOutcome::GaveUp;
             failed = answer == ReplaceAnswer::No || !Saved(console, path, text);
             if (failed) RedrawNameRow(console, field);
-            key = KEY_ENTER;
         } else {
             failed = true;
             ShowError(console, found.text);
         }
     } while (failed);
-    if (key == KEY_ENTER) fileName = name;
+    fileName = name;
+    return DialogOutcome::Done;
 }
 
 // ShowError leaves the key that dismisses a message unread, so the key is

@@ -41,21 +41,20 @@ bool Opened(Console& console, OutputStream& stream, const std::string& path, boo
 
 }  // namespace
 
-void ListFileDialog(Console& console, OutputStream& stream, std::string& name, KeyCode& key) {
+DialogOutcome ListFileDialog(Console& console, OutputStream& stream, std::string& name) {
     NameField field;
-    if (!OpenNameDialog(console, "LIST TO DISC FILE", "*.TXT", field, name)) {
-        key = KEY_ESCAPE;
-        return;
-    }
+    if (!OpenNameDialog(console, "LIST TO DISC FILE", "*.TXT", field, name)) return DialogOutcome::GaveUp;
     OutputName chosen;
-    bool opened = false;
-    while (!opened && ChooseOutputName(console, field, DEFAULT_EXTENSION, chosen, key)) {
-        opened = Opened(console, stream, chosen.path, chosen.replacing);
+    while (ChooseOutputName(console, field, DEFAULT_EXTENSION, chosen)) {
+        if (Opened(console, stream, chosen.path, chosen.replacing)) {
+            name = chosen.name;
+            return DialogOutcome::Done;
+        }
         // As in the save dialog: a "Y" that could not be carried out goes
         // too, so the name is edited where it stands.
-        if (!opened && chosen.replacing) RedrawNameRow(console, field);
+        if (chosen.replacing) RedrawNameRow(console, field);
     }
-    if (opened) name = chosen.name;
+    return DialogOutcome::GaveUp;
 }
 
 FileResult CloseListFile(OutputStream& stream) {

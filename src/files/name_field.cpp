@@ -113,11 +113,9 @@ ReplaceAnswer AskReplace(Console& console, const NameField& field) {
     }
 }
 
-bool ChooseOutputName(Console& console, NameField& field, std::string_view extension, OutputName& chosen,
-                      KeyCode& key) {
+bool ChooseOutputName(Console& console, NameField& field, std::string_view extension, OutputName& chosen) {
     for (;;) {
-        key = EditName(console, field);
-        if (key != KEY_ENTER) return false;
+        if (EditName(console, field) != KEY_ENTER) return false;
         CompleteName(console, field, extension);
         chosen.name = HostName(field);
         const FileResult found = FindNamedFile(FileOperation::OpenListFile, chosen.name, chosen.path);
@@ -131,10 +129,7 @@ bool ChooseOutputName(Console& console, NameField& field, std::string_view exten
             continue;
         }
         const ReplaceAnswer answer = AskReplace(console, field);
-        if (answer == ReplaceAnswer::Escape) {
-            key = KEY_ESCAPE;
-            return false;
-        }
+        if (answer == ReplaceAnswer::Escape) return false;
         if (answer == ReplaceAnswer::Yes) {
             chosen.replacing = true;
             return true;

@@ -45,19 +45,16 @@ std::string ProposedPictureName(std::string_view circuitName) {
     return name;
 }
 
-void SavePictureDialog(Console& console, std::string& name, std::string_view bytes, KeyCode& key, bool& failed) {
+DialogOutcome SavePictureDialog(Console& console, std::string& name, std::string_view bytes) {
     NameField field;
-    if (!OpenNameDialog(console, "SAVE PLOT TO DISC FILE", "*.PNG", field, name)) {
-        failed = true;
-        key = KEY_ESCAPE;
-        return;
-    }
+    if (!OpenNameDialog(console, "SAVE PLOT TO DISC FILE", "*.PNG", field, name)) return DialogOutcome::GaveUp;
     OutputName chosen;
-    bool written = false;
-    while (!written && ChooseOutputName(console, field, PICTURE_EXTENSION, chosen, key)) {
-        written = Written(console, chosen.path, chosen.replacing, bytes);
-        if (!written && chosen.replacing) RedrawNameRow(console, field);
+    while (ChooseOutputName(console, field, PICTURE_EXTENSION, chosen)) {
+        if (Written(console, chosen.path, chosen.replacing, bytes)) {
+            name = chosen.name;
+            return DialogOutcome::Done;
+        }
+        if (chosen.replacing) RedrawNameRow(console, field);
     }
-    failed = !written;
-    if (written) name = chosen.name;
+    return DialogOutcome::GaveUp;
 }

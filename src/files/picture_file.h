@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/name_field.h"
 #include "platform/console/screen.h"
 #include "ui/console_helpers.h"
 
@@ -15,10 +16,10 @@ constexpr std::string_view PICTURE_EXTENSION = ".PNG";
 // ".PNG"; an empty name gives just the extension.
 std::string ProposedPictureName(std::string_view circuitName);
 
-// key 13 with failed false: the picture is in the file, name is its name.
-// key 27: the user gave up (or the directory could not be listed); nothing
-// was written.  A file that cannot be created is said as the list file's
-// ("Error Opening File: "), one that cannot be written as a save's ("File
-// Save Failed: "), and the name is asked for again.  A replaced file is
-// replaced whole, only once every byte is on the disc.
-void SavePictureDialog(Console& console, std::string& name, std::string_view bytes, KeyCode& key, bool& failed);
+// Done: the picture is in the file, name is its name.  GaveUp: the user
+// gave up (or the directory could not be listed); nothing was written.  A
+// file that cannot be created is said as the list file's ("Error Opening
+// File: "), one that cannot be written as a save's ("File Save Failed: "),
+// and the name is asked for again.  A replaced file is replaced whole, only
+// once every byte is on the disc.
+DialogOutcome SavePictureDialog(Console& console, std::string& name, std::string_view bytes);

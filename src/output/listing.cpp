@@ -77,8 +77,9 @@ void BeginScreenListing(Console& console, int16_t pointCount) {
 
 bool BeginFileListing(Console& console, OutputStream& stream, Listing& listing, KeyCode& lastKey) {
     std::string name = ProposedListFileName(listing.name);
-    ListFileDialog(console, stream, name, lastKey);
-    if (lastKey == KEY_ESCAPE) return false;
+    const DialogOutcome opened = ListFileDialog(console, stream, name);
+    lastKey = DialogKey(opened);
+    if (opened != DialogOutcome::Done) return false;
     listing.name = name;
     WriteLines(stream, console, ListingHeader(HostGetDateTime(), listing.name));
     return true;

@@ -108,22 +108,26 @@ bool LoadCommandLineFile(Console& console, ShellState& state) {
 
 void RunScreenCommand(Console& console, ShellState& state, char letter) {
     switch (letter) {
-        case 'L':
-            LoadCircuitDialog(console, state.fileName, state.text, state.lastKey);
+        case 'L': {
+            const DialogOutcome loaded = LoadCircuitDialog(console, state.fileName, state.text);
+            state.lastKey = DialogKey(loaded);
             // The next analysis picks the default nodes of the loaded circuit.
-            if (state.lastKey != KEY_ESCAPE) ForgetNodeChoice(state.parameters);
+            if (loaded != DialogOutcome::GaveUp) ForgetNodeChoice(state.parameters);
             // A failed read kept the text and emptied the name.
-            if (state.lastKey == KEY_ENTER && !state.fileName.empty()) {
+            if (loaded == DialogOutcome::Done) {
                 RescueNoteFiled(state);
             } else {
                 RescueNoteName(state);
             }
             break;
+        }
         case 'E': EditCircuitText(console, state.text, state.lastKey, state.insertMode); break;
-        case 'S':
-            SaveCircuitDialog(console, state.fileName, state.text, state.lastKey);
-            if (state.lastKey == KEY_ENTER) RescueNoteFiled(state);
+        case 'S': {
+            const DialogOutcome saved = SaveCircuitDialog(console, state.fileName, state.text);
+            state.lastKey = DialogKey(saved);
+            if (saved == DialogOutcome::Done) RescueNoteFiled(state);
             break;
+        }
         default: state.lastKey = KEY_ESCAPE; break;
     }
 }

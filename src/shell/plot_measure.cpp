@@ -134,12 +134,10 @@ void SavePicture(PlotSession& session) {
         const Graphics* shown = session.console.graphics;
         session.console.graphics = nullptr;
         std::string name = ProposedPictureName(session.fileName);
-        KeyCode key = KEY_NONE;
-        bool failed = false;
-        SavePictureDialog(session.console, name,
-                          std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), key, failed);
+        const DialogOutcome saved = SavePictureDialog(
+            session.console, name, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
         session.console.graphics = shown;
-        if (key != KEY_ESCAPE && !failed) result = "Plot saved: " + name;
+        if (saved == DialogOutcome::Done) result = "Plot saved: " + name;
     } else {
         result = "Plot not saved: " + error;
     }
