@@ -4,7 +4,6 @@
 #include "shell/batch_plot.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -101,8 +100,7 @@ void ApplyPlotOptions(const PlotOptions& options, AnalysisParameters& parameters
 int WritePlotPicture(const PlotOptions& options, std::string_view fileName, const AnalysisParameters& parameters,
                      const BatchSweepResult& result, const SweepPoints* reference) {
     // The picture must not take the place of the circuit it shows.
-    std::error_code ignored;
-    if (options.png != "-" && std::filesystem::equivalent(options.png, std::string(fileName), ignored)) {
+    if (options.png != "-" && HostSameFile(options.png, fileName)) {
         return RefuseOption("--png " + options.png + " names the circuit file itself");
     }
     // The plot's own display: nothing shows it, it only becomes the PNG.
