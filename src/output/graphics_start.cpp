@@ -49,8 +49,8 @@ void StartGraphics(Console& console, Graphics& graphics, KeyCode& key) {
     const std::string failure = OpenGraphicsMode(graphics);
     if (failure.empty()) return;
     // The library's code is told once: the messages after the first carry
-    // its text for success in its place, as those of the original program
-    // did, whose reading of the code cleared it.
+    // its text for success in its place, the text a library gives whose
+    // reading of its code clears it.
     const std::string first = FailureReason(failure, GraphicsResult(graphics)) + ". Press ESCAPE";
     const std::string later = FailureReason(failure, GRAPHICS_OK) + ". Press ESCAPE";
     ShowErrorUntilEscape(console, first, later, key);
