@@ -6,7 +6,9 @@
 #include "editor/line_editor.h"
 #include "files/directory_listing.h"
 #include "files/file_result.h"
+#include "platform/host/host_files.h"
 #include "platform/host/names.h"
+#include "platform/host/result_codes.h"
 #include "ui/console_helpers.h"
 
 namespace {
@@ -113,7 +115,8 @@ ReplaceAnswer AskReplace(Console& console, const NameField& field) {
     }
 }
 
-bool ChooseOutputName(Console& console, NameField& field, std::string_view extension, OutputName& chosen) {
+bool ChooseOutputName(Console& console, NameField& field, std::string_view extension, OutputName& chosen,
+                      bool refuseUnwritable) {
     for (;;) {
         if (EditName(console, field) != KEY_ENTER) return false;
         CompleteName(console, field, extension);
@@ -126,6 +129,12 @@ bool ChooseOutputName(Console& console, NameField& field, std::string_view exten
         }
         if (FileFailed(found)) {
             ShowError(console, found.text);
+            continue;
+        }
+        if (refuseUnwritable && !HostWriteFailure(chosen.path).empty()) {
+            ShowError(
+                console,
+                FileFailure(FileOperation::OpenListFile, FileOutcome::OpenFailed, DOS_OK, DOS_ACCESS_DENIED).text);
             continue;
         }
         const ReplaceAnswer answer = AskReplace(console, field);

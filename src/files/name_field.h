@@ -80,5 +80,8 @@ struct OutputName {
 // `chosen`); a name whose directory cannot be searched is said and edited
 // again, and after N the row is drawn again for editing.  False when the
 // user gave up: Escape in the field or at the question.  A name never
-// matches as a pattern.
-bool ChooseOutputName(Console& console, NameField& field, std::string_view extension, OutputName& chosen);
+// matches as a pattern.  With `refuseUnwritable`, a name of a kind no
+// output is written to (a FIFO, a socket) is refused as its open would
+// refuse it, before the question.
+bool ChooseOutputName(Console& console, NameField& field, std::string_view extension, OutputName& chosen,
+                      bool refuseUnwritable = false);

@@ -40,7 +40,12 @@ bool Written(Console& console, const std::string& path, bool replacing, std::str
 }  // namespace
 
 std::string ProposedPictureName(std::string_view circuitName) {
-    std::string name(circuitName.substr(0, circuitName.find('.')));
+    const std::size_t slash = circuitName.rfind('/');
+    const std::size_t base = slash == std::string_view::npos ? 0 : slash + 1;
+    const std::size_t dot = circuitName.find('.', base);
+    std::string name(circuitName.substr(0, dot));
+    // Nothing before the extension would give a hidden file no listing shows.
+    if (name.size() == base) name.append(UNNAMED_PICTURE);
     name.append(PICTURE_EXTENSION);
     return name;
 }
@@ -49,7 +54,7 @@ DialogOutcome SavePictureDialog(Console& console, std::string& name, std::string
     NameField field;
     if (!OpenNameDialog(console, "SAVE PLOT TO DISC FILE", "*.PNG", field, name)) return DialogOutcome::GaveUp;
     OutputName chosen;
-    while (ChooseOutputName(console, field, PICTURE_EXTENSION, chosen)) {
+    while (ChooseOutputName(console, field, PICTURE_EXTENSION, chosen, true)) {
         if (Written(console, chosen.path, chosen.replacing, bytes)) {
             name = chosen.name;
             return DialogOutcome::Done;
