@@ -1,8 +1,9 @@
 // The plot's key loop.  Each key that changes the picture changes only what
-// it owns: the cursor's column, which it puts back as it was, and the footer
-// row.  The saved picture is the one on display with the cursor taken away
-// and the file line as a picture in a file has it, so it equals what
-// qz --plot --png draws for the same sweep.
+// it owns: the marks on the graphics overlay (the cursor, the mark, the
+// band's edges), which leave the picture beneath as drawn, and the footer
+// row.  The saved picture is the one on display without the marks and with
+// the file line as a picture in a file has it, so it equals what qz --plot
+// --png draws for the same sweep.
 #include "shell/plot_measure.h"
 
 #include <cctype>
@@ -12,11 +13,27 @@
 #include "files/picture_file.h"
 #include "output/plot_cursor.h"
 #include "output/plot_frame.h"
+#include "output/plot_prompt.h"
+#include "output/plot_readout.h"
 #include "output/traces.h"
+#include "shell/batch_request.h"
 
 namespace {
 
 constexpr int16_t PAGE_POINTS = 10;
+constexpr std::string_view FREQUENCY_PROMPT = "Go to frequency: ";
+constexpr std::string_view DEPTH_PROMPT = "Band depth, dB below the peak: ";
+
+// Where the cursor or the mark stands: a sweep point, or a frequency of its
+// own computed on the engine (G).  point is the sweep point the cursor keys
+// go on from: the one it stands on, or the nearest.
+struct PlotPlace {
+    bool shown = false;
+    bool exact = false;
+    int16_t point = 0;
+    MeasuredPoint measured;
+    PlotLine line;
+};
 
 struct PlotSession {
     Console& console;
@@ -25,39 +42,75 @@ struct PlotSession {
     const AnalysisParameters& parameters;
     const std::string& fileName;
     PlotMemory& memory;
+    PlotArea area;
     TraceScales scales;
-    PlotCursor cursor;
-    int16_t point = -1;  // the cursor's index into the shown points; -1 before the first cursor key
+    PlotPlace cursor;
+    PlotPlace mark;  // shown once Space set it
+    PlotMarks marks;
     bool keptHere = false;
-    std::string footer;  // what the footer shows
+    std::string footer;  // what the measuring keys had the footer show
 };
 
 int16_t Count(const PlotSession& session) { return session.memory.shown.count; }
+
+std::span<const ResponsePoint> Shown(const PlotSession& session) { return KeptPoints(session.memory.shown); }
+
+Probe ProbeOf(const PlotSession& session) {
+    return Probe{UsableNodeCount(session.model.highestNode, session.model.groundIsZero), session.parameters.inputNode,
+                 session.parameters.outputNode};
+}
 
 void ShowFooter(PlotSession& session, std::string text) {
     session.footer = std::move(text);
     DrawPlotFooter(session.graphics, session.footer);
 }
 
-std::string Readout(const PlotSession& session) {
-    const SweepPoints& shown = session.memory.shown;
-    const auto i = static_cast<std::size_t>(session.point);
-    const ResponsePoint& point = shown.points[i];
+void DrawMarks(PlotSession& session) {
+    session.marks.cursor = session.cursor.shown ? session.cursor.line : PlotLine{};
+    session.marks.mark = session.mark.shown ? session.mark.line : PlotLine{};
+    DrawPlotMarks(session.graphics, session.marks);
+}
+
+std::string PointReadout(const PlotSession& session) {
+    const ResponsePoint& point = session.cursor.measured.point;
     double referenceLevel = 0;
     const bool hasDifference = session.memory.referenceDrawn && session.memory.hasReference && !session.keptHere &&
                                !PointFailed(point) &&
                                KeptLevelAt(session.memory.reference, point.frequency, referenceLevel);
-    return CursorReadout(point, shown.hasDelay[i], hasDifference,
-                         static_cast<double>(static_cast<long double>(point.level) - referenceLevel));
+    return CursorReadout(point, session.cursor.measured.hasDelay, hasDifference,
+                         static_cast<double>(static_cast<long double>(point.level) - referenceLevel),
+                         session.cursor.exact);
+}
+
+// The cursor's point, or with a mark the difference from the mark to it.
+std::string CursorFooter(const PlotSession& session) {
+    if (!session.mark.shown) return PointReadout(session);
+    const ResponsePoint& from = session.mark.measured.point;
+    const ResponsePoint& to = session.cursor.measured.point;
+    const double phaseChange = PhaseChange(Shown(session), from.frequency, from.phase, to.frequency, to.phase);
+    return DifferenceReadout(ReadoutPoint{from, session.mark.exact}, ReadoutPoint{to, session.cursor.exact},
+                             phaseChange);
+}
+
+void SetLine(const PlotSession& session, PlotPlace& place, int16_t x) {
+    place.shown = true;
+    place.line = PlotLineAt(session.area, session.scales, session.parameters.levelReference, x, place.measured.point,
+                            place.measured.hasDelay);
 }
 
 void PlaceCursor(PlotSession& session, int point) {
     const int last = Count(session) - 1;
-    session.point = static_cast<int16_t>(point < 0 ? 0 : point > last ? last : point);
-    ShowPlotCursor(session.graphics, session.cursor, TraceX(session.scales, static_cast<int16_t>(session.point + 1)));
+    PlotPlace& cursor = session.cursor;
+    cursor.point = static_cast<int16_t>(point < 0 ? 0 : point > last ? last : point);
+    cursor.exact = false;
+    const auto i = static_cast<std::size_t>(cursor.point);
+    cursor.measured = MeasuredPoint{session.memory.shown.points[i], session.memory.shown.hasDelay[i]};
+    SetLine(session, cursor, TraceX(session.scales, static_cast<int16_t>(cursor.point + 1)));
+    DrawMarks(session);
 }
 
-// Left, Right, PgUp, PgDn, Home, End; false for any other key.
+// Left, Right, PgUp, PgDn, Home, End; false for any other key.  PgUp goes
+// the way Right does, up in frequency on a rising axis.
 bool MoveCursor(PlotSession& session, KeyCode code) {
     int step = 0;
     switch (code) {
@@ -69,23 +122,91 @@ bool MoveCursor(PlotSession& session, KeyCode code) {
         case KEY_END: PlaceCursor(session, Count(session) - 1); return true;
         default: return false;
     }
-    PlaceCursor(session, session.point < 0 ? (Count(session) - 1) / 2 : session.point + step);
+    PlaceCursor(session, session.cursor.shown ? session.cursor.point + step : (Count(session) - 1) / 2);
     return true;
 }
 
+// Space: the mark where the cursor stands (on the middle point before any
+// cursor key), or away when there is one.
+void ToggleMark(PlotSession& session) {
+    if (session.mark.shown) {
+        session.mark.shown = false;
+    } else {
+        if (!session.cursor.shown) PlaceCursor(session, (Count(session) - 1) / 2);
+        session.mark = session.cursor;
+    }
+    DrawMarks(session);
+    ShowFooter(session, CursorFooter(session));
+}
+
+// The frequency the axis runs over, either way round.
+bool OnTheAxis(const PlotSession& session, double f) {
+    const double start = session.parameters.startFrequency, stop = session.parameters.stopFrequency;
+    return f >= std::min(start, stop) && f <= std::max(start, stop);
+}
+
+// The entry typed on the footer; on Escape the footer as it was, and false.
+bool AskOnFooter(PlotSession& session, std::string_view prompt, std::string& typed) {
+    if (ReadFooterEntry(session.console, session.graphics, prompt, typed)) return true;
+    DrawPlotFooter(session.graphics, session.footer);
+    return false;
+}
+
+// G: the cursor at a typed frequency, computed there on the engine.
+void GoToFrequency(PlotSession& session) {
+    std::string typed;
+    if (!AskOnFooter(session, FREQUENCY_PROMPT, typed)) return;
+    double f = 0;
+    std::string why;
+    if (!ReadFrequencyText(typed, f, why) || !(f > 0)) {
+        ShowFooter(session, "Not a frequency: " + typed);
+        return;
+    }
+    if (!OnTheAxis(session, f)) {
+        ShowFooter(session, "Not on the plot: " + typed);
+        return;
+    }
+    ResponseWork work;
+    PlotPlace& cursor = session.cursor;
+    cursor.measured = MeasureAt(session.model, work, ProbeOf(session), f);
+    cursor.exact = true;
+    cursor.point = NearestPoint(Shown(session), f, session.parameters.linearAxis);
+    SetLine(session, cursor, TraceFrequencyX(session.parameters, session.area.width, f));
+    DrawMarks(session);
+    ShowFooter(session, CursorFooter(session));
+}
+
+// B (and D): the band, its edges marked on the frame, the cursor on the
+// sweep point nearest its lower edge.
 void FindPlotBand(PlotSession& session) {
-    const Probe probe{UsableNodeCount(session.model.highestNode, session.model.groundIsZero),
-                      session.parameters.inputNode, session.parameters.outputNode};
     ResponseWork work;
     Band band;
-    FindBand(session.model, work, probe, KeptPoints(session.memory.shown), DEFAULT_BAND_DROP_DB,
+    FindBand(session.model, work, ProbeOf(session), Shown(session), session.memory.bandDrop,
              session.parameters.linearAxis, band);
+    const BandEdge* edges[] = {&band.lower, &band.upper};
+    for (std::size_t i = 0; i < session.marks.edges.size(); ++i) {
+        session.marks.edges[i] =
+            PlotEdge{edges[i]->found, TraceFrequencyX(session.parameters, session.area.width, edges[i]->frequency)};
+    }
     if (band.lower.found) {
         PlaceCursor(session, band.lower.nearestPoint);
     } else if (band.upper.found) {
         PlaceCursor(session, band.upper.nearestPoint);
+    } else {
+        DrawMarks(session);
     }
-    ShowFooter(session, BandReadout(band));
+    ShowFooter(session, BandReadout(band, session.memory.bandDrop));
+}
+
+// D: another depth, then the band again.
+void AskBandDepth(PlotSession& session) {
+    std::string typed;
+    if (!AskOnFooter(session, DEPTH_PROMPT, typed)) return;
+    if (!ReadBandDrop(typed, session.memory.bandDrop)) {
+        ShowFooter(session, "Not a depth of 0 to 200dB: " + typed);
+        return;
+    }
+    FindPlotBand(session);
 }
 
 // The highest level, the first of equal ones, as the band takes it.
@@ -102,7 +223,7 @@ void ShowPeak(PlotSession& session) {
         return;
     }
     PlaceCursor(session, peak);
-    ShowFooter(session, Readout(session));
+    ShowFooter(session, CursorFooter(session));
 }
 
 void KeepReference(PlotSession& session) {
@@ -123,8 +244,7 @@ void KeepReference(PlotSession& session) {
 // screen, which the terminal shows while the display is not handed to it.
 void SavePicture(PlotSession& session) {
     Graphics& graphics = session.graphics;
-    const bool cursorShown = session.cursor.shown;
-    HidePlotCursor(graphics, session.cursor);
+    HidePlotMarks(graphics);
     DrawPlotFooter(graphics, PlotFileLine(session.fileName, PlotMedium::File));
     std::vector<uint8_t> png;
     std::string error;
@@ -141,18 +261,44 @@ void SavePicture(PlotSession& session) {
     } else {
         result = "Plot not saved: " + error;
     }
-    if (cursorShown) PlaceCursor(session, session.point);
-    // Given up: the footer shows again what it showed before.
-    ShowFooter(session, result.empty() ? session.footer : result);
+    DrawMarks(session);
+    // Given up: the footer shows again what the measuring keys had it show.
+    // The save's own word is not kept for that, so that a later dialog given
+    // up does not show a "Plot saved" that is no longer news.
+    DrawPlotFooter(graphics, result.empty() ? session.footer : result);
+}
+
+void RunLetter(PlotSession& session, char letter) {
+    switch (std::toupper(static_cast<unsigned char>(letter))) {
+        case ' ': ToggleMark(session); break;
+        case 'G': GoToFrequency(session); break;
+        case 'B': FindPlotBand(session); break;
+        case 'D': AskBandDepth(session); break;
+        case 'P': ShowPeak(session); break;
+        case 'K': KeepReference(session); break;
+        case 'W': SavePicture(session); break;
+        default: break;
+    }
 }
 
 }  // namespace
 
 void MeasurePlot(Console& console, Graphics& graphics, const NetworkModel& model, const AnalysisParameters& parameters,
                  const std::string& fileName, PlotMemory& memory, KeyCode& lastKey) {
-    PlotSession session{console, graphics, model, parameters, fileName, memory, {}, {}, -1, false, {}};
-    session.scales = ComputeTraceScales(GetPlotArea(graphics), parameters);
-    session.footer = PlotFileLine(fileName, PlotMedium::Screen);
+    const PlotArea area = GetPlotArea(graphics);
+    PlotSession session{console,
+                        graphics,
+                        model,
+                        parameters,
+                        fileName,
+                        memory,
+                        area,
+                        ComputeTraceScales(area, parameters),
+                        {},
+                        {},
+                        {},
+                        false,
+                        PlotFileLine(fileName, PlotMedium::Screen)};
     while (true) {
         char ch = 0;
         KeyCode code = KEY_NONE;
@@ -161,16 +307,9 @@ void MeasurePlot(Console& console, Graphics& graphics, const NetworkModel& model
         if (code == KEY_ESCAPE) return;
         if (Count(session) == 0) continue;
         if (MoveCursor(session, code)) {
-            ShowFooter(session, Readout(session));
-            continue;
-        }
-        if (code != KEY_NONE) continue;
-        switch (std::toupper(static_cast<unsigned char>(ch))) {
-            case 'B': FindPlotBand(session); break;
-            case 'P': ShowPeak(session); break;
-            case 'K': KeepReference(session); break;
-            case 'W': SavePicture(session); break;
-            default: break;
+            ShowFooter(session, CursorFooter(session));
+        } else if (code == KEY_NONE) {
+            RunLetter(session, ch);
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -27,6 +28,8 @@ const std::filesystem::path EXAMPLES = QZ_EXAMPLES;
 constexpr uint32_t FRAME_GREY = 0xAAAAAA;
 constexpr uint32_t LEVEL_YELLOW = 0xFFFF55;
 constexpr uint32_t PHASE_GREEN = 0x00AA00;
+constexpr uint32_t CURSOR_CYAN = 0x55FFFF;
+constexpr uint32_t MARK_MAGENTA = 0xFF55FF;
 
 // Pixels near a colour: a sixel image carries its colours in percent, so
 // 0xAA comes back as 0xAB.
@@ -124,10 +127,13 @@ TEST_F(TerminalPicture, KittyShowsThePlotAsAnImageAndTakesItAway) {
                  "qz-kitty");
 }
 
-// The cursor in a real kitty: a white line appears on the plot with the
-// first cursor key and moves with the next ones; W asks for the name on the
-// text screen and shows the plot again; Escape takes it away.
-TEST_F(TerminalPicture, KittyShowsTheCursorOnThePlot) {
+// The measuring keys in a real kitty: the cursor, a light cyan line,
+// appears on the plot with the first cursor key and moves with the next
+// ones, inside the frame at the first point; Space leaves the light magenta
+// mark; G puts the cursor at a typed frequency; B marks the band's edges;
+// W asks for the name on the text screen and shows the plot again, and
+// Escape takes it away.
+TEST_F(TerminalPicture, KittyShowsTheMeasuringMarksOnThePlot) {
     std::string error;
     ASSERT_TRUE(XStart(session, error)) << error;
     const std::vector<std::string> kitty = {"kitty",
@@ -164,28 +170,62 @@ TEST_F(TerminalPicture, KittyShowsTheCursorOnThePlot) {
         },
         counts))
         << Describe(counts);
-    const long whiteBefore = CountOf(drawn, 0xFFFFFF);
+    PixelBox frame;
+    ASSERT_TRUE(XColourBox(session, "plot.png", FRAME_GREY, frame));
+    EXPECT_LT(CountOf(drawn, CURSOR_CYAN) + CountOf(drawn, MARK_MAGENTA), 50) << "nothing else in their colours";
     XKeys(session, {"Right"});
     ASSERT_TRUE(XWaitForScreenshot(
         session, "cursor.png",
-        [whiteBefore](const ColourCounts& now) { return PlotShown(now) && CountOf(now, 0xFFFFFF) > whiteBefore + 300; },
-        counts))
-        << "white " << CountOf(counts, 0xFFFFFF) << " before " << whiteBefore << "; " << Describe(counts);
-    const long whiteWithCursor = CountOf(counts, 0xFFFFFF);
-    // On the first point the line covers the frame's left edge, so less
-    // grey shows than with the line in the middle.
-    const long greyInTheMiddle = Near(counts, FRAME_GREY);
+        [](const ColourCounts& now) { return PlotShown(now) && CountOf(now, CURSOR_CYAN) > 600; }, counts))
+        << Describe(counts);
+    PixelBox cursor;
+    ASSERT_TRUE(XColourBox(session, "cursor.png", CURSOR_CYAN, cursor));
+    EXPECT_NEAR(cursor.left - frame.left, 270, 6) << "the middle point";
+    // Home: the line just inside the frame's left edge, which stays grey.
     XKeys(session, {"Home"});
     ASSERT_TRUE(XWaitForScreenshot(
         session, "home.png",
-        [greyInTheMiddle](const ColourCounts& now) {
-            return PlotShown(now) && Near(now, FRAME_GREY) < greyInTheMiddle - 200;
+        [&](const ColourCounts& now) {
+            PixelBox box;
+            return PlotShown(now) && XColourBox(session, "home.png", CURSOR_CYAN, box) && box.right - frame.left < 10;
         },
         counts))
-        << "grey " << Near(counts, FRAME_GREY) << " with the cursor in the middle " << greyInTheMiddle << "; "
         << Describe(counts);
-    EXPECT_GT(CountOf(counts, 0xFFFFFF), whiteBefore + 300) << "the cursor stands on the first point";
-    EXPECT_GT(whiteWithCursor, whiteBefore);
+    ASSERT_TRUE(XColourBox(session, "home.png", CURSOR_CYAN, cursor));
+    EXPECT_GT(cursor.left, frame.left) << "inside the frame";
+    EXPECT_GE(Near(counts, FRAME_GREY), Near(drawn, FRAME_GREY) - 100) << "the frame's edge not covered";
+    // Space, then the cursor on: the mark stays at the first point.
+    XKeys(session, {"space", "Page_Up", "Page_Up"});
+    ASSERT_TRUE(XWaitForScreenshot(
+        session, "mark.png",
+        [](const ColourCounts& now) {
+            return PlotShown(now) && CountOf(now, MARK_MAGENTA) > 600 && CountOf(now, CURSOR_CYAN) > 600;
+        },
+        counts))
+        << Describe(counts);
+    // G: the cursor at 1 MHz, two thirds of the way.
+    XKeys(session, {"space", "g", "1", "M", "Return"});
+    ASSERT_TRUE(XWaitForScreenshot(
+        session, "goto.png",
+        [&](const ColourCounts& now) {
+            PixelBox box;
+            return PlotShown(now) && CountOf(now, MARK_MAGENTA) < 50 &&
+                   XColourBox(session, "goto.png", CURSOR_CYAN, box) && std::abs(box.left - frame.left - 360) < 6;
+        },
+        counts))
+        << Describe(counts);
+    // B: the cursor on the band's edge, whose ticks stand on the frame's
+    // top and bottom edges, in the cursor's colour.
+    XKeys(session, {"b"});
+    ASSERT_TRUE(XWaitForScreenshot(
+        session, "band.png",
+        [&](const ColourCounts& now) {
+            PixelBox box;
+            return PlotShown(now) && XColourBox(session, "band.png", CURSOR_CYAN, box) && box.top == frame.top &&
+                   box.bottom == frame.bottom && std::abs(box.left - frame.left - 180) < 6;
+        },
+        counts))
+        << Describe(counts);
     // W: the name is asked for on the text screen, the picture then comes
     // back and is in the file.
     XKeys(session, {"w"});
@@ -362,9 +402,26 @@ TEST_F(TmuxPicture, MeasuringKeysReadTheTextPlot) {
     WaitForAnywhere("31.62kHz  31.61m  -30.00dB  -88.19  159.0nS");
     WaitGone("Escape to End");
     Keys("b");
-    WaitForAnywhere("-3dB: 997.6 Hz");
+    WaitForAnywhere("upper -3dB: 997.6 Hz");
+    Keys("d");
+    WaitForAnywhere("Band depth, dB below the peak: _");
+    Type("6");
+    Keys("Enter");
+    WaitForAnywhere("upper -6dB: ");
     Keys("p");
     WaitForAnywhere("1.000 Hz  1.000  -0.00dB  -0.06");
+    // The mark at the peak, the cursor at 10 kHz typed: the difference.
+    Keys("Space");
+    WaitForAnywhere("1.000 Hz>1.000 Hz  \u03B4f 0.000 Hz  \u03B4dB 0.00  \u03B4deg 0.0");
+    Keys("g");
+    WaitForAnywhere("Go to frequency: _");
+    Type("10k");
+    WaitForAnywhere("Go to frequency: 10k_");
+    Keys("Enter");
+    WaitForAnywhere("1.000 Hz>@10.00kHz  \u03B4f 10.00kHz  \u03B4dB -20.");
+    WaitForAnywhere("slope -5.0dB/dec");
+    Keys("Space");
+    WaitForAnywhere("@10.00kHz  ");
     Keys("k");
     WaitForAnywhere("Reference kept");
     Keys("w");
@@ -388,6 +445,81 @@ TEST_F(TmuxPicture, MeasuringKeysReadTheTextPlot) {
     WaitForAnywhere("Reference replaced by this plot");
     Keys("k");
     WaitForAnywhere("Reference dropped");
+    Keys("Escape");
+    WaitForMenu();
+}
+
+// The cells of the text plot in rows of cells, as tmux shows them.
+std::vector<std::vector<ShownCell>> ShownCells(const std::vector<std::string>& coloured) {
+    std::vector<std::vector<ShownCell>> rows;
+    for (const std::string& row : coloured) rows.push_back(CellsOf(row));
+    return rows;
+}
+
+// The columns where two captures differ, the footer row left out.
+std::vector<std::size_t> ChangedColumns(const std::vector<std::vector<ShownCell>>& a,
+                                        const std::vector<std::vector<ShownCell>>& b) {
+    std::vector<std::size_t> columns;
+    for (std::size_t r = 0; r + 1 < a.size() && r + 1 < b.size(); ++r) {
+        for (std::size_t c = 0; c < a[r].size() && c < b[r].size(); ++c) {
+            const bool same = a[r][c].text == b[r][c].text && a[r][c].colour == b[r][c].colour;
+            if (!same && std::find(columns.begin(), columns.end(), c) == columns.end()) columns.push_back(c);
+        }
+    }
+    std::sort(columns.begin(), columns.end());
+    return columns;
+}
+
+// In cells the cursor is a light cyan column (a 16-colour terminal's 14) of
+// its own: moving it changes the cells of its old and its new column and
+// the footer, nothing else, and no grid line moves.
+TEST_F(TmuxPicture, TextCursorChangesOnlyItsOldAndNewColumn) {
+    ASSERT_NO_FATAL_FAILURE(StartOnParameterScreen("", 80, 25));
+    Keys("Enter");
+    WaitForAnywhere("1.000GHz");
+    WaitForSteadyScreen();
+    const auto plain = ShownCells(TmuxCapture(session, true));
+    Keys("Right");
+    WaitForAnywhere("31.62kHz  31.61m");
+    WaitForSteadyScreen();
+    const auto middle = ShownCells(TmuxCapture(session, true));
+    const std::vector<std::size_t> first = ChangedColumns(plain, middle);
+    ASSERT_EQ(first.size(), 1u) << "the cursor's column only";
+    int cursorCells = 0;
+    // Rows 2 to 21: between the frame's top and bottom rows (1 and 22).
+    for (std::size_t r = 2; r + 3 < middle.size(); ++r) {
+        const ShownCell& cell = middle[r][first.front()];
+        cursorCells += (cell.text == "\u2503" || cell.text == "\u254B") && cell.colour == 14 ? 1 : 0;  // ┃ ╋
+    }
+    EXPECT_EQ(cursorCells, static_cast<int>(middle.size()) - 5) << "on every row inside the frame";
+    for (const char* key : {"PPage", "PPage", "NPage", "Left", "End"}) {
+        const auto before = ShownCells(TmuxCapture(session, true));
+        Keys(key);
+        WaitForSteadyScreen();
+        const auto after = ShownCells(TmuxCapture(session, true));
+        EXPECT_LE(ChangedColumns(before, after).size(), 2u) << key;
+        const std::vector<std::size_t> fromPlain = ChangedColumns(plain, after);
+        EXPECT_EQ(fromPlain.size(), 1u) << key << ": the plot beside the cursor as drawn";
+    }
+    Keys("Escape");
+    WaitForMenu();
+}
+
+// A window smaller than 80 x 25 while the plot shows asks for the larger
+// window, and the plot stands again, its readout whole, once it is.
+TEST_F(TmuxPicture, SmallWindowAsksForTheLargerOneWhileThePlotShows) {
+    ASSERT_NO_FATAL_FAILURE(StartOnParameterScreen("", 80, 25));
+    Keys("Enter");
+    WaitForAnywhere("1.000GHz");
+    WaitForSteadyScreen();
+    Keys("Right");
+    WaitForAnywhere("31.62kHz  31.61m  -30.00dB  -88.19  159.0nS");
+    TmuxResize(session, 70, 25);
+    WaitForAnywhere("qz needs a terminal of at least 80 x 25; please enlarge the window");
+    Keys("Left");  // kept until the plot shows again
+    TmuxResize(session, 80, 25);
+    WaitForAnywhere("NETWORK RESPONSE");
+    WaitForAnywhere("25.12kHz  ");
     Keys("Escape");
     WaitForMenu();
 }

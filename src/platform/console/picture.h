@@ -10,6 +10,7 @@
 // highest.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -56,9 +57,20 @@ void ScalePictureKeepingLabels(const GraphicsPictureView& picture, int maxWidth,
 // frame on the row of its own height within the frame, a text that would
 // land on another on the nearest free row, below first.  A cell without
 // anything has the character 0.
+//
+// The overlay (the plot's cursor, its mark, the edges of a band) is left out
+// of all that: the grid, the curves and the texts are found in the picture
+// beneath it, so that moving a mark changes no cell but those of its own
+// columns.  A vertical line of the overlay inside the frame (a column of
+// one overlay colour down most of the frame's inside, a dotted one down a
+// third of it or more; a line two pixels wide is one) stands in the cell
+// column of its first pixel, in its colour, on every row between the frame's
+// top and bottom rows: solid "┃" ("|"), "╋" ("+") where a curve crosses
+// it; dotted "┊" ("!").  Where its pixels reach the frame's top or bottom
+// edge they mark it with "▼" ("v") or "▲" ("^").
 enum class CellCharacters : uint8_t {
     Unicode,  // braille curves, box-drawing frame and grid
-    Ascii,    // for a locale without UTF-8: ASCII only, "+-" for the plus-minus sign
+    Ascii,    // for a locale without UTF-8: ASCII only, "+-" for the plus-minus sign, "d" for the small delta
 };
 struct PictureCell {
     char32_t ch = 0;
@@ -69,9 +81,12 @@ struct CellPicture {
     int rowCount = 0;
     std::vector<PictureCell> cells;  // row by row
     // The rendering's work: which pixels of the picture a text covers, so
-    // that the dots leave them out.  Kept with the cells so that a picture
-    // drawn again reuses it.
+    // that the dots leave them out; while an overlay is shown, the picture
+    // beneath it and each pixel's overlay colour (0: none).  Kept with the
+    // cells so that a picture drawn again reuses them.
     std::vector<bool> textPixels;
+    std::vector<std::array<std::array<uint8_t, GRAPHICS_MAX_WIDTH>, GRAPHICS_MAX_HEIGHT>> beneath;
+    std::vector<uint8_t> overlaid;
 };
 void RenderCells(const GraphicsPictureView& picture, int columnCount, int rowCount, CellCharacters characters,
                  CellPicture& cells);
