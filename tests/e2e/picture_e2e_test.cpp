@@ -130,9 +130,10 @@ TEST_F(TerminalPicture, KittyShowsThePlotAsAnImageAndTakesItAway) {
 // The measuring keys in a real kitty: the cursor, a light cyan line,
 // appears on the plot with the first cursor key and moves with the next
 // ones, inside the frame at the first point; Space leaves the light magenta
-// mark; G puts the cursor at a typed frequency; B marks the band's edges;
-// W asks for the name on the text screen and shows the plot again, and
-// Escape takes it away.
+// mark; G puts the cursor at a typed frequency; B marks the band's edges, D
+// finds them again at another depth, P puts the cursor on the peak; W asks
+// for the name on the text screen and shows the plot again, and Escape
+// takes it away.
 TEST_F(TerminalPicture, KittyShowsTheMeasuringMarksOnThePlot) {
     std::string error;
     ASSERT_TRUE(XStart(session, error)) << error;
@@ -223,6 +224,28 @@ TEST_F(TerminalPicture, KittyShowsTheMeasuringMarksOnThePlot) {
             PixelBox box;
             return PlotShown(now) && XColourBox(session, "band.png", CURSOR_CYAN, box) && box.top == frame.top &&
                    box.bottom == frame.bottom && std::abs(box.left - frame.left - 180) < 6;
+        },
+        counts))
+        << Describe(counts);
+    // D: at 6 dB below the peak the edge, and the cursor with it, lie
+    // further up in frequency.
+    XKeys(session, {"d", "6", "Return"});
+    ASSERT_TRUE(XWaitForScreenshot(
+        session, "depth.png",
+        [&](const ColourCounts& now) {
+            PixelBox box;
+            return PlotShown(now) && XColourBox(session, "depth.png", CURSOR_CYAN, box) && box.top == frame.top &&
+                   box.left - frame.left > 186;
+        },
+        counts))
+        << Describe(counts);
+    // P: the cursor on the peak, the first point, beside the edge's ticks.
+    XKeys(session, {"p"});
+    ASSERT_TRUE(XWaitForScreenshot(
+        session, "peak.png",
+        [&](const ColourCounts& now) {
+            PixelBox box;
+            return PlotShown(now) && XColourBox(session, "peak.png", CURSOR_CYAN, box) && box.left - frame.left < 4;
         },
         counts))
         << Describe(counts);
