@@ -411,6 +411,18 @@ TEST_F(Picture, TextsShowTheirCodePage437Characters) {
         << Screen(cells);
     RenderCells(GraphicsPicture(graphics), 80, 25, CellCharacters::Ascii, cells);
     EXPECT_NE(RowOf(cells, 24).find(U"\u00B5F +-\u00B0"), std::u32string::npos) << Screen(cells);
+
+    // The measuring plot's small delta, "d" where the locale has no delta.
+    GraphicsClose(graphics);
+    SetUp();
+    DrawPlot(graphics,
+             "\xEB"
+             "f 9.010kHz  \xEB"
+             "dB -20.04");
+    RenderCells(GraphicsPicture(graphics), 80, 25, CellCharacters::Unicode, cells);
+    EXPECT_NE(RowOf(cells, 24).find(U"\u03B4f 9.010kHz  \u03B4dB -20.04"), std::u32string::npos) << Screen(cells);
+    RenderCells(GraphicsPicture(graphics), 80, 25, CellCharacters::Ascii, cells);
+    EXPECT_NE(RowOf(cells, 24).find(U"df 9.010kHz  ddB -20.04"), std::u32string::npos) << Screen(cells);
 }
 
 TEST_F(Picture, KittyCommandsCarryThePngInPieces) {
