@@ -9,71 +9,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "e2e/picture_e2e.h"
 #include "e2e/qz_e2e.h"
 #include "e2e/tmux_driver.h"
 #include "e2e/x_driver.h"
 
 namespace {
 
-const std::string QZ = QZ_PROGRAM;
-const std::filesystem::path EXAMPLES = QZ_EXAMPLES;
-
-constexpr uint32_t FRAME_GREY = 0xAAAAAA;
-constexpr uint32_t LEVEL_YELLOW = 0xFFFF55;
-constexpr uint32_t PHASE_GREEN = 0x00AA00;
-constexpr uint32_t CURSOR_CYAN = 0x55FFFF;
-constexpr uint32_t MARK_MAGENTA = 0xFF55FF;
-
-// Pixels near a colour: a sixel image carries its colours in percent, so
-// 0xAA comes back as 0xAB.
-long Near(const ColourCounts& counts, uint32_t colour) {
-    long n = 0;
-    for (const auto& [c, count] : counts) {
-        bool near = true;
-        for (int shift : {0, 8, 16}) {
-            const int a = int((c >> shift) & 0xFF), b = int((colour >> shift) & 0xFF);
-            near = near && a - b <= 2 && b - a <= 2;
-        }
-        if (near) n += count;
-    }
-    return n;
-}
-
-// A plot is on show: the frame and grid lines, the level and the phase.
-bool PlotShown(const ColourCounts& counts) {
-    return Near(counts, FRAME_GREY) > 3000 && Near(counts, LEVEL_YELLOW) > 300 && Near(counts, PHASE_GREEN) > 300;
-}
-
-// Nothing of the plot is left, and the text screen shows something.  The
-// smoothed edges of the terminal's letters may have a few pixels of any
-// grey, never a plot's worth.
-bool PlotGone(const ColourCounts& counts) {
-    long lit = 0;
-    for (const auto& [colour, count] : counts) lit += colour != 0 ? count : 0;
-    return Near(counts, FRAME_GREY) < 200 && Near(counts, LEVEL_YELLOW) < 50 && Near(counts, PHASE_GREEN) < 50 &&
-           lit > 100;
-}
-
-std::string Describe(const ColourCounts& counts) {
-    return "grey " + std::to_string(Near(counts, FRAME_GREY)) + ", yellow " +
-           std::to_string(Near(counts, LEVEL_YELLOW)) + ", green " + std::to_string(Near(counts, PHASE_GREEN)) + "; " +
-           DescribeCounts(counts);
-}
-
-// A directory of the session's own holding the example circuit.
-std::string CircuitDirectory(const std::string& parent) {
-    const std::filesystem::path directory = std::filesystem::path(parent) / "work";
-    std::filesystem::create_directories(directory);
-    std::filesystem::copy_file(EXAMPLES / "RCLOWP.CKT", directory / "RCLOWP.CKT");
-    return directory.string();
-}
+using namespace picture_e2e;
 
 class TerminalPicture : public testing::Test {
 protected:
@@ -125,140 +74,6 @@ TEST_F(TerminalPicture, KittyShowsThePlotAsAnImageAndTakesItAway) {
                   "remember_window_size=no", "-o", "initial_window_width=1000", "-o", "initial_window_height=760",
                   "--title", "qz-kitty"},
                  "qz-kitty");
-}
-
-// The measuring keys in a real kitty: the cursor, a light cyan line,
-// appears on the plot with the first cursor key and moves with the next
-// ones, inside the frame at the first point; Space leaves the light magenta
-// mark; G puts the cursor at a typed frequency; B marks the band's edges, D
-// finds them again at another depth, P puts the cursor on the peak; W asks
-// for the name on the text screen and shows the plot again, and Escape
-// takes it away.
-TEST_F(TerminalPicture, KittyShowsTheMeasuringMarksOnThePlot) {
-    std::string error;
-    ASSERT_TRUE(XStart(session, error)) << error;
-    const std::vector<std::string> kitty = {"kitty",
-                                            "--config",
-                                            "NONE",
-                                            "-o",
-                                            "linux_display_server=x11",
-                                            "-o",
-                                            "update_check_interval=0",
-                                            "-o",
-                                            "remember_window_size=no",
-                                            "-o",
-                                            "initial_window_width=1000",
-                                            "-o",
-                                            "initial_window_height=760",
-                                            "--title",
-                                            "qz-kitty",
-                                            QZ,
-                                            "RCLOWP"};
-    const std::string work = CircuitDirectory(session.directory);
-    ASSERT_TRUE(XStartTerminal(session, kitty, work, "qz-kitty", error)) << error;
-    ColourCounts counts;
-    ASSERT_TRUE(XWaitForScreenshot(session, "menu.png", PlotGone, counts)) << Describe(counts) << XLog(session);
-    XKeys(session, {"a", "Return", "Return"});
-    ASSERT_TRUE(XWaitForScreenshot(session, "plot.png", PlotShown, counts)) << Describe(counts) << XLog(session);
-    // The sweep is done when two screenshots in a row agree.
-    ColourCounts drawn = counts;
-    ASSERT_TRUE(XWaitForScreenshot(
-        session, "plot.png",
-        [&drawn](const ColourCounts& now) {
-            const bool steady = now == drawn;
-            drawn = now;
-            return steady && PlotShown(now);
-        },
-        counts))
-        << Describe(counts);
-    PixelBox frame;
-    ASSERT_TRUE(XColourBox(session, "plot.png", FRAME_GREY, frame));
-    EXPECT_LT(CountOf(drawn, CURSOR_CYAN) + CountOf(drawn, MARK_MAGENTA), 50) << "nothing else in their colours";
-    XKeys(session, {"Right"});
-    ASSERT_TRUE(XWaitForScreenshot(
-        session, "cursor.png",
-        [](const ColourCounts& now) { return PlotShown(now) && CountOf(now, CURSOR_CYAN) > 600; }, counts))
-        << Describe(counts);
-    PixelBox cursor;
-    ASSERT_TRUE(XColourBox(session, "cursor.png", CURSOR_CYAN, cursor));
-    EXPECT_NEAR(cursor.left - frame.left, 270, 6) << "the middle point";
-    // Home: the line just inside the frame's left edge, which stays grey.
-    XKeys(session, {"Home"});
-    ASSERT_TRUE(XWaitForScreenshot(
-        session, "home.png",
-        [&](const ColourCounts& now) {
-            PixelBox box;
-            return PlotShown(now) && XColourBox(session, "home.png", CURSOR_CYAN, box) && box.right - frame.left < 10;
-        },
-        counts))
-        << Describe(counts);
-    ASSERT_TRUE(XColourBox(session, "home.png", CURSOR_CYAN, cursor));
-    EXPECT_GT(cursor.left, frame.left) << "inside the frame";
-    EXPECT_GE(Near(counts, FRAME_GREY), Near(drawn, FRAME_GREY) - 100) << "the frame's edge not covered";
-    // Space, then the cursor on: the mark stays at the first point.
-    XKeys(session, {"space", "Page_Up", "Page_Up"});
-    ASSERT_TRUE(XWaitForScreenshot(
-        session, "mark.png",
-        [](const ColourCounts& now) {
-            return PlotShown(now) && CountOf(now, MARK_MAGENTA) > 600 && CountOf(now, CURSOR_CYAN) > 600;
-        },
-        counts))
-        << Describe(counts);
-    // G: the cursor at 1 MHz, two thirds of the way.
-    XKeys(session, {"space", "g", "1", "M", "Return"});
-    ASSERT_TRUE(XWaitForScreenshot(
-        session, "goto.png",
-        [&](const ColourCounts& now) {
-            PixelBox box;
-            return PlotShown(now) && CountOf(now, MARK_MAGENTA) < 50 &&
-                   XColourBox(session, "goto.png", CURSOR_CYAN, box) && std::abs(box.left - frame.left - 360) < 6;
-        },
-        counts))
-        << Describe(counts);
-    // B: the cursor on the band's edge, whose ticks stand on the frame's
-    // top and bottom edges, in the cursor's colour.
-    XKeys(session, {"b"});
-    ASSERT_TRUE(XWaitForScreenshot(
-        session, "band.png",
-        [&](const ColourCounts& now) {
-            PixelBox box;
-            return PlotShown(now) && XColourBox(session, "band.png", CURSOR_CYAN, box) && box.top == frame.top &&
-                   box.bottom == frame.bottom && std::abs(box.left - frame.left - 180) < 6;
-        },
-        counts))
-        << Describe(counts);
-    // D: at 6 dB below the peak the edge, and the cursor with it, lie
-    // further up in frequency.
-    XKeys(session, {"d", "6", "Return"});
-    ASSERT_TRUE(XWaitForScreenshot(
-        session, "depth.png",
-        [&](const ColourCounts& now) {
-            PixelBox box;
-            return PlotShown(now) && XColourBox(session, "depth.png", CURSOR_CYAN, box) && box.top == frame.top &&
-                   box.left - frame.left > 186;
-        },
-        counts))
-        << Describe(counts);
-    // P: the cursor on the peak, the first point, beside the edge's ticks.
-    XKeys(session, {"p"});
-    ASSERT_TRUE(XWaitForScreenshot(
-        session, "peak.png",
-        [&](const ColourCounts& now) {
-            PixelBox box;
-            return PlotShown(now) && XColourBox(session, "peak.png", CURSOR_CYAN, box) && box.left - frame.left < 4;
-        },
-        counts))
-        << Describe(counts);
-    // W: the name is asked for on the text screen, the picture then comes
-    // back and is in the file.
-    XKeys(session, {"w"});
-    ASSERT_TRUE(XWaitForScreenshot(session, "dialog.png", PlotGone, counts)) << Describe(counts) << XLog(session);
-    XKeys(session, {"Return"});
-    ASSERT_TRUE(XWaitForScreenshot(session, "saved.png", PlotShown, counts)) << Describe(counts) << XLog(session);
-    EXPECT_TRUE(std::filesystem::exists(work + "/RCLOWP.PNG"));
-    XKeys(session, {"Escape"});
-    ASSERT_TRUE(XWaitForScreenshot(session, "after.png", PlotGone, counts)) << Describe(counts) << XLog(session);
-    XKeys(session, {"x", "Return"});
 }
 
 // An xterm that draws sixel images beyond 1000 x 1000 pixels, and says so,
@@ -338,28 +153,6 @@ bool HasIn(const std::vector<std::string>& rows, std::string_view text, int colo
     return false;
 }
 
-// The characters of a captured row with SGR sequences, one string (a UTF-8
-// sequence) a column, each with its foreground colour.
-struct ShownCell {
-    std::string text;
-    int colour;
-};
-std::vector<ShownCell> CellsOf(const std::string& row) {
-    std::vector<ShownCell> cells;
-    for (std::size_t i = 0; i < row.size();) {
-        if (row[i] == '\x1b') {
-            const std::size_t end = row.find_first_of("mHJK", i + 1);
-            i = end == std::string::npos ? row.size() : end + 1;
-            continue;
-        }
-        std::size_t length = 1;
-        while (i + length < row.size() && (static_cast<unsigned char>(row[i + length]) & 0xC0) == 0x80) ++length;
-        cells.push_back({row.substr(i, length), ForegroundAt(row, i)});
-        i += length;
-    }
-    return cells;
-}
-
 bool HasBraille(const std::vector<std::string>& rows) {
     for (const std::string& row : rows) {
         if (row.find("\xE2\xA0") != std::string::npos || row.find("\xE2\xA1") != std::string::npos ||
@@ -369,21 +162,6 @@ bool HasBraille(const std::vector<std::string>& rows) {
     }
     return false;
 }
-
-// qz on the example circuit in a tmux pane, in a scratch directory of the
-// test's own.
-class TmuxPicture : public qz_e2e::QzTest {
-protected:
-    // qz with `arguments` (already quoted) and the example circuit, from its
-    // menu to the parameter screen of the analysis.
-    void StartOnParameterScreen(const std::string& arguments, int width, int height) {
-        std::filesystem::copy_file(EXAMPLES / "RCLOWP.CKT", Path("RCLOWP.CKT"));
-        StartCommand(ShellQuote(QZ) + arguments + " RCLOWP", width, height);
-        WaitForAnywhere("FILE: RCLOWP.CKT");
-        Keys("a Enter");
-        WaitForAnywhere("ANALYSE MODE");
-    }
-};
 
 TEST_F(TmuxPicture, TextCellsShowTitleLabelsAndCurves) {
     ASSERT_NO_FATAL_FAILURE(StartOnParameterScreen("", 120, 40));
@@ -410,141 +188,6 @@ TEST_F(TmuxPicture, TextCellsShowTitleLabelsAndCurves) {
     TmuxSendKeys(session, "Escape");
     ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "NETWORK ANALYSIS PROGRAM", screen)) << screen;
     EXPECT_FALSE(HasBraille(TmuxCapture(session, false))) << screen;
-}
-
-// The measuring keys on the plot in cells: the cursor's readout on the
-// file line's row, the band, the peak, the kept reference that the next
-// plot reads the difference to, and the picture saved through the dialog.
-TEST_F(TmuxPicture, MeasuringKeysReadTheTextPlot) {
-    ASSERT_NO_FATAL_FAILURE(StartOnParameterScreen("", 100, 30));
-    Keys("Enter");
-    WaitForAnywhere("FILE: RCLOWP.CKT   Escape to End");
-    WaitForAnywhere("1.000GHz");
-    WaitForSteadyScreen();
-    Keys("Right");
-    WaitForAnywhere("31.62kHz  31.61m  -30.00dB  -88.19  159.0nS");
-    WaitGone("Escape to End");
-    Keys("b");
-    WaitForAnywhere("upper -3dB: 997.6 Hz");
-    Keys("d");
-    WaitForAnywhere("Band depth, dB below the peak: _");
-    Type("6");
-    Keys("Enter");
-    WaitForAnywhere("upper -6dB: ");
-    Keys("p");
-    WaitForAnywhere("1.000 Hz  1.000  -0.00dB  -0.06");
-    // The mark at the peak, the cursor at 10 kHz typed: the difference.
-    Keys("Space");
-    WaitForAnywhere("1.000 Hz>1.000 Hz  \u03B4f 0.000 Hz  \u03B4dB 0.00  \u03B4deg 0.0");
-    Keys("g");
-    WaitForAnywhere("Go to frequency: _");
-    Type("10k");
-    WaitForAnywhere("Go to frequency: 10k_");
-    Keys("Enter");
-    WaitForAnywhere("1.000 Hz>@10.00kHz  \u03B4f 10.00kHz  \u03B4dB -20.");
-    WaitForAnywhere("slope -5.0dB/dec");
-    Keys("Space");
-    WaitForAnywhere("@10.00kHz  ");
-    Keys("k");
-    WaitForAnywhere("Reference kept");
-    Keys("w");
-    WaitForAnywhere("SAVE PLOT TO DISC FILE");
-    WaitForAnywhere("Please Enter File Name : RCLOWP.PNG");
-    Keys("Enter");
-    WaitForAnywhere("Plot saved: RCLOWP.PNG");
-    EXPECT_TRUE(Read("RCLOWP.PNG").starts_with("\x89PNG\r\n")) << "a PNG";
-    Keys("Escape");
-    WaitForMenu();
-
-    // The next plot draws the kept one beneath and reads the difference.
-    Keys("a Enter");
-    WaitForAnywhere("ANALYSE MODE");
-    Keys("Enter");
-    WaitForAnywhere("Escape to End");
-    WaitForSteadyScreen();
-    Keys("End");
-    WaitForAnywhere("1.000GHz  1.000u  -120.00dB  -90.00  d 0.00dB");
-    Keys("k");
-    WaitForAnywhere("Reference replaced by this plot");
-    Keys("k");
-    WaitForAnywhere("Reference dropped");
-    Keys("Escape");
-    WaitForMenu();
-}
-
-// The cells of the text plot in rows of cells, as tmux shows them.
-std::vector<std::vector<ShownCell>> ShownCells(const std::vector<std::string>& coloured) {
-    std::vector<std::vector<ShownCell>> rows;
-    for (const std::string& row : coloured) rows.push_back(CellsOf(row));
-    return rows;
-}
-
-// The columns where two captures differ, the footer row left out.
-std::vector<std::size_t> ChangedColumns(const std::vector<std::vector<ShownCell>>& a,
-                                        const std::vector<std::vector<ShownCell>>& b) {
-    std::vector<std::size_t> columns;
-    for (std::size_t r = 0; r + 1 < a.size() && r + 1 < b.size(); ++r) {
-        for (std::size_t c = 0; c < a[r].size() && c < b[r].size(); ++c) {
-            const bool same = a[r][c].text == b[r][c].text && a[r][c].colour == b[r][c].colour;
-            if (!same && std::find(columns.begin(), columns.end(), c) == columns.end()) columns.push_back(c);
-        }
-    }
-    std::sort(columns.begin(), columns.end());
-    return columns;
-}
-
-// In cells the cursor is a light cyan column (a 16-colour terminal's 14) of
-// its own: moving it changes the cells of its old and its new column and
-// the footer, nothing else, and no grid line moves.
-TEST_F(TmuxPicture, TextCursorChangesOnlyItsOldAndNewColumn) {
-    ASSERT_NO_FATAL_FAILURE(StartOnParameterScreen("", 80, 25));
-    Keys("Enter");
-    WaitForAnywhere("1.000GHz");
-    WaitForSteadyScreen();
-    const auto plain = ShownCells(TmuxCapture(session, true));
-    Keys("Right");
-    WaitForAnywhere("31.62kHz  31.61m");
-    WaitForSteadyScreen();
-    const auto middle = ShownCells(TmuxCapture(session, true));
-    const std::vector<std::size_t> first = ChangedColumns(plain, middle);
-    ASSERT_EQ(first.size(), 1u) << "the cursor's column only";
-    int cursorCells = 0;
-    // Rows 2 to 21: between the frame's top and bottom rows (1 and 22).
-    for (std::size_t r = 2; r + 3 < middle.size(); ++r) {
-        const ShownCell& cell = middle[r][first.front()];
-        cursorCells += (cell.text == "\u2503" || cell.text == "\u254B") && cell.colour == 14 ? 1 : 0;  // ┃ ╋
-    }
-    EXPECT_EQ(cursorCells, static_cast<int>(middle.size()) - 5) << "on every row inside the frame";
-    for (const char* key : {"PPage", "PPage", "NPage", "Left", "End"}) {
-        const auto before = ShownCells(TmuxCapture(session, true));
-        Keys(key);
-        WaitForSteadyScreen();
-        const auto after = ShownCells(TmuxCapture(session, true));
-        EXPECT_LE(ChangedColumns(before, after).size(), 2u) << key;
-        const std::vector<std::size_t> fromPlain = ChangedColumns(plain, after);
-        EXPECT_EQ(fromPlain.size(), 1u) << key << ": the plot beside the cursor as drawn";
-    }
-    Keys("Escape");
-    WaitForMenu();
-}
-
-// A window smaller than 80 x 25 while the plot shows asks for the larger
-// window, and the plot stands again, its readout whole, once it is.
-TEST_F(TmuxPicture, SmallWindowAsksForTheLargerOneWhileThePlotShows) {
-    ASSERT_NO_FATAL_FAILURE(StartOnParameterScreen("", 80, 25));
-    Keys("Enter");
-    WaitForAnywhere("1.000GHz");
-    WaitForSteadyScreen();
-    Keys("Right");
-    WaitForAnywhere("31.62kHz  31.61m  -30.00dB  -88.19  159.0nS");
-    TmuxResize(session, 70, 25);
-    WaitForAnywhere("qz needs a terminal of at least 80 x 25; please enlarge the window");
-    Keys("Left");  // kept until the plot shows again
-    TmuxResize(session, 80, 25);
-    WaitForAnywhere("NETWORK RESPONSE");
-    WaitForAnywhere("25.12kHz  ");
-    Keys("Escape");
-    WaitForMenu();
 }
 
 // The plot in cells reads as a plot: the title alone on the top row; the
