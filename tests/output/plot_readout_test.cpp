@@ -34,10 +34,11 @@ TEST(PlotReadout, DifferenceFromTheMark) {
               "f -9.010kHz  \xEB"
               "dB 20.04  \xEB"
               "deg 39.3  slope -20.0dB/dec");
-    EXPECT_EQ(DifferenceReadout(mark, mark, 0), "1.000kHz>1.000kHz  \xEB"
-                                                "f 0.000 Hz  \xEB"
-                                                "dB 0.00  \xEB"
-                                                "deg 0.0");
+    EXPECT_EQ(DifferenceReadout(mark, mark, 0),
+              "1.000kHz>1.000kHz  \xEB"
+              "f 0.000 Hz  \xEB"
+              "dB 0.00  \xEB"
+              "deg 0.0");
     // A steep slope loses its decimals rather than the footer's room.
     EXPECT_NE(DifferenceReadout(mark, ReadoutPoint{At(1.001E3, -30, -50), false}, -5).find("slope -62178dB/dec"),
               std::string::npos);

@@ -65,8 +65,8 @@ protected:
         MeasuredPoint measured;
         EXPECT_EQ(row.size(), 5u);
         if (row.size() != 5) return measured;
-        measured.point = ResponsePoint{Number(row[0]), Number(row[1]), Number(row[2]), Number(row[3]), 0,
-                                       PointOutcome::Computed};
+        measured.point =
+            ResponsePoint{Number(row[0]), Number(row[1]), Number(row[2]), Number(row[3]), 0, PointOutcome::Computed};
         measured.hasDelay = !row[4].empty();
         if (measured.hasDelay) measured.point.groupDelay = Number(row[4]);
         return measured;
@@ -84,9 +84,7 @@ protected:
         band.upper = BandEdge{!row[3].empty(), row[3].empty() ? 0 : Number(row[3]), 0};
         return band;
     }
-    int FrequencyColumn(double f) const {
-        return CursorColumn(TraceFrequencyX(session->circuit.parameters, WIDTH, f));
-    }
+    int FrequencyColumn(double f) const { return CursorColumn(TraceFrequencyX(session->circuit.parameters, WIDTH, f)); }
 };
 
 // Space leaves the mark where the cursor stands; the cursor moves on and the
@@ -100,12 +98,12 @@ TEST_F(PlotKeys, MarkAndTheDifferenceFromIt) {
     const ResponsePoint mark = At(file, Point(30).frequency).point;
     const ResponsePoint cursor = At(file, Point(40).frequency).point;
     const double levels = cursor.level - mark.level;
-    EXPECT_EQ(Footer(), "1.000kHz>10.00kHz  \xEB"
-                        "f 9.000kHz  \xEB"
-                        "dB " +
-                            Decimals(levels, 2) + "  \xEB" + "deg " + Decimals(cursor.phase - mark.phase, 1) +
-                            "  slope " + Decimals(levels / std::log10(cursor.frequency / mark.frequency), 1) +
-                            "dB/dec");
+    EXPECT_EQ(Footer(),
+              "1.000kHz>10.00kHz  \xEB"
+              "f 9.000kHz  \xEB"
+              "dB " +
+                  Decimals(levels, 2) + "  \xEB" + "deg " + Decimals(cursor.phase - mark.phase, 1) + "  slope " +
+                  Decimals(levels / std::log10(cursor.frequency / mark.frequency), 1) + "dB/dec");
     EXPECT_NEAR(levels, -17.0, 0.1) << "a first-order fall beyond its corner";
     const Pixels now = Picture();
     EXPECT_TRUE(LineAt(now, CursorColumn(STEP * 30), COLOUR_MARK));
@@ -128,9 +126,10 @@ TEST_F(PlotKeys, PhaseDifferenceIsUnwrappedAlongTheSweep) {
     const ResponsePoint cursor = At(file, Point(50).frequency).point;
     ASSERT_GT(cursor.phase, 0) << "past -180 the phase reads positive";
     const std::string footer = Footer();
-    const std::string expected = "\xEB"
-                                 "deg " +
-                                 Decimals(cursor.phase - mark.phase - 360, 1) + "  ";
+    const std::string expected =
+        "\xEB"
+        "deg " +
+        Decimals(cursor.phase - mark.phase - 360, 1) + "  ";
     EXPECT_NE(footer.find(expected), std::string::npos) << footer << " has no " << expected;
 }
 
@@ -157,10 +156,11 @@ TEST_F(PlotKeys, GoToAFrequency) {
     Measure("{Home} G10k\r");
     const ResponsePoint one = At(file, 1).point;
     const ResponsePoint ten = At(file, 1E4).point;
-    EXPECT_TRUE(Footer().starts_with("1.000 Hz>@10.00kHz  \xEB"
-                                     "f 10.00kHz  \xEB"
-                                     "dB " +
-                                     Decimals(ten.level - one.level, 2) + "  "))
+    EXPECT_TRUE(
+        Footer().starts_with("1.000 Hz>@10.00kHz  \xEB"
+                             "f 10.00kHz  \xEB"
+                             "dB " +
+                             Decimals(ten.level - one.level, 2) + "  "))
         << Footer();
 }
 
