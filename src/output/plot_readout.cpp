@@ -3,6 +3,7 @@
 // precision allows.
 #include "output/plot_readout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string_view>

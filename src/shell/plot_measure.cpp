@@ -6,7 +6,10 @@
 // --png draws for the same sweep.
 #include "shell/plot_measure.h"
 
+#include <algorithm>
 #include <cctype>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
