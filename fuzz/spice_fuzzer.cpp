@@ -40,11 +40,9 @@ void CheckCircuit(const SpiceCircuit& read) {
     if (read.outputNode < 1 || read.outputNode > read.nodeCount || read.nodeCount > MAX_NODES) std::abort();
     CircuitText text = read.text;
     ClearNetworkModel(model);
-    bool errorFlag = false;
-    MessageText message{};
-    ParseCircuit(text, model, errorFlag, message);
-    if (errorFlag) {
-        if (TextView(message) != "Too Many Lines or Stubs") std::abort();
+    const CheckResult checked = ParseCircuit(text, model);
+    if (CheckFailed(checked)) {
+        if (TextView(checked.message) != "Too Many Lines or Stubs") std::abort();
         return;
     }
     if (UsableNodeCount(model.highestNode, model.groundIsZero) != read.nodeCount || !model.groundIsZero) std::abort();

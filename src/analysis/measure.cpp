@@ -138,7 +138,7 @@ int HighestPoint(std::span<const ResponsePoint> points) {
 }
 
 // The computed point nearest f on the axis.
-int16_t NearestPoint(std::span<const ResponsePoint> points, double f, bool linearAxis) {
+int16_t NearestComputedPoint(std::span<const ResponsePoint> points, double f, bool linearAxis) {
     int nearest = -1;
     for (std::size_t i = 0; i < points.size(); ++i) {
         if (!HasLevel(points[i])) continue;
@@ -235,7 +235,7 @@ BandEdge FindEdge(const NetworkModel& model, ResponseWork& work, const Probe& pr
             }
             edge.found = true;
             edge.frequency = Bisect(model, work, probe, above, below, threshold, linearAxis);
-            edge.nearestPoint = NearestPoint(points, edge.frequency, linearAxis);
+            edge.nearestPoint = NearestComputedPoint(points, edge.frequency, linearAxis);
             return edge;
         }
     }
@@ -278,7 +278,7 @@ void FindPeak(const NetworkModel& model, ResponseWork& work, const Probe& probe,
     peak.refined = GoldenSearch(model, work, probe, std::fmin(ends[0], ends[1]), std::fmax(ends[0], ends[1]), best,
                                 logarithmic, SearchGoal{})
                        .point;
-    peak.nearestPoint = NearestPoint(points, peak.refined.frequency, linearAxis);
+    peak.nearestPoint = NearestComputedPoint(points, peak.refined.frequency, linearAxis);
 }
 
 void FindBand(const NetworkModel& model, ResponseWork& work, const Probe& probe, std::span<const ResponsePoint> points,
@@ -350,4 +350,50 @@ bool KeptLevelAt(const SweepPoints& points, double f, double& level) {
         return true;
     }
     return false;
+}
+
+bool BandCentre(const Band& band, double& centre, double& q) {
+    if (!band.lower.found || !band.upper.found) return false;
+    const long double lower = band.lower.frequency, upper = band.upper.frequency;
+    const long double middle = std::sqrt(lower * upper);
+    centre = static_cast<double>(middle);
+    q = static_cast<double>(middle / (upper - lower));
+    return true;
+}
+
+int16_t NearestPoint(std::span<const ResponsePoint> points, double f, bool linearAxis) {
+    int16_t nearest = -1;
+    long double best = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const long double distance = AxisDistance(points[i].frequency, f, linearAxis);
+        if (nearest < 0 || distance < best) {
+            nearest = static_cast<int16_t>(i);
+            best = distance;
+        }
+    }
+    return nearest;
+}
+
+double PhaseChange(std::span<const ResponsePoint> points, double fromFrequency, double fromPhase, double toFrequency,
+                   double toPhase) {
+    const auto shorter = [](long double step) {
+        while (step > 180) step -= 360;
+        while (step <= -180) step += 360;
+        return step;
+    };
+    const auto count = static_cast<std::ptrdiff_t>(points.size());
+    // The points in the order that leads from the one frequency to the other.
+    const bool risingSweep = count > 1 && points.front().frequency < points.back().frequency;
+    const bool forward = (toFrequency > fromFrequency) == risingSweep;
+    const double low = std::fmin(fromFrequency, toFrequency), high = std::fmax(fromFrequency, toFrequency);
+    long double change = 0;
+    long double previous = fromPhase;
+    for (std::ptrdiff_t n = 0; n < count; ++n) {
+        const ResponsePoint& point = points[static_cast<std::size_t>(forward ? n : count - 1 - n)];
+        if (!(point.frequency > low && point.frequency < high) || !HasPhase(point)) continue;
+        change += shorter(point.phase - previous);
+        previous = point.phase;
+    }
+    change += shorter(toPhase - previous);
+    return static_cast<double>(change);
 }

@@ -140,3 +140,20 @@ double TrueLevel(const ResponsePoint& point);
 // when f lies outside the points or next to one that could not be
 // computed.
 bool KeptLevelAt(const SweepPoints& points, double f, double& level);
+
+// The centre of a band with both edges, the geometric mean of their
+// frequencies, and its Q, the centre over the width; false unless both edges
+// were found.
+bool BandCentre(const Band& band, double& centre, double& q);
+
+// The index of the point nearest f on the axis (by the logarithm of the
+// frequency unless linearAxis; the first of two as near); -1 for no points.
+int16_t NearestPoint(std::span<const ResponsePoint> points, double f, bool linearAxis);
+
+// The change of phase, in degrees, from fromPhase at fromFrequency to
+// toPhase at toFrequency, unwrapped along the points of the sweep between
+// the two frequencies: each step from one phase to the next is taken the
+// shorter way round, so that a phase passing -180 goes on below it.  Points
+// without a phase (failed, or a transfer of 0) are passed over.
+double PhaseChange(std::span<const ResponsePoint> points, double fromFrequency, double fromPhase, double toFrequency,
+                   double toPhase);

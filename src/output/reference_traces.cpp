@@ -3,8 +3,6 @@
 // phase and delay as the live curves do.
 #include "output/reference_traces.h"
 
-#include <cmath>
-
 #include "platform/graphics/graphics.h"
 
 namespace {
@@ -12,11 +10,6 @@ namespace {
 bool SameSweep(const AnalysisParameters& parameters, const SweepPoints& reference) {
     return reference.pointCount == parameters.pointCount && reference.startFrequency == parameters.startFrequency &&
            reference.stopFrequency == parameters.stopFrequency && reference.linearAxis == parameters.linearAxis;
-}
-
-int16_t Clamped(long double v) {
-    if (!(std::fabs(v) <= TRACE_CLAMP)) return static_cast<int16_t>(v < 0 ? -TRACE_CLAMP : TRACE_CLAMP);
-    return static_cast<int16_t>(RoundHalfEven(v));
 }
 
 enum class Curve : uint8_t { Phase, Delay, Level };
@@ -35,26 +28,6 @@ bool OnCurve(Curve curve, const SweepPoints& reference, std::size_t i) {
     return !PointFailed(reference.points[i]);
 }
 
-// The plot-area x of a frequency on the axis of parameters, width pixels
-// wide: logarithmic or linear between the start (x = 0) and the stop
-// (x = width) frequency, rounded as the traces round, held at the traces'
-// clamp far outside.  0 for every frequency when start and stop are equal.
-int16_t FrequencyX(const AnalysisParameters& parameters, int16_t width, double frequency) {
-    const long double start = parameters.startFrequency;
-    const long double stop = parameters.stopFrequency;
-    if (start == stop) return 0;
-    long double share = 0;
-    if (parameters.linearAxis) {
-        share = (frequency - start) / (stop - start);
-    } else if (frequency > 0 && start > 0 && stop > 0) {
-        share = std::log(frequency / start) / std::log(stop / start);
-    } else {
-        // No place on a logarithmic axis: far off its low end.
-        share = (stop > start ? -1 : 1) * static_cast<long double>(TRACE_CLAMP);
-    }
-    return Clamped(share * width);
-}
-
 }  // namespace
 
 void DrawReferenceTraces(Graphics& graphics, const Traces& traces, const AnalysisParameters& parameters, int16_t width,
@@ -62,7 +35,7 @@ void DrawReferenceTraces(Graphics& graphics, const Traces& traces, const Analysi
     const bool same = SameSweep(parameters, reference);
     const auto x = [&](std::size_t i) {
         return same ? TraceX(traces.scales, static_cast<int16_t>(i + 1))
-                    : FrequencyX(parameters, width, reference.points[i].frequency);
+                    : TraceFrequencyX(parameters, width, reference.points[i].frequency);
     };
     const struct {
         Curve curve;

@@ -7,6 +7,7 @@
 // output empty.
 #include "shell/batch.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 
 #include "analysis/measure.h"
 #include "circuit/circuit_parser.h"
+#include "circuit/engineering_value.h"
 #include "circuit/node_connection.h"
 #include "files/circuit_file.h"
 #include "output/listing.h"
@@ -90,6 +92,55 @@ void ReportCuts(const std::string& name, const CircuitReadReport& report) {
     }
 }
 
+// A fault of a circuit at its place: FILE:LINE:COLUMN for a circuit file,
+// the deck place its line came from for a deck's circuit.
+void ReportFault(const BatchRun& run, const std::string& name, bool fromDeck, int16_t line, int16_t column,
+                 std::string_view message) {
+    if (fromDeck) {
+        ReportDeckFault(name, run.deck, line, column, message);
+        return;
+    }
+    const std::string text(message);
+    std::fprintf(stderr, "%s:%d:%d: %s\n", name.c_str(), line, column, text.c_str());
+}
+
+// "4k7 reads as 4k: write 4.7k": a value in the resistor-code form is read
+// as the format says, which is seldom what its writer meant.
+void WarnOfCodedValues(const CircuitText& text, const std::string& name, int16_t lastLine) {
+    for (CodedValue coded = FindCodedValue(text, 1); coded.line != 0 && coded.line <= lastLine;
+         coded = FindCodedValue(text, static_cast<int16_t>(coded.line + 1))) {
+        const std::string_view field = coded.field;
+        const std::size_t read = ResistorCodeLength(field);
+        const std::string_view after = field.substr(read);
+        const std::size_t digits = std::min(after.find_first_not_of("0123456789"), after.size());
+        const std::string meant = std::string(field.substr(0, read - 1)) + "." + std::string(after.substr(0, digits)) +
+                                  field[read - 1] + std::string(after.substr(digits));
+        std::fprintf(stderr, "%s:%d:%d: warning: %s reads as %s: write %s\n", name.c_str(), coded.line, coded.column,
+                     PrintableName(field).c_str(), PrintableName(field.substr(0, read)).c_str(),
+                     PrintableName(meant).c_str());
+    }
+}
+
+// The check of a batch circuit, told on standard error: the values of a
+// circuit file written as resistor codes (up to the faulty line), then a
+// fault at its place, or the refusal of a circuit with fewer than two
+// usable nodes.  EXIT_OK when the circuit is ready for the sweep.
+int CheckBatchCircuit(BatchRun& run, const std::string& name, bool fromDeck) {
+    const CheckResult checked = CheckCircuit(run.text, run.model, run.parameters);
+    if (!fromDeck) WarnOfCodedValues(run.text, name, CheckFailed(checked) ? checked.line : MAX_LINES);
+    if (CheckFailed(checked)) {
+        ReportFault(run, name, fromDeck, checked.line, checked.position, TextView(checked.message));
+        return EXIT_FAILED;
+    }
+    if (UsableNodeCount(run.model.highestNode, run.model.groundIsZero) < 2) {
+        // The menu's text asks for typing; a file is named with what it lacks.
+        std::fprintf(stderr, "qz: %s: no circuit to analyse: it needs at least two nodes besides ground\n",
+                     name.c_str());
+        return EXIT_FAILED;
+    }
+    return EXIT_OK;
+}
+
 // Loads and checks the circuit; 0 when it is ready for the sweep.  A file
 // that cannot be opened is named with the system's reason ("qz: FILE:
 // Permission denied") rather than the screen's DOS texts; any other failure
@@ -115,21 +166,7 @@ int LoadCircuit(BatchRun& run, std::string& name) {
     }
     name = PrintableName(name);
     ReportCuts(name, report);
-    bool errorFlag = false;
-    MessageText message;
-    CheckCircuit(run.text, run.model, run.parameters, errorFlag, message);
-    if (errorFlag) {
-        const std::string text(TextView(message));
-        std::fprintf(stderr, "%s:%d:%d: %s\n", name.c_str(), run.text.cursorLine, run.text.cursorColumn, text.c_str());
-        return EXIT_FAILED;
-    }
-    if (UsableNodeCount(run.model.highestNode, run.model.groundIsZero) < 2) {
-        // The menu's text asks for typing; a file is named with what it lacks.
-        std::fprintf(stderr, "qz: %s: no circuit to analyse: it needs at least two nodes besides ground\n",
-                     name.c_str());
-        return EXIT_FAILED;
-    }
-    return EXIT_OK;
+    return CheckBatchCircuit(run, name, false);
 }
 
 // The circuit of a deck: read, checked as a circuit file is, and given the
@@ -139,18 +176,8 @@ int LoadDeckCircuit(const BatchOptions& options, BatchRun& run, std::string& nam
         LoadSpiceDeck(options.spice, options.hasOutput ? options.outputText : std::string_view(), run.deck, name);
     if (status != EXIT_OK) return status;
     run.text = run.deck.text;
-    bool errorFlag = false;
-    MessageText message;
-    CheckCircuit(run.text, run.model, run.parameters, errorFlag, message);
-    if (errorFlag) {
-        ReportDeckFault(name, run.deck, run.text.cursorLine, run.text.cursorColumn, TextView(message));
-        return EXIT_FAILED;
-    }
-    if (UsableNodeCount(run.model.highestNode, run.model.groundIsZero) < 2) {
-        std::fprintf(stderr, "qz: %s: no circuit to analyse: it needs at least two nodes besides ground\n",
-                     name.c_str());
-        return EXIT_FAILED;
-    }
+    const int checked = CheckBatchCircuit(run, name, true);
+    if (checked != EXIT_OK) return checked;
     run.parameters.inputNode = run.deck.inputNode;
     run.parameters.outputNode = run.deck.outputNode;
     const SpiceSweep& sweep = run.deck.sweep;
@@ -177,16 +204,12 @@ int PrepareCircuit(const BatchOptions& options, BatchRun& run, std::string& name
     const UnconnectedNode island =
         FindUnconnectedNode(run.text, run.model.highestNode, run.model.groundIsZero, run.parameters.inputNode);
     if (island.node != 0) {
-        MessageText message;
-        UnconnectedNodeMessage(island.node, message);
+        MessageText message = UnconnectedNodeMessage(island.node);
         if (fromDeck) {
             AppendText(message, ": ");
             AppendText(message, TextView(run.deck.nodeNames[static_cast<std::size_t>(island.node)]));
-            ReportDeckFault(name, run.deck, island.line, island.column, TextView(message));
-            return EXIT_FAILED;
         }
-        const std::string text(TextView(message));
-        std::fprintf(stderr, "%s:%d:%d: %s\n", name.c_str(), island.line, island.column, text.c_str());
+        ReportFault(run, name, fromDeck, island.line, island.column, TextView(message));
         return EXIT_FAILED;
     }
     return EXIT_OK;

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <system_error>
 
-#include "platform/console/screen.h"
 #include "shell/program.h"
 
 namespace {
@@ -220,12 +219,6 @@ int FinishStandardOutput(int status) {
 int RefuseOption(const std::string& message) {
     std::fprintf(stderr, "qz: %s\n", message.c_str());
     return EXIT_BAD_OPTION;
-}
-
-void PrintScreenMessage(std::string_view text) {
-    const std::string_view cut = text.substr(0, static_cast<std::size_t>(ROW_TEXT_CAPACITY));
-    std::fwrite(cut.data(), 1, cut.size(), stderr);
-    std::fputc('\n', stderr);
 }
 
 bool ReadWholeInteger(std::string_view text, int& value) {

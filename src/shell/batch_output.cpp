@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::string_view CSV_HEADER = "frequency_hz,amplitude,level_db,phase_deg,group_delay_s";
 constexpr std::string_view CSV_REFERENCE_HEADER = ",ref_amplitude,ref_level_db,ref_phase_deg,ref_group_delay_s";
-constexpr std::string_view BAND_HEADER = "peak_hz,peak_level_db,lower_hz,upper_hz,bandwidth_hz\n";
+constexpr std::string_view BAND_HEADER = "peak_hz,peak_level_db,lower_hz,upper_hz,bandwidth_hz,centre_hz,q\n";
 
 // The shortest text that reads back as the same double.
 void AppendShortest(std::string& out, double value) {
@@ -142,7 +142,7 @@ std::string FormatMeasuredOutput(const std::vector<MeasuredPoint>& points,
 }
 
 // --band: the peak and the edges, an edge that is not there an empty field,
-// and the width only between two edges.
+// and the width, the centre and Q only between two edges.
 std::string FormatBand(const Band& band) {
     std::string out(BAND_HEADER);
     AppendShortest(out, band.peak.refined.frequency);
@@ -153,9 +153,15 @@ std::string FormatBand(const Band& band) {
     out.push_back(',');
     if (band.upper.found) AppendShortest(out, band.upper.frequency);
     out.push_back(',');
-    if (band.lower.found && band.upper.found) {
+    double centre = 0, q = 0;
+    const bool bothEdges = BandCentre(band, centre, q);
+    if (bothEdges) {
         AppendShortest(out, static_cast<double>(static_cast<long double>(band.upper.frequency) - band.lower.frequency));
     }
+    out.push_back(',');
+    if (bothEdges) AppendShortest(out, centre);
+    out.push_back(',');
+    if (bothEdges) AppendShortest(out, q);
     out.push_back('\n');
     return out;
 }

@@ -36,5 +36,6 @@ std::string FormatOutput(BatchFormat format, const std::string& name, const Batc
 std::string FormatMeasuredOutput(const std::vector<MeasuredPoint>& points, const std::vector<MeasuredPoint>* reference);
 
 // --band: the peak and the edges, an edge that is not there an empty field,
-// and the width only between two edges.
+// and the width, the centre (the geometric mean of the edges) and Q (the
+// centre over the width) only between two edges.
 std::string FormatBand(const Band& band);

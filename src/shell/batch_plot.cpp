@@ -4,7 +4,6 @@
 #include "shell/batch_plot.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -41,9 +40,9 @@ bool ReadSeconds(std::string_view text, double& value) {
     const bool isNumber = ConvertPlainNumber(text, plain) == 0;
     const bool isNumberAndLetter = text.size() >= 2 && ConvertPlainNumber(text.substr(0, text.size() - 1), plain) == 0;
     if (!isNumber && !isNumberAndLetter) return false;
-    ValueCode code = ValueCode::Ok;
-    ReadEngineeringValue(text, value, code);
-    return code == ValueCode::Ok;
+    const EngineeringValue read = ReadEngineeringValue(text);
+    value = read.value;
+    return read.code == ValueCode::Ok;
 }
 
 int ReadDelayOption(std::string_view text, double& delay) {
@@ -101,8 +100,7 @@ void ApplyPlotOptions(const PlotOptions& options, AnalysisParameters& parameters
 int WritePlotPicture(const PlotOptions& options, std::string_view fileName, const AnalysisParameters& parameters,
                      const BatchSweepResult& result, const SweepPoints* reference) {
     // The picture must not take the place of the circuit it shows.
-    std::error_code ignored;
-    if (options.png != "-" && std::filesystem::equivalent(options.png, std::string(fileName), ignored)) {
+    if (options.png != "-" && HostSameFile(options.png, fileName)) {
         return RefuseOption("--png " + options.png + " names the circuit file itself");
     }
     // The plot's own display: nothing shows it, it only becomes the PNG.

@@ -50,31 +50,53 @@ bool StartsWithMeg(std::string_view text) {
            (text[2] == 'g' || text[2] == 'G');
 }
 
-// 0 when the option is fine, else the exit code after its message.  The
-// whole text must be a frequency: a number, at most one suffix letter or
-// "meg" in any case (mega, as M is), and "Hz" or "hz" if anything (10k,
-// 10kHz, 2.5MHz, 125meg); the engineering reader of the circuit text would
-// pass over what follows the suffix letter, which on a command line is a
-// typing error, not a comment.
-int ReadFrequencyOption(std::string_view option, std::string_view text, double& value) {
-    const std::string refused = std::string(option) + ": not a frequency: " + std::string(text);
+}  // namespace
+
+// The whole text must be a frequency: a number, at most one suffix letter
+// or "meg" in any case (mega, as M is, and as a SPICE deck writes it), and
+// "Hz" or "hz" if anything (10k, 10kHz, 2.5MHz, 125meg); the engineering
+// reader of the circuit text would pass over what follows the suffix
+// letter, which on a command line is a typing error, not a comment.
+bool ReadFrequencyText(std::string_view text, double& value, std::string& why) {
+    why.clear();
     std::string_view number = text;
     if (number.ends_with("Hz") || number.ends_with("hz")) number.remove_suffix(2);
     const std::size_t length = NumberLength(number);
-    if (length == 0) return RefuseOption(refused);
+    if (length == 0) return false;
     const std::string_view after = number.substr(length);
     const bool mega = StartsWithMeg(after);
     const std::size_t suffix = mega ? 3 : !after.empty() && IsSuffixLetter(after[0]) ? 1 : 0;
     const std::string_view taken = number.substr(0, length + suffix);
     const std::string_view rest = number.substr(taken.size());
     if (!rest.empty()) {
-        return RefuseOption(refused + " (\"" + std::string(rest) + "\" after \"" + std::string(taken) +
-                            "\" is not understood)");
+        why = " (\"" + std::string(rest) + "\" after \"" + std::string(taken) + "\" is not understood)";
+        return false;
     }
-    ValueCode code = ValueCode::Ok;
-    const std::string read = mega ? std::string(number.substr(0, length)) + "M" : std::string(taken);
-    ReadEngineeringValue(read, value, code);
-    if (code != ValueCode::Ok) return RefuseOption(refused);
+    const std::string reading = mega ? std::string(number.substr(0, length)) + "M" : std::string(taken);
+    const EngineeringValue read = ReadEngineeringValue(reading);
+    if (read.code != ValueCode::Ok) return false;
+    value = read.value;
+    return true;
+}
+
+bool ReadBandDrop(std::string_view text, double& drop) {
+    double value = 0;
+    if (text.empty() || text.front() == ' ' || ConvertPlainNumber(text, value) != 0 || !(value > 0) ||
+        value > MAX_BAND_DROP_DB) {
+        return false;
+    }
+    drop = value;
+    return true;
+}
+
+namespace {
+
+// 0 when the option is fine, else the exit code after its message.
+int ReadFrequencyOption(std::string_view option, std::string_view text, double& value) {
+    std::string why;
+    if (!ReadFrequencyText(text, value, why)) {
+        return RefuseOption(std::string(option) + ": not a frequency: " + std::string(text) + why);
+    }
     if (value < MIN_FREQUENCY || value > MAX_FREQUENCY) {
         return RefuseOption(std::string(option) + " must be 1mHz to 1THz");
     }
@@ -110,12 +132,9 @@ int ReadFrequencyList(std::string_view text, std::vector<double>& frequencies) {
 
 // --band-db: how far below the peak the edges lie, a plain number of dB.
 int ReadBandDropOption(std::string_view text, double& drop) {
-    double value = 0;
-    if (text.empty() || text.front() == ' ' || ConvertPlainNumber(text, value) != 0 || !(value > 0) ||
-        value > MAX_BAND_DROP_DB) {
+    if (!ReadBandDrop(text, drop)) {
         return RefuseOption("--band-db must be a number of dB above 0, at most 200, not " + std::string(text));
     }
-    drop = value;
     return EXIT_OK;
 }
 

@@ -28,8 +28,6 @@ struct ShellState {
     Graphics graphics;  // the plot's display; the terminal shows it while it is open
     PlotMemory plot;    // the points of the plot on display and the kept reference
     bool insertMode = true;
-    bool errorFlag = false;
-    MessageText errorMessage;
     bool hasArgument = false;  // a circuit file was named on the command line
     std::string argument;
 };

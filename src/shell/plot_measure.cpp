@@ -1,24 +1,44 @@
 // The plot's key loop.  Each key that changes the picture changes only what
-// it owns: the cursor's column, which it puts back as it was, and the footer
-// row.  The saved picture is the one on display with the cursor taken away
-// and the file line as a picture in a file has it, so it equals what
-// qz --plot --png draws for the same sweep.
+// it owns: the marks on the graphics overlay (the cursor, the mark, the
+// band's edges), which leave the picture beneath as drawn, and the footer
+// row.  The saved picture is the one on display without the marks and with
+// the file line as a picture in a file has it, so it equals what qz --plot
+// --png draws for the same sweep.
 #include "shell/plot_measure.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <memory>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "files/picture_file.h"
 #include "output/plot_cursor.h"
 #include "output/plot_frame.h"
+#include "output/plot_prompt.h"
+#include "output/plot_readout.h"
 #include "output/traces.h"
+#include "shell/batch_request.h"
 
 namespace {
 
 constexpr int16_t PAGE_POINTS = 10;
+constexpr std::string_view FREQUENCY_PROMPT = "Go to frequency: ";
+constexpr std::string_view DEPTH_PROMPT = "Band depth, dB below the peak: ";
+
+// Where the cursor or the mark stands: a sweep point, or a frequency of its
+// own computed on the engine (G).  point is the sweep point the cursor keys
+// go on from: the one it stands on, or the nearest.
+struct PlotPlace {
+    bool shown = false;
+    bool exact = false;
+    int16_t point = 0;
+    MeasuredPoint measured;
+    PlotLine line;
+};
 
 struct PlotSession {
     Console& console;
@@ -27,55 +47,83 @@ struct PlotSession {
     const AnalysisParameters& parameters;
     const std::string& fileName;
     PlotMemory& memory;
+    PlotArea area;
     TraceScales scales;
-    PlotCursor cursor;
-    int16_t point = -1;  // the cursor's index into the shown points; -1 before the first cursor key
+    PlotPlace cursor;
+    PlotPlace mark;  // shown once Space set it
+    PlotMarks marks;
     bool keptHere = false;
-    std::string footer;                  // what the footer shows
-    std::unique_ptr<ResponseWork> work;  // for the readouts, the band and the peak
+    std::string footer;                  // what the measuring keys had the footer show
+    std::unique_ptr<ResponseWork> work;  // for the readouts, G, the band and the peak
 };
 
 int16_t Count(const PlotSession& session) { return session.memory.shown.count; }
+
+std::span<const ResponsePoint> Shown(const PlotSession& session) { return KeptPoints(session.memory.shown); }
+
+Probe ProbeOf(const PlotSession& session) {
+    return Probe{UsableNodeCount(session.model.highestNode, session.model.groundIsZero), session.parameters.inputNode,
+                 session.parameters.outputNode};
+}
 
 void ShowFooter(PlotSession& session, std::string text) {
     session.footer = std::move(text);
     DrawPlotFooter(session.graphics, session.footer);
 }
 
-Probe ProbeOf(const PlotSession& session) {
-    return {UsableNodeCount(session.model.highestNode, session.model.groundIsZero), session.parameters.inputNode,
-            session.parameters.outputNode};
+void DrawMarks(PlotSession& session) {
+    session.marks.cursor = session.cursor.shown ? session.cursor.line : PlotLine{};
+    session.marks.mark = session.mark.shown ? session.mark.line : PlotLine{};
+    DrawPlotMarks(session.graphics, session.marks);
 }
 
-// The engine's values at a frequency, as --at gives them, with the level's
-// difference to the reference drawn beneath (a transfer of exactly 0 on
-// either side counts as -inf; the difference of two such is none).
-std::string ReadoutOf(const PlotSession& session, const MeasuredPoint& measured) {
-    const ResponsePoint& point = measured.point;
+// The cursor's values with the level's difference to the reference drawn
+// beneath (a transfer of exactly 0 on either side counts as -inf; the
+// difference of two such is none).
+std::string PointReadout(const PlotSession& session) {
+    const ResponsePoint& point = session.cursor.measured.point;
     double referenceLevel = 0;
     const bool hasReference = session.memory.referenceDrawn && session.memory.hasReference && !session.keptHere &&
                               !PointFailed(point) &&
                               KeptLevelAt(session.memory.reference, point.frequency, referenceLevel);
     const long double difference = static_cast<long double>(TrueLevel(point)) - referenceLevel;
-    const bool hasDifference = hasReference && !std::isnan(difference);
-    return CursorReadout(point, measured.hasDelay, hasDifference, static_cast<double>(difference));
+    return CursorReadout(point, session.cursor.measured.hasDelay, hasReference && !std::isnan(difference),
+                         static_cast<double>(difference), session.cursor.exact);
 }
 
-// The cursor's point, its delay from the engine about its frequency rather
-// than from its neighbours in the sweep.
-std::string Readout(const PlotSession& session) {
-    const ResponsePoint& point = session.memory.shown.points[static_cast<std::size_t>(session.point)];
-    if (PointFailed(point)) return CursorReadout(point, false, false, 0);
-    return ReadoutOf(session, MeasureAt(session.model, *session.work, ProbeOf(session), point.frequency));
+// The cursor's point, or with a mark the difference from the mark to it.
+std::string CursorFooter(const PlotSession& session) {
+    if (!session.mark.shown) return PointReadout(session);
+    const ResponsePoint& from = session.mark.measured.point;
+    const ResponsePoint& to = session.cursor.measured.point;
+    const double phaseChange = PhaseChange(Shown(session), from.frequency, from.phase, to.frequency, to.phase);
+    return DifferenceReadout(ReadoutPoint{from, session.mark.exact}, ReadoutPoint{to, session.cursor.exact},
+                             phaseChange);
 }
 
+void SetLine(const PlotSession& session, PlotPlace& place, int16_t x) {
+    place.shown = true;
+    place.line = PlotLineAt(session.area, session.scales, session.parameters.levelReference, x, place.measured.point,
+                            place.measured.hasDelay);
+}
+
+// The cursor on a sweep point reads out what --at gives at its frequency:
+// the point's own values, and the delay from the engine at f (1 +- 1E-5)
+// rather than the listing's difference over the neighbouring points.
 void PlaceCursor(PlotSession& session, int point) {
     const int last = Count(session) - 1;
-    session.point = static_cast<int16_t>(point < 0 ? 0 : point > last ? last : point);
-    ShowPlotCursor(session.graphics, session.cursor, TraceX(session.scales, static_cast<int16_t>(session.point + 1)));
+    PlotPlace& cursor = session.cursor;
+    cursor.point = static_cast<int16_t>(point < 0 ? 0 : point > last ? last : point);
+    cursor.exact = false;
+    const ResponsePoint& shown = session.memory.shown.points[static_cast<std::size_t>(cursor.point)];
+    cursor.measured = PointFailed(shown) ? MeasuredPoint{shown, false}
+                                         : MeasureAt(session.model, *session.work, ProbeOf(session), shown.frequency);
+    SetLine(session, cursor, TraceX(session.scales, static_cast<int16_t>(cursor.point + 1)));
+    DrawMarks(session);
 }
 
-// Left, Right, PgUp, PgDn, Home, End; false for any other key.
+// Left, Right, PgUp, PgDn, Home, End; false for any other key.  PgUp goes
+// the way Right does, up in frequency on a rising axis.
 bool MoveCursor(PlotSession& session, KeyCode code) {
     int step = 0;
     switch (code) {
@@ -87,35 +135,114 @@ bool MoveCursor(PlotSession& session, KeyCode code) {
         case KEY_END: PlaceCursor(session, Count(session) - 1); return true;
         default: return false;
     }
-    PlaceCursor(session, session.point < 0 ? (Count(session) - 1) / 2 : session.point + step);
+    PlaceCursor(session, session.cursor.shown ? session.cursor.point + step : (Count(session) - 1) / 2);
     return true;
 }
 
+// Space: the mark where the cursor stands (on the middle point before any
+// cursor key), or away when there is one.
+void ToggleMark(PlotSession& session) {
+    if (session.mark.shown) {
+        session.mark.shown = false;
+    } else {
+        if (!session.cursor.shown) PlaceCursor(session, (Count(session) - 1) / 2);
+        session.mark = session.cursor;
+    }
+    DrawMarks(session);
+    ShowFooter(session, CursorFooter(session));
+}
+
+// The frequency the axis runs over, either way round.
+bool OnTheAxis(const PlotSession& session, double f) {
+    const double start = session.parameters.startFrequency, stop = session.parameters.stopFrequency;
+    return f >= std::min(start, stop) && f <= std::max(start, stop);
+}
+
+// The entry typed on the footer; on Escape the footer as it was, and false.
+bool AskOnFooter(PlotSession& session, std::string_view prompt, std::string& typed) {
+    if (ReadFooterEntry(session.console, session.graphics, prompt, typed)) return true;
+    DrawPlotFooter(session.graphics, session.footer);
+    return false;
+}
+
+// The cursor at a frequency of its own, computed there on the engine.
+void PlaceCursorAt(PlotSession& session, double f) {
+    PlotPlace& cursor = session.cursor;
+    cursor.measured = MeasureAt(session.model, *session.work, ProbeOf(session), f);
+    cursor.exact = true;
+    cursor.point = NearestPoint(Shown(session), f, session.parameters.linearAxis);
+    SetLine(session, cursor, TraceFrequencyX(session.parameters, session.area.width, f));
+    DrawMarks(session);
+}
+
+// G: the cursor at a typed frequency, computed there on the engine.
+void GoToFrequency(PlotSession& session) {
+    std::string typed;
+    if (!AskOnFooter(session, FREQUENCY_PROMPT, typed)) return;
+    double f = 0;
+    std::string why;
+    if (!ReadFrequencyText(typed, f, why) || !(f > 0)) {
+        ShowFooter(session, "Not a frequency: " + typed);
+        return;
+    }
+    if (!OnTheAxis(session, f)) {
+        ShowFooter(session, "Not on the plot: " + typed);
+        return;
+    }
+    PlaceCursorAt(session, f);
+    ShowFooter(session, CursorFooter(session));
+}
+
+// B (and D): the band, its edges marked on the frame, the cursor on the
+// sweep point nearest its lower edge.
 void FindPlotBand(PlotSession& session) {
     Band band;
-    FindBand(session.model, *session.work, ProbeOf(session), KeptPoints(session.memory.shown), DEFAULT_BAND_DROP_DB,
+    FindBand(session.model, *session.work, ProbeOf(session), Shown(session), session.memory.bandDrop,
              session.parameters.linearAxis, band);
+    const BandEdge* edges[] = {&band.lower, &band.upper};
+    for (std::size_t i = 0; i < session.marks.edges.size(); ++i) {
+        session.marks.edges[i] =
+            PlotEdge{edges[i]->found, TraceFrequencyX(session.parameters, session.area.width, edges[i]->frequency)};
+    }
     if (band.lower.found) {
         PlaceCursor(session, band.lower.nearestPoint);
     } else if (band.upper.found) {
         PlaceCursor(session, band.upper.nearestPoint);
+    } else {
+        DrawMarks(session);
     }
-    ShowFooter(session, BandReadout(band));
+    ShowFooter(session, BandReadout(band, session.memory.bandDrop));
 }
 
-// The peak the band takes, refined on the engine: the cursor on the point
-// nearest it, the footer reading the refined peak out.
+// D: another depth, then the band again.
+void AskBandDepth(PlotSession& session) {
+    std::string typed;
+    if (!AskOnFooter(session, DEPTH_PROMPT, typed)) return;
+    if (!ReadBandDrop(typed, session.memory.bandDrop)) {
+        ShowFooter(session, "Not a depth of 0 to 200dB: " + typed);
+        return;
+    }
+    FindPlotBand(session);
+}
+
+// P: the peak the band takes, refined on the engine between the
+// neighbours of the highest point; the cursor stands at it, as G's does.
 void ShowPeak(PlotSession& session) {
-    const Probe probe = ProbeOf(session);
     Peak peak;
-    FindPeak(session.model, *session.work, probe, KeptPoints(session.memory.shown), session.parameters.linearAxis,
-             peak);
+    FindPeak(session.model, *session.work, ProbeOf(session), Shown(session), session.parameters.linearAxis, peak);
     if (!peak.found) {
         ShowFooter(session, "No point was computed");
         return;
     }
-    PlaceCursor(session, peak.nearestPoint);
-    ShowFooter(session, ReadoutOf(session, MeasureAt(session.model, *session.work, probe, peak.refined.frequency)));
+    // A peak that the refinement left on its sweep point stays a point of
+    // the sweep.
+    const double f = peak.refined.frequency;
+    if (f == session.memory.shown.points[static_cast<std::size_t>(peak.nearestPoint)].frequency) {
+        PlaceCursor(session, peak.nearestPoint);
+    } else {
+        PlaceCursorAt(session, f);
+    }
+    ShowFooter(session, CursorFooter(session));
 }
 
 void KeepReference(PlotSession& session) {
@@ -136,8 +263,7 @@ void KeepReference(PlotSession& session) {
 // screen, which the terminal shows while the display is not handed to it.
 void SavePicture(PlotSession& session) {
     Graphics& graphics = session.graphics;
-    const bool cursorShown = session.cursor.shown;
-    HidePlotCursor(graphics, session.cursor);
+    HidePlotMarks(graphics);
     DrawPlotFooter(graphics, PlotFileLine(session.fileName, PlotMedium::File));
     std::vector<uint8_t> png;
     std::string error;
@@ -147,28 +273,52 @@ void SavePicture(PlotSession& session) {
         const Graphics* shown = session.console.graphics;
         session.console.graphics = nullptr;
         std::string name = ProposedPictureName(session.fileName);
-        KeyCode key = KEY_NONE;
-        bool failed = false;
-        SavePictureDialog(session.console, name,
-                          std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), key, failed);
+        const DialogOutcome saved = SavePictureDialog(
+            session.console, name, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
         session.console.graphics = shown;
-        if (key != KEY_ESCAPE && !failed) result = "Plot saved: " + name;
+        if (saved == DialogOutcome::Done) result = "Plot saved: " + name;
     } else {
         result = "Plot not saved: " + error;
     }
-    if (cursorShown) PlaceCursor(session, session.point);
-    // Given up: the footer shows again what it showed before.
-    ShowFooter(session, result.empty() ? session.footer : result);
+    DrawMarks(session);
+    // Given up: the footer shows again what the measuring keys had it show.
+    // The save's own word is not kept for that, so that a later dialog given
+    // up does not show a "Plot saved" that is no longer news.
+    DrawPlotFooter(graphics, result.empty() ? session.footer : result);
+}
+
+void RunLetter(PlotSession& session, char letter) {
+    switch (std::toupper(static_cast<unsigned char>(letter))) {
+        case ' ': ToggleMark(session); break;
+        case 'G': GoToFrequency(session); break;
+        case 'B': FindPlotBand(session); break;
+        case 'D': AskBandDepth(session); break;
+        case 'P': ShowPeak(session); break;
+        case 'K': KeepReference(session); break;
+        case 'W': SavePicture(session); break;
+        default: break;
+    }
 }
 
 }  // namespace
 
 void MeasurePlot(Console& console, Graphics& graphics, const NetworkModel& model, const AnalysisParameters& parameters,
                  const std::string& fileName, PlotMemory& memory, KeyCode& lastKey) {
-    PlotSession session{console, graphics, model, parameters, fileName, memory,
-                        {},      {},       -1,    false,      {},       std::make_unique<ResponseWork>()};
-    session.scales = ComputeTraceScales(GetPlotArea(graphics), parameters);
-    session.footer = PlotFileLine(fileName, PlotMedium::Screen);
+    const PlotArea area = GetPlotArea(graphics);
+    PlotSession session{console,
+                        graphics,
+                        model,
+                        parameters,
+                        fileName,
+                        memory,
+                        area,
+                        ComputeTraceScales(area, parameters),
+                        {},
+                        {},
+                        {},
+                        false,
+                        PlotFileLine(fileName, PlotMedium::Screen),
+                        std::make_unique<ResponseWork>()};
     while (true) {
         char ch = 0;
         KeyCode code = KEY_NONE;
@@ -177,16 +327,9 @@ void MeasurePlot(Console& console, Graphics& graphics, const NetworkModel& model
         if (code == KEY_ESCAPE) return;
         if (Count(session) == 0) continue;
         if (MoveCursor(session, code)) {
-            ShowFooter(session, Readout(session));
-            continue;
-        }
-        if (code != KEY_NONE) continue;
-        switch (std::toupper(static_cast<unsigned char>(ch))) {
-            case 'B': FindPlotBand(session); break;
-            case 'P': ShowPeak(session); break;
-            case 'K': KeepReference(session); break;
-            case 'W': SavePicture(session); break;
-            default: break;
+            ShowFooter(session, CursorFooter(session));
+        } else if (code == KEY_NONE) {
+            RunLetter(session, ch);
         }
     }
 }

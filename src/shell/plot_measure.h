@@ -1,11 +1,15 @@
 // Measuring on the finished plot: the keys read while a complete plot is on
 // display, until Escape ends it.  Left and Right move a cursor one sweep
-// point, PgUp and PgDn ten, Home and End to the ends (the first Left, Right,
-// PgUp or PgDn puts it on the middle point); the footer row reads its point
-// out.  B finds the -3 dB band, P the peak, K keeps the plot as the
-// reference that later plots draw beneath their traces (K again on the same
-// plot drops it), W saves the picture as PNG.  Until one of these keys is
-// pressed the picture is exactly as drawn.
+// point, PgUp ten up in frequency and PgDn ten down, Home and End to the
+// ends (the first Left, Right, PgUp or PgDn puts it on the middle point);
+// the footer row reads its point out.  G puts it at a typed frequency,
+// computed there; Space leaves a mark where it stands (Space again takes it
+// away), and the footer then reads the difference from the mark to the
+// cursor.  B finds the -3 dB band and marks its edges, D asks for another
+// depth, P finds the peak, K keeps the plot as the reference that later
+// plots draw beneath their traces (K again on the same plot drops it), W
+// saves the picture as PNG.  Until one of these keys is pressed the picture
+// is exactly as drawn.
 #pragma once
 
 #include <string>
@@ -24,7 +28,8 @@ struct PlotMemory {
     SweepPoints shown;
     SweepPoints reference;
     bool hasReference = false;
-    bool referenceDrawn = false;  // the plot on display was drawn with the reference
+    bool referenceDrawn = false;             // the plot on display was drawn with the reference
+    double bandDrop = DEFAULT_BAND_DROP_DB;  // the depth of B's band, as D last set it
 };
 
 // The footer texts of K.

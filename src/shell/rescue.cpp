@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <csignal>
 #include <cstring>
 
 #include "platform/console/terminal.h"
@@ -97,14 +96,5 @@ void RescueNoteFiled(ShellState& state) {
 
 // The signals that run the rescue wait while the name changes.
 void RescueNoteName(const ShellState& state) {
-    sigset_t ending;
-    sigset_t previous;
-    sigemptyset(&ending);
-    sigaddset(&ending, SIGHUP);
-    sigaddset(&ending, SIGTERM);
-    sigprocmask(SIG_BLOCK, &ending, &previous);
-    const std::size_t length = std::min(state.fileName.size(), rescue.name.size() - 1);
-    std::memcpy(rescue.name.data(), state.fileName.data(), length);
-    rescue.name[length] = '\0';
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    HostCopyForSignalHandler(state.fileName, rescue.name.data(), rescue.name.size());
 }

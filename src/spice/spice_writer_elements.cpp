@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "circuit/engineering_value.h"
 #include "spice/spice_writer_work.h"
 
 namespace spice_writer_work {
@@ -86,27 +87,15 @@ bool ReadNode(std::string_view field, int& node) {
     return true;
 }
 
-double SuffixMultiplier(char letter, bool& known) {
-    known = true;
-    switch (letter) {
-        case 'f':
-        case 'F': return 1E-15;
-        case 'p':
-        case 'P': return 1E-12;
-        case 'n':
-        case 'N': return 1E-9;
-        case 'u':
-        case 'U': return 1E-6;
-        case 'm': return 1E-3;
-        case 'k':
-        case 'K': return 1E3;
-        case 'M': return 1E6;
-        case 'g':
-        case 'G': return 1E9;
-        case 't':
-        case 'T': return 1E12;
-        default: known = false; return 1;
+// The multiplier of a suffix as a double: a positive power of ten is exact,
+// and the reciprocal of one is the double nearest the negative power, as a
+// literal (1E-15) would be.
+double SuffixMultiplier(const EngineeringSuffix& suffix) {
+    double magnitude = 1;
+    for (int k = 0; k < std::abs(suffix.power); ++k) {
+        magnitude *= 10;
     }
+    return suffix.power < 0 ? 1 / magnitude : magnitude;
 }
 
 // A decimal number, then optionally one suffix letter; what follows the
@@ -144,12 +133,11 @@ bool ReadValue(std::string_view field, double& value) {
     const std::string number(field.substr(0, i));
     value = std::strtod(number.c_str(), nullptr);
     if (i < field.size()) {
-        bool known = false;
-        const double multiplier = SuffixMultiplier(field[i], known);
-        if (!known) {
+        const EngineeringSuffix* suffix = FindSuffix(field[i]);
+        if (suffix == nullptr) {
             return false;
         }
-        value *= multiplier;
+        value *= SuffixMultiplier(*suffix);
     }
     return value != 0;
 }

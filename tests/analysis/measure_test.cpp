@@ -29,7 +29,7 @@ const std::vector<Part> BAND_PASS = {
     {PartKind::Capacitor, 2, 0, 0, 0, BP_C},
 };
 
-// R 1.5k and C 47n of RC_LOWPASS.
+// R 1.5k and C 47n of RC_LOWPASS_1K5_47N.
 constexpr long double RC = 1.5E3L * 47E-9L;
 
 // A resistive divider: the same level everywhere.
@@ -131,7 +131,7 @@ TEST(FindBand, LowPassHasOnlyAnUpperEdge) {
     };
     NetworkModel model;
     ResponseWork work;
-    BuildModel(RC_LOWPASS, model);
+    BuildModel(RC_LOWPASS_1K5_47N, model);
     for (const BandCase& row : cases) {
         const std::vector<ResponsePoint> points =
             SweptPoints(model, SweepParameters(row.start, row.stop, row.count, row.linear, 1, 2));
@@ -308,7 +308,7 @@ TEST(FindBand, PassesOverPointsThatFailed) {
 TEST(MeasureAt, DelayAgreesWithClosedForm) {
     NetworkModel model;
     ResponseWork work;
-    BuildModel(RC_LOWPASS, model);
+    BuildModel(RC_LOWPASS_1K5_47N, model);
     for (double f : {1.0, 150.0, 2257.6, 4.4E4, 3.3E6}) {
         const MeasuredPoint measured = MeasureAt(model, work, ProbeFor(model), f);
         const ResponsePoint direct = ResponseAt(model, f, UsableNodes(model), 1, 2, work);
@@ -452,6 +452,51 @@ TEST(SweepPoints, LevelBetweenThePoints) {
     EXPECT_FALSE(KeptLevelAt(kept, 150, level));
     EXPECT_FALSE(KeptLevelAt(kept, 200, level));
     EXPECT_FALSE(KeptLevelAt(kept, 250, level));
+}
+
+// The centre is the geometric mean of the edges, Q the centre over the
+// width; without both edges there is neither.
+TEST(BandCentre, GeometricMeanAndQ) {
+    Band band;
+    band.peak.found = true;
+    band.lower = BandEdge{true, 9.987E3, 0};
+    band.upper = BandEdge{true, 1.001E6, 0};
+    double centre = 0, q = 0;
+    ASSERT_TRUE(BandCentre(band, centre, q));
+    EXPECT_DOUBLE_EQ(centre, std::sqrt(9.987E3 * 1.001E6));
+    EXPECT_DOUBLE_EQ(q, centre / (1.001E6 - 9.987E3));
+    band.lower.found = false;
+    EXPECT_FALSE(BandCentre(band, centre, q));
+}
+
+// Nearest on the axis: by the logarithm of the frequency, or linearly.
+TEST(NearestPoint, JudgedOnTheAxis) {
+    std::vector<ResponsePoint> points(3);
+    points[0].frequency = 100;
+    points[1].frequency = 1000;
+    points[2].frequency = 10000;
+    EXPECT_EQ(NearestPoint(points, 400, false), 1) << "400 lies nearer 1000 on a logarithmic axis";
+    EXPECT_EQ(NearestPoint(points, 400, true), 0) << "and nearer 100 on a linear one";
+    EXPECT_EQ(NearestPoint(points, 1E6, false), 2);
+    EXPECT_EQ(NearestPoint({}, 400, false), -1);
+}
+
+// Each step between neighbouring phases the shorter way round, whichever
+// way the sweep and the difference run, points without a phase passed over.
+TEST(PhaseChange, UnwrappedAlongTheSweep) {
+    const auto at = [](double f, double phase, PointOutcome outcome = PointOutcome::Computed) {
+        return ResponsePoint{f, 1, 0, phase, 0, outcome};
+    };
+    // Falling from -100 through -180 (+170 as the points read it) to -250
+    // (+110).
+    const std::vector<ResponsePoint> rising = {at(1, -100), at(2, -150), at(3, 170), at(4, 0, PointOutcome::Singular),
+                                               at(5, 140),  at(6, 110)};
+    EXPECT_NEAR(PhaseChange(rising, 1, -100, 6, 110), -150, 1E-12);
+    EXPECT_NEAR(PhaseChange(rising, 6, 110, 1, -100), 150, 1E-12) << "the other way";
+    EXPECT_NEAR(PhaseChange(rising, 1.5, -125, 5.5, 125), -110, 1E-12) << "from and to between the points";
+    EXPECT_NEAR(PhaseChange(rising, 2, -150, 2, -150), 0, 1E-12);
+    const std::vector<ResponsePoint> falling(rising.rbegin(), rising.rend());
+    EXPECT_NEAR(PhaseChange(falling, 1, -100, 6, 110), -150, 1E-12) << "a falling sweep";
 }
 
 }  // namespace

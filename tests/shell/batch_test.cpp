@@ -607,6 +607,25 @@ TEST(BatchCsv, FilesCutOnReadingAreSaidSoOnce) {
     }
 }
 
+// A value written as a resistor code is analysed as the format reads it,
+// and standard error says so at its place, as far as the check got.
+TEST(BatchCsv, ResistorCodesAreReadUpToTheLetterAndSaidSo) {
+    ScratchDirectory scratch;
+    const std::string coded = scratch.WriteCircuit("CODED.CKT", {"R1 1 2 1k", "C1,2,0, 2n2F"});
+    const std::string plain = scratch.WriteCircuit("PLAIN.CKT", {"R1 1 2 1k", "C1,2,0, 2n"});
+    const std::string faulty = scratch.WriteCircuit("FAULTY.CKT", {"R1 1 2 4k7", "C1 2 0", "R3 1 0 -1m5"});
+    const BatchResult codedRun = RunBatch({"--csv", coded, "--points", "3"});
+    const BatchResult plainRun = RunBatch({"--csv", plain, "--points", "3"});
+    EXPECT_EQ(codedRun.exitCode, 0) << codedRun.err;
+    EXPECT_EQ(codedRun.err, coded + ":2:9: warning: 2n2F reads as 2n: write 2.2nF\n");
+    EXPECT_EQ(codedRun.out, plainRun.out) << "the value is the one the format gives";
+    EXPECT_EQ(plainRun.err, "");
+    const BatchResult faultyRun = RunBatch({"--csv", faulty});
+    EXPECT_EQ(faultyRun.exitCode, 1);
+    EXPECT_EQ(faultyRun.err,
+              faulty + ":1:8: warning: 4k7 reads as 4k: write 4.7k\n" + faulty + ":2:7: Missing Value\n");
+}
+
 // A control byte of a file name would drive the terminal the listing goes to.
 TEST(BatchList, ControlBytesOfTheNameAreNotWrittenToTheHeader) {
     ScratchDirectory scratch;

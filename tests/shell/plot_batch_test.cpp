@@ -12,10 +12,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "output/plot_cursor.h"
+#include "output/traces.h"
 #include "platform/console/key_script.h"
 #include "platform/graphics/graphics.h"
 #include "platform/host/file_size_limit.h"
@@ -42,10 +45,24 @@ struct Picture {
     }
 };
 
+// The rest of the read, after the header is read from a file or memory.
+bool FinishReadingPng(png_image& image, Picture& picture);
+
 bool ReadPng(const std::string& path, Picture& picture) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return false;
+    return FinishReadingPng(image, picture);
+}
+
+bool ReadPngBytes(const std::vector<uint8_t>& bytes, Picture& picture) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0) return false;
+    return FinishReadingPng(image, picture);
+}
+
+bool FinishReadingPng(png_image& image, Picture& picture) {
     image.format = PNG_FORMAT_RGB_COLORMAP;
     std::vector<png_byte> colours(PNG_IMAGE_COLORMAP_SIZE(image));
     std::vector<png_byte> indexes(PNG_IMAGE_SIZE(image));
@@ -78,6 +95,34 @@ std::string ExamplePath(const char* name) {
     const char* source = std::getenv("QZ_SOURCE_DIR");
     return std::string(source != nullptr ? source : ".") + "/examples/" + name;
 }
+
+// The interactive plot of a circuit on the in-memory console, and the keys
+// measuring on it; the run's memory kept from one plot to the next.
+struct ScreenPlot {
+    Graphics& graphics;
+    Console console;
+    OutputStream stream;
+    CheckedCircuit checked;
+    PlotMemory memory;
+    KeyCode lastKey = KEY_NONE;
+
+    explicit ScreenPlot(Graphics& display) : graphics(display) {
+        ConsoleInitMemory(console);
+        StreamInit(stream);
+    }
+    void Plot(const std::string& file, std::initializer_list<std::string_view> lines) {
+        GraphicsClose(graphics);
+        CheckCircuit(checked, lines);
+        checked.parameters.plotMode = true;
+        ConsoleFeedText(console, "\r");
+        RunAnalysis(console, stream, file, checked.text, checked.model, checked.parameters, lastKey, graphics, &memory);
+        ASSERT_TRUE(GraphicsIsOpen(graphics));
+    }
+    void Measure(const std::string& file, std::string_view keys) {
+        FeedKeys(console, keys);
+        MeasurePlot(console, graphics, checked.model, checked.parameters, file, memory, lastKey);
+    }
+};
 
 class PlotBatch : public testing::Test {
 protected:
@@ -313,25 +358,10 @@ TEST_F(PlotBatch, ScreenReferenceAndSavedPictureAreTheBatchPlot) {
     Picture picture;
     ASSERT_TRUE(ReadPng(png, picture));
 
-    static Console console;
-    static OutputStream stream;
-    static CheckedCircuit checked;
-    static PlotMemory memory;
-    ConsoleInitMemory(console);
-    StreamInit(stream);
-    KeyCode lastKey = KEY_NONE;
-    const auto plot = [&](const std::string& file, std::initializer_list<std::string_view> lines) {
-        GraphicsClose(graphics);
-        CheckCircuit(checked, lines);
-        checked.parameters.plotMode = true;
-        ConsoleFeedText(console, "\r");
-        RunAnalysis(console, stream, file, checked.text, checked.model, checked.parameters, lastKey, graphics, &memory);
-        ASSERT_TRUE(GraphicsIsOpen(graphics));
-    };
-    plot(divider, DIVIDER);
-    FeedKeys(console, "K");
-    MeasurePlot(console, graphics, checked.model, checked.parameters, divider, memory, lastKey);
-    plot(rc, RC_LOWPASS);
+    const auto screen = std::make_unique<ScreenPlot>(graphics);
+    screen->Plot(divider, DIVIDER);
+    screen->Measure(divider, "K");
+    screen->Plot(rc, RC_LOWPASS);
     int differing = 0;
     for (int y = 0; y < picture.height; ++y) {
         if (y >= 468 && y < 476) continue;  // the file line, with "Escape to End" on the screen
@@ -342,9 +372,59 @@ TEST_F(PlotBatch, ScreenReferenceAndSavedPictureAreTheBatchPlot) {
     EXPECT_EQ(differing, 0);
     EXPECT_GT(picture.Count(6), 300) << "the divider's level in brown";
 
-    FeedKeys(console, "{Right}{Right}BW\r");
-    MeasurePlot(console, graphics, checked.model, checked.parameters, rc, memory, lastKey);
+    screen->Measure(rc, "{Right}{Right}BW\r");
     EXPECT_EQ(ReadWhole((scratch.path / "RC.PNG").string()), batchBytes);
+}
+
+// The band's edges on the picture on display, read back from its PNG: the
+// ticks on the frame's top and bottom edges and the dotted line, in the
+// cursor's colour at the frequencies --band gives; the saved picture has
+// none of them.
+TEST_F(PlotBatch, BandEdgesAreOnThePictureOnDisplay) {
+    const std::initializer_list<std::string_view> bandPass = {"R1 1 2 1.2k", "L1 2 0 8.2m", "C1 2 0 33n"};
+    const std::string file = scratch.WriteCircuit("BP.CKT", bandPass);
+    const BatchResult band = RunBatch({"--band", file});
+    ASSERT_EQ(band.exitCode, 0) << band.err;
+    const std::string row = band.out.substr(band.out.find('\n') + 1);
+    std::vector<double> fields;
+    for (std::size_t from = 0; from < row.size();) {
+        const std::size_t comma = row.find_first_of(",\n", from);
+        fields.push_back(std::strtod(row.substr(from, comma - from).c_str(), nullptr));
+        from = comma + 1;
+    }
+    ASSERT_EQ(fields.size(), 7u) << band.out;
+
+    const auto screen = std::make_unique<ScreenPlot>(graphics);
+    screen->Plot(file, bandPass);
+    screen->Measure(file, "BW\r");
+    const AnalysisParameters& parameters = screen->checked.parameters;
+    std::vector<uint8_t> png;
+    std::string error;
+    ASSERT_TRUE(GraphicsEncodePng(graphics, png, error)) << error;
+    Picture picture;
+    ASSERT_TRUE(ReadPngBytes(png, picture));
+    for (const double f : {fields[2], fields[3]}) {
+        const int x = 50 + TraceFrequencyX(parameters, 540, f);
+        // A triangle nine pixels wide on the frame, one narrower a row inwards.
+        for (int dy = 0; dy <= 4; ++dy) {
+            for (int dx = dy - 4; dx <= 4 - dy; ++dx) {
+                EXPECT_EQ(picture.at(x + dx, 20 + dy), COLOUR_CURSOR) << f << " Hz: the top tick";
+                EXPECT_EQ(picture.at(x + dx, 450 - dy), COLOUR_CURSOR) << f << " Hz: the bottom tick";
+            }
+            if (f == fields[3]) {  // away from the cursor, which stands by the lower edge
+                EXPECT_NE(picture.at(x + 5 - dy, 20 + dy), COLOUR_CURSOR) << f << " Hz: beside the top tick";
+            }
+        }
+    }
+    // The upper edge's line, two pixels on and two off (the cursor stands at
+    // the lower edge).
+    const int upper = 50 + TraceFrequencyX(parameters, 540, fields[3]);
+    for (int y = 25; y < 446; ++y) {
+        EXPECT_EQ(picture.at(upper, y) == COLOUR_CURSOR, (y - 21) / 2 % 2 == 0) << y;
+    }
+    Picture written;
+    ASSERT_TRUE(ReadPng((scratch.path / "BP.PNG").string(), written)) << "beside the circuit";
+    EXPECT_EQ(written.Count(COLOUR_CURSOR), 0) << "nothing of the cursor or the edges saved";
 }
 
 TEST_F(PlotBatch, AdapterSetsThePictureSize) {

@@ -12,13 +12,11 @@ bool CheckCircuit(const std::vector<std::string>& lines, EngineRun& run, std::st
     run.text.lineCount = static_cast<int16_t>(lines.size());
     ClearNetworkModel(run.model);
     InitAnalysisParameters(run.parameters);
-    bool errorFlag = false;
-    MessageText errorMessage;
-    ParseCircuit(run.text, run.model, errorFlag, errorMessage);
-    if (!errorFlag) ApplyNodeDefaults(run.parameters, run.model.highestNode, run.model.groundIsZero);
-    if (errorFlag) {
-        message = "the circuit check fails on line " + std::to_string(run.text.cursorLine) + ", column " +
-                  std::to_string(run.text.cursorColumn) + ": " + std::string(TextView(errorMessage));
+    const CheckResult checked = ParseCircuit(run.text, run.model);
+    if (!CheckFailed(checked)) ApplyNodeDefaults(run.parameters, run.model.highestNode, run.model.groundIsZero);
+    if (CheckFailed(checked)) {
+        message = "the circuit check fails on line " + std::to_string(checked.line) + ", column " +
+                  std::to_string(checked.position) + ": " + std::string(TextView(checked.message));
         return false;
     }
     return true;

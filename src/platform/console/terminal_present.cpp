@@ -163,12 +163,18 @@ void RedrawAfterResize(const Console& console) {
 void PresentScreen(const Console& console, bool rateBound) {
     if (!terminal.open) return;
     if (resumed != 0) EnterAgainAfterResume();
-    if (console.graphics != nullptr && GraphicsIsOpen(*console.graphics)) {
+    const bool tooSmall = LINES < SCREEN_ROWS || COLS < SCREEN_COLUMNS;
+    const bool plotting = console.graphics != nullptr && GraphicsIsOpen(*console.graphics);
+    if (plotting && !tooSmall) {
+        // Back from the request: the picture is drawn anew whole.
+        terminal.tooSmall = false;
         PresentPicture(*console.graphics, rateBound);
         return;
     }
+    // A plot needs the screen's 80 x 25 too: smaller, its labels and the
+    // footer's readout would not fit, and a sixel image would be cut.
     if (terminal.pictureShown) RemovePicture();
-    if (LINES < SCREEN_ROWS || COLS < SCREEN_COLUMNS) {
+    if (tooSmall) {
         ShowEnlargeRequest();
         return;
     }

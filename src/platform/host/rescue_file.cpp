@@ -1,9 +1,11 @@
 #include "platform/host/rescue_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -56,4 +58,18 @@ void HostTellStandardError(const char* first, const char* second) {
     HostWriteAll(STDERR_FILENO, first, std::strlen(first));
     HostWriteAll(STDERR_FILENO, second, std::strlen(second));
     HostWriteAll(STDERR_FILENO, "\n", 1);
+}
+
+void HostCopyForSignalHandler(std::string_view text, char* to, std::size_t capacity) {
+    if (capacity == 0) return;
+    sigset_t ending;
+    sigset_t previous;
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGHUP);
+    sigaddset(&ending, SIGTERM);
+    sigprocmask(SIG_BLOCK, &ending, &previous);
+    const std::size_t length = std::min(text.size(), capacity - 1);
+    std::memcpy(to, text.data(), length);
+    to[length] = '\0';
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
 }

@@ -1,0 +1,41 @@
+// What the footer row of a measuring plot reads out: a point, the
+// difference between the mark and the cursor, and a band, in the listing's
+// number formats and the engineering form of the labels.
+#pragma once
+
+#include <string>
+
+#include "analysis/measure.h"
+#include "analysis/response.h"
+
+// A point as the footer shows it: "1.000MHz  333.3m  -9.54dB  -123.45
+// 711.4nS", the delay only when given, then "  d -3.52dB" when a difference
+// to the reference is given.  A point computed at a frequency of its own
+// rather than a sweep point's is marked "@" ("@1.234kHz ...").  A point that
+// could not be computed reads "1.000MHz  not computed".
+std::string CursorReadout(const ResponsePoint& point, bool hasDelay, bool hasDifference, double difference,
+                          bool exact = false);
+
+// A point the difference is taken between, and whether it was computed at
+// a frequency of its own ("@").
+struct ReadoutPoint {
+    ResponsePoint point;
+    bool exact = false;
+};
+
+// The cursor against the mark, cursor less mark:
+// "1.000kHz>10.01kHz  δf 9.010kHz  δdB -20.04  δdeg -88.2  slope -20.0dB/dec",
+// the mark's frequency first; phaseChange is the change of phase from the
+// mark to the cursor (unwrapped along the sweep); the slope is the level's
+// change over the decades between them, none when they share a frequency.
+// "... not computed" when either point could not be, "... no transfer" when
+// either has none.  δ is code page 437's.
+std::string DifferenceReadout(const ReadoutPoint& mark, const ReadoutPoint& cursor, double phaseChange);
+
+// The band dropDb below the peak, both edges with its width, centre and Q:
+// "-3dB: 9.987kHz to 1.001MHz, BW 991.0kHz, fc 99.98kHz, Q 0.101"; one edge
+// alone says which it is ("upper -3dB: 1.002kHz"); otherwise what is missing.
+std::string BandReadout(const Band& band, double dropDb);
+
+// The depth as the band's texts write it: "3" for 3 dB, "0.5".
+std::string DepthText(double dropDb);
