@@ -58,6 +58,7 @@
 #include "circuit/network_model.h"
 #include "params/analysis_parameters.h"
 #include "spice/circuit_generator.h"
+#include "spice/comparison.h"
 #include "spice/ngspice_run.h"
 #include "spice/spice_netlist.h"
 
@@ -90,22 +91,6 @@ struct Comparison {
     double worstPhase = 0;      // degrees
     std::vector<std::string> faults;
 };
-
-std::string Describe(double value) {
-    std::array<char, 40> buffer{};
-    std::snprintf(buffer.data(), buffer.size(), "%.15g", value);
-    return buffer.data();
-}
-
-double WrappedDifference(double a, double b) {
-    double d = std::fmod(a - b, 360.0);
-    if (d > 180) {
-        d -= 360;
-    } else if (d < -180) {
-        d += 360;
-    }
-    return d;
-}
 
 void ComparePoint(const OurPoint& ours, const std::complex<double>& transfer, double largest, Comparison& result) {
     const double reference = std::abs(transfer);
