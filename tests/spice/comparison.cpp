@@ -3,6 +3,17 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+
+std::filesystem::path SourceDirectory() {
+    const char* directory = std::getenv("QZ_SOURCE_DIR");
+    return directory != nullptr ? directory : QZ_SOURCE_DIRECTORY;
+}
+
+std::filesystem::path BinaryDirectory() {
+    const char* directory = std::getenv("QZ_BINARY_DIR");
+    return directory != nullptr ? directory : QZ_BUILD_DIRECTORY;
+}
 
 std::string Describe(double value) {
     std::array<char, 40> buffer{};

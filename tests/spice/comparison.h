@@ -1,8 +1,15 @@
-// What every comparison with ngspice uses to tell a difference: a number
-// as the messages show it, and the difference of two phases.
+// What every comparison with ngspice uses: where the sources and the built
+// program are, a number as the messages show it, and the difference of two
+// phases.
 #pragma once
 
+#include <filesystem>
 #include <string>
+
+// The source tree and the build directory: QZ_SOURCE_DIR and QZ_BINARY_DIR,
+// which the test registrations pass, or else the directories compiled in.
+std::filesystem::path SourceDirectory();
+std::filesystem::path BinaryDirectory();
 
 // The value with 15 significant digits.
 std::string Describe(double value);

@@ -252,10 +252,7 @@ void CompareEngineWithNgspice(const std::vector<std::string>& lines, int inputNo
     EXPECT_GT(result.compared, 0) << Summary(result);
 }
 
-std::filesystem::path ExamplesDirectory() {
-    const char* source = std::getenv("QZ_SOURCE_DIR");
-    return std::filesystem::path(source != nullptr ? source : QZ_SOURCE_DIRECTORY) / "examples";
-}
+std::filesystem::path ExamplesDirectory() { return SourceDirectory() / "examples"; }
 
 // The lines of a circuit file, CR LF or LF ended.
 bool ReadCircuitFile(const std::filesystem::path& path, std::vector<std::string>& lines, bool& allCrLf) {
@@ -289,11 +286,7 @@ SpiceSweep MakeSweep(bool linear, double start, double stop, int count) {
     sweep.linear = linear;
     sweep.start = start;
     sweep.stop = stop;
-    if (linear) {
-        sweep.pointCount = count;
-    } else {
-        sweep.pointsPerDecade = count;
-    }
+    (linear ? sweep.pointCount : sweep.pointsPerDecade) = count;
     return sweep;
 }
 
@@ -370,11 +363,7 @@ TEST(SpiceCompare, EngineAgreesOnExamples) {
 // qz --csv FILE, run in the examples directory; false with a message when the
 // binary is missing or fails.
 bool RunCsvCommand(const std::string& file, std::vector<OurPoint>& points, std::string& message) {
-    // The build directory is compiled in as well, for test registrations
-    // that do not pass QZ_BINARY_DIR on.
-    const char* binaryDirectory = std::getenv("QZ_BINARY_DIR");
-    const std::filesystem::path binary =
-        std::filesystem::path(binaryDirectory != nullptr ? binaryDirectory : QZ_BUILD_DIRECTORY) / "qz";
+    const std::filesystem::path binary = BinaryDirectory() / "qz";
     if (!std::filesystem::exists(binary)) {
         message = "the qz binary " + binary.string() + " is missing: build the qz target first";
         return false;
