@@ -71,13 +71,17 @@ struct Component {
 constexpr std::size_t MAX_TYPE_FIELD = 40;  // a circuit line's type field, of a deck's element
 using TypeFieldText = FixedText<MAX_TYPE_FIELD>;
 
-// Appends what fits of text, cut before a character, never within one.
+// Appends what fits of text, cut before a character of UTF-8, never within
+// one (whose continuation bytes are three at the most: bytes that are no
+// UTF-8 are cut where the room ends).
 template <std::size_t CAPACITY>
 void AppendWhole(FixedText<CAPACITY>& line, std::string_view text) {
     std::size_t room = CAPACITY - static_cast<std::size_t>(line.length);
     if (text.size() > room) {
-        while (room > 0 && (static_cast<unsigned char>(text[room]) & 0xC0) == 0x80) --room;
-        text = text.substr(0, room);
+        std::size_t cut = room;
+        while (cut > 0 && room - cut < 3 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        const bool lead = (static_cast<unsigned char>(text[cut]) & 0xC0) == 0xC0;
+        text = text.substr(0, lead ? cut : room);
     }
     AppendText(line, text);
 }
