@@ -211,7 +211,7 @@ TEST(SpiceDeckCompare, CommandsRefuseWithTheDeckPlace) {
          "deck.cir:19:1: Too Many Lines or Stubs (in the circuit line \"T16 17 0 0.30000000000000004\", column 4)"},
         {"t\nV1 in 0 AC 1\nR1 in out 1k\nR2 out 0 1k\nC1 x y 1n\nR3 y 0 1k\n.print ac v(out)\n",
          "--csv --spice deck.cir", "deck.cir: warning: no .ac line: qz's default sweep, 1 Hz to 1 GHz in 91 points"},
-        {good, "--csv --spice deck.cir --in 1", "qz: --in: a deck's input is the + node of its AC source"},
+        {good, "--csv --spice deck.cir --in 1", "qz: --in: a deck's input is the node its AC source drives"},
         {"R1 1 2 1k\r\nC1 2 0 1u\r\n", "--to-spice deck.cir --start 1M --stop 1k",
          "qz: deck.cir: ngspice sweeps upwards only: the stop frequency is not above the start"},
         {good, "--csv --spice deck.cir other.ckt", "qz: --spice names the circuit: no circuit file other.ckt too"},
