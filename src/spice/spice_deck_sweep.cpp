@@ -125,7 +125,7 @@ bool IsIgnoredCommand(std::string_view word) {
     for (const std::string_view name :
          {".tran",  ".dc",      ".op",    ".noise",  ".tf",      ".sens",  ".pz",    ".disto", ".four",
           ".meas",  ".measure", ".save",  ".option", ".options", ".opt",   ".temp",  ".ic",    ".nodeset",
-          ".width", ".model",   ".probe", ".print",  ".plot",    ".title", ".param", ".func",  ".global"}) {
+          ".width", ".model",   ".probe", ".print",  ".plot",    ".title", ".param", ".func"}) {
         if (SameWord(word, name)) return true;
     }
     return false;

@@ -254,6 +254,8 @@ TEST(SpiceDeck, RefusesWithPosition) {
          "4:1: a source with only a transient function is not read: give it DC or AC"},
         {head + ".include models.lib\n" + tail, "4:1: .include is not read (.include, .lib and the like)"},
         {head + ".lib models.lib tt\n" + tail, "4:1: .lib is not read (.include, .lib and the like)"},
+        // A global node is one node in every instance: read as an inner node it would be many.
+        {head + ".global vdd\n" + tail, "4:1: .global is not read (.include, .lib and the like)"},
         {"t\nR1 in out 1k\nR2 out 0 1k\n" + tail,
          "0:0: no AC source: the input is a V source with an AC value other than 0"},
         {"t\nV1 in 0 DC 1 AC 0\nI1 in 0 AC 0\nR1 in out 1k\nR2 out 0 1k\n" + tail,
