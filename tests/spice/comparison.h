@@ -6,6 +6,15 @@
 #include <filesystem>
 #include <string>
 
+// The loose rule of every comparison with ngspice, point by point: the
+// amplitude within AMPLITUDE_TOLERANCE (relative) and the phase within
+// PHASE_TOLERANCE degrees, skipping points where ngspice's amplitude is below
+// NEGLIGIBLE_AMPLITUDE of the sweep's largest.
+constexpr double AMPLITUDE_TOLERANCE = 1E-6;
+constexpr double PHASE_TOLERANCE = 1E-4;  // degrees
+constexpr double NEGLIGIBLE_AMPLITUDE = 1E-9;
+constexpr double RADIANS_TO_DEGREES = 57.29577951308232;
+
 // The source tree and the build directory: QZ_SOURCE_DIR and QZ_BINARY_DIR,
 // which the test registrations pass, or else the directories compiled in.
 std::filesystem::path SourceDirectory();

@@ -16,15 +16,11 @@
 
 namespace {
 
-constexpr double AMPLITUDE_TOLERANCE = 1E-6;
-constexpr double PHASE_TOLERANCE = 1E-4;  // degrees
-constexpr double NEGLIGIBLE_AMPLITUDE = 1E-9;
 constexpr double CLOSE_FREQUENCY_TOLERANCE = 1E-12;
 constexpr double CLOSE_AGREEMENT = 1E-9;
 constexpr double SCALED_AGREEMENT = 1E-13;  // a circuit file's CSV times the factor, against the deck's
-constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
 
-std::complex<double> Phasor(const Row& row) { return std::polar(row.amplitude, row.phase / DEGREES_PER_RADIAN); }
+std::complex<double> Phasor(const Row& row) { return std::polar(row.amplitude, row.phase / RADIANS_TO_DEGREES); }
 
 double Largest(const std::vector<Row>& rows) {
     double largest = 0;
@@ -165,7 +161,7 @@ bool NgspiceVoltage(const std::string& deck, const std::string& output, std::vec
     if (!RunNgspiceDeck(run, points, printed, message)) return false;
     rows.clear();
     for (const SpicePoint& point : points) {
-        rows.push_back({point.frequency, std::abs(point.output), std::arg(point.output) * DEGREES_PER_RADIAN});
+        rows.push_back({point.frequency, std::abs(point.output), std::arg(point.output) * RADIANS_TO_DEGREES});
     }
     return true;
 }

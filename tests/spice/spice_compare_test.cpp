@@ -64,13 +64,9 @@
 
 namespace {
 
-constexpr double AMPLITUDE_TOLERANCE = 1E-6;
-constexpr double PHASE_TOLERANCE = 1E-4;  // degrees
-constexpr double NEGLIGIBLE_AMPLITUDE = 1E-9;
 constexpr double FREQUENCY_TOLERANCE = 1E-9;
 constexpr double POLE_DISTANCE = 1E-8;
 constexpr long double TWO_PI = 6.283185307179586476925L;
-constexpr double RADIANS_TO_DEGREES = 57.29577951308232;
 constexpr int GENERATED_CIRCUIT_COUNT = 40;
 constexpr uint64_t FIRST_SEED = 1001;
 
