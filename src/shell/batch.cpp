@@ -101,7 +101,9 @@ void ReportFault(const BatchRun& run, const std::string& name, bool fromDeck, in
         return;
     }
     const std::string text(message);
-    std::fprintf(stderr, "%s:%d:%d: %s\n", name.c_str(), line, column, text.c_str());
+    // A SPICE deck read as a circuit file fails on its title: say what it is.
+    const std::string hint(SpiceDeckHint(run.text));
+    std::fprintf(stderr, "%s:%d:%d: %s%s\n", name.c_str(), line, column, text.c_str(), hint.c_str());
 }
 
 // "4k7 reads as 4k: write 4.7k": a value in the resistor-code form is read
@@ -241,7 +243,8 @@ struct BatchCircuits {
 
 // --csv --at: the rows at the given frequencies.
 int RunMeasuredCsv(const BatchOptions& options, BatchCircuits& circuits) {
-    const std::vector<MeasuredPoint> points = MeasureAll(*circuits.run, circuits.n, options.at);
+    std::vector<MeasuredPoint> points = MeasureAll(*circuits.run, circuits.n, options.at);
+    if (options.hasSpice) ScaleDeckResponse(circuits.run->deck, points);
     std::vector<MeasuredPoint> reference;
     if (circuits.reference) {
         reference = MeasureAll(*circuits.reference, circuits.referenceNodes, options.at);
@@ -262,6 +265,7 @@ int RunBand(const BatchOptions& options, BatchCircuits& circuits) {
     Band band;
     FindBand(run.model, run.work, ProbeOf(run, circuits.n), KeptPoints(*points), options.bandDrop,
              run.parameters.linearAxis, band);
+    if (options.hasSpice) ScaleDeckBand(run.deck, band);
     return WriteStandardOutputStatus(FormatBand(band));
 }
 
@@ -346,6 +350,8 @@ int RunSweepCommand(const CommandLine& line) {
     if (reference != nullptr) NothingComputed(circuits.referenceName, CountFailedPoints(reference->result));
     if (NothingComputed(circuits.name, CountFailedPoints(run.result))) return EXIT_FAILED;
     if (options.format == BatchFormat::Band) return RunBand(options, circuits);
+    // The deck's voltages, as ngspice gives them: the transfer times the AC source.
+    if (options.hasSpice) ScaleDeckResponse(run.deck, run.result);
     if (options.format == BatchFormat::Plot) {
         std::unique_ptr<SweepPoints> kept;
         if (reference != nullptr) {

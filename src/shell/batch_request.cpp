@@ -219,7 +219,7 @@ int ReadFileOperand(const CommandLine& line, BatchOptions& options) {
     }
     if (options.hasSpice) {
         // The deck's input is its AC source; its output a node by name.
-        if (options.inputNode != 0) return RefuseOption("--in: a deck's input is the + node of its AC source");
+        if (options.inputNode != 0) return RefuseOption("--in: a deck's input is the node its AC source drives");
         if (options.file.empty()) options.file = options.spice;
         return EXIT_OK;
     }

@@ -168,7 +168,7 @@ ElementKind KindOfLetter(char letter) {
 // The second line of a pair: the next text line, whose type letter must be
 // secondLetter.
 bool ReadSecondLine(const std::vector<std::string>& lines, std::size_t& index, char secondLetter, int& node1,
-                    int& node2, double& value, std::string& message) {
+                    int& node2, double& value, std::string& name, std::string& message) {
     ++index;
     ParsedLine parsed;
     if (index >= lines.size()) {
@@ -180,6 +180,7 @@ bool ReadSecondLine(const std::vector<std::string>& lines, std::size_t& index, c
         message = "line " + std::to_string(index + 1) + ": not the second line of a pair";
         return false;
     }
+    name = std::string(parsed.fields[0]);
     return ReadNodesAndValue(parsed, static_cast<int>(index + 1), node1, node2, value, message);
 }
 
@@ -201,6 +202,7 @@ bool ReadElements(const std::vector<std::string>& lines, std::vector<Element>& e
         Element element;
         element.kind = KindOfLetter(letter);
         element.lineNumber = static_cast<int>(index + 1);
+        element.name = std::string(parsed.fields[0]);
         if (!ReadNodesAndValue(parsed, element.lineNumber, element.nodes[0], element.nodes[1], element.value,
                                message)) {
             return false;
@@ -208,7 +210,7 @@ bool ReadElements(const std::vector<std::string>& lines, std::vector<Element>& e
         if (letter == 'V' || letter == 'I' || letter == 'T' || letter == 'O' || letter == 'S') {
             const char secondLetter = (letter == 'V' || letter == 'I') ? 'R' : letter;
             if (!ReadSecondLine(lines, index, secondLetter, element.nodes[2], element.nodes[3], element.second,
-                                message)) {
+                                element.secondName, message)) {
                 return false;
             }
         }

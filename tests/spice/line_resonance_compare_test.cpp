@@ -21,15 +21,16 @@
 
 #include "analysis/response.h"
 #include "analysis/sweep.h"
+#include "spice/comparison.h"
 #include "spice/engine_run.h"
 #include "spice/ngspice_run.h"
 #include "spice/spice_netlist.h"
 
 namespace {
 
-constexpr double AMPLITUDE_TOLERANCE = 1E-9;
-constexpr double PHASE_TOLERANCE = 1E-6;  // degrees
-constexpr double RADIANS_TO_DEGREES = 57.29577951308232;
+// The engine's promise, closer than the loose rule of comparison.h.
+constexpr double LINE_AMPLITUDE_TOLERANCE = 1E-9;
+constexpr double LINE_PHASE_TOLERANCE = 1E-6;  // degrees
 
 // 1.2 m of effective length: 4 ns, a half wave at every multiple of 125 MHz.
 constexpr double HALF_WAVE = 125E6;
@@ -97,13 +98,11 @@ bool NgspiceAt(const std::vector<std::string>& lines, int outputNode, const std:
     return true;
 }
 
-double WrappedDegrees(double d) { return std::remainder(d, 360.0); }
-
 void ExpectAgrees(const ResponsePoint& ours, const SpicePoint& theirs, const std::string& where) {
     const std::complex<double> h = theirs.output / theirs.input;
     ASSERT_EQ(ours.outcome, PointOutcome::Computed) << where;
-    EXPECT_NEAR(ours.amplitude / std::abs(h), 1.0, AMPLITUDE_TOLERANCE) << where;
-    EXPECT_NEAR(WrappedDegrees(ours.phase - std::arg(h) * RADIANS_TO_DEGREES), 0.0, PHASE_TOLERANCE) << where;
+    EXPECT_NEAR(ours.amplitude / std::abs(h), 1.0, LINE_AMPLITUDE_TOLERANCE) << where;
+    EXPECT_NEAR(WrappedDifference(ours.phase, std::arg(h) * RADIANS_TO_DEGREES), 0.0, LINE_PHASE_TOLERANCE) << where;
 }
 
 TEST(LineResonanceCompare, WholeHalfWavesAndTheirNeighbourhood) {

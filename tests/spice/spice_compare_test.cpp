@@ -47,17 +47,14 @@
 #include "circuit/network_model.h"
 #include "params/analysis_parameters.h"
 #include "spice/circuit_generator.h"
+#include "spice/comparison.h"
 #include "spice/engine_run.h"
 #include "spice/ngspice_run.h"
 #include "spice/spice_netlist.h"
 
 namespace {
 
-constexpr double AMPLITUDE_TOLERANCE = 1E-6;
-constexpr double PHASE_TOLERANCE = 1E-4;  // degrees
-constexpr double NEGLIGIBLE_AMPLITUDE = 1E-9;
 constexpr double FREQUENCY_TOLERANCE = 1E-9;
-constexpr double RADIANS_TO_DEGREES = 57.29577951308232;
 constexpr int GENERATED_CIRCUIT_COUNT = 40;
 constexpr uint64_t FIRST_SEED = 1001;
 
@@ -77,22 +74,6 @@ struct Comparison {
     double worstPhase = 0;      // degrees
     std::vector<std::string> faults;
 };
-
-std::string Describe(double value) {
-    std::array<char, 40> buffer{};
-    std::snprintf(buffer.data(), buffer.size(), "%.15g", value);
-    return buffer.data();
-}
-
-double WrappedDifference(double a, double b) {
-    double d = std::fmod(a - b, 360.0);
-    if (d > 180) {
-        d -= 360;
-    } else if (d < -180) {
-        d += 360;
-    }
-    return d;
-}
 
 void ComparePoint(const OurPoint& ours, const std::complex<double>& transfer, double largest, Comparison& result) {
     const double reference = std::abs(transfer);
@@ -198,10 +179,7 @@ void CompareEngineWithNgspice(const std::vector<std::string>& lines, int inputNo
     EXPECT_GT(result.compared, 0) << Summary(result);
 }
 
-std::filesystem::path ExamplesDirectory() {
-    const char* source = std::getenv("QZ_SOURCE_DIR");
-    return std::filesystem::path(source != nullptr ? source : QZ_SOURCE_DIRECTORY) / "examples";
-}
+std::filesystem::path ExamplesDirectory() { return SourceDirectory() / "examples"; }
 
 // The lines of a circuit file, CR LF or LF ended.
 bool ReadCircuitFile(const std::filesystem::path& path, std::vector<std::string>& lines, bool& allCrLf) {
@@ -235,11 +213,7 @@ SpiceSweep MakeSweep(bool linear, double start, double stop, int count) {
     sweep.linear = linear;
     sweep.start = start;
     sweep.stop = stop;
-    if (linear) {
-        sweep.pointCount = count;
-    } else {
-        sweep.pointsPerDecade = count;
-    }
+    (linear ? sweep.pointCount : sweep.pointsPerDecade) = count;
     return sweep;
 }
 
@@ -316,11 +290,7 @@ TEST(SpiceCompare, EngineAgreesOnExamples) {
 // qz --csv FILE, run in the examples directory; false with a message when the
 // binary is missing or fails.
 bool RunCsvCommand(const std::string& file, std::vector<OurPoint>& points, std::string& message) {
-    // The build directory is compiled in as well, for test registrations
-    // that do not pass QZ_BINARY_DIR on.
-    const char* binaryDirectory = std::getenv("QZ_BINARY_DIR");
-    const std::filesystem::path binary =
-        std::filesystem::path(binaryDirectory != nullptr ? binaryDirectory : QZ_BUILD_DIRECTORY) / "qz";
+    const std::filesystem::path binary = BinaryDirectory() / "qz";
     if (!std::filesystem::exists(binary)) {
         message = "the qz binary " + binary.string() + " is missing: build the qz target first";
         return false;
