@@ -94,7 +94,7 @@ std::string DepthText(double dropDb) {
 std::string BandReadout(const Band& band, double dropDb) {
     const std::string depth = "-" + DepthText(dropDb) + "dB";
     const std::string prefix = depth + ": ";
-    if (!band.hasPeak) return prefix + "no point was computed";
+    if (!band.peak.found) return prefix + "no point was computed";
     double centre = 0, q = 0;
     if (BandCentre(band, centre, q)) {
         const double width = static_cast<double>(static_cast<long double>(band.upper.frequency) - band.lower.frequency);

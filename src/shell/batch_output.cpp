@@ -35,17 +35,21 @@ void AppendShortest(std::string& out, double value) {
 // none.  The fields after the frequency, each behind its comma.
 bool HasPhase(const ResponsePoint& point) { return !PointFailed(point) && point.outcome != PointOutcome::OutputZero; }
 
-void AppendPointFields(std::string& out, const ResponsePoint& point, bool hasDelay) {
-    const bool failed = PointFailed(point);
-    const bool zero = point.outcome == PointOutcome::OutputZero;
-    out.push_back(',');
-    if (!failed) AppendShortest(out, point.amplitude);
-    out.push_back(',');
-    if (zero) {
+// The level of a point: -inf for a transfer of exactly 0, nothing for a
+// point that could not be computed.
+void AppendLevel(std::string& out, const ResponsePoint& point) {
+    if (point.outcome == PointOutcome::OutputZero) {
         out.append("-inf");
-    } else if (!failed) {
+    } else if (!PointFailed(point)) {
         AppendShortest(out, point.level);
     }
+}
+
+void AppendPointFields(std::string& out, const ResponsePoint& point, bool hasDelay) {
+    out.push_back(',');
+    if (!PointFailed(point)) AppendShortest(out, point.amplitude);
+    out.push_back(',');
+    AppendLevel(out, point);
     out.push_back(',');
     if (HasPhase(point)) AppendShortest(out, point.phase);
     out.push_back(',');
@@ -141,9 +145,9 @@ std::string FormatMeasuredOutput(const std::vector<MeasuredPoint>& points,
 // and the width, the centre and Q only between two edges.
 std::string FormatBand(const Band& band) {
     std::string out(BAND_HEADER);
-    AppendShortest(out, band.peakFrequency);
+    AppendShortest(out, band.peak.refined.frequency);
     out.push_back(',');
-    AppendShortest(out, band.peakLevel);
+    AppendLevel(out, band.peak.refined);
     out.push_back(',');
     if (band.lower.found) AppendShortest(out, band.lower.frequency);
     out.push_back(',');

@@ -44,32 +44,36 @@ std::size_t NumberLength(std::string_view text) {
 
 bool IsSuffixLetter(char c) { return std::string_view("fFpPnNuUmkKMgGtT").find(c) != std::string_view::npos; }
 
+// "meg" in any case, as a SPICE deck writes mega.
+bool StartsWithMeg(std::string_view text) {
+    return text.size() >= 3 && (text[0] == 'm' || text[0] == 'M') && (text[1] == 'e' || text[1] == 'E') &&
+           (text[2] == 'g' || text[2] == 'G');
+}
+
 }  // namespace
 
-// The whole text must be a frequency: a number, at most one suffix letter,
-// and "Hz" or "hz" if anything (10k, 10kHz, 2.5MHz); the engineering reader
-// of the circuit text would pass over what follows the suffix letter, which
-// on a command line is a typing error, not a comment.
+// The whole text must be a frequency: a number, at most one suffix letter
+// or "meg" in any case (mega, as M is, and as a SPICE deck writes it), and
+// "Hz" or "hz" if anything (10k, 10kHz, 2.5MHz, 125meg); the engineering
+// reader of the circuit text would pass over what follows the suffix
+// letter, which on a command line is a typing error, not a comment.
 bool ReadFrequencyText(std::string_view text, double& value, std::string& why) {
     why.clear();
     std::string_view number = text;
     if (number.ends_with("Hz") || number.ends_with("hz")) number.remove_suffix(2);
     const std::size_t length = NumberLength(number);
     if (length == 0) return false;
-    std::string_view rest = number.substr(length);
-    const std::string_view taken = number.substr(0, length + (!rest.empty() && IsSuffixLetter(rest[0]) ? 1 : 0));
-    rest = number.substr(taken.size());
+    const std::string_view after = number.substr(length);
+    const bool mega = StartsWithMeg(after);
+    const std::size_t suffix = mega ? 3 : !after.empty() && IsSuffixLetter(after[0]) ? 1 : 0;
+    const std::string_view taken = number.substr(0, length + suffix);
+    const std::string_view rest = number.substr(taken.size());
     if (!rest.empty()) {
-        const std::string_view after = number.substr(length);
-        if (after.size() >= 3 && (after[0] == 'm' || after[0] == 'M') && (after[1] == 'e' || after[1] == 'E') &&
-            (after[2] == 'g' || after[2] == 'G')) {
-            why = " (\"" + std::string(after) + "\" is not understood: M means mega, m milli)";
-            return false;
-        }
         why = " (\"" + std::string(rest) + "\" after \"" + std::string(taken) + "\" is not understood)";
         return false;
     }
-    const EngineeringValue read = ReadEngineeringValue(taken);
+    const std::string reading = mega ? std::string(number.substr(0, length)) + "M" : std::string(taken);
+    const EngineeringValue read = ReadEngineeringValue(reading);
     if (read.code != ValueCode::Ok) return false;
     value = read.value;
     return true;

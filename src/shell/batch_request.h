@@ -45,9 +45,10 @@ int ReadOptions(const CommandLine& line, BatchOptions& options);
 
 // A frequency and a band's depth as the options read them, for the plot's
 // keys to read them the same way.  The whole text a frequency (a number, at
-// most one suffix letter, "Hz" if anything: 10k, 10kHz, 2.5MHz), its range
-// the caller's; false when it is none, `why` then saying what was not
-// understood or empty when the text does not begin with a number.  A depth
-// is a plain number of dB above 0 and at most 200.
+// most one suffix letter or "meg" in any case, "Hz" if anything: 10k,
+// 10kHz, 2.5MHz, 125meg), its range the caller's; false when it is none,
+// `why` then saying what was not understood or empty when the text does
+// not begin with a number.  A depth is a plain number of dB above 0 and at
+// most 200.
 bool ReadFrequencyText(std::string_view text, double& value, std::string& why);
 bool ReadBandDrop(std::string_view text, double& drop);

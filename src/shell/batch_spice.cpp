@@ -143,9 +143,10 @@ void ScaleDeckResponse(const SpiceCircuit& circuit, std::vector<MeasuredPoint>& 
 
 void ScaleDeckBand(const SpiceCircuit& circuit, Band& band) {
     double magnitude = 1, phase = 0;
-    if (!Scaled(circuit, magnitude, phase) || !band.hasPeak) return;
-    band.peakLevel = static_cast<double>(static_cast<long double>(band.peakLevel) +
-                                         20.0L * std::log10(static_cast<long double>(magnitude)));
+    if (!Scaled(circuit, magnitude, phase) || !band.peak.found) return;
+    double& level = band.peak.refined.level;
+    level =
+        static_cast<double>(static_cast<long double>(level) + 20.0L * std::log10(static_cast<long double>(magnitude)));
 }
 
 // A deck's first line is its title; after it come dot cards and elements

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -51,7 +53,8 @@ struct PlotSession {
     PlotPlace mark;  // shown once Space set it
     PlotMarks marks;
     bool keptHere = false;
-    std::string footer;  // what the measuring keys had the footer show
+    std::string footer;                  // what the measuring keys had the footer show
+    std::unique_ptr<ResponseWork> work;  // for the readouts, G, the band and the peak
 };
 
 int16_t Count(const PlotSession& session) { return session.memory.shown.count; }
@@ -74,15 +77,18 @@ void DrawMarks(PlotSession& session) {
     DrawPlotMarks(session.graphics, session.marks);
 }
 
+// The cursor's values with the level's difference to the reference drawn
+// beneath (a transfer of exactly 0 on either side counts as -inf; the
+// difference of two such is none).
 std::string PointReadout(const PlotSession& session) {
     const ResponsePoint& point = session.cursor.measured.point;
     double referenceLevel = 0;
-    const bool hasDifference = session.memory.referenceDrawn && session.memory.hasReference && !session.keptHere &&
-                               !PointFailed(point) &&
-                               KeptLevelAt(session.memory.reference, point.frequency, referenceLevel);
-    return CursorReadout(point, session.cursor.measured.hasDelay, hasDifference,
-                         static_cast<double>(static_cast<long double>(point.level) - referenceLevel),
-                         session.cursor.exact);
+    const bool hasReference = session.memory.referenceDrawn && session.memory.hasReference && !session.keptHere &&
+                              !PointFailed(point) &&
+                              KeptLevelAt(session.memory.reference, point.frequency, referenceLevel);
+    const long double difference = static_cast<long double>(TrueLevel(point)) - referenceLevel;
+    return CursorReadout(point, session.cursor.measured.hasDelay, hasReference && !std::isnan(difference),
+                         static_cast<double>(difference), session.cursor.exact);
 }
 
 // The cursor's point, or with a mark the difference from the mark to it.
@@ -101,13 +107,17 @@ void SetLine(const PlotSession& session, PlotPlace& place, int16_t x) {
                             place.measured.hasDelay);
 }
 
+// The cursor on a sweep point reads out what --at gives at its frequency:
+// the point's own values, and the delay from the engine at f (1 +- 1E-5)
+// rather than the listing's difference over the neighbouring points.
 void PlaceCursor(PlotSession& session, int point) {
     const int last = Count(session) - 1;
     PlotPlace& cursor = session.cursor;
     cursor.point = static_cast<int16_t>(point < 0 ? 0 : point > last ? last : point);
     cursor.exact = false;
-    const auto i = static_cast<std::size_t>(cursor.point);
-    cursor.measured = MeasuredPoint{session.memory.shown.points[i], session.memory.shown.hasDelay[i]};
+    const ResponsePoint& shown = session.memory.shown.points[static_cast<std::size_t>(cursor.point)];
+    cursor.measured = PointFailed(shown) ? MeasuredPoint{shown, false}
+                                         : MeasureAt(session.model, *session.work, ProbeOf(session), shown.frequency);
     SetLine(session, cursor, TraceX(session.scales, static_cast<int16_t>(cursor.point + 1)));
     DrawMarks(session);
 }
@@ -155,6 +165,16 @@ bool AskOnFooter(PlotSession& session, std::string_view prompt, std::string& typ
     return false;
 }
 
+// The cursor at a frequency of its own, computed there on the engine.
+void PlaceCursorAt(PlotSession& session, double f) {
+    PlotPlace& cursor = session.cursor;
+    cursor.measured = MeasureAt(session.model, *session.work, ProbeOf(session), f);
+    cursor.exact = true;
+    cursor.point = NearestPoint(Shown(session), f, session.parameters.linearAxis);
+    SetLine(session, cursor, TraceFrequencyX(session.parameters, session.area.width, f));
+    DrawMarks(session);
+}
+
 // G: the cursor at a typed frequency, computed there on the engine.
 void GoToFrequency(PlotSession& session) {
     std::string typed;
@@ -169,22 +189,15 @@ void GoToFrequency(PlotSession& session) {
         ShowFooter(session, "Not on the plot: " + typed);
         return;
     }
-    ResponseWork work;
-    PlotPlace& cursor = session.cursor;
-    cursor.measured = MeasureAt(session.model, work, ProbeOf(session), f);
-    cursor.exact = true;
-    cursor.point = NearestPoint(Shown(session), f, session.parameters.linearAxis);
-    SetLine(session, cursor, TraceFrequencyX(session.parameters, session.area.width, f));
-    DrawMarks(session);
+    PlaceCursorAt(session, f);
     ShowFooter(session, CursorFooter(session));
 }
 
 // B (and D): the band, its edges marked on the frame, the cursor on the
 // sweep point nearest its lower edge.
 void FindPlotBand(PlotSession& session) {
-    ResponseWork work;
     Band band;
-    FindBand(session.model, work, ProbeOf(session), Shown(session), session.memory.bandDrop,
+    FindBand(session.model, *session.work, ProbeOf(session), Shown(session), session.memory.bandDrop,
              session.parameters.linearAxis, band);
     const BandEdge* edges[] = {&band.lower, &band.upper};
     for (std::size_t i = 0; i < session.marks.edges.size(); ++i) {
@@ -212,20 +225,23 @@ void AskBandDepth(PlotSession& session) {
     FindPlotBand(session);
 }
 
-// The highest level, the first of equal ones, as the band takes it.
+// P: the peak the band takes, refined on the engine between the
+// neighbours of the highest point; the cursor stands at it, as G's does.
 void ShowPeak(PlotSession& session) {
-    const SweepPoints& shown = session.memory.shown;
-    int peak = -1;
-    for (int i = 0; i < shown.count; ++i) {
-        const ResponsePoint& point = shown.points[static_cast<std::size_t>(i)];
-        if (PointFailed(point)) continue;
-        if (peak < 0 || point.level > shown.points[static_cast<std::size_t>(peak)].level) peak = i;
-    }
-    if (peak < 0) {
+    Peak peak;
+    FindPeak(session.model, *session.work, ProbeOf(session), Shown(session), session.parameters.linearAxis, peak);
+    if (!peak.found) {
         ShowFooter(session, "No point was computed");
         return;
     }
-    PlaceCursor(session, peak);
+    // A peak that the refinement left on its sweep point stays a point of
+    // the sweep.
+    const double f = peak.refined.frequency;
+    if (f == session.memory.shown.points[static_cast<std::size_t>(peak.nearestPoint)].frequency) {
+        PlaceCursor(session, peak.nearestPoint);
+    } else {
+        PlaceCursorAt(session, f);
+    }
     ShowFooter(session, CursorFooter(session));
 }
 
@@ -301,7 +317,8 @@ void MeasurePlot(Console& console, Graphics& graphics, const NetworkModel& model
                         {},
                         {},
                         false,
-                        PlotFileLine(fileName, PlotMedium::Screen)};
+                        PlotFileLine(fileName, PlotMedium::Screen),
+                        std::make_unique<ResponseWork>()};
     while (true) {
         char ch = 0;
         KeyCode code = KEY_NONE;

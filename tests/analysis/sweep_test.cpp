@@ -69,7 +69,8 @@ TEST(Sweep, PointsFrequenciesAndLag) {
                 << where;
             EXPECT_TRUE(std::isfinite(step.current.level) && std::isfinite(step.current.phase)) << where;
             EXPECT_EQ(step.hasFinished, k >= 2) << where;
-            EXPECT_EQ(step.finishedHasDelay, k >= 3 && k <= n) << where;
+            // Neighbours at one frequency give no delay.
+            EXPECT_EQ(step.finishedHasDelay, k >= 3 && k <= n && row.start != row.stop) << where;
             if (k >= 2) {
                 const ResponsePoint& before = steps[k - 2].current;
                 EXPECT_EQ(step.finished.frequency, before.frequency) << where;

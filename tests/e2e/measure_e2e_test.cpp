@@ -181,7 +181,7 @@ TEST_F(TmuxPicture, MeasuringKeysReadTheTextPlot) {
     Keys("Enter");
     WaitForAnywhere("upper -6dB: ");
     Keys("p");
-    WaitForAnywhere("1.000 Hz  1.000  -0.00dB  -0.06");
+    WaitForAnywhere("1.000 Hz  1.000  -0.00dB  -0.06  159.2uS");
     // The mark at the peak, the cursor at 10 kHz typed: the difference.
     Keys("Space");
     WaitForAnywhere("1.000 Hz>1.000 Hz  \u03B4f 0.000 Hz  \u03B4dB 0.00  \u03B4deg 0.0");
@@ -212,7 +212,7 @@ TEST_F(TmuxPicture, MeasuringKeysReadTheTextPlot) {
     WaitForAnywhere("Escape to End");
     WaitForSteadyScreen();
     Keys("End");
-    WaitForAnywhere("1.000GHz  1.000u  -120.00dB  -90.00  d 0.00dB");
+    WaitForAnywhere("1.000GHz  1.000u  -120.00dB  -90.00  0.159fS  d 0.00dB");
     Keys("k");
     WaitForAnywhere("Reference replaced by this plot");
     Keys("k");

@@ -50,7 +50,7 @@ TEST(PlotReadout, DifferenceFromTheMark) {
 
 TEST(PlotReadout, BandWithCentreAndQ) {
     Band band;
-    band.hasPeak = true;
+    band.peak.found = true;
     band.lower = BandEdge{true, 9.987E3, 0};
     band.upper = BandEdge{true, 1.001E6, 0};
     EXPECT_EQ(BandReadout(band, 3), "-3dB: 9.987kHz to 1.001MHz, BW 991.0kHz, fc 100.0kHz, Q 0.101");
@@ -70,7 +70,7 @@ TEST(PlotReadout, BandWithCentreAndQ) {
     EXPECT_EQ(BandReadout(band, 0.5), "lower -0.5dB: 1.002kHz");
     band.lower.found = false;
     EXPECT_EQ(BandReadout(band, 6), "-6dB: the level never falls 6dB below its peak");
-    band.hasPeak = false;
+    band.peak.found = false;
     EXPECT_EQ(BandReadout(band, 3), "-3dB: no point was computed");
 }
 

@@ -409,7 +409,8 @@ TEST(BatchCsv, NoPointComputedIsAFailure) {
 }
 
 // --start and --stop take a frequency whole: a number, at most one suffix
-// letter, "Hz" or "hz" if anything.
+// letter or "meg" in any case (mega, as a deck writes it), "Hz" or "hz" if
+// anything.
 TEST(BatchOptions, FrequenciesAreReadWhole) {
     ScratchDirectory scratch;
     const std::string file = scratch.WriteCircuit("RC.CKT", RC_LOWPASS);
@@ -417,8 +418,9 @@ TEST(BatchOptions, FrequenciesAreReadWhole) {
         const char* text;
         double value;
     } accepted[] = {
-        {"10k", 10E3},     {"10kHz", 10E3}, {"2.5MHz", 2.5E6}, {"100hz", 100}, {"1E3", 1E3},
-        {"1.5e3k", 1.5E6}, {".5", 0.5},     {"+20", 20},       {"1m", 1E-3},   {"1THz", 1E12},
+        {"10k", 10E3},     {"10kHz", 10E3},   {"2.5MHz", 2.5E6},   {"100hz", 100}, {"1E3", 1E3},
+        {"1.5e3k", 1.5E6}, {".5", 0.5},       {"+20", 20},         {"1m", 1E-3},   {"1THz", 1E12},
+        {"1meg", 1E6},     {"2.2MEG", 2.2E6}, {"125megHz", 125E6}, {"3Meg", 3E6},
     };
     for (const auto& c : accepted) {
         const BatchResult result = RunBatch({"--csv", file, "--start", c.text, "--stop", c.text, "--points", "3"});
@@ -432,8 +434,9 @@ TEST(BatchOptions, FrequenciesAreReadWhole) {
         const char* err;
     } refused[] = {
         {"1kjunk", "qz: --start: not a frequency: 1kjunk (\"junk\" after \"1k\" is not understood)\n"},
-        {"1meg", "qz: --start: not a frequency: 1meg (\"meg\" is not understood: M means mega, m milli)\n"},
-        {"2.2MEG", "qz: --start: not a frequency: 2.2MEG (\"MEG\" is not understood: M means mega, m milli)\n"},
+        {"1megx", "qz: --start: not a frequency: 1megx (\"x\" after \"1meg\" is not understood)\n"},
+        {"2.2MEGA", "qz: --start: not a frequency: 2.2MEGA (\"A\" after \"2.2MEG\" is not understood)\n"},
+        {"1me", "qz: --start: not a frequency: 1me (\"e\" after \"1m\" is not understood)\n"},
         {"10 kHz", "qz: --start: not a frequency: 10 kHz (\" k\" after \"10\" is not understood)\n"},
         {"1HZ", "qz: --start: not a frequency: 1HZ (\"HZ\" after \"1\" is not understood)\n"},
         {"1x", "qz: --start: not a frequency: 1x (\"x\" after \"1\" is not understood)\n"},

@@ -174,6 +174,13 @@ TEST_F(MeasureBatch, BandWithOneEdgeOrNone) {
     EXPECT_EQ(flatRows[0][0], "1");
     EXPECT_NEAR(Number(flatRows[0][1]), -6.0206, 1E-4);
     EXPECT_EQ(flatRows[0][2] + flatRows[0][3] + flatRows[0][4] + flatRows[0][5] + flatRows[0][6], "") << flat.out;
+
+    // A transfer of exactly 0 everywhere: its peak level is -inf, as the
+    // CSV writes it, not the listing's -999.99.
+    const std::string apart = scratch.WriteCircuit("APART.CKT", APART);
+    const BatchResult none = RunBatch({"--band", apart});
+    ASSERT_EQ(none.exitCode, 0) << none.err;
+    EXPECT_EQ(none.out, "peak_hz,peak_level_db,lower_hz,upper_hz,bandwidth_hz,centre_hz,q\n1,-inf,,,,,\n");
 }
 
 // The reference columns hold the --ref circuit's own values at the same
@@ -246,10 +253,10 @@ TEST_F(MeasureBatch, Refusals) {
     } cases[] = {
         {"a frequency that is none", {"--csv", file, "--at", "1k,,2k"}, 2, "qz: --at: not a frequency: \n"},
         {"below 1 mHz", {"--csv", file, "--at", "1k,0.1m"}, 2, "qz: --at must be 1mHz to 1THz\n"},
-        {"mega as SPICE writes it",
-         {"--csv", file, "--at", "1MEG"},
+        {"mega as SPICE writes it, with more after it",
+         {"--csv", file, "--at", "1k,1MEGx"},
          2,
-         "qz: --at: not a frequency: 1MEG (\"MEG\" is not understood: M means mega, m milli)\n"},
+         "qz: --at: not a frequency: 1MEGx (\"x\" after \"1MEG\" is not understood)\n"},
         {"--at with a sweep",
          {"--csv", file, "--at", "1k", "--points", "5"},
          2,

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,58 @@ TEST_F(PlotBatch, FailedPointsAreSaid) {
               "qz: " + circuit + ": 1 of 7 points could not be computed (1 with the input node shorted to ground)\n");
     Picture picture;
     EXPECT_TRUE(ReadPng(png, picture));
+}
+
+// A sweep whose start is its stop computes one frequency again and again:
+// no two neighbours span a frequency, so no point has a group delay, and
+// none reads 0: the CSV's fields are empty, the listing has none, the plot
+// no delay curve.
+TEST_F(PlotBatch, SweepOfOneFrequencyHasNoDelay) {
+    const std::string circuit = scratch.WriteCircuit("RC.CKT", RC_LOWPASS);
+    const std::vector<std::string> sweep = {"--linear", "--start", "1k", "--stop", "1k", "--points", "5"};
+    const auto run = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.end(), sweep.begin(), sweep.end());
+        return RunBatch(arguments);
+    };
+    const BatchResult csv = run({"--csv", circuit});
+    ASSERT_EQ(csv.exitCode, 0) << csv.err;
+    std::istringstream rows(csv.out);
+    std::string row, first;
+    std::getline(rows, row);
+    int count = 0;
+    while (std::getline(rows, row)) {
+        if (first.empty()) first = row;
+        EXPECT_EQ(row, first);
+        EXPECT_TRUE(row.starts_with("1000,") && row.ends_with(",")) << row;
+        ++count;
+    }
+    EXPECT_EQ(count, 5);
+
+    const BatchResult list = run({"--list", circuit});
+    ASSERT_EQ(list.exitCode, 0) << list.err;
+    std::istringstream lines(list.out);
+    count = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("kHz ") == std::string::npos) continue;
+        EXPECT_TRUE(line.ends_with("-44.97\r")) << line;
+        ++count;
+    }
+    EXPECT_EQ(count, 5);
+
+    const std::string png = Png("one.png");
+    ASSERT_EQ(run({"--plot", circuit, "--png", png}).exitCode, 0);
+    Picture picture;
+    ASSERT_TRUE(ReadPng(png, picture));
+    int delayInside = 0, levelInside = 0;
+    // The plot area, its frame included: a delay of 0 would lie on the bottom edge.
+    for (int y = 20; y <= 450; ++y) {
+        for (int x = 50; x <= 590; ++x) {
+            delayInside += picture.at(x, y) == 12;
+            levelInside += picture.at(x, y) == 14;
+        }
+    }
+    EXPECT_GT(levelInside, 500) << "level";
+    EXPECT_EQ(delayInside, 0) << "no delay curve";
 }
 
 // A reference of the plot's own circuit lies exactly beneath its traces, so

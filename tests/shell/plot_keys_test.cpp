@@ -77,9 +77,9 @@ protected:
         Band band;
         EXPECT_EQ(row.size(), 7u);
         if (row.size() != 7) return band;
-        band.hasPeak = true;
-        band.peakFrequency = Number(row[0]);
-        band.peakLevel = Number(row[1]);
+        band.peak.found = true;
+        band.peak.refined.frequency = Number(row[0]);
+        band.peak.refined.level = Number(row[1]);
         band.lower = BandEdge{!row[2].empty(), row[2].empty() ? 0 : Number(row[2]), 0};
         band.upper = BandEdge{!row[3].empty(), row[3].empty() ? 0 : Number(row[3]), 0};
         return band;
@@ -197,7 +197,9 @@ TEST_F(PlotKeys, BandIsDrawnAndReadOut) {
     ASSERT_TRUE(band.lower.found && band.upper.found);
     EXPECT_EQ(Footer(), BandReadout(band, 3));
     EXPECT_TRUE(Footer().starts_with("-3dB: ")) << Footer();
-    EXPECT_NE(Footer().find(", Q 2.35"), std::string::npos) << Footer();
+    // 3 dB below the peak refined to the resonance, 0 dB: Q = 2.41, the
+    // closed form's R sqrt(C / L) / sqrt(10^0.3 - 1).
+    EXPECT_NE(Footer().find(", Q 2.41"), std::string::npos) << Footer();
     const Pixels now = Picture();
     for (const double f : {band.lower.frequency, band.upper.frequency}) {
         const int x = LEFT + TraceFrequencyX(session->circuit.parameters, WIDTH, f);

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/measure.h"
 #include "output/plot_cursor.h"
 #include "output/plot_frame.h"
 #include "output/plot_readout.h"
@@ -124,7 +125,17 @@ protected:
         return DifferOutside(a, b, x - 2, x + 3);
     }
     const ResponsePoint& Point(int i) const { return session->memory.shown.points[static_cast<std::size_t>(i)]; }
+    // What --at gives at f.
+    MeasuredPoint At(double f) const {
+        const NetworkModel& model = session->circuit.model;
+        const Probe probe{UsableNodeCount(model.highestNode, model.groundIsZero), session->circuit.parameters.inputNode,
+                          session->circuit.parameters.outputNode};
+        const auto work = std::make_unique<ResponseWork>();
+        return MeasureAt(model, *work, probe, f);
+    }
+    // The cursor's readout on point i: --at's values at its frequency.
     std::string Readout(int i) const {
-        return CursorReadout(Point(i), session->memory.shown.hasDelay[static_cast<std::size_t>(i)], false, 0);
+        const MeasuredPoint measured = At(Point(i).frequency);
+        return CursorReadout(measured.point, measured.hasDelay, false, 0);
     }
 };

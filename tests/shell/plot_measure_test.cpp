@@ -147,20 +147,37 @@ TEST_F(PlotMeasure, CursorInCellsChangesOnlyItsOwnColumn) {
     }
 }
 
+// The readout is --at's at the cursor's frequency: the delay is the
+// engine's at f (1 +- 1E-5), not the listing's difference over the
+// neighbouring points, and the first and the last point have one too.
 TEST_F(PlotMeasure, ReadoutInTheListingsFormats) {
     Plot(RC_LOWPASS);
     Measure("{Right}");
     // Point 46 of 1 Hz to 1 GHz is 31.62 kHz, far above the 1 kHz corner:
-    // amplitude about 1 / 31.6, phase near -88, delay RC / (1 + (w RC)^2).
-    EXPECT_EQ(Footer(), "31.62kHz  31.64m  -30.00dB  -88.19  159.1nS");
+    // amplitude about 1 / 31.6, phase near -88, delay RC / (1 + (w RC)^2)
+    // = 159.2 ns (the listing's difference over a tenth of a decade each
+    // side gives 159.1 ns).
+    EXPECT_EQ(Footer(), "31.62kHz  31.64m  -30.00dB  -88.19  159.2nS");
 
-    // The first and the last point have no delay.
     Plot(RC_LOWPASS);
     Measure("{Home}");
-    EXPECT_EQ(Footer(), "1.000 Hz  1.000  -0.00dB  -0.06");
+    EXPECT_EQ(Footer(), "1.000 Hz  1.000  -0.00dB  -0.06  159.0uS");
 
     const ResponsePoint failed{1E3, 0, LEVEL_ZERO, 0, 0, PointOutcome::Singular};
     EXPECT_EQ(CursorReadout(failed, true, true, 1), "1.000kHz  not computed");
+}
+
+// On a sharp resonance (a band-pass of Q = 100 at 10 kHz, the default
+// sweep's point 41) the listing's delay, a difference over a tenth of a
+// decade, is 106.1 us; the readout gives the true 2 Q / w0 = 3.183 ms, as
+// --at does.
+TEST_F(PlotMeasure, ReadoutDelayOnASharpResonance) {
+    Plot({"R1 1 2 100k", "L1 2 0 15.915494m", "C1 2 0 15.915494n"}, "Q100.CKT");
+    Measure("{Home}{PgUp}{PgUp}{PgUp}{PgUp}");
+    EXPECT_EQ(Footer(), Readout(40));
+    EXPECT_TRUE(Footer().starts_with("10.00kHz  1.000  ")) << Footer();
+    EXPECT_TRUE(Footer().ends_with("  3.183mS")) << Footer();
+    EXPECT_TRUE(CursorReadout(Point(40), true, false, 0).ends_with("  106.1uS")) << "the listing's";
 }
 
 // B: the corner of the low-pass, 3 dB below its highest point (1 Hz), and
@@ -175,6 +192,13 @@ TEST_F(PlotMeasure, BandAndPeak) {
     Measure("{End}p");
     EXPECT_TRUE(CursorOnPoint(Picture(), 0));
     EXPECT_EQ(Footer(), Readout(0));
+
+    // P on a band-pass of Q = 5 at 12.3 kHz, between the default sweep's
+    // points 41 (10 kHz) and 42 (12.59 kHz): the peak refined on the
+    // engine, 0 dB at the resonance, the cursor there.
+    Plot({"R1 1 2 1k", "L1 2 0 2.588m", "C1 2 0 64.69n"}, "BP.CKT");
+    Measure("p");
+    EXPECT_TRUE(Footer().starts_with("@12.30kHz  1.000  0.00dB  ")) << Footer();
 
     Plot(DIVIDER);
     const Pixels drawn = Picture();
@@ -208,9 +232,24 @@ TEST_F(PlotMeasure, KeptReference) {
     }
     EXPECT_GT(brown, 300);
     Measure("{Home}");
-    EXPECT_EQ(Footer(), "1.000 Hz  1.000  -0.00dB  -0.06  d 6.02dB");
+    EXPECT_EQ(Footer(), "1.000 Hz  1.000  -0.00dB  -0.06  159.0uS  d 6.02dB");
     Measure("K");
     EXPECT_EQ(Footer(), REFERENCE_REPLACED);
+}
+
+// A transfer of exactly 0 has a level of -inf, not its listing's -999.99:
+// so is the difference of a point to such a reference, or of such a point
+// to a reference with a level.
+TEST_F(PlotMeasure, DifferenceToATransferOfZero) {
+    Plot(APART, "APART.CKT");
+    Measure("K");
+    Plot(RC_LOWPASS);
+    Measure("{Home}");
+    EXPECT_EQ(Footer(), "1.000 Hz  1.000  -0.00dB  -0.06  159.0uS  d infdB");
+    Measure("K");
+    Plot(APART, "APART.CKT");
+    Measure("{Home}");
+    EXPECT_EQ(Footer(), "1.000 Hz  0.000  -999.99dB  0.00  d -infdB");
 }
 
 // W writes the picture as it is on display, without the cursor and the

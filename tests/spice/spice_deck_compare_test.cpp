@@ -97,6 +97,40 @@ TEST(SpiceDeckCompare, CsvOfTheDeckAgreesWithNgspice) {
     }
 }
 
+// An E becomes a source behind 1E-7 ohm, whose 1E7 S shares each diagonal
+// cell of its output nodes with the rest of the circuit there.  With N- on
+// ground the rest is the load, and 1E-7 ohm against 100 ohm is a part in
+// 1E9; with N- floating above ground on Z the circuit's answer lies in the
+// small sum 1E7 S + 1 / Z, which a 64-bit real holds to about 1E-16 of
+// 1E7 S: a relative error of about Z / 1E9 ohm, the bound the manual page
+// states (2E-6 for 2 kohm).
+TEST(SpiceDeckCompare, VoltageSourceFloatingAboveGroundKeepsItsStatedBound) {
+    ASSERT_TRUE(NgspiceAvailable()) << "ngspice is not on the PATH; scripts/setup.sh installs the Debian package";
+    Scratch scratch;
+    const struct {
+        const char* ground;  // the return of E1's output to ground
+        double bound;
+    } cases[] = {{"Ry y 0 1m", 1E-9}, {"Ry y 0 100", 1E-7}, {"Ry y 0 2k", 2E-6}, {"Ry y 0 100k", 1E-4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ground);
+        const std::string deck = std::string("floating E\nV1 a 0 AC 1\nRa a 0 1k\nE1 x y 0 a 5\n") + c.ground +
+                                 "\nRx x 0 100\nCx x 0 10p\n.ac dec 5 10 10meg\n.print ac v(x)\n";
+        scratch.Write("deck.cir", deck + ".end\n");
+        const CommandResult qz = RunQz(scratch.Path(), "--csv --spice deck.cir");
+        ASSERT_EQ(qz.status, 0) << qz.err;
+        std::vector<Row> ours, theirs;
+        std::string message;
+        ASSERT_TRUE(ParseCsv(qz.out, ours, message)) << message;
+        ASSERT_TRUE(NgspiceVoltage(deck, "x", theirs, message)) << message;
+        ASSERT_EQ(ours.size(), theirs.size());
+        for (std::size_t i = 0; i < ours.size(); ++i) {
+            EXPECT_NEAR(ours[i].amplitude / theirs[i].amplitude, 1.0, c.bound) << ours[i].frequency << " Hz";
+            EXPECT_NEAR(WrappedDifference(ours[i].phase, theirs[i].phase), 0.0, c.bound * RADIANS_TO_DEGREES)
+                << ours[i].frequency << " Hz";
+        }
+    }
+}
+
 TEST(SpiceDeckCompare, FromSpiceThenCsvEqualsCsvOfTheDeck) {
     Scratch scratch;
     for (const DeckCase& c : DeckCases()) {
