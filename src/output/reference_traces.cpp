@@ -3,6 +3,9 @@
 // phase and delay as the live curves do.
 #include "output/reference_traces.h"
 
+#include <array>
+
+#include "output/plot_legend.h"
 #include "platform/graphics/graphics.h"
 
 namespace {
@@ -28,28 +31,40 @@ bool OnCurve(Curve curve, const SweepPoints& reference, std::size_t i) {
     return !PointFailed(reference.points[i]);
 }
 
+void DrawKeptCurve(Graphics& graphics, const Traces& traces, const AnalysisParameters& parameters, int16_t width,
+                   const SweepPoints& points, Curve curve, uint8_t colour) {
+    const bool same = SameSweep(parameters, points);
+    const auto x = [&](std::size_t i) {
+        return same ? TraceX(traces.scales, static_cast<int16_t>(i + 1))
+                    : TraceFrequencyX(parameters, width, points.points[i].frequency);
+    };
+    const auto count = static_cast<std::size_t>(points.count);
+    GraphicsSetColour(graphics, colour);
+    for (std::size_t i = 1; i < count; ++i) {
+        if (!OnCurve(curve, points, i - 1) || !OnCurve(curve, points, i)) continue;
+        GraphicsLine(graphics, x(i - 1), CurveY(traces, curve, points.points[i - 1]), x(i),
+                     CurveY(traces, curve, points.points[i]));
+    }
+}
+
 }  // namespace
 
 void DrawReferenceTraces(Graphics& graphics, const Traces& traces, const AnalysisParameters& parameters, int16_t width,
                          const SweepPoints& reference) {
-    const bool same = SameSweep(parameters, reference);
-    const auto x = [&](std::size_t i) {
-        return same ? TraceX(traces.scales, static_cast<int16_t>(i + 1))
-                    : TraceFrequencyX(parameters, width, reference.points[i].frequency);
-    };
     const struct {
         Curve curve;
         uint8_t colour;
     } curves[] = {{Curve::Phase, COLOUR_REFERENCE_PHASE},
                   {Curve::Delay, COLOUR_REFERENCE_DELAY},
                   {Curve::Level, COLOUR_REFERENCE_LEVEL}};
-    const auto count = static_cast<std::size_t>(reference.count);
-    for (const auto& entry : curves) {
-        GraphicsSetColour(graphics, entry.colour);
-        for (std::size_t i = 1; i < count; ++i) {
-            if (!OnCurve(entry.curve, reference, i - 1) || !OnCurve(entry.curve, reference, i)) continue;
-            GraphicsLine(graphics, x(i - 1), CurveY(traces, entry.curve, reference.points[i - 1]), x(i),
-                         CurveY(traces, entry.curve, reference.points[i]));
-        }
-    }
+    for (const auto& entry : curves)
+        DrawKeptCurve(graphics, traces, parameters, width, reference, entry.curve, entry.colour);
+    const std::array<LegendRow, REFERENCE_LEGEND_ROWS> legend = {
+        {{"ref", COLOUR_REFERENCE_LEVEL}, {"ref", COLOUR_REFERENCE_PHASE}, {"ref", COLOUR_REFERENCE_DELAY}}};
+    DrawPlotLegend(graphics, legend, 0);
+}
+
+void DrawKeptLevel(Graphics& graphics, const Traces& traces, const AnalysisParameters& parameters, int16_t width,
+                   const SweepPoints& points, uint8_t colour) {
+    DrawKeptCurve(graphics, traces, parameters, width, points, Curve::Level, colour);
 }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,15 +33,22 @@
 #include "shell/batch_plot.h"
 #include "shell/batch_request.h"
 #include "shell/batch_spice.h"
+#include "shell/batch_steps.h"
 #include "shell/batch_sweep.h"
 #include "shell/program.h"
+#include "shell/settings_comment.h"
+#include "shell/value_options.h"
 #include "spice/spice_writer.h"
 
 namespace {
 
 // The records of one run; together they are too large for the stack.
 struct BatchRun {
+    CircuitText loaded;  // as read, before any value was changed: the stepped runs start from it
     CircuitText text;
+    BatchOptions fromFile;  // the settings comment's
+    int16_t settingsLine = 0;
+    std::vector<ChangedLine> changed;
     NetworkModel model;
     AnalysisParameters parameters;
     BatchSweepResult result;
@@ -92,6 +100,30 @@ void ReportCuts(const std::string& name, const CircuitReadReport& report) {
     }
 }
 
+// What a run changes of its circuit: the values chosen (--set, and a
+// stepped run's values), and whether its settings comment is read (the
+// circuit's own, not the reference's).
+struct RunChanges {
+    std::span<const ValueChoice> choices;
+    const BatchOptions* settingsGiven = nullptr;  // the command line, whose settings win; null: none read
+};
+
+void PrintSettingsWarnings(const std::string& name, const std::vector<SettingsWarning>& warnings) {
+    for (const SettingsWarning& warning : warnings) {
+        std::fprintf(stderr, "qz: %s:%d: warning: %s\n", name.c_str(), warning.line, warning.text.c_str());
+    }
+}
+
+// The run's values into its text, which was just read; 0, or 1 after the
+// message when a name names no value of the circuit.
+int ChangeValues(BatchRun& run, const std::string& name, const RunChanges& changes, bool ignoreCase) {
+    run.loaded = run.text;
+    std::string message;
+    if (ApplyValueChoices(run.text, changes.choices, ignoreCase, run.changed, message)) return EXIT_OK;
+    std::fprintf(stderr, "qz: %s: %s\n", name.c_str(), message.c_str());
+    return EXIT_FAILED;
+}
+
 // A fault of a circuit at its place: FILE:LINE:COLUMN for a circuit file,
 // the deck place its line came from for a deck's circuit.
 void ReportFault(const BatchRun& run, const std::string& name, bool fromDeck, int16_t line, int16_t column,
@@ -131,7 +163,9 @@ int CheckBatchCircuit(BatchRun& run, const std::string& name, bool fromDeck) {
     const CheckResult checked = CheckCircuit(run.text, run.model, run.parameters);
     if (!fromDeck) WarnOfCodedValues(run.text, name, CheckFailed(checked) ? checked.line : MAX_LINES);
     if (CheckFailed(checked)) {
-        ReportFault(run, name, fromDeck, checked.line, checked.position, TextView(checked.message));
+        // A fault on a line a value was put into says which value.
+        const std::string message = std::string(TextView(checked.message)) + ChangedLineNote(run.changed, checked.line);
+        ReportFault(run, name, fromDeck, checked.line, checked.position, message);
         return EXIT_FAILED;
     }
     if (UsableNodeCount(run.model.highestNode, run.model.groundIsZero) < 2) {
@@ -147,7 +181,7 @@ int CheckBatchCircuit(BatchRun& run, const std::string& name, bool fromDeck) {
 // that cannot be opened is named with the system's reason ("qz: FILE:
 // Permission denied") rather than the screen's DOS texts; any other failure
 // of the load is told in the words the screen shows.
-int LoadCircuit(BatchRun& run, std::string& name) {
+int LoadCircuit(BatchRun& run, std::string& name, const RunChanges& changes) {
     CircuitReadReport report;
     const std::string given = name;
     // A name that names something is read as given, so that "-" (standard
@@ -168,16 +202,24 @@ int LoadCircuit(BatchRun& run, std::string& name) {
     }
     name = PrintableName(name);
     ReportCuts(name, report);
+    if (changes.settingsGiven != nullptr) {
+        std::vector<SettingsWarning> warnings;
+        run.settingsLine = ReadSettingsComment(run.text, *changes.settingsGiven, run.fromFile, warnings);
+        PrintSettingsWarnings(name, warnings);
+    }
+    if (ChangeValues(run, name, changes, false) != EXIT_OK) return EXIT_FAILED;
     return CheckBatchCircuit(run, name, false);
 }
 
 // The circuit of a deck: read, checked as a circuit file is, and given the
 // deck's nodes and sweep.  A fault of the check is told at the deck place.
-int LoadDeckCircuit(const BatchOptions& options, BatchRun& run, std::string& name) {
+int LoadDeckCircuit(const BatchOptions& options, BatchRun& run, std::string& name, const RunChanges& changes) {
     const int status =
         LoadSpiceDeck(options.spice, options.hasOutput ? options.outputText : std::string_view(), run.deck, name);
     if (status != EXIT_OK) return status;
     run.text = run.deck.text;
+    // A deck's names are read without regard to case, as SPICE reads them.
+    if (ChangeValues(run, name, changes, true) != EXIT_OK) return EXIT_FAILED;
     const int checked = CheckBatchCircuit(run, name, true);
     if (checked != EXIT_OK) return checked;
     run.parameters.inputNode = run.deck.inputNode;
@@ -193,12 +235,19 @@ int LoadDeckCircuit(const BatchOptions& options, BatchRun& run, std::string& nam
 // Loads and checks one circuit (a deck's with fromDeck) and settles its
 // nodes and sweep from the options; 0 when it is ready for the sweep, with n
 // its usable node count.
-int PrepareCircuit(const BatchOptions& options, BatchRun& run, std::string& name, int16_t& n, bool fromDeck) {
+int PrepareCircuit(const BatchOptions& options, BatchRun& run, std::string& name, int16_t& n, bool fromDeck,
+                   const RunChanges& changes) {
     InitAnalysisParameters(run.parameters);
-    const int loadStatus = fromDeck ? LoadDeckCircuit(options, run, name) : LoadCircuit(run, name);
+    const int loadStatus = fromDeck ? LoadDeckCircuit(options, run, name, changes) : LoadCircuit(run, name, changes);
     if (loadStatus != EXIT_OK) return loadStatus;
 
     n = UsableNodeCount(run.model.highestNode, run.model.groundIsZero);
+    // The settings comment first, so that the command line wins over it;
+    // --at gives its own frequencies.
+    std::vector<SettingsWarning> warnings;
+    ApplyNodeSettings(run.fromFile, n, run.settingsLine, run.parameters, warnings);
+    PrintSettingsWarnings(name, warnings);
+    if (!options.hasAt) ApplySweepSettings(run.fromFile, run.parameters);
     const int nodeStatus = ApplyNodeOptions(options, n, run.parameters);
     if (nodeStatus != EXIT_OK) return nodeStatus;
     ApplySweepOptions(options, run.parameters);
@@ -303,6 +352,34 @@ int WriteDeck(const BatchCircuits& circuits) {
     return WriteStandardOutputStatus(deck.text);
 }
 
+// --step: the reference, when given, once (swept, or measured at --at's
+// frequencies), then the runs.
+int RunStepped(const BatchOptions& options, BatchCircuits& circuits) {
+    const BatchRun& run = *circuits.run;
+    SteppedCircuit circuit{&run.loaded, &run.parameters, circuits.n, circuits.name,
+                           options.hasSpice ? &run.deck : nullptr};
+    SteppedReference reference;
+    std::vector<MeasuredPoint> measured;
+    const auto points = std::make_unique<SweepPoints>();
+    BatchRun* old = circuits.reference.get();
+    if (old != nullptr && options.hasAt) {
+        measured = MeasureAll(*old, circuits.referenceNodes, options.at);
+        NothingComputed(circuits.referenceName, CountFailedPoints(measured));
+        reference.measured = &measured;
+    } else if (old != nullptr) {
+        RunBatchSweep(old->model, old->parameters, circuits.referenceNodes,
+                      SweepThreads(circuits.referenceNodes, old->parameters.pointCount), circuits.stacks, old->result);
+        NothingComputed(circuits.referenceName, CountFailedPoints(old->result));
+        BeginSweepPoints(*points, old->parameters);
+        for (int16_t i = 0; i < old->result.count; ++i) {
+            KeepSweepPoint(*points, old->result.steps[static_cast<std::size_t>(i)]);
+        }
+        reference.sweep = &old->result;
+        reference.points = points.get();
+    }
+    return RunSteppedCommand(options, circuit, reference, circuits.stacks);
+}
+
 }  // namespace
 
 int RunSweepCommand(const CommandLine& line) {
@@ -313,26 +390,30 @@ int RunSweepCommand(const CommandLine& line) {
     BatchCircuits circuits;
     circuits.run = std::make_unique<BatchRun>();
     circuits.name = options.file;
-    const int status = PrepareCircuit(options, *circuits.run, circuits.name, circuits.n, options.hasSpice);
+    // A stepped command's first run is checked here with its first values,
+    // as every other run is later.
+    const std::vector<ValueChoice> choices = SteppedRunChoices(options, 0);
+    const RunChanges changes{choices, options.hasSpice ? nullptr : &options};
+    const int status = PrepareCircuit(options, *circuits.run, circuits.name, circuits.n, options.hasSpice, changes);
     if (status != EXIT_OK) return status;
     if (options.hasReference) {
         circuits.reference = std::make_unique<BatchRun>();
         circuits.referenceName = options.reference;
-        const int referenceStatus =
-            PrepareCircuit(options, *circuits.reference, circuits.referenceName, circuits.referenceNodes, false);
+        const int referenceStatus = PrepareCircuit(options, *circuits.reference, circuits.referenceName,
+                                                   circuits.referenceNodes, false, RunChanges{});
         if (referenceStatus != EXIT_OK) return referenceStatus;
-        // The reference is swept at the frequencies of the deck's sweep too.
-        if (options.hasSpice) {
-            const AnalysisParameters& deck = circuits.run->parameters;
-            AnalysisParameters& reference = circuits.reference->parameters;
-            reference.startFrequency = deck.startFrequency;
-            reference.stopFrequency = deck.stopFrequency;
-            reference.pointCount = deck.pointCount;
-            reference.linearAxis = deck.linearAxis;
-        }
+        // The reference is swept at the frequencies of the circuit's sweep,
+        // which a deck or a settings comment may have chosen.
+        const AnalysisParameters& own = circuits.run->parameters;
+        AnalysisParameters& reference = circuits.reference->parameters;
+        reference.startFrequency = own.startFrequency;
+        reference.stopFrequency = own.stopFrequency;
+        reference.pointCount = own.pointCount;
+        reference.linearAxis = own.linearAxis;
     }
     if (options.format == BatchFormat::FromSpice) return WriteStandardOutputStatus(CircuitFileText(circuits.run->text));
     if (options.format == BatchFormat::ToSpice) return WriteDeck(circuits);
+    if (!options.steppings.empty()) return RunStepped(options, circuits);
     if (options.hasAt) return RunMeasuredCsv(options, circuits);
 
     BatchRun& run = *circuits.run;

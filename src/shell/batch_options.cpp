@@ -39,18 +39,23 @@ constexpr CommandSet BAND_ONLY = CommandBit(Command::BAND);
 constexpr CommandSet FROM_SPICE_ONLY = CommandBit(Command::FROM_SPICE);
 constexpr CommandSet TO_SPICE_ONLY = CommandBit(Command::TO_SPICE);
 
+// The interactive program takes the sweep's and the plot's options as the
+// parameter screen's starting values, and --set as a change of the circuit
+// it loads.
 constexpr std::array OPTION_TABLE = {
-    OptionRow{"--in", true, SWEEP_COMMANDS | TO_SPICE_ONLY},
-    OptionRow{"--out", true, SWEEP_COMMANDS | TO_SPICE_ONLY | FROM_SPICE_ONLY},
-    OptionRow{"--start", true, SWEEP_COMMANDS | TO_SPICE_ONLY},
-    OptionRow{"--stop", true, SWEEP_COMMANDS | TO_SPICE_ONLY},
-    OptionRow{"--points", true, SWEEP_COMMANDS | TO_SPICE_ONLY},
-    OptionRow{"--linear", false, SWEEP_COMMANDS | TO_SPICE_ONLY},
+    OptionRow{"--in", true, SWEEP_COMMANDS | TO_SPICE_ONLY | INTERACTIVE_ONLY},
+    OptionRow{"--out", true, SWEEP_COMMANDS | TO_SPICE_ONLY | FROM_SPICE_ONLY | INTERACTIVE_ONLY},
+    OptionRow{"--start", true, SWEEP_COMMANDS | TO_SPICE_ONLY | INTERACTIVE_ONLY},
+    OptionRow{"--stop", true, SWEEP_COMMANDS | TO_SPICE_ONLY | INTERACTIVE_ONLY},
+    OptionRow{"--points", true, SWEEP_COMMANDS | TO_SPICE_ONLY | INTERACTIVE_ONLY},
+    OptionRow{"--linear", false, SWEEP_COMMANDS | TO_SPICE_ONLY | INTERACTIVE_ONLY},
     OptionRow{"--spice", true, SWEEP_COMMANDS},
     OptionRow{"--png", true, PLOT_ONLY},
-    OptionRow{"--level-range", true, PLOT_ONLY},
-    OptionRow{"--max-level", true, PLOT_ONLY},
-    OptionRow{"--delay-range", true, PLOT_ONLY},
+    OptionRow{"--level-range", true, PLOT_ONLY | INTERACTIVE_ONLY},
+    OptionRow{"--max-level", true, PLOT_ONLY | INTERACTIVE_ONLY},
+    OptionRow{"--delay-range", true, PLOT_ONLY | INTERACTIVE_ONLY},
+    OptionRow{"--set", true, SWEEP_COMMANDS | TO_SPICE_ONLY | FROM_SPICE_ONLY | INTERACTIVE_ONLY},
+    OptionRow{"--step", true, SWEEP_COMMANDS},
     OptionRow{"--adapter", true, INTERACTIVE_ONLY | PLOT_ONLY},
     OptionRow{"--display", true, INTERACTIVE_ONLY},
     OptionRow{"--at", true, CSV_ONLY},

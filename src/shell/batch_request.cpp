@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "circuit/engineering_value.h"
@@ -91,25 +92,34 @@ bool ReadBandDrop(std::string_view text, double& drop) {
 
 namespace {
 
-// 0 when the option is fine, else the exit code after its message.
-int ReadFrequencyOption(std::string_view option, std::string_view text, double& value) {
+// "" when the option is fine, else why not.
+std::string FrequencyFault(std::string_view option, std::string_view text, double& value) {
     std::string why;
     if (!ReadFrequencyText(text, value, why)) {
-        return RefuseOption(std::string(option) + ": not a frequency: " + std::string(text) + why);
+        return std::string(option) + ": not a frequency: " + std::string(text) + why;
     }
-    if (value < MIN_FREQUENCY || value > MAX_FREQUENCY) {
-        return RefuseOption(std::string(option) + " must be 1mHz to 1THz");
+    if (value < MIN_FREQUENCY || value > MAX_FREQUENCY) return std::string(option) + " must be 1mHz to 1THz";
+    return {};
+}
+
+// 0 when the option is fine, else the exit code after its message.
+int ReadFrequencyOption(std::string_view option, std::string_view text, double& value) {
+    const std::string fault = FrequencyFault(option, text, value);
+    return fault.empty() ? EXIT_OK : RefuseOption(fault);
+}
+
+std::string NodeFault(std::string_view option, std::string_view text, int16_t& node) {
+    int value = 0;
+    if (!ReadWholeInteger(text, value) || value < 1 || value > MAX_NODES) {
+        return std::string(option) + " must be a node number, 1 to " + std::to_string(MAX_NODES);
     }
-    return EXIT_OK;
+    node = static_cast<int16_t>(value);
+    return {};
 }
 
 int ReadNodeOption(std::string_view option, std::string_view text, int16_t& node) {
-    int value = 0;
-    if (!ReadWholeInteger(text, value) || value < 1 || value > MAX_NODES) {
-        return RefuseOption(std::string(option) + " must be a node number, 1 to " + std::to_string(MAX_NODES));
-    }
-    node = static_cast<int16_t>(value);
-    return EXIT_OK;
+    const std::string fault = NodeFault(option, text, node);
+    return fault.empty() ? EXIT_OK : RefuseOption(fault);
 }
 
 // --at: frequencies separated by commas, each read as --start reads its
@@ -138,12 +148,47 @@ int ReadBandDropOption(std::string_view text, double& drop) {
     return EXIT_OK;
 }
 
-int ReadPointsOption(std::string_view text, int16_t& points) {
+std::string PointsFault(std::string_view text, int16_t& points) {
     int value = 0;
     if (!ReadWholeInteger(text, value) || value < MIN_POINTS || value > MAX_POINTS) {
-        return RefuseOption("--points must be " + std::to_string(MIN_POINTS) + " to " + std::to_string(MAX_POINTS));
+        return "--points must be " + std::to_string(MIN_POINTS) + " to " + std::to_string(MAX_POINTS);
     }
     points = static_cast<int16_t>(value);
+    return {};
+}
+
+int ReadPointsOption(std::string_view text, int16_t& points) {
+    const std::string fault = PointsFault(text, points);
+    return fault.empty() ? EXIT_OK : RefuseOption(fault);
+}
+
+int ReadChoiceOption(std::string_view text, BatchOptions& options) {
+    ValueChoice choice;
+    const std::string fault = ReadValueChoice(text, choice);
+    if (!fault.empty()) return RefuseOption(fault);
+    options.choices.push_back(std::move(choice));
+    return EXIT_OK;
+}
+
+int ReadSteppingOption(std::string_view text, BatchOptions& options) {
+    ValueStepping stepping;
+    const std::string fault = ReadValueStepping(text, stepping);
+    if (!fault.empty()) return RefuseOption(fault);
+    if (options.steppings.size() >= static_cast<std::size_t>(MAX_STEPPINGS)) {
+        return RefuseOption("at most " + std::to_string(MAX_STEPPINGS) + " --step options, not also " +
+                            stepping.option);
+    }
+    for (const ValueStepping& earlier : options.steppings) {
+        if (earlier.name == stepping.name)
+            return RefuseOption(stepping.option + ": " + stepping.name + " is stepped twice");
+    }
+    const std::size_t runs =
+        stepping.values.size() * (options.steppings.empty() ? 1 : options.steppings.front().values.size());
+    if (runs > static_cast<std::size_t>(MAX_STEPPED_RUNS)) {
+        return RefuseOption(stepping.option + ": " + std::to_string(runs) + " runs; at most " +
+                            std::to_string(MAX_STEPPED_RUNS));
+    }
+    options.steppings.push_back(std::move(stepping));
     return EXIT_OK;
 }
 
@@ -190,6 +235,8 @@ int ReadGivenOption(const GivenOption& given, BatchOptions& options) {
         options.hasReference = true;
         return EXIT_OK;
     }
+    if (option == "--set") return ReadChoiceOption(value, options);
+    if (option == "--step") return ReadSteppingOption(value, options);
     return ReadPlotOption(option, value, options.plot);
 }
 
@@ -246,6 +293,53 @@ int ReadOptions(const CommandLine& line, BatchOptions& options) {
     if (options.hasAt && (options.hasStart || options.hasStop || options.hasPoints || options.linearAxis)) {
         return RefuseOption("--at gives the frequencies: it takes no --start, --stop, --points or --linear");
     }
+    for (const ValueStepping& stepping : options.steppings) {
+        for (const ValueChoice& choice : options.choices) {
+            if (choice.name == stepping.name)
+                return RefuseOption(choice.option + " and " + stepping.option + " both give " + choice.name);
+        }
+    }
     if (options.format == BatchFormat::Plot) return CheckPlotOptions(options.plot);
     return EXIT_OK;
+}
+
+int ReadStartOptions(const CommandLine& line, BatchOptions& options) {
+    for (const GivenOption& given : line.options) {
+        // The display's options are the program's own (main.cpp).
+        if (given.name == "--adapter" || given.name == "--display") continue;
+        const int status = given.name == "--out" ? ReadNodeOption(given.name, given.value, options.outputNode)
+                                                 : ReadGivenOption(given, options);
+        if (status != EXIT_OK) return status;
+    }
+    if (!options.choices.empty() && line.operands.empty()) {
+        return RefuseOption(options.choices.front().option +
+                            ": --set changes the circuit file named at start; name one");
+    }
+    return EXIT_OK;
+}
+
+std::string ReadFileSetting(const GivenOption& given, BatchOptions& options) {
+    const std::string_view option = given.name;
+    const std::string_view value = given.value;
+    if (option == "--linear") {
+        options.linearAxis = true;
+        return {};
+    }
+    if (option == "--start" || option == "--stop") {
+        const bool start = option == "--start";
+        double frequency = 0;
+        std::string fault = FrequencyFault(option, value, frequency);
+        if (!fault.empty()) return fault;
+        (start ? options.hasStart : options.hasStop) = true;
+        (start ? options.startFrequency : options.stopFrequency) = frequency;
+        return {};
+    }
+    if (option == "--points") {
+        const std::string fault = PointsFault(value, options.pointCount);
+        options.hasPoints = fault.empty();
+        return fault;
+    }
+    if (option == "--in") return NodeFault(option, value, options.inputNode);
+    if (option == "--out") return NodeFault(option, value, options.outputNode);
+    return std::string(option) + " is no setting of a circuit file";
 }

@@ -11,6 +11,7 @@
 #include "analysis/measure.h"
 #include "shell/batch_options.h"
 #include "shell/batch_plot.h"
+#include "shell/value_options.h"
 
 enum class BatchFormat : uint8_t { Csv, List, Plot, Band, FromSpice, ToSpice };
 
@@ -36,7 +37,9 @@ struct BatchOptions {
     double bandDrop = DEFAULT_BAND_DROP_DB;  // --band-db
     std::string reference;                   // --ref: the circuit file to compare with
     bool hasReference = false;
-    PlotOptions plot;  // --plot's own (batch_plot.h)
+    PlotOptions plot;                      // --plot's own (batch_plot.h)
+    std::vector<ValueChoice> choices;      // --set, in the order given
+    std::vector<ValueStepping> steppings;  // --step: the first the outer, the second the inner
 };
 
 // Reads the options and the circuit file of a sweep command; 0, or the exit
@@ -52,3 +55,13 @@ int ReadOptions(const CommandLine& line, BatchOptions& options);
 // most 200.
 bool ReadFrequencyText(std::string_view text, double& value, std::string& why);
 bool ReadBandDrop(std::string_view text, double& drop);
+
+// The options the interactive program takes as its starting values: the
+// sweep's and the plot's, and --set for the circuit file it loads at start.
+// 0, or EXIT_BAD_OPTION after the message on standard error.
+int ReadStartOptions(const CommandLine& line, BatchOptions& options);
+
+// One setting of a circuit file's settings comment (--start, --stop,
+// --points, --linear, --in, --out), checked as the command line's options
+// are: "" when taken, else why not.
+std::string ReadFileSetting(const GivenOption& given, BatchOptions& options);

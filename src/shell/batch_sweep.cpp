@@ -10,9 +10,11 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <tuple>
 
 #include "platform/host/host_threads.h"
+#include "shell/batch_options.h"
 
 namespace {
 
@@ -96,6 +98,21 @@ int BusySweepThreads(int16_t usableNodes, int16_t pointCount, int available) {
     const double keptBusy = std::floor((pointCount + 1.0) / (POINTS_PER_TAKE * MIN_TAKES_PER_THREAD));
     const double most = std::min({keptBusy, static_cast<double>(available), static_cast<double>(MAX_HOST_THREADS)});
     return static_cast<int>(std::clamp(paidFor, 1.0, std::max(most, 1.0)));
+}
+
+int BusyRunThreads(int16_t usableNodes, int16_t pointCount, int runs, int available) {
+    const double order = std::max(usableNodes - 1, 1);
+    const double work = runs * (pointCount + 1.0) * order * order * order;
+    const double paidFor = 1 + std::floor(work / MIN_WORK_PER_THREAD);
+    const double most =
+        std::min({static_cast<double>(runs), static_cast<double>(available), static_cast<double>(MAX_HOST_THREADS)});
+    return static_cast<int>(std::clamp(paidFor, 1.0, std::max(most, 1.0)));
+}
+
+int ThreadsAsked() {
+    const char* forced = std::getenv("QZ_THREADS");
+    int value = 0;
+    return forced != nullptr && ReadWholeInteger(forced, value) && value >= 1 ? value : 0;
 }
 
 void RunBatchSweep(const NetworkModel& model, const AnalysisParameters& parameters, int16_t usableNodes, int threads,
