@@ -10,8 +10,10 @@
 #include "platform/graphics/graphics.h"
 #include "shell/batch.h"
 #include "shell/batch_options.h"
+#include "shell/batch_request.h"
 #include "shell/main_menu.h"
 #include "shell/program.h"
+#include "shell/start_settings.h"
 
 namespace {
 
@@ -95,6 +97,7 @@ void Print(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 
 // --adapter and --display.  False with the message written when one is bad.
 bool TakeDisplayOptions(const CommandLine& line, Graphics& graphics) {
     for (const GivenOption& given : line.options) {
+        if (given.name != "--adapter" && given.name != "--display") continue;
         GraphicsAdapter adapter{};
         ConsoleDisplay display{};
         if (given.name == "--adapter" && GraphicsAdapterFromName(given.value, adapter)) {
@@ -124,12 +127,17 @@ int RunInteractive(const CommandLine& line) {
     if (line.operands.size() > 1) {
         return RefuseOption("only one circuit file, not also " + std::string(line.operands[1]));
     }
+    // The sweep's and the plot's options, and --set, are checked before the
+    // terminal is asked for, as a batch command checks them.
+    BatchOptions startOptions;
+    if (ReadStartOptions(line, startOptions) != EXIT_OK) return EXIT_BAD_OPTION;
     if (!ConsoleOpenDevice(console, TerminalDevice())) {
         Print(stderr, "qz: " + ConsoleTerminalRefusal() + "\n");
         return EXIT_FAILED;
     }
     console.graphics = &shellState.graphics;
     InitShellState(shellState);
+    TakeStartOptions(shellState, startOptions);
     shellState.hasArgument = !line.operands.empty();
     if (shellState.hasArgument) shellState.argument = line.operands.front();
     MainMenu(console, shellState);

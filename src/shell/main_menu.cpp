@@ -20,6 +20,7 @@
 #include "shell/batch_options.h"
 #include "shell/program.h"
 #include "shell/rescue.h"
+#include "shell/start_settings.h"
 #include "ui/menu_answer.h"
 
 namespace {
@@ -101,6 +102,7 @@ bool LoadCommandLineFile(Console& console, ShellState& state) {
     if (!failed) {
         ShowNote(console, "");
         ShowReadWarnings(console, report);
+        TakeLoadedSettings(console, state, true);
     }
     ConsoleGotoXY(console, ANSWER_COLUMN, PROMPT_ROW);
     return !failed;
@@ -112,10 +114,14 @@ void RunScreenCommand(Console& console, ShellState& state, char letter) {
             const DialogOutcome loaded = LoadCircuitDialog(console, state.fileName, state.text);
             state.lastKey = DialogKey(loaded);
             // The next analysis picks the default nodes of the loaded circuit.
-            if (loaded != DialogOutcome::GaveUp) ForgetNodeChoice(state.parameters);
+            if (loaded != DialogOutcome::GaveUp) {
+                ForgetNodeChoice(state.parameters);
+                ForgetWaitingNodes(state);
+            }
             // A failed read kept the text and emptied the name.
             if (loaded == DialogOutcome::Done) {
                 RescueNoteFiled(state);
+                TakeLoadedSettings(console, state, false);
             } else {
                 RescueNoteName(state);
             }
@@ -145,6 +151,7 @@ void AnalyseCircuit(Console& console, ShellState& state) {
         ShowError(console, message);
         return;
     }
+    TakeWaitingNodes(console, state);
     RunAnalysis(console, state.stream, state.fileName, state.text, state.model, state.parameters, state.lastKey,
                 state.graphics, &state.plot);
     // A finished plot is measured on until Escape; a screen listing waits

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,65 +27,11 @@
 #include "shell/batch.h"
 #include "shell/batch_plot.h"
 #include "shell/plot_measure.h"
+#include "shell/png_picture.h"
 #include "shell/run_batch.h"
 #include "shell/run_fixtures.h"
 
 namespace {
-
-// A PNG as colour indexes of the 16-colour palette, row by row.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> pixels;
-    bool egaPalette = false;
-    uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
-    int Count(uint8_t colour) const {
-        int n = 0;
-        for (uint8_t p : pixels) n += p == colour;
-        return n;
-    }
-};
-
-// The rest of the read, after the header is read from a file or memory.
-bool FinishReadingPng(png_image& image, Picture& picture);
-
-bool ReadPng(const std::string& path, Picture& picture) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return false;
-    return FinishReadingPng(image, picture);
-}
-
-bool ReadPngBytes(const std::vector<uint8_t>& bytes, Picture& picture) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0) return false;
-    return FinishReadingPng(image, picture);
-}
-
-bool FinishReadingPng(png_image& image, Picture& picture) {
-    image.format = PNG_FORMAT_RGB_COLORMAP;
-    std::vector<png_byte> colours(PNG_IMAGE_COLORMAP_SIZE(image));
-    std::vector<png_byte> indexes(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, indexes.data(), 0, colours.data()) == 0) return false;
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
-    // Map each entry of the file's palette to the EGA colour it shows.
-    std::vector<int> ega(image.colormap_entries, -1);
-    for (std::size_t i = 0; i < image.colormap_entries; ++i) {
-        const uint32_t rgb =
-            (uint32_t{colours[3 * i]} << 16) | (uint32_t{colours[3 * i + 1]} << 8) | colours[3 * i + 2];
-        for (std::size_t c = 0; c < GRAPHICS_PALETTE.size(); ++c) {
-            if (GRAPHICS_PALETTE[c] == rgb) ega[i] = static_cast<int>(c);
-        }
-    }
-    picture.egaPalette = true;
-    for (png_byte index : indexes) {
-        if (ega[index] < 0) picture.egaPalette = false;
-        picture.pixels.push_back(static_cast<uint8_t>(ega[index] < 0 ? 0 : ega[index]));
-    }
-    return true;
-}
 
 std::string ReadWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -288,7 +235,18 @@ TEST_F(PlotBatch, ReferenceIsDrawnBeneathTheTraces) {
     };
     const Picture plain = plot(Png("plain.png"), {});
     const Picture itself = plot(Png("itself.png"), {"--ref", rc});
-    EXPECT_EQ(itself.pixels, plain.pixels);
+    // Its own reference lies exactly beneath the traces; only the legend's
+    // three "ref" rows right of the plot area tell it is there, one in each
+    // of its colours (brown, cyan, red), none of them a live trace's.
+    ASSERT_EQ(itself.pixels.size(), plain.pixels.size());
+    std::set<int> legendColours;
+    for (std::size_t i = 0; i < plain.pixels.size(); ++i) {
+        if (itself.pixels[i] == plain.pixels[i]) continue;
+        const int x = static_cast<int>(i % 640), y = static_cast<int>(i / 640);
+        ASSERT_TRUE(x >= 592 && y >= 56 && y < 56 + 30) << x << ", " << y;
+        legendColours.insert(itself.pixels[i]);
+    }
+    EXPECT_EQ(legendColours, (std::set<int>{3, 4, 6}));
     const Picture other = plot(Png("other.png"), {"--ref", divider});
     ASSERT_EQ(other.pixels.size(), plain.pixels.size());
     int changed = 0;
@@ -296,16 +254,17 @@ TEST_F(PlotBatch, ReferenceIsDrawnBeneathTheTraces) {
         if (other.pixels[i] == plain.pixels[i]) continue;
         ++changed;
         const uint8_t colour = other.pixels[i];
-        ASSERT_TRUE(colour == 6 || colour == 2 || colour == 4) << "pixel " << i << " colour " << int{colour};
+        ASSERT_TRUE(colour == 6 || colour == 3 || colour == 4) << "pixel " << i << " colour " << int{colour};
     }
     // The divider's level of -6 dB is a brown line across the whole width,
-    // its phase of 0 a green one along the middle, its delay of 0 the bottom.
+    // its phase of 0 a cyan one along the middle, its delay of 0 the bottom.
     EXPECT_GT(other.Count(6), 500);
     EXPECT_GT(changed, 1000);
     for (int x = 51; x < 590; ++x) {
         const uint8_t middle = other.at(x, 20 + 215);
-        EXPECT_TRUE(middle == 2 || middle == 14 || middle == 12) << x;
+        EXPECT_TRUE(middle == 3 || middle == 2 || middle == 14 || middle == 12) << x;
     }
+    EXPECT_GT(other.Count(3), 500);
 }
 
 // The picture is written as a circuit is saved: a failure (a full disc,
@@ -521,7 +480,7 @@ TEST_F(PlotBatch, RefusalsAndTheirExitCodes) {
         {"a plot option of --csv",
          {"--csv", circuit, "--level-range", "50"},
          2,
-         "qz: --level-range is an option of --plot\n"},
+         "qz: --level-range is an option of the interactive program and --plot\n"},
         {"a missing circuit file", {"--plot", (scratch.path / "NONE.CKT").string(), "--png", png}, 1, ""},
         {"a PNG in a missing directory",
          {"--plot", circuit, "--png", (scratch.path / "no" / "out.png").string()},
