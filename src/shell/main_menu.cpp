@@ -157,7 +157,9 @@ void AnalyseCircuit(Console& console, ShellState& state) {
     // A finished plot is measured on until Escape; a screen listing waits
     // for it.
     if (state.lastKey != KEY_ESCAPE && state.parameters.plotMode && GraphicsIsOpen(state.graphics)) {
-        MeasurePlot(console, state.graphics, state.model, state.parameters, state.fileName, state.plot, state.lastKey);
+        PlotTuning tuning{&state.text, &state.model};
+        MeasurePlot(console, state.graphics, state.model, state.parameters, state.fileName, state.plot, state.lastKey,
+                    &tuning);
     }
     while (state.lastKey != KEY_ESCAPE) ReadKeyCode(console, state.lastKey);
 }

@@ -22,6 +22,7 @@
 #include "output/plot_readout.h"
 #include "output/traces.h"
 #include "shell/batch_request.h"
+#include "shell/plot_tune.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ struct PlotPlace {
 struct PlotSession {
     Console& console;
     Graphics& graphics;
-    const NetworkModel& model;
+    const NetworkModel* model;  // the shown points', the tuner's while tuning
     const AnalysisParameters& parameters;
     const std::string& fileName;
     PlotMemory& memory;
@@ -55,6 +56,9 @@ struct PlotSession {
     bool keptHere = false;
     std::string footer;                  // what the measuring keys had the footer show
     std::unique_ptr<ResponseWork> work;  // for the readouts, G, the band and the peak
+    PlotTuning* tuning = nullptr;
+    Tuner tuner;
+    std::string footerBefore;  // the footer as tuning began
 };
 
 int16_t Count(const PlotSession& session) { return session.memory.shown.count; }
@@ -62,7 +66,7 @@ int16_t Count(const PlotSession& session) { return session.memory.shown.count; }
 std::span<const ResponsePoint> Shown(const PlotSession& session) { return KeptPoints(session.memory.shown); }
 
 Probe ProbeOf(const PlotSession& session) {
-    return Probe{UsableNodeCount(session.model.highestNode, session.model.groundIsZero), session.parameters.inputNode,
+    return Probe{UsableNodeCount(session.model->highestNode, session.model->groundIsZero), session.parameters.inputNode,
                  session.parameters.outputNode};
 }
 
@@ -77,15 +81,23 @@ void DrawMarks(PlotSession& session) {
     DrawPlotMarks(session.graphics, session.marks);
 }
 
+// The points drawn beneath the plot's own: the kept reference, or while
+// tuning the curve from before it; null for none.
+const SweepPoints* DrawnReference(const PlotSession& session) {
+    if (session.tuner.active) return &PointsBeforeTuning(session.tuner);
+    const PlotMemory& memory = session.memory;
+    return memory.referenceDrawn && memory.hasReference && !session.keptHere ? &memory.reference : nullptr;
+}
+
 // The cursor's values with the level's difference to the reference drawn
 // beneath (a transfer of exactly 0 on either side counts as -inf; the
 // difference of two such is none).
 std::string PointReadout(const PlotSession& session) {
     const ResponsePoint& point = session.cursor.measured.point;
     double referenceLevel = 0;
-    const bool hasReference = session.memory.referenceDrawn && session.memory.hasReference && !session.keptHere &&
-                              !PointFailed(point) &&
-                              KeptLevelAt(session.memory.reference, point.frequency, referenceLevel);
+    const SweepPoints* reference = DrawnReference(session);
+    const bool hasReference =
+        reference != nullptr && !PointFailed(point) && KeptLevelAt(*reference, point.frequency, referenceLevel);
     const long double difference = static_cast<long double>(TrueLevel(point)) - referenceLevel;
     return CursorReadout(point, session.cursor.measured.hasDelay, hasReference && !std::isnan(difference),
                          static_cast<double>(difference), session.cursor.exact);
@@ -117,9 +129,16 @@ void PlaceCursor(PlotSession& session, int point) {
     cursor.exact = false;
     const ResponsePoint& shown = session.memory.shown.points[static_cast<std::size_t>(cursor.point)];
     cursor.measured = PointFailed(shown) ? MeasuredPoint{shown, false}
-                                         : MeasureAt(session.model, *session.work, ProbeOf(session), shown.frequency);
+                                         : MeasureAt(*session.model, *session.work, ProbeOf(session), shown.frequency);
     SetLine(session, cursor, TraceX(session.scales, static_cast<int16_t>(cursor.point + 1)));
     DrawMarks(session);
+}
+
+// The cursor's footer, after the value while tuning.
+std::string ReadoutFooter(const PlotSession& session) {
+    const std::string readout = session.cursor.shown ? CursorFooter(session) : std::string();
+    if (!session.tuner.active) return readout;
+    return TuningText(session.tuner) + (readout.empty() ? "" : "  " + readout);
 }
 
 // Left, Right, PgUp, PgDn, Home, End; false for any other key.  PgUp goes
@@ -168,7 +187,7 @@ bool AskOnFooter(PlotSession& session, std::string_view prompt, std::string& typ
 // The cursor at a frequency of its own, computed there on the engine.
 void PlaceCursorAt(PlotSession& session, double f) {
     PlotPlace& cursor = session.cursor;
-    cursor.measured = MeasureAt(session.model, *session.work, ProbeOf(session), f);
+    cursor.measured = MeasureAt(*session.model, *session.work, ProbeOf(session), f);
     cursor.exact = true;
     cursor.point = NearestPoint(Shown(session), f, session.parameters.linearAxis);
     SetLine(session, cursor, TraceFrequencyX(session.parameters, session.area.width, f));
@@ -197,7 +216,7 @@ void GoToFrequency(PlotSession& session) {
 // sweep point nearest its lower edge.
 void FindPlotBand(PlotSession& session) {
     Band band;
-    FindBand(session.model, *session.work, ProbeOf(session), Shown(session), session.memory.bandDrop,
+    FindBand(*session.model, *session.work, ProbeOf(session), Shown(session), session.memory.bandDrop,
              session.parameters.linearAxis, band);
     const BandEdge* edges[] = {&band.lower, &band.upper};
     for (std::size_t i = 0; i < session.marks.edges.size(); ++i) {
@@ -229,7 +248,7 @@ void AskBandDepth(PlotSession& session) {
 // neighbours of the highest point; the cursor stands at it, as G's does.
 void ShowPeak(PlotSession& session) {
     Peak peak;
-    FindPeak(session.model, *session.work, ProbeOf(session), Shown(session), session.parameters.linearAxis, peak);
+    FindPeak(*session.model, *session.work, ProbeOf(session), Shown(session), session.parameters.linearAxis, peak);
     if (!peak.found) {
         ShowFooter(session, "No point was computed");
         return;
@@ -242,7 +261,7 @@ void ShowPeak(PlotSession& session) {
     } else {
         PlaceCursorAt(session, f);
     }
-    ShowFooter(session, CursorFooter(session));
+    ShowFooter(session, ReadoutFooter(session));
 }
 
 void KeepReference(PlotSession& session) {
@@ -287,6 +306,97 @@ void SavePicture(PlotSession& session) {
     DrawPlotFooter(graphics, result.empty() ? session.footer : result);
 }
 
+// The marks taken off the overlay for a redraw, which must find the
+// picture as drawn, and put back after it where they stood.
+struct MarksAside {
+    PlotSession& session;
+    explicit MarksAside(PlotSession& s) : session(s) { HidePlotMarks(s.graphics); }
+    ~MarksAside() {
+        if (session.cursor.shown && !session.cursor.exact) {
+            PlaceCursor(session, session.cursor.point);
+        } else {
+            DrawMarks(session);
+        }
+    }
+    MarksAside(const MarksAside&) = delete;
+    MarksAside& operator=(const MarksAside&) = delete;
+};
+
+// T: the name on the footer, then the tuning of its value.
+void StartTuning(PlotSession& session) {
+    if (session.tuning == nullptr || session.tuning->text == nullptr) return;
+    const std::string before = session.footer;
+    std::string name;
+    if (!AskTuneName(session.console, session.graphics, *session.tuning->text, name)) {
+        ShowFooter(session, before);
+        return;
+    }
+    std::string message;
+    bool begun = false;
+    {
+        const MarksAside aside(session);
+        begun = BeginTuning(session.tuner, *session.tuning->text, *session.model, name, session.graphics,
+                            session.memory.shown, message);
+    }
+    if (!begun) {
+        ShowFooter(session, message);
+        return;
+    }
+    session.footerBefore = before;
+    ShowFooter(session, TuningText(session.tuner));
+}
+
+void StepTuned(PlotSession& session, int direction, bool decade) {
+    std::string message;
+    bool stepped = false;
+    {
+        const MarksAside aside(session);
+        stepped = StepTuning(session.tuner, direction, decade, session.graphics, session.parameters, session.fileName,
+                             session.memory, message);
+        session.model = &TunedModel(session.tuner);
+    }
+    ShowFooter(session, stepped ? ReadoutFooter(session) : message);
+}
+
+void EndTuning(PlotSession& session, bool keep) {
+    const bool changed = keep && session.tuner.stepped;
+    const std::string kept = KeptText(session.tuner);
+    {
+        const MarksAside aside(session);
+        if (keep) {
+            KeepTuning(session.tuner, *session.tuning->text, *session.tuning->model, session.graphics,
+                       session.parameters, session.fileName, session.memory);
+        } else {
+            RestoreTuning(session.tuner, session.graphics, session.memory);
+        }
+        session.model = session.tuning->model;
+        // The kept reference is the plot from before the change now.
+        if (changed) session.keptHere = false;
+    }
+    if (changed) {
+        ShowFooter(session, kept);
+    } else {
+        ShowFooter(session, session.cursor.shown ? CursorFooter(session) : session.footerBefore);
+    }
+}
+
+// The keys that tune: Up and Down through E24, Shift-Up and Shift-Down or
+// PgUp and PgDn by a decade, Enter to keep, Escape to restore; false for
+// every other key, which measures as on any plot.
+bool TuneKey(PlotSession& session, KeyCode code) {
+    switch (code) {
+        case KEY_UP: StepTuned(session, 1, false); return true;
+        case KEY_DOWN: StepTuned(session, -1, false); return true;
+        case KEY_SHIFT_UP:
+        case KEY_PGUP: StepTuned(session, 1, true); return true;
+        case KEY_SHIFT_DOWN:
+        case KEY_PGDN: StepTuned(session, -1, true); return true;
+        case KEY_ENTER: EndTuning(session, true); return true;
+        case KEY_ESCAPE: EndTuning(session, false); return true;
+        default: return false;
+    }
+}
+
 void RunLetter(PlotSession& session, char letter) {
     switch (std::toupper(static_cast<unsigned char>(letter))) {
         case ' ': ToggleMark(session); break;
@@ -294,8 +404,13 @@ void RunLetter(PlotSession& session, char letter) {
         case 'B': FindPlotBand(session); break;
         case 'D': AskBandDepth(session); break;
         case 'P': ShowPeak(session); break;
-        case 'K': KeepReference(session); break;
+        case 'K':
+            if (!session.tuner.active) KeepReference(session);
+            break;
         case 'W': SavePicture(session); break;
+        case 'T':
+            if (!session.tuner.active) StartTuning(session);
+            break;
         default: break;
     }
 }
@@ -303,11 +418,11 @@ void RunLetter(PlotSession& session, char letter) {
 }  // namespace
 
 void MeasurePlot(Console& console, Graphics& graphics, const NetworkModel& model, const AnalysisParameters& parameters,
-                 const std::string& fileName, PlotMemory& memory, KeyCode& lastKey) {
+                 const std::string& fileName, PlotMemory& memory, KeyCode& lastKey, PlotTuning* tuning) {
     const PlotArea area = GetPlotArea(graphics);
     PlotSession session{console,
                         graphics,
-                        model,
+                        &model,
                         parameters,
                         fileName,
                         memory,
@@ -318,16 +433,20 @@ void MeasurePlot(Console& console, Graphics& graphics, const NetworkModel& model
                         {},
                         false,
                         PlotFileLine(fileName, PlotMedium::Screen),
-                        std::make_unique<ResponseWork>()};
+                        std::make_unique<ResponseWork>(),
+                        tuning,
+                        {},
+                        {}};
     while (true) {
         char ch = 0;
         KeyCode code = KEY_NONE;
         ReadKeyChar(console, ch, code);
         lastKey = code;
+        if (session.tuner.active && TuneKey(session, code)) continue;
         if (code == KEY_ESCAPE) return;
         if (Count(session) == 0) continue;
         if (MoveCursor(session, code)) {
-            ShowFooter(session, CursorFooter(session));
+            ShowFooter(session, ReadoutFooter(session));
         } else if (code == KEY_NONE) {
             RunLetter(session, ch);
         }

@@ -8,13 +8,15 @@
 // cursor.  B finds the -3 dB band and marks its edges, D asks for another
 // depth, P finds the peak, K keeps the plot as the reference that later
 // plots draw beneath their traces (K again on the same plot drops it), W
-// saves the picture as PNG.  Until one of these keys is pressed the picture
-// is exactly as drawn.
+// saves the picture as PNG, T tunes a component's value
+// (shell/plot_tune.h).  Until one of these keys is pressed the picture is
+// exactly as drawn.
 #pragma once
 
 #include <string>
 
 #include "analysis/measure.h"
+#include "circuit/circuit_text.h"
 #include "circuit/network_model.h"
 #include "params/analysis_parameters.h"
 #include "platform/console/screen.h"
@@ -37,8 +39,16 @@ constexpr std::string_view REFERENCE_KEPT = "Reference kept: later plots show it
 constexpr std::string_view REFERENCE_REPLACED = "Reference replaced by this plot";
 constexpr std::string_view REFERENCE_DROPPED = "Reference dropped";
 
+// What T, tuning a value (shell/plot_tune.h), changes when the value is
+// kept: the circuit text the plot was computed from, and its model.
+// Without it T does nothing.
+struct PlotTuning {
+    CircuitText* text = nullptr;
+    NetworkModel* model = nullptr;
+};
+
 // The plot of `parameters` for `fileName` is on display, its points in
 // memory.shown; reads keys until Escape (lastKey 27 on return).  The model is
 // the one the plot was computed from, for the band's edges.
 void MeasurePlot(Console& console, Graphics& graphics, const NetworkModel& model, const AnalysisParameters& parameters,
-                 const std::string& fileName, PlotMemory& memory, KeyCode& lastKey);
+                 const std::string& fileName, PlotMemory& memory, KeyCode& lastKey, PlotTuning* tuning = nullptr);

@@ -119,7 +119,9 @@ std::string ReadList(std::string_view option, std::string_view list, std::vector
     return CountFault(option, values.size());
 }
 
-std::string LookupFault(const ComponentMatch& match, std::string_view name) {
+}  // namespace
+
+std::string ComponentLookupFault(const ComponentMatch& match, std::string_view name) {
     const std::string component(match.componentName);
     switch (match.lookup) {
         case ComponentLookup::Found: return {};
@@ -133,8 +135,6 @@ std::string LookupFault(const ComponentMatch& match, std::string_view name) {
     return std::string(name) + " is the second line of " + std::string(match.owner) + " (line " +
            std::to_string(match.otherLine) + "): its value is " + std::string(match.owner) + ".2";
 }
-
-}  // namespace
 
 std::string ReadValueChoice(std::string_view text, ValueChoice& choice) {
     std::string_view value;
@@ -164,7 +164,7 @@ bool ApplyValueChoices(CircuitText& text, std::span<const ValueChoice> choices, 
                        std::vector<ChangedLine>& changed, std::string& message) {
     for (const ValueChoice& choice : choices) {
         const ComponentMatch match = FindComponentValue(text, choice.name, ignoreCase);
-        const std::string fault = LookupFault(match, choice.name);
+        const std::string fault = ComponentLookupFault(match, choice.name);
         if (!fault.empty()) {
             message = choice.option + ": " + fault;
             return false;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "circuit/circuit_text.h"
+#include "circuit/component_values.h"
 
 // At most this many --step options (the second nested in the first), and
 // this many runs in all.
@@ -42,6 +43,10 @@ struct ValueStepping {
 std::string ReadValueChoice(std::string_view text, ValueChoice& choice);
 // "" when text (NAME=LIST) is a stepping, else why not.
 std::string ReadValueStepping(std::string_view text, ValueStepping& stepping);
+
+// Why `name` names no value field ("the circuit has no component R9", "R2
+// names two components, lines 4 and 5"), or "" when match found one.
+std::string ComponentLookupFault(const ComponentMatch& match, std::string_view name);
 
 // A line the choices changed, and the option that changed it.
 struct ChangedLine {

@@ -23,7 +23,7 @@ constexpr RawKey Extended(KeyCode scan) { return RawKey{0, static_cast<uint8_t>(
 // keys: the digit is the modifier, 5 for Ctrl.  KEY_A1 to KEY_C3 are the
 // keypad's corners and centre, which some terminals report apart from the
 // editing keys; KEY_FIND and KEY_SELECT are Home and End on VT220 keyboards.
-constexpr std::array<FunctionKeyEntry, 42> FUNCTION_KEYS = {{
+constexpr std::array<FunctionKeyEntry, 46> FUNCTION_KEYS = {{
     {"KEY_UP", Extended(KEY_UP)},
     {"KEY_DOWN", Extended(KEY_DOWN)},
     {"KEY_LEFT", Extended(KEY_LEFT)},
@@ -64,6 +64,10 @@ constexpr std::array<FunctionKeyEntry, 42> FUNCTION_KEYS = {{
     {"kDN5", Extended(KEY_CTRL_DOWN)},
     {"kIC5", Extended(KEY_CTRL_INS)},
     {"kDC5", Extended(KEY_CTRL_DEL)},
+    {"KEY_SR", Extended(KEY_SHIFT_UP)},
+    {"KEY_SF", Extended(KEY_SHIFT_DOWN)},
+    {"kUP", Extended(KEY_SHIFT_UP)},
+    {"kDN", Extended(KEY_SHIFT_DOWN)},
     {"KEY_BACKSPACE", RawKey{BACKSPACE_CHAR, 0}},
     {"KEY_ENTER", RawKey{ENTER_CHAR, 0}},
 }};
@@ -93,6 +97,10 @@ const std::array<KeypadSequence, KEYPAD_SEQUENCE_COUNT> KEYPAD_SEQUENCES = {{
     {"\x1bOx", Typed('8')},
     {"\x1bOy", Typed('9')},
     {"\x1bOX", Typed('=')},
+    // Shift with Up and Down as xterm sends them, which tmux passes on and
+    // tmux's description does not name.
+    {"\x1b[1;2A", Extended(KEY_SHIFT_UP)},
+    {"\x1b[1;2B", Extended(KEY_SHIFT_DOWN)},
 }};
 
 namespace {

@@ -39,7 +39,7 @@ struct KeypadSequence {
     std::string_view sequence;
     RawKey key;
 };
-constexpr int16_t KEYPAD_SEQUENCE_COUNT = 18;
+constexpr int16_t KEYPAD_SEQUENCE_COUNT = 20;
 extern const std::array<KeypadSequence, KEYPAD_SEQUENCE_COUNT> KEYPAD_SEQUENCES;
 
 // The key codes the back end gives ncurses for them, from this one on: far

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/console/keys.h"
 #include "platform/console/terminal_keys.h"
 
 namespace {
@@ -60,6 +61,12 @@ TEST(TerminalKeys, EachInputGivesThePcKeysOfItsRow) {
         {"Ctrl-PgUp", Function("kPRV5"), {Scan(132)}},
         {"Ctrl-PgDn", Function("kNXT5"), {Scan(118)}},
         {"Shift-Tab", Function("KEY_BTAB"), {Scan(15)}},
+        // Shift with Up or Down, as terminfo names them and as xterm's
+        // modified keys do; the PC had no codes for them.
+        {"Shift-Up", Function("KEY_SR"), {Scan(KEY_SHIFT_UP)}},
+        {"Shift-Down", Function("KEY_SF"), {Scan(KEY_SHIFT_DOWN)}},
+        {"Shift-Up, xterm's name", Function("kUP"), {Scan(KEY_SHIFT_UP)}},
+        {"Shift-Down, xterm's name", Function("kDN"), {Scan(KEY_SHIFT_DOWN)}},
         {"Backspace as a key", Function("KEY_BACKSPACE"), {Char(8)}},
         {"Backspace as DEL", Character(127), {Char(8)}},
         {"Backspace as BS", Character(8), {Char(8)}},
@@ -126,12 +133,15 @@ TEST(TerminalKeys, EachInputGivesThePcKeysOfItsRow) {
     }
 }
 
-// Every sequence has the SS3 introducer and stands for a key of its own.
+// Every keypad sequence has the SS3 introducer, each Shift-arrow that xterm
+// sends is CSI 1;2 and its arrow's letter, and each stands for a key of its
+// own.
 TEST(TerminalKeys, KeypadSequencesAreSs3AndDistinct) {
     for (std::size_t i = 0; i < KEYPAD_SEQUENCES.size(); ++i) {
         const KeypadSequence& entry = KEYPAD_SEQUENCES[i];
-        EXPECT_EQ(entry.sequence.size(), 3u) << i;
-        EXPECT_TRUE(entry.sequence.starts_with("\x1bO")) << i;
+        const bool shifted = entry.key.scan == KEY_SHIFT_UP || entry.key.scan == KEY_SHIFT_DOWN;
+        EXPECT_EQ(entry.sequence.size(), shifted ? 6u : 3u) << i;
+        EXPECT_TRUE(entry.sequence.starts_with(shifted ? "\x1b[1;2" : "\x1bO")) << i;
         for (std::size_t j = 0; j < i; ++j) {
             EXPECT_NE(entry.sequence, KEYPAD_SEQUENCES[j].sequence) << i;
             EXPECT_FALSE(entry.key.ch == KEYPAD_SEQUENCES[j].key.ch && entry.key.scan == KEYPAD_SEQUENCES[j].key.scan)
