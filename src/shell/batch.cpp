@@ -110,7 +110,8 @@ struct RunChanges {
 
 void PrintSettingsWarnings(const std::string& name, const std::vector<SettingsWarning>& warnings) {
     for (const SettingsWarning& warning : warnings) {
-        std::fprintf(stderr, "qz: %s:%d: warning: %s\n", name.c_str(), warning.line, warning.text.c_str());
+        std::fprintf(stderr, "qz: %s:%d: warning: settings comment: %s\n", name.c_str(), warning.line,
+                     warning.text.c_str());
     }
 }
 

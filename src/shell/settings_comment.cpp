@@ -75,7 +75,7 @@ void ReadSettingsLine(std::string_view options, int16_t line, const BatchOptions
         if (fault.empty()) continue;
         std::string shown(setting.name);
         if (!setting.value.empty()) shown += " " + std::string(setting.value);
-        warnings.push_back({line, "the settings comment's " + shown + " is not taken: " + fault});
+        warnings.push_back({line, shown + " is not taken: " + fault});
     }
 }
 
@@ -88,7 +88,7 @@ int16_t ReadSettingsComment(const CircuitText& text, const BatchOptions& given, 
         std::string_view options;
         if (!IsSettingsLine(TextView(text.lines[static_cast<std::size_t>(k)]), options)) continue;
         if (first != 0) {
-            warnings.push_back({k, "a second settings comment is not read"});
+            warnings.push_back({k, "this second one is not read"});
             continue;
         }
         first = k;

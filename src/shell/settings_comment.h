@@ -18,6 +18,8 @@
 #include "params/analysis_parameters.h"
 #include "shell/batch_request.h"
 
+// What a settings comment's line (0: the command line) could not give:
+// "--points 5000 is not taken: --points must be 3 to 541".
 struct SettingsWarning {
     int16_t line = 0;
     std::string text;

@@ -11,7 +11,7 @@
 namespace {
 
 void ShowWarning(Console& console, const SettingsWarning& warning) {
-    const std::string where = warning.line > 0 ? "Line " + std::to_string(warning.line) + ": " : "";
+    const std::string where = warning.line > 0 ? "Settings, line " + std::to_string(warning.line) + ": " : "";
     ShowError(console, where + warning.text);
 }
 

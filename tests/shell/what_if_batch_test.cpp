@@ -279,10 +279,10 @@ TEST_F(WhatIf, SettingsCommentSetsTheStartingValues) {
               {"--csv", "C.CKT"});
     ASSERT_EQ(faulty.exitCode, 0) << faulty.err;
     EXPECT_EQ(faulty.err,
-              "qz: C.CKT:1: warning: the settings comment's --points 9999 is not taken: --points must be 3 to 541\n"
-              "qz: C.CKT:1: warning: the settings comment's --colour red is not taken: --colour is no setting of a "
-              "circuit file\n"
-              "qz: C.CKT:1: warning: --out 7 is not taken: the circuit's nodes are 1 to 2\n");
+              "qz: C.CKT:1: warning: settings comment: --points 9999 is not taken: --points must be 3 to 541\n"
+              "qz: C.CKT:1: warning: settings comment: --colour red is not taken: --colour is no setting of a circuit "
+              "file\n"
+              "qz: C.CKT:1: warning: settings comment: --out 7 is not taken: the circuit's nodes are 1 to 2\n");
     EXPECT_EQ(SplitLines(faulty.out).size(), 92u);
     EXPECT_TRUE(SplitLines(faulty.out).back().starts_with("999.99999")) << faulty.out;
 
