@@ -78,6 +78,66 @@ TEST_F(TerminalPicture, KittyShowsThePlotAsAnImageAndTakesItAway) {
 
 // An xterm that draws sixel images beyond 1000 x 1000 pixels, and says so,
 // gets the picture enlarged twice in a window that holds that.
+// Tuning in a real kitty: a step draws the curve from before beneath the
+// new one in the reference's brown and cyan; Escape puts the picture back
+// without them; a step kept with Enter leaves the changed circuit's plot,
+// with nothing beneath it.
+TEST_F(TerminalPicture, KittyTuningDrawsTheOldCurveBeneath) {
+    std::string error;
+    ASSERT_TRUE(XStart(session, error)) << error;
+    const std::vector<std::string> kitty = {"kitty",
+                                            "--config",
+                                            "NONE",
+                                            "-o",
+                                            "linux_display_server=x11",
+                                            "-o",
+                                            "update_check_interval=0",
+                                            "-o",
+                                            "remember_window_size=no",
+                                            "-o",
+                                            "initial_window_width=1000",
+                                            "-o",
+                                            "initial_window_height=760",
+                                            "--title",
+                                            "qz-kitty",
+                                            QZ,
+                                            "RCLOWP"};
+    const std::string work = CircuitDirectory(session.directory);
+    ASSERT_TRUE(XStartTerminal(session, kitty, work, "qz-kitty", error)) << error;
+    ColourCounts counts;
+    ASSERT_TRUE(XWaitForScreenshot(session, "menu.png", PlotGone, counts)) << Describe(counts) << XLog(session);
+    XKeys(session, {"a", "Return", "Return"});
+    ColourCounts drawn;
+    ASSERT_TRUE(XWaitForScreenshot(
+        session, "plot.png",
+        [&drawn](const ColourCounts& now) {
+            const bool steady = now == drawn;
+            drawn = now;
+            return steady && PlotShown(now);
+        },
+        counts))
+        << Describe(counts);
+    constexpr uint32_t REFERENCE_BROWN = 0xAA5500, REFERENCE_CYAN = 0x00AAAA;
+    const auto beneath = [](const ColourCounts& now) {
+        return PlotShown(now) && Near(now, REFERENCE_BROWN) > 300 && Near(now, REFERENCE_CYAN) > 300;
+    };
+    const auto alone = [](const ColourCounts& now) {
+        return PlotShown(now) && Near(now, REFERENCE_BROWN) < 50 && Near(now, REFERENCE_CYAN) < 50;
+    };
+    EXPECT_TRUE(alone(counts)) << Describe(counts);
+    XKeys(session, {"t", "Tab", "Tab", "Return", "Next"});
+    ASSERT_TRUE(XWaitForScreenshot(session, "tuned.png", beneath, counts)) << Describe(counts) << XLog(session);
+    XKeys(session, {"Escape"});
+    ASSERT_TRUE(XWaitForScreenshot(session, "restored.png", alone, counts)) << Describe(counts) << XLog(session);
+    XKeys(session, {"t", "Tab", "Tab", "Return", "Next"});
+    ASSERT_TRUE(XWaitForScreenshot(session, "tuned.png", beneath, counts)) << Describe(counts) << XLog(session);
+    XKeys(session, {"Return"});
+    ASSERT_TRUE(XWaitForScreenshot(session, "kept.png", alone, counts)) << Describe(counts) << XLog(session);
+    XKeys(session, {"Escape"});
+    ASSERT_TRUE(XWaitForScreenshot(session, "after.png", PlotGone, counts)) << Describe(counts) << XLog(session);
+    XKeys(session, {"x", "Return"});
+}
+
 TEST_F(TerminalPicture, XtermThatDrawsLargerSixelsGetsALargerPicture) {
     std::string error;
     ASSERT_TRUE(XStart(session, error)) << error;

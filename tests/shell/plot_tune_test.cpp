@@ -134,6 +134,15 @@ TEST_F(PlotTune, StepIsTheSweepOfTheChangedCircuitOverTheOldCurve) {
     EXPECT_GT(CountIn(s.graphics, COLOUR_REFERENCE_PHASE), 100);
     EXPECT_GT(CountIn(s.graphics, 14), 300);
     EXPECT_EQ(Line(3), "C1 2 0 159n") << "the text changes only on Enter";
+    // Its texts are the fresh plot's and the reference's legend, none twice.
+    EXPECT_EQ(s.graphics.textCount, fresh->graphics.textCount + REFERENCE_LEGEND_ROWS);
+    for (int16_t i = 0; i < s.graphics.textCount; ++i) {
+        const GraphicsTextItem& a = s.graphics.texts[static_cast<std::size_t>(i)];
+        for (int16_t j = 0; j < i; ++j) {
+            const GraphicsTextItem& b = s.graphics.texts[static_cast<std::size_t>(j)];
+            EXPECT_FALSE(a.text == b.text && a.left == b.left && a.top == b.top) << a.text;
+        }
+    }
     // A decade down, then the check's refusal of a value beyond its limits.
     ASSERT_TRUE(StepTuning(tuner, -1, true, s.graphics, s.circuit.parameters, "TUNE.CKT", s.memory, message));
     EXPECT_EQ(TuningText(tuner), "Tuning C1 = 20.00n");

@@ -233,12 +233,19 @@ void RememberText(Graphics& graphics, int32_t left, int32_t top, int16_t width, 
     item.text = std::string(text.substr(0, GRAPHICS_TEXT_LENGTH));
 }
 
-// Texts wholly inside a cleared box are gone from the picture.
+// Texts wholly inside a cleared box are gone from the picture.  What of a
+// text runs past the screen's edge was never drawn, so only its part on the
+// screen counts: a label that ends beyond the right edge goes with a clear
+// of the whole screen.
 void ForgetTextsInside(Graphics& graphics, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     int16_t kept = 0;
     for (int16_t i = 0; i < graphics.textCount; ++i) {
         const GraphicsTextItem& item = graphics.texts[static_cast<std::size_t>(i)];
-        const bool inside = item.left >= left && item.right <= right && item.top >= top && item.bottom <= bottom;
+        const int32_t shownLeft = std::max<int32_t>(item.left, 0);
+        const int32_t shownTop = std::max<int32_t>(item.top, 0);
+        const int32_t shownRight = std::min<int32_t>(item.right, graphics.width - 1);
+        const int32_t shownBottom = std::min<int32_t>(item.bottom, graphics.height - 1);
+        const bool inside = shownLeft >= left && shownRight <= right && shownTop >= top && shownBottom <= bottom;
         if (!inside) graphics.texts[static_cast<std::size_t>(kept++)] = item;
     }
     graphics.textCount = kept;

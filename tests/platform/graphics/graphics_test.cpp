@@ -182,6 +182,18 @@ TEST_F(GraphicsLibrary, RectangleAndClearViewport) {
     const GraphicsPictureView picture = GraphicsPicture(graphics);
     ASSERT_EQ(picture.textCount, 1) << "the cleared text is forgotten";
     EXPECT_EQ((*picture.texts)[0].text, "outside");
+
+    // A text that runs past the screen's right edge (as the plot's delay
+    // label does) stays with a clear that leaves a part of it, and goes with
+    // a clear of the whole screen, which covers all of it that shows.
+    GraphicsSetViewport(graphics, 0, 0, 639, 479, true);
+    GraphicsText(graphics, 600, 30, "1.000u");
+    GraphicsSetViewport(graphics, 0, 0, 620, 479, true);
+    GraphicsClearViewport(graphics);
+    EXPECT_EQ(GraphicsPicture(graphics).textCount, 1);
+    GraphicsSetViewport(graphics, 0, 0, 639, 479, true);
+    GraphicsClearViewport(graphics);
+    EXPECT_EQ(GraphicsPicture(graphics).textCount, 0);
 }
 
 TEST_F(GraphicsLibrary, BitmapTextJustification) {
