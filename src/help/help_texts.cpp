@@ -146,6 +146,7 @@ constexpr std::array PARAMETERS_ROWS{
     HelpRow{9, Y, "The Up and Down cursor keys operate as expected, except during parameter entry."},
     HelpRow{10, Y, "\"Home\" moves the cursor to the top of the screen to the \"Accept/Escape\" block. "},
     HelpRow{11, Y, "\"End\" moves the cursor to the bottom of the screen to the \"Data Points\" block. "},
+    HelpRow{12, Y, "On the Plot: T Tunes a value, Up/Down E24, PgUp/PgDn a decade, Enter keeps it"},
     HelpRow{13, W, "During Analysis Parameter Entry the \"Escape\" key allows editing to be aborted  "},
     HelpRow{14, W, "and original values replaced. The \"Enter\" key is used to confirm a parameter.  "},
     HelpRow{15, W, "Once entry of a parameter has started no other control or editing keys operate."},
