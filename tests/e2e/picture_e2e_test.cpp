@@ -24,6 +24,32 @@ namespace {
 
 using namespace picture_e2e;
 
+// kitty of a fixed size and title, without the user's configuration.
+std::vector<std::string> Kitty() {
+    return {"kitty",
+            "--config",
+            "NONE",
+            "-o",
+            "linux_display_server=x11",
+            "-o",
+            "update_check_interval=0",
+            "-o",
+            "remember_window_size=no",
+            "-o",
+            "initial_window_width=1000",
+            "-o",
+            "initial_window_height=760",
+            "--title",
+            "qz-kitty"};
+}
+
+// The same, running qz on the example circuit.
+std::vector<std::string> KittyWithQz() {
+    std::vector<std::string> command = Kitty();
+    command.insert(command.end(), {QZ, "RCLOWP"});
+    return command;
+}
+
 class TerminalPicture : public testing::Test {
 protected:
     void TearDown() override { XStop(session); }
@@ -69,15 +95,8 @@ protected:
     XSession session;
 };
 
-TEST_F(TerminalPicture, KittyShowsThePlotAsAnImageAndTakesItAway) {
-    PlotAndClose({"kitty", "--config", "NONE", "-o", "linux_display_server=x11", "-o", "update_check_interval=0", "-o",
-                  "remember_window_size=no", "-o", "initial_window_width=1000", "-o", "initial_window_height=760",
-                  "--title", "qz-kitty"},
-                 "qz-kitty");
-}
+TEST_F(TerminalPicture, KittyShowsThePlotAsAnImageAndTakesItAway) { PlotAndClose(Kitty(), "qz-kitty"); }
 
-// An xterm that draws sixel images beyond 1000 x 1000 pixels, and says so,
-// gets the picture enlarged twice in a window that holds that.
 // Tuning in a real kitty: a step draws the curve from before beneath the
 // new one in the reference's brown and cyan; Escape puts the picture back
 // without them; a step kept with Enter leaves the changed circuit's plot,
@@ -85,23 +104,7 @@ TEST_F(TerminalPicture, KittyShowsThePlotAsAnImageAndTakesItAway) {
 TEST_F(TerminalPicture, KittyTuningDrawsTheOldCurveBeneath) {
     std::string error;
     ASSERT_TRUE(XStart(session, error)) << error;
-    const std::vector<std::string> kitty = {"kitty",
-                                            "--config",
-                                            "NONE",
-                                            "-o",
-                                            "linux_display_server=x11",
-                                            "-o",
-                                            "update_check_interval=0",
-                                            "-o",
-                                            "remember_window_size=no",
-                                            "-o",
-                                            "initial_window_width=1000",
-                                            "-o",
-                                            "initial_window_height=760",
-                                            "--title",
-                                            "qz-kitty",
-                                            QZ,
-                                            "RCLOWP"};
+    const std::vector<std::string> kitty = KittyWithQz();
     const std::string work = CircuitDirectory(session.directory);
     ASSERT_TRUE(XStartTerminal(session, kitty, work, "qz-kitty", error)) << error;
     ColourCounts counts;
@@ -138,6 +141,8 @@ TEST_F(TerminalPicture, KittyTuningDrawsTheOldCurveBeneath) {
     XKeys(session, {"x", "Return"});
 }
 
+// An xterm that draws sixel images beyond 1000 x 1000 pixels, and says so,
+// gets the picture enlarged twice in a window that holds that.
 TEST_F(TerminalPicture, XtermThatDrawsLargerSixelsGetsALargerPicture) {
     std::string error;
     ASSERT_TRUE(XStart(session, error)) << error;
