@@ -82,8 +82,9 @@ DecimalValue DecimalOf(double value) {
     decimal.negative = *c == '-';
     if (decimal.negative) ++c;
     for (; c < end && *c != 'e'; ++c) {
-        if (*c != '.' && decimal.count < MAX_VALUE_DIGITS)
+        if (*c != '.' && decimal.count < MAX_VALUE_DIGITS) {
             decimal.digits[static_cast<std::size_t>(decimal.count++)] = *c;
+        }
     }
     int exponent = 0;
     if (c < end) {
@@ -102,8 +103,9 @@ DecimalValue RoundedDecimal(const DecimalValue& value, int16_t digits) {
     rounded.count = digits;
     if (value.digits[static_cast<std::size_t>(digits)] >= '5') {
         int16_t i = static_cast<int16_t>(digits - 1);
-        while (i >= 0 && rounded.digits[static_cast<std::size_t>(i)] == '9')
+        while (i >= 0 && rounded.digits[static_cast<std::size_t>(i)] == '9') {
             rounded.digits[static_cast<std::size_t>(i--)] = '0';
+        }
         if (i >= 0) {
             ++rounded.digits[static_cast<std::size_t>(i)];
         } else {
@@ -135,8 +137,9 @@ ValueText FormatValueText(const DecimalValue& value) {
         char exponent[8];
         const auto [end, error] = std::to_chars(exponent, exponent + sizeof exponent, static_cast<int>(e));
         AppendText(text, "E");
-        if (error == std::errc())
+        if (error == std::errc()) {
             AppendText(text, std::string_view(exponent, static_cast<std::size_t>(end - exponent)));
+        }
         return text;
     }
     const int16_t thousands = FloorDivide(e, 3);

@@ -57,8 +57,9 @@ void DrawReferenceTraces(Graphics& graphics, const Traces& traces, const Analysi
     } curves[] = {{Curve::Phase, COLOUR_REFERENCE_PHASE},
                   {Curve::Delay, COLOUR_REFERENCE_DELAY},
                   {Curve::Level, COLOUR_REFERENCE_LEVEL}};
-    for (const auto& entry : curves)
+    for (const auto& entry : curves) {
         DrawKeptCurve(graphics, traces, parameters, width, reference, entry.curve, entry.colour);
+    }
     const std::array<LegendRow, REFERENCE_LEGEND_ROWS> legend = {
         {{"ref", COLOUR_REFERENCE_LEVEL}, {"ref", COLOUR_REFERENCE_PHASE}, {"ref", COLOUR_REFERENCE_DELAY}}};
     DrawPlotLegend(graphics, legend, 0);

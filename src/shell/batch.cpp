@@ -353,6 +353,24 @@ int WriteDeck(const BatchCircuits& circuits) {
     return WriteStandardOutputStatus(deck.text);
 }
 
+// --ref: the circuit to compare with, with its own default nodes unless
+// the options give them, swept at the frequencies of the circuit's sweep,
+// which a deck or a settings comment may have chosen.
+int PrepareReference(const BatchOptions& options, BatchCircuits& circuits) {
+    circuits.reference = std::make_unique<BatchRun>();
+    circuits.referenceName = options.reference;
+    const int status = PrepareCircuit(options, *circuits.reference, circuits.referenceName, circuits.referenceNodes,
+                                      false, RunChanges{});
+    if (status != EXIT_OK) return status;
+    const AnalysisParameters& own = circuits.run->parameters;
+    AnalysisParameters& reference = circuits.reference->parameters;
+    reference.startFrequency = own.startFrequency;
+    reference.stopFrequency = own.stopFrequency;
+    reference.pointCount = own.pointCount;
+    reference.linearAxis = own.linearAxis;
+    return EXIT_OK;
+}
+
 // --step: the reference, when given, once (swept, or measured at --at's
 // frequencies), then the runs.
 int RunStepped(const BatchOptions& options, BatchCircuits& circuits) {
@@ -398,19 +416,8 @@ int RunSweepCommand(const CommandLine& line) {
     const int status = PrepareCircuit(options, *circuits.run, circuits.name, circuits.n, options.hasSpice, changes);
     if (status != EXIT_OK) return status;
     if (options.hasReference) {
-        circuits.reference = std::make_unique<BatchRun>();
-        circuits.referenceName = options.reference;
-        const int referenceStatus = PrepareCircuit(options, *circuits.reference, circuits.referenceName,
-                                                   circuits.referenceNodes, false, RunChanges{});
+        const int referenceStatus = PrepareReference(options, circuits);
         if (referenceStatus != EXIT_OK) return referenceStatus;
-        // The reference is swept at the frequencies of the circuit's sweep,
-        // which a deck or a settings comment may have chosen.
-        const AnalysisParameters& own = circuits.run->parameters;
-        AnalysisParameters& reference = circuits.reference->parameters;
-        reference.startFrequency = own.startFrequency;
-        reference.stopFrequency = own.stopFrequency;
-        reference.pointCount = own.pointCount;
-        reference.linearAxis = own.linearAxis;
     }
     if (options.format == BatchFormat::FromSpice) return WriteStandardOutputStatus(CircuitFileText(circuits.run->text));
     if (options.format == BatchFormat::ToSpice) return WriteDeck(circuits);

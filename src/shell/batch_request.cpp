@@ -179,8 +179,9 @@ int ReadSteppingOption(std::string_view text, BatchOptions& options) {
                             stepping.option);
     }
     for (const ValueStepping& earlier : options.steppings) {
-        if (earlier.name == stepping.name)
+        if (earlier.name == stepping.name) {
             return RefuseOption(stepping.option + ": " + stepping.name + " is stepped twice");
+        }
     }
     const std::size_t runs =
         stepping.values.size() * (options.steppings.empty() ? 1 : options.steppings.front().values.size());
@@ -295,8 +296,9 @@ int ReadOptions(const CommandLine& line, BatchOptions& options) {
     }
     for (const ValueStepping& stepping : options.steppings) {
         for (const ValueChoice& choice : options.choices) {
-            if (choice.name == stepping.name)
+            if (choice.name == stepping.name) {
                 return RefuseOption(choice.option + " and " + stepping.option + " both give " + choice.name);
+            }
         }
     }
     if (options.format == BatchFormat::Plot) return CheckPlotOptions(options.plot);

@@ -234,8 +234,9 @@ int WriteSteppedOutput(const BatchOptions& options, const SteppedCircuit& circui
         return WriteFamilyPicture(options.plot, circuit.name, *circuit.parameters, runs, legend, reference.points);
     }
     std::string out;
-    if (options.format == BatchFormat::Csv)
+    if (options.format == BatchFormat::Csv) {
         out = CsvHeader(labels.firstColumns, reference.sweep != nullptr || reference.measured != nullptr);
+    }
     if (options.format == BatchFormat::Band) out = BandHeader(labels.firstColumns);
     for (const RunOutput& output : outputs) out += output.text;
     return WriteStandardOutput(out) ? EXIT_OK : EXIT_FAILED;

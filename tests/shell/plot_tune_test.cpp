@@ -107,7 +107,9 @@ protected:
     static int CountIn(const Graphics& graphics, uint8_t colour) {
         int count = 0;
         for (int y = TOP + 1; y < TOP + HEIGHT; ++y) {
-            for (int x = LEFT + 1; x < LEFT + WIDTH; ++x) count += GraphicsPixel(graphics, x, y) == colour;
+            for (int x = LEFT + 1; x < LEFT + WIDTH; ++x) {
+                count += GraphicsPixel(graphics, static_cast<int16_t>(x), static_cast<int16_t>(y)) == colour;
+            }
         }
         return count;
     }
@@ -146,8 +148,9 @@ TEST_F(PlotTune, StepIsTheSweepOfTheChangedCircuitOverTheOldCurve) {
     // A decade down, then the check's refusal of a value beyond its limits.
     ASSERT_TRUE(StepTuning(tuner, -1, true, s.graphics, s.circuit.parameters, "TUNE.CKT", s.memory, message));
     EXPECT_EQ(TuningText(tuner), "Tuning C1 = 20.00n");
-    for (int step = 0; step < 40; ++step)
+    for (int step = 0; step < 40; ++step) {
         StepTuning(tuner, 1, true, s.graphics, s.circuit.parameters, "TUNE.CKT", s.memory, message);
+    }
     EXPECT_EQ(message, "C1 = 2E18: Value Out of Range");
     EXPECT_EQ(TuningText(tuner), "Tuning C1 = 2E17");
 }

@@ -326,8 +326,9 @@ TEST_F(WhatIf, FamilyPictureHasTheLevelsInTheirColoursAndALegend) {
         return colours;
     };
     EXPECT_EQ(rowColours(picture, 0), std::set<int>{15});
-    for (int16_t run = 0; run < 3; ++run)
+    for (int16_t run = 0; run < 3; ++run) {
         EXPECT_EQ(rowColours(picture, static_cast<int16_t>(run + 1)), std::set<int>{FamilyColour(run)});
+    }
     EXPECT_TRUE(rowColours(picture, 4).empty());
     for (std::size_t i = 1; i < FAMILY_COLOURS.size(); ++i) EXPECT_NE(FAMILY_COLOURS[i], FAMILY_COLOURS[i - 1]);
     EXPECT_NE(FAMILY_COLOURS.front(), FAMILY_COLOURS.back());
