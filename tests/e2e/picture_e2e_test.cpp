@@ -43,13 +43,6 @@ std::vector<std::string> Kitty() {
             "qz-kitty"};
 }
 
-// The same, running qz on the example circuit.
-std::vector<std::string> KittyWithQz() {
-    std::vector<std::string> command = Kitty();
-    command.insert(command.end(), {QZ, "RCLOWP"});
-    return command;
-}
-
 class TerminalPicture : public testing::Test {
 protected:
     void TearDown() override { XStop(session); }
@@ -92,6 +85,30 @@ protected:
         EXPECT_GT(std::min(left, top), 25) << "not in the top left corner";
     }
 
+    // kitty running qz on the example circuit in `work`, its plot drawn:
+    // the sweep is done when two screenshots in a row agree.
+    void PlotInKitty(std::string& work, ColourCounts& counts) {
+        std::string error;
+        ASSERT_TRUE(XStart(session, error)) << error;
+        work = CircuitDirectory(session.directory);
+        std::vector<std::string> kitty = Kitty();
+        kitty.insert(kitty.end(), {QZ, "RCLOWP"});
+        ASSERT_TRUE(XStartTerminal(session, kitty, work, "qz-kitty", error)) << error;
+        ASSERT_TRUE(XWaitForScreenshot(session, "menu.png", PlotGone, counts)) << Describe(counts) << XLog(session);
+        XKeys(session, {"a", "Return", "Return"});
+        ASSERT_TRUE(XWaitForScreenshot(session, "plot.png", PlotShown, counts)) << Describe(counts) << XLog(session);
+        ColourCounts drawn = counts;
+        ASSERT_TRUE(XWaitForScreenshot(
+            session, "plot.png",
+            [&drawn](const ColourCounts& now) {
+                const bool steady = now == drawn;
+                drawn = now;
+                return steady && PlotShown(now);
+            },
+            counts))
+            << Describe(counts);
+    }
+
     XSession session;
 };
 
@@ -102,24 +119,9 @@ TEST_F(TerminalPicture, KittyShowsThePlotAsAnImageAndTakesItAway) { PlotAndClose
 // without them; a step kept with Enter leaves the changed circuit's plot,
 // with nothing beneath it.
 TEST_F(TerminalPicture, KittyTuningDrawsTheOldCurveBeneath) {
-    std::string error;
-    ASSERT_TRUE(XStart(session, error)) << error;
-    const std::vector<std::string> kitty = KittyWithQz();
-    const std::string work = CircuitDirectory(session.directory);
-    ASSERT_TRUE(XStartTerminal(session, kitty, work, "qz-kitty", error)) << error;
+    std::string work;
     ColourCounts counts;
-    ASSERT_TRUE(XWaitForScreenshot(session, "menu.png", PlotGone, counts)) << Describe(counts) << XLog(session);
-    XKeys(session, {"a", "Return", "Return"});
-    ColourCounts drawn;
-    ASSERT_TRUE(XWaitForScreenshot(
-        session, "plot.png",
-        [&drawn](const ColourCounts& now) {
-            const bool steady = now == drawn;
-            drawn = now;
-            return steady && PlotShown(now);
-        },
-        counts))
-        << Describe(counts);
+    ASSERT_NO_FATAL_FAILURE(PlotInKitty(work, counts));
     constexpr uint32_t REFERENCE_BROWN = 0xAA5500, REFERENCE_CYAN = 0x00AAAA;
     const auto beneath = [](const ColourCounts& now) {
         return PlotShown(now) && Near(now, REFERENCE_BROWN) > 300 && Near(now, REFERENCE_CYAN) > 300;
