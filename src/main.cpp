@@ -164,11 +164,12 @@ int RunCommand(int argc, char** argv) {
         return status;
     }
     switch (line.command) {
-        case Command::HELP: Print(stdout, USAGE_TEXT); return EXIT_OK;
+        // Written and flushed at once, so that a failure is told with its
+        // reason: the text is longer than the stream's buffer, whose own
+        // flush on the way would lose it.
+        case Command::HELP: return WriteStandardOutput(USAGE_TEXT) ? EXIT_OK : EXIT_FAILED;
         case Command::VERSION:
-            Print(stdout, VERSION_TEXT);
-            Print(stdout, "\n");
-            return EXIT_OK;
+            return WriteStandardOutput(std::string(VERSION_TEXT) + "\n") ? EXIT_OK : EXIT_FAILED;
         case Command::CSV:
         case Command::LIST:
         case Command::PLOT:
