@@ -121,7 +121,9 @@ int ChangeValues(BatchRun& run, const std::string& name, const RunChanges& chang
     run.loaded = run.text;
     std::string message;
     if (ApplyValueChoices(run.text, changes.choices, ignoreCase, run.changed, message)) return EXIT_OK;
-    std::fprintf(stderr, "qz: %s: %s\n", name.c_str(), message.c_str());
+    // A deck's element is known by the circuit line it became (E1 is VE1).
+    const char* hint = ignoreCase ? " (a deck's names are those of the lines --from-spice writes)" : "";
+    std::fprintf(stderr, "qz: %s: %s%s\n", name.c_str(), message.c_str(), hint);
     return EXIT_FAILED;
 }
 

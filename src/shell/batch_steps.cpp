@@ -7,6 +7,7 @@
 
 #include "circuit/engineering_value.h"
 #include "circuit/value_series.h"
+#include "output/listing.h"
 #include "output/plot_legend.h"
 #include "platform/host/date_time.h"
 #include "shell/analysis_run.h"
@@ -238,7 +239,15 @@ int WriteSteppedOutput(const BatchOptions& options, const SteppedCircuit& circui
         out = CsvHeader(labels.firstColumns, reference.sweep != nullptr || reference.measured != nullptr);
     }
     if (options.format == BatchFormat::Band) out = BandHeader(labels.firstColumns);
-    for (const RunOutput& output : outputs) out += output.text;
+    for (std::size_t k = 0; k < outputs.size(); ++k) {
+        out += outputs[k].text;
+        // A listing ends with the indentation of a next row; the next
+        // listing's header stands apart from it on a line of its own.
+        if (options.format == BatchFormat::List && k + 1 < outputs.size()) {
+            while (!out.empty() && out.back() == ' ') out.pop_back();
+            out += DOS_LINE_END;
+        }
+    }
     return WriteStandardOutput(out) ? EXIT_OK : EXIT_FAILED;
 }
 

@@ -235,6 +235,34 @@ TEST_F(WhatIf, StepGivesTheRowsOfSeparateRunsWithSet) {
     }
 }
 
+// A listing a run, each the listing of the run with --set, its header
+// naming the values, the next header on a line of its own.
+TEST_F(WhatIf, ListingsOfTheRunsFollowEachOther) {
+    const Lines rc = {"R1 1 2 1k", "C1 2 0 159n"};
+    const BatchResult stepped = RunIn("list", rc, {"--list", "C.CKT", "--points", "7", "--step", "R1=1k,2.2k"});
+    ASSERT_EQ(stepped.exitCode, 0) << stepped.err;
+    std::string expected;
+    for (const char* value : {"1k", "2.2k"}) {
+        const BatchResult alone =
+            RunIn("list", rc, {"--list", "C.CKT", "--points", "7", "--set", std::string("R1=") + value});
+        if (!expected.empty()) {
+            while (expected.back() == ' ') expected.pop_back();
+            expected += "\r\n";
+        }
+        expected += alone.out;
+    }
+    const auto withoutHeaders = [](const std::string& text) {
+        Lines kept;
+        for (const std::string& line : SplitLines(text)) {
+            if (line.find("DATE:") == std::string::npos) kept.push_back(line);
+        }
+        return kept;
+    };
+    EXPECT_EQ(withoutHeaders(stepped.out), withoutHeaders(expected));
+    EXPECT_NE(stepped.out.find("FILE: C.CKT  R1=2.2k\r\n"), std::string::npos) << stepped.out;
+    EXPECT_NE(stepped.out.find("\r\n\r\n            DATE:"), std::string::npos) << stepped.out;
+}
+
 // The values of a series are the standard's, within the range asked for,
 // in its order.
 TEST_F(WhatIf, SeriesValuesAreTheStandardTable) {
@@ -296,6 +324,19 @@ TEST_F(WhatIf, SettingsCommentSetsTheStartingValues) {
     const BatchResult deck = RunBatch({"--csv", "--spice", scratch.Path("DECK.cir").string()});
     const BatchResult circuitFile = RunBatch({"--csv", scratch.Path("DECK.CKT").string()});
     EXPECT_EQ(circuitFile.out, deck.out);
+    // A deck's names go without regard to case, as SPICE reads them; they
+    // are those of its circuit lines.
+    const BatchResult deckSet = RunBatch({"--csv", "--spice", scratch.Path("DECK.cir").string(), "--set", "r2=2.2k"});
+    const BatchResult fileSet = RunBatch({"--csv", scratch.Path("DECK.CKT").string(), "--set", "R2=2.2k"});
+    ASSERT_EQ(deckSet.exitCode, 0) << deckSet.err;
+    EXPECT_EQ(deckSet.out, fileSet.out);
+    EXPECT_NE(deckSet.out, deck.out);
+    const BatchResult unknown = RunBatch({"--csv", "--spice", scratch.Path("DECK.cir").string(), "--set", "E1=2"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_NE(unknown.err.find("--set E1=2: the circuit has no component E1 (a deck's names are those of the lines "
+                               "--from-spice writes)"),
+              std::string::npos)
+        << unknown.err;
 }
 
 // The family: every run's level over one frame in its colour, no live
