@@ -168,8 +168,7 @@ int RunCommand(int argc, char** argv) {
         // reason: the text is longer than the stream's buffer, whose own
         // flush on the way would lose it.
         case Command::HELP: return WriteStandardOutput(USAGE_TEXT) ? EXIT_OK : EXIT_FAILED;
-        case Command::VERSION:
-            return WriteStandardOutput(std::string(VERSION_TEXT) + "\n") ? EXIT_OK : EXIT_FAILED;
+        case Command::VERSION: return WriteStandardOutput(std::string(VERSION_TEXT) + "\n") ? EXIT_OK : EXIT_FAILED;
         case Command::CSV:
         case Command::LIST:
         case Command::PLOT:
