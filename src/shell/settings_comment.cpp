@@ -22,11 +22,13 @@ bool CommentText(std::string_view line, std::string_view& comment) {
     return true;
 }
 
+// "' sweep:" and options: a comment that goes on in words ("' sweep: 1 Hz
+// to 1 GHz") is a remark, not settings.
 bool IsSettingsLine(std::string_view line, std::string_view& options) {
     std::string_view comment;
     if (!CommentText(line, comment) || !comment.starts_with(SETTINGS_MARK)) return false;
     options = comment.substr(SETTINGS_MARK.size());
-    return true;
+    return SkipBlanks(options).starts_with("--");
 }
 
 // A line of options alone, which goes on with the comment before it.
@@ -59,6 +61,10 @@ void ReadSettingsLine(std::string_view options, int16_t line, const BatchOptions
         while (end < options.size() && !IsBlank(options[end])) ++end;
         const std::string_view word = options.substr(0, end);
         options.remove_prefix(end);
+        if (!word.starts_with("--")) {
+            warnings.push_back({line, std::string(word) + " is not taken: no option"});
+            continue;
+        }
         GivenOption setting{word, {}};
         const std::size_t equals = word.find('=');
         if (equals != std::string_view::npos) {

@@ -312,6 +312,17 @@ TEST_F(WhatIf, SettingsCommentSetsTheStartingValues) {
               "file\n"
               "qz: C.CKT:1: warning: settings comment: --out 7 is not taken: the circuit's nodes are 1 to 2\n");
     EXPECT_EQ(SplitLines(faulty.out).size(), 92u);
+    // A remark that begins as settings do is no settings comment; a second
+    // settings comment is said and not read.
+    const BatchResult remark =
+        RunIn("remark",
+              {"' sweep: 1 Hz to 1 GHz", "R1 1 2 1k", "' sweep: --points 5", "' sweep: --points 7 11", "C1 2 0 159n"},
+              {"--csv", "C.CKT"});
+    EXPECT_EQ(remark.err, "qz: C.CKT:4: warning: settings comment: this second one is not read\n");
+    EXPECT_EQ(SplitLines(remark.out).size(), 6u);
+    const BatchResult word =
+        RunIn("remark", {"' sweep: --points 5 points", "R1 1 2 1k", "C1 2 0 159n"}, {"--csv", "C.CKT"});
+    EXPECT_EQ(word.err, "qz: C.CKT:1: warning: settings comment: points is not taken: no option\n");
     EXPECT_TRUE(SplitLines(faulty.out).back().starts_with("999.99999")) << faulty.out;
 
     // A deck's circuit file, written by --from-spice, sweeps as the deck does.
