@@ -62,12 +62,10 @@ void BM_TuningStep(benchmark::State& state) {
     BuildHub(bench->text);
     InitAnalysisParameters(bench->parameters);
     bench->parameters.pointCount = MAX_POINTS;
-    bool errorFlag = false;
-    MessageText message;
-    CheckCircuit(bench->text, bench->model, bench->parameters, errorFlag, message);
+    const CheckResult checked = CheckCircuit(bench->text, bench->model, bench->parameters);
     std::string reason;
-    if (errorFlag || !TryStartGraphics(bench->graphics, reason)) {
-        state.SkipWithError(errorFlag ? std::string(TextView(message)).c_str() : reason.c_str());
+    if (CheckFailed(checked) || !TryStartGraphics(bench->graphics, reason)) {
+        state.SkipWithError(CheckFailed(checked) ? std::string(TextView(checked.message)).c_str() : reason.c_str());
         return;
     }
     const int16_t n = UsableNodeCount(bench->model.highestNode, bench->model.groundIsZero);

@@ -1,6 +1,7 @@
 #include "circuit/component_values.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -44,13 +45,10 @@ ComponentMatch SecondLineOwner(const CircuitText& text, const ComponentList& lis
     for (int16_t i = 0; i < list.count; ++i) {
         const ComponentEntry& entry = list.entries[static_cast<std::size_t>(i)];
         if (entry.secondLine == 0) continue;
-        int16_t lineIndex = static_cast<int16_t>(entry.secondLine - 1);
-        int16_t position = 1;
-        bool endOfText = false;
-        std::string_view rest;
-        std::string_view typeField;
-        FetchNextLine(text, text.lineCount, lineIndex, position, endOfText, rest, typeField);
-        if (!SameName(typeField, name, ignoreCase)) continue;
+        TextPlace place;
+        place.lineIndex = static_cast<int16_t>(entry.secondLine - 1);
+        const std::optional<std::string_view> typeField = FetchNextLine(text, text.lineCount, place);
+        if (!typeField || !SameName(*typeField, name, ignoreCase)) continue;
         match.lookup = ComponentLookup::SecondLine;
         match.owner = entry.name;
         match.otherLine = entry.line;
@@ -85,23 +83,19 @@ ComponentMatch MatchOf(const CircuitText& text, const ComponentList& list, const
 
 void ListComponents(const CircuitText& text, ComponentList& list) {
     list.count = 0;
-    int16_t lineIndex = 0;
-    bool endOfText = false;
-    while (!endOfText && list.count < MAX_COMPONENTS) {
-        int16_t position = 1;
-        std::string_view rest;
-        std::string_view typeField;
-        FetchNextLine(text, text.lineCount, lineIndex, position, endOfText, rest, typeField);
-        if (endOfText || typeField.empty()) continue;
+    TextPlace place;
+    while (list.count < MAX_COMPONENTS) {
+        const std::optional<std::string_view> typeField = FetchNextLine(text, text.lineCount, place);
+        if (!typeField) return;
+        if (typeField->empty()) continue;
         ComponentEntry& entry = list.entries[static_cast<std::size_t>(list.count++)];
-        entry = ComponentEntry{typeField, lineIndex, 0};
-        if (!IsTwoLineKind(typeField.front())) continue;
+        entry = ComponentEntry{*typeField, place.lineIndex, 0};
+        if (!IsTwoLineKind(typeField->front())) continue;
         // The check takes the next line as the second one whatever it holds,
         // and refuses the pair when it is no line of the kind.
-        const int16_t first = lineIndex;
-        FetchNextLine(text, text.lineCount, lineIndex, position, endOfText, rest, typeField);
-        if (!endOfText && lineIndex != first && !typeField.empty()) entry.secondLine = lineIndex;
-        endOfText = false;
+        const std::optional<std::string_view> secondType = FetchNextLine(text, text.lineCount, place);
+        if (!secondType) return;
+        if (!secondType->empty()) entry.secondLine = place.lineIndex;
     }
 }
 
@@ -121,16 +115,13 @@ ComponentMatch FindComponentValue(const CircuitText& text, std::string_view name
 ValueField ValueFieldOf(const CircuitText& text, int16_t line) {
     ValueField field;
     field.line = line;
-    int16_t lineIndex = static_cast<int16_t>(line - 1);
-    int16_t position = 1;
-    bool endOfText = false;
-    std::string_view rest;
-    std::string_view taken;
-    FetchNextLine(text, text.lineCount, lineIndex, position, endOfText, rest, taken);
-    NextField(rest, taken, position);  // node 1
-    NextField(rest, taken, position);  // node 2
-    NextField(rest, taken, position);  // the value
-    field.column = static_cast<int16_t>(position - static_cast<int16_t>(taken.size()));
+    TextPlace place;
+    place.lineIndex = static_cast<int16_t>(line - 1);
+    FetchNextLine(text, text.lineCount, place);
+    NextField(place.rest, place.position);  // node 1
+    NextField(place.rest, place.position);  // node 2
+    const std::string_view taken = NextField(place.rest, place.position);
+    field.column = static_cast<int16_t>(place.position - static_cast<int16_t>(taken.size()));
     field.length = static_cast<int16_t>(taken.size());
     return field;
 }

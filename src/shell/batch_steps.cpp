@@ -38,12 +38,7 @@ std::vector<std::size_t> ValueIndices(const BatchOptions& options, int run) {
     return indices;
 }
 
-double ValueOf(const std::string& text) {
-    double value = 0;
-    ValueCode code = ValueCode::Ok;
-    ReadEngineeringValue(text, value, code);
-    return value;
-}
+double ValueOf(const std::string& text) { return ReadEngineeringValue(text).value; }
 
 // What every run is told by: the first columns of its rows, and its values
 // as a listing's header names them.
@@ -96,16 +91,13 @@ bool CheckRun(const SteppedCircuit& circuit, const std::vector<ValueChoice>& cho
         if (report) std::fprintf(stderr, "qz: %s: %s\n", circuit.name.c_str(), refusal.c_str());
         return false;
     }
-    bool errorFlag = false;
-    MessageText message;
-    CheckCircuit(work.text, work.model, work.parameters, errorFlag, message);
-    if (!errorFlag || !report) return !errorFlag;
-    const std::string text = std::string(TextView(message)) + ChangedLineNote(changed, work.text.cursorLine);
+    const CheckResult checked = CheckCircuit(work.text, work.model, work.parameters);
+    if (!CheckFailed(checked) || !report) return !CheckFailed(checked);
+    const std::string text = std::string(TextView(checked.message)) + ChangedLineNote(changed, checked.line);
     if (circuit.deck != nullptr) {
-        ReportDeckFault(circuit.name, *circuit.deck, work.text.cursorLine, work.text.cursorColumn, text);
+        ReportDeckFault(circuit.name, *circuit.deck, checked.line, checked.position, text);
     } else {
-        std::fprintf(stderr, "%s:%d:%d: %s\n", circuit.name.c_str(), work.text.cursorLine, work.text.cursorColumn,
-                     text.c_str());
+        std::fprintf(stderr, "%s:%d:%d: %s\n", circuit.name.c_str(), checked.line, checked.position, text.c_str());
     }
     return false;
 }

@@ -50,10 +50,9 @@ std::string FieldText(const DecimalValue& value) { return std::string(TextView(F
 
 // The value as the plot's numbers show it, "15.00n".
 std::string ShownValue(const DecimalValue& value) {
-    double number = 0;
-    ValueCode code = ValueCode::Ok;
-    ReadEngineeringValue(FieldText(value), number, code);
-    if (code != ValueCode::Ok || !(std::fabs(number) < ENGINEERING_LIMIT)) return FieldText(value);
+    const EngineeringValue read = ReadEngineeringValue(FieldText(value));
+    const double number = read.value;
+    if (read.code != ValueCode::Ok || !(std::fabs(number) < ENGINEERING_LIMIT)) return FieldText(value);
     std::string text(TextView(FormatEngineering(number)));
     while (!text.empty() && text.front() == ' ') text.erase(text.begin());
     while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -118,10 +117,9 @@ bool BeginTuning(Tuner& tuner, const CircuitText& text, const NetworkModel& mode
     const ComponentMatch match = FindComponentValue(text, name, false);
     message = ComponentLookupFault(match, name);
     if (!message.empty()) return false;
-    double value = 0;
-    ValueCode code = ValueCode::Ok;
-    ReadEngineeringValue(ValueFieldText(text, match.field), value, code);
-    if (code != ValueCode::Ok || !std::isfinite(value) || value == 0) {
+    const EngineeringValue read = ReadEngineeringValue(ValueFieldText(text, match.field));
+    const double value = read.value;
+    if (read.code != ValueCode::Ok || !std::isfinite(value) || value == 0) {
         message = std::string(name) + " has no value to tune";
         return false;
     }
@@ -155,12 +153,10 @@ bool StepTuning(Tuner& tuner, int direction, bool decade, Graphics& graphics, co
     }
     // Checked into a model of its own, so that a value the check refuses
     // leaves the plot's model as it was.
-    AnalysisParameters checked = parameters;
-    bool errorFlag = false;
-    MessageText fault;
-    CheckCircuit(work.text, work.trial, checked, errorFlag, fault);
-    if (errorFlag) {
-        message = tuner.name + " = " + text + ": " + std::string(TextView(fault));
+    AnalysisParameters settled = parameters;
+    const CheckResult checked = CheckCircuit(work.text, work.trial, settled);
+    if (CheckFailed(checked)) {
+        message = tuner.name + " = " + text + ": " + std::string(TextView(checked.message));
         return false;
     }
     const int16_t n = UsableNodeCount(work.trial.highestNode, work.trial.groundIsZero);

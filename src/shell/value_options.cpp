@@ -34,9 +34,9 @@ std::string ValueFieldFault(std::string_view option, std::string_view value) {
 // An end of a range, a value above 0.
 bool ReadRangeEnd(std::string_view text, double& value) {
     if (!IsSingleField(text)) return false;
-    ValueCode code = ValueCode::Ok;
-    ReadEngineeringValue(text, value, code);
-    return code == ValueCode::Ok && value > 0 && std::isfinite(value);
+    const EngineeringValue read = ReadEngineeringValue(text);
+    value = read.value;
+    return read.code == ValueCode::Ok && value > 0 && std::isfinite(value);
 }
 
 std::string RangeEnds(std::string_view range, std::string_view option, double& from, double& to,

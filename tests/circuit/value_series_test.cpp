@@ -32,11 +32,9 @@ const std::vector<int> E96 = {100, 102, 105, 107, 110, 113, 115, 118, 121, 124, 
 std::string Text(const DecimalValue& value) { return std::string(TextView(FormatValueText(value))); }
 
 double Read(const std::string& text) {
-    double value = 0;
-    ValueCode code = ValueCode::Ok;
-    ReadEngineeringValue(text, value, code);
-    EXPECT_EQ(code, ValueCode::Ok) << text;
-    return value;
+    const EngineeringValue read = ReadEngineeringValue(text);
+    EXPECT_EQ(read.code, ValueCode::Ok) << text;
+    return read.value;
 }
 
 TEST(ValueSeries, TablesAreTheStandardsAndListedOverDecades) {

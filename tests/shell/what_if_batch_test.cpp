@@ -37,11 +37,9 @@ void WriteLines(const std::filesystem::path& file, const Lines& lines) {
 }
 
 double Value(const std::string& text) {
-    double value = 0;
-    ValueCode code = ValueCode::Ok;
-    ReadEngineeringValue(text, value, code);
-    EXPECT_EQ(code, ValueCode::Ok) << text;
-    return value;
+    const EngineeringValue read = ReadEngineeringValue(text);
+    EXPECT_EQ(read.code, ValueCode::Ok) << text;
+    return read.value;
 }
 
 std::string Shortest(double value) {
