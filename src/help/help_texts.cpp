@@ -146,7 +146,6 @@ constexpr std::array PARAMETERS_ROWS{
     HelpRow{9, Y, "The Up and Down cursor keys operate as expected, except during parameter entry."},
     HelpRow{10, Y, "\"Home\" moves the cursor to the top of the screen to the \"Accept/Escape\" block. "},
     HelpRow{11, Y, "\"End\" moves the cursor to the bottom of the screen to the \"Data Points\" block. "},
-    HelpRow{12, Y, "On the Plot: T Tunes a value, Up/Down E24, PgUp/PgDn a decade, Enter keeps it"},
     HelpRow{13, W, "During Analysis Parameter Entry the \"Escape\" key allows editing to be aborted  "},
     HelpRow{14, W, "and original values replaced. The \"Enter\" key is used to confirm a parameter.  "},
     HelpRow{15, W, "Once entry of a parameter has started no other control or editing keys operate."},
@@ -176,6 +175,8 @@ constexpr std::array PLOT_ROWS{
     HelpRow{16, Y, "K         Keep this plot as the reference later plots draw beneath their own;"},
     HelpRow{17, W, "          \"K\" again on the same plot drops it. The row adds d, the difference."},
     HelpRow{18, Y, "W         Save the picture as a PNG file; the name is asked on the text screen."},
+    HelpRow{21, Y, "T         Tune a value named on that row (Tab offers the names): Up Down step"},
+    HelpRow{22, W, "          it through E24, PgUp PgDn by a decade; Enter keeps it, \"Escape\" not."},
 };
 
 constexpr std::array<HelpPage, HELP_PAGE_COUNT> PAGES{

@@ -5,6 +5,7 @@
 // showed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <fstream>
@@ -139,7 +140,7 @@ void ExpectPageRows(const Console& console, int page, const std::string& where) 
 }
 
 // Seven pages of the guides and the eighth of the plot's keys, which leaves
-// rows free for more of them.
+// rows free for more of them: of its rows 19 to 23 the tuning key takes two.
 TEST(HelpFixture, HoldsEightTitledPagesWithTheirTextsOnRows3To23) {
     EXPECT_EQ(HELP_PAGE_COUNT, 8);
     for (int page = 1; page <= HELP_PAGE_COUNT; ++page) {
@@ -147,7 +148,9 @@ TEST(HelpFixture, HoldsEightTitledPagesWithTheirTextsOnRows3To23) {
         EXPECT_FALSE(expected.title.empty()) << "page " << page;
         EXPECT_GE(expected.rows.size(), 12u) << "page " << page;
         if (page == HELP_PAGE_COUNT) {
-            EXPECT_LE(expected.rows.rbegin()->first, 18) << "room below for more keys";
+            const auto below = std::count_if(expected.rows.begin(), expected.rows.end(),
+                                             [](const auto& listed) { return listed.first >= 19; });
+            EXPECT_LE(below, 2) << "room below for more keys";
         }
         for (const auto& [row, text] : expected.rows) {
             EXPECT_TRUE(row >= 3 && row <= 23) << "page " << page << ", row " << row;
