@@ -105,3 +105,18 @@ std::string BandReadout(const Band& band, double dropDb) {
     if (band.upper.found) return "upper " + prefix + FrequencyText(band.upper.frequency);
     return prefix + "the level never falls " + DepthText(dropDb) + "dB below its peak";
 }
+
+std::string NotedReadout(std::string_view note, std::string_view shortNote, std::string_view readout) {
+    if (readout.empty()) return std::string(note);
+    constexpr std::string_view GAP = "  ";
+    if (note.size() + GAP.size() + readout.size() <= FOOTER_COLUMNS) {
+        return std::string(note) + std::string(GAP) + std::string(readout);
+    }
+    std::string_view kept = readout;
+    while (shortNote.size() + GAP.size() + kept.size() > FOOTER_COLUMNS) {
+        const std::size_t part = kept.rfind(GAP);
+        if (part == std::string_view::npos || part == 0) break;
+        kept = kept.substr(0, part);
+    }
+    return (std::string(shortNote) + std::string(GAP) + std::string(kept)).substr(0, FOOTER_COLUMNS);
+}

@@ -3,7 +3,9 @@
 // number formats and the engineering form of the labels.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "analysis/measure.h"
 #include "analysis/response.h"
@@ -39,3 +41,14 @@ std::string BandReadout(const Band& band, double dropDb);
 
 // The depth as the band's texts write it: "3" for 3 dB, "0.5".
 std::string DepthText(double dropDb);
+
+// The characters of the footer row on the narrowest screen (640 pixels).
+constexpr std::size_t FOOTER_COLUMNS = 80;
+
+// A readout behind a note of what goes on meanwhile ("Tuning C2 = 15.00n"),
+// on the one footer row: the note and the readout two blanks apart when
+// they fit, else the note's short form ("C2=15.00n"); when that does not
+// fit either, the readout's last parts (two blanks part them: a
+// difference's slope, then its phase) are left off until it does.  The note
+// alone when there is no readout.
+std::string NotedReadout(std::string_view note, std::string_view shortNote, std::string_view readout);

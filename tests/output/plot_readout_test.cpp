@@ -74,4 +74,33 @@ TEST(PlotReadout, BandWithCentreAndQ) {
     EXPECT_EQ(BandReadout(band, 3), "-3dB: no point was computed");
 }
 
+// A readout behind the note of a tuning: whole when both fit the 80
+// columns, behind the short note when only that fits, and with its last
+// parts left off when even that does not.
+TEST(PlotReadout, NotedReadoutFitsTheFooterRow) {
+    const std::string note = "Tuning C2 = 15.00n", shortNote = "C2=15.00n";
+    const std::string point = "31.62kHz  31.44m  -30.05dB  -88.20  158.2nS  d -0.05dB";
+    const std::string band = "-3dB: 9.987kHz to 1.001MHz, BW 991.0kHz, fc 100.0kHz, Q 0.101";
+    const std::string difference =
+        "1.000kHz>@10.01kHz  \xEB"
+        "f 9.010kHz  \xEB"
+        "dB -20.04  \xEB"
+        "deg -39.3  slope -20.0dB/dec";
+    const struct {
+        std::string readout;
+        std::string shown;
+    } cases[] = {
+        {"", note},
+        {point, note + "  " + point},
+        {band, shortNote + "  " + band},
+        {difference, shortNote + "  " + difference.substr(0, difference.rfind("  slope"))},
+        {std::string(100, 'x'), (shortNote + "  " + std::string(100, 'x')).substr(0, FOOTER_COLUMNS)},
+    };
+    for (const auto& c : cases) {
+        const std::string shown = NotedReadout(note, shortNote, c.readout);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_LE(shown.size(), FOOTER_COLUMNS) << shown;
+    }
+}
+
 }  // namespace
