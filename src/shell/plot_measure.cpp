@@ -31,15 +31,20 @@ constexpr std::string_view FREQUENCY_PROMPT = "Go to frequency: ";
 constexpr std::string_view DEPTH_PROMPT = "Band depth, dB below the peak: ";
 
 // Where the cursor or the mark stands: a sweep point, or a frequency of its
-// own computed on the engine (G).  point is the sweep point the cursor keys
-// go on from: the one it stands on, or the nearest.
+// own (at) computed on the engine (G).  point is the sweep point the cursor
+// keys go on from: the one it stands on, or the nearest.
 struct PlotPlace {
     bool shown = false;
     bool exact = false;
     int16_t point = 0;
+    double at = 0;
     MeasuredPoint measured;
     PlotLine line;
 };
+
+// What the footer reads out, so that it can read it anew when the curve
+// beneath changes (a tuning step).
+enum class FooterReads : uint8_t { Other, Cursor, Band };
 
 struct PlotSession {
     Console& console;
@@ -59,6 +64,9 @@ struct PlotSession {
     PlotTuning* tuning = nullptr;
     Tuner tuner;
     std::string footerBefore;  // the footer as tuning began
+    FooterReads reads = FooterReads::Other;
+    Band band;               // B's (or D's) on the curve shown
+    bool bandShown = false;  // its edges are marked
 };
 
 int16_t Count(const PlotSession& session) { return session.memory.shown.count; }
@@ -70,7 +78,13 @@ Probe ProbeOf(const PlotSession& session) {
                  session.parameters.outputNode};
 }
 
-void ShowFooter(PlotSession& session, std::string text) {
+// The footer's text, and what it reads out; while a value is tuned, a
+// readout stands behind the tuning's note.
+void ShowFooter(PlotSession& session, std::string text, FooterReads reads = FooterReads::Other) {
+    session.reads = reads;
+    if (session.tuner.active && reads != FooterReads::Other) {
+        text = NotedReadout(TuningText(session.tuner), TuningTag(session.tuner), text);
+    }
     session.footer = std::move(text);
     DrawPlotFooter(session.graphics, session.footer);
 }
@@ -119,26 +133,29 @@ void SetLine(const PlotSession& session, PlotPlace& place, int16_t x) {
                             place.measured.hasDelay);
 }
 
-// The cursor on a sweep point reads out what --at gives at its frequency:
-// the point's own values, and the delay from the engine at f (1 +- 1E-5)
-// rather than the listing's difference over the neighbouring points.
+// A place measured where it stands on the curve shown.  On a sweep point
+// it reads out what --at gives at its frequency: the point's own values,
+// and the delay from the engine at f (1 +- 1E-5) rather than the listing's
+// difference over the neighbouring points.
+void MeasurePlace(PlotSession& session, PlotPlace& place) {
+    if (place.exact) {
+        place.measured = MeasureAt(*session.model, *session.work, ProbeOf(session), place.at);
+        SetLine(session, place, TraceFrequencyX(session.parameters, session.area.width, place.at));
+        return;
+    }
+    const ResponsePoint& shown = session.memory.shown.points[static_cast<std::size_t>(place.point)];
+    place.measured = PointFailed(shown) ? MeasuredPoint{shown, false}
+                                        : MeasureAt(*session.model, *session.work, ProbeOf(session), shown.frequency);
+    SetLine(session, place, TraceX(session.scales, static_cast<int16_t>(place.point + 1)));
+}
+
 void PlaceCursor(PlotSession& session, int point) {
     const int last = Count(session) - 1;
     PlotPlace& cursor = session.cursor;
     cursor.point = static_cast<int16_t>(point < 0 ? 0 : point > last ? last : point);
     cursor.exact = false;
-    const ResponsePoint& shown = session.memory.shown.points[static_cast<std::size_t>(cursor.point)];
-    cursor.measured = PointFailed(shown) ? MeasuredPoint{shown, false}
-                                         : MeasureAt(*session.model, *session.work, ProbeOf(session), shown.frequency);
-    SetLine(session, cursor, TraceX(session.scales, static_cast<int16_t>(cursor.point + 1)));
+    MeasurePlace(session, cursor);
     DrawMarks(session);
-}
-
-// The cursor's footer, after the value while tuning.
-std::string ReadoutFooter(const PlotSession& session) {
-    const std::string readout = session.cursor.shown ? CursorFooter(session) : std::string();
-    if (!session.tuner.active) return readout;
-    return TuningText(session.tuner) + (readout.empty() ? "" : "  " + readout);
 }
 
 // Left, Right, PgUp, PgDn, Home, End; false for any other key.  PgUp goes
@@ -168,7 +185,7 @@ void ToggleMark(PlotSession& session) {
         session.mark = session.cursor;
     }
     DrawMarks(session);
-    ShowFooter(session, CursorFooter(session));
+    ShowFooter(session, CursorFooter(session), FooterReads::Cursor);
 }
 
 // The frequency the axis runs over, either way round.
@@ -187,10 +204,10 @@ bool AskOnFooter(PlotSession& session, std::string_view prompt, std::string& typ
 // The cursor at a frequency of its own, computed there on the engine.
 void PlaceCursorAt(PlotSession& session, double f) {
     PlotPlace& cursor = session.cursor;
-    cursor.measured = MeasureAt(*session.model, *session.work, ProbeOf(session), f);
     cursor.exact = true;
+    cursor.at = f;
     cursor.point = NearestPoint(Shown(session), f, session.parameters.linearAxis);
-    SetLine(session, cursor, TraceFrequencyX(session.parameters, session.area.width, f));
+    MeasurePlace(session, cursor);
     DrawMarks(session);
 }
 
@@ -209,13 +226,12 @@ void GoToFrequency(PlotSession& session) {
         return;
     }
     PlaceCursorAt(session, f);
-    ShowFooter(session, CursorFooter(session));
+    ShowFooter(session, CursorFooter(session), FooterReads::Cursor);
 }
 
-// B (and D): the band, its edges marked on the frame, the cursor on the
-// sweep point nearest its lower edge.
-void FindPlotBand(PlotSession& session) {
-    Band band;
+// The band on the curve shown, its edges marked with the next marks drawn.
+void FindBandEdges(PlotSession& session) {
+    Band& band = session.band;
     FindBand(*session.model, *session.work, ProbeOf(session), Shown(session), session.memory.bandDrop,
              session.parameters.linearAxis, band);
     const BandEdge* edges[] = {&band.lower, &band.upper};
@@ -223,6 +239,12 @@ void FindPlotBand(PlotSession& session) {
         session.marks.edges[i] =
             PlotEdge{edges[i]->found, TraceFrequencyX(session.parameters, session.area.width, edges[i]->frequency)};
     }
+    session.bandShown = true;
+}
+
+// The band read out, the cursor on the sweep point nearest its lower edge.
+void ShowBand(PlotSession& session) {
+    const Band& band = session.band;
     if (band.lower.found) {
         PlaceCursor(session, band.lower.nearestPoint);
     } else if (band.upper.found) {
@@ -230,7 +252,13 @@ void FindPlotBand(PlotSession& session) {
     } else {
         DrawMarks(session);
     }
-    ShowFooter(session, BandReadout(band, session.memory.bandDrop));
+    ShowFooter(session, BandReadout(band, session.memory.bandDrop), FooterReads::Band);
+}
+
+// B (and D): the band, its edges marked on the frame.
+void FindPlotBand(PlotSession& session) {
+    FindBandEdges(session);
+    ShowBand(session);
 }
 
 // D: another depth, then the band again.
@@ -261,7 +289,7 @@ void ShowPeak(PlotSession& session) {
     } else {
         PlaceCursorAt(session, f);
     }
-    ShowFooter(session, ReadoutFooter(session));
+    ShowFooter(session, CursorFooter(session), FooterReads::Cursor);
 }
 
 void KeepReference(PlotSession& session) {
@@ -306,77 +334,92 @@ void SavePicture(PlotSession& session) {
     DrawPlotFooter(graphics, result.empty() ? session.footer : result);
 }
 
-// The marks taken off the overlay for a redraw, which must find the
-// picture as drawn, and put back after it where they stood.
-struct MarksAside {
-    PlotSession& session;
-    explicit MarksAside(PlotSession& s) : session(s) { HidePlotMarks(s.graphics); }
-    ~MarksAside() {
-        if (session.cursor.shown && !session.cursor.exact) {
-            PlaceCursor(session, session.cursor.point);
-        } else {
-            DrawMarks(session);
-        }
-    }
-    MarksAside(const MarksAside&) = delete;
-    MarksAside& operator=(const MarksAside&) = delete;
-};
+// The curve beneath has changed (a tuning step, or its end): the cursor
+// and the mark measure it where they stand, and the band's edges are found
+// on it anew.
+void MeasureTheNewCurve(PlotSession& session) {
+    if (session.cursor.shown) MeasurePlace(session, session.cursor);
+    if (session.mark.shown) MeasurePlace(session, session.mark);
+    if (session.bandShown) FindBandEdges(session);
+}
 
-// T: the name on the footer, then the tuning of its value.
+// The marks drawn, and the footer reading out again what it read: the
+// band (the cursor following its edge, as B puts it) or the cursor; text
+// when it read neither.
+void ReadFooterAgain(PlotSession& session, std::string text) {
+    switch (session.reads) {
+        case FooterReads::Band: ShowBand(session); return;
+        case FooterReads::Cursor:
+            DrawMarks(session);
+            ShowFooter(session, CursorFooter(session), FooterReads::Cursor);
+            return;
+        case FooterReads::Other: break;
+    }
+    DrawMarks(session);
+    ShowFooter(session, std::move(text));
+}
+
+// T: the name on the footer, then the tuning of its value.  The marks are
+// off the overlay while the picture is copied for Escape, which must find
+// it as drawn.
 void StartTuning(PlotSession& session) {
     if (session.tuning == nullptr || session.tuning->text == nullptr) return;
-    const std::string before = session.footer;
     std::string name;
     if (!AskTuneName(session.console, session.graphics, *session.tuning->text, name)) {
-        ShowFooter(session, before);
+        DrawPlotFooter(session.graphics, session.footer);
         return;
     }
     std::string message;
-    bool begun = false;
-    {
-        const MarksAside aside(session);
-        begun = BeginTuning(session.tuner, *session.tuning->text, *session.model, name, session.graphics,
-                            session.memory.shown, message);
-    }
+    HidePlotMarks(session.graphics);
+    const bool begun = BeginTuning(session.tuner, *session.tuning->text, *session.model, name, session.graphics,
+                                   session.memory.shown, message);
     if (!begun) {
+        DrawMarks(session);
         ShowFooter(session, message);
         return;
     }
-    session.footerBefore = before;
-    ShowFooter(session, TuningText(session.tuner));
+    session.footerBefore = session.footer;
+    ReadFooterAgain(session, TuningText(session.tuner));
 }
 
+// A step redraws the picture from an empty screen, the marks taken off the
+// overlay before and measured on the new curve after.  A step the check
+// refuses leaves the curve, and what the footer reads, as they were.
 void StepTuned(PlotSession& session, int direction, bool decade) {
     std::string message;
-    bool stepped = false;
-    {
-        const MarksAside aside(session);
-        stepped = StepTuning(session.tuner, direction, decade, session.graphics, session.parameters, session.fileName,
-                             session.memory, message);
-        session.model = &TunedModel(session.tuner);
+    HidePlotMarks(session.graphics);
+    if (!StepTuning(session.tuner, direction, decade, session.graphics, session.parameters, session.fileName,
+                    session.memory, message)) {
+        DrawMarks(session);
+        const FooterReads reads = session.reads;
+        ShowFooter(session, message);
+        session.reads = reads;
+        return;
     }
-    ShowFooter(session, stepped ? ReadoutFooter(session) : message);
+    session.model = &TunedModel(session.tuner);
+    MeasureTheNewCurve(session);
+    ReadFooterAgain(session, TuningText(session.tuner));
 }
 
 void EndTuning(PlotSession& session, bool keep) {
     const bool changed = keep && session.tuner.stepped;
     const std::string kept = KeptText(session.tuner);
-    {
-        const MarksAside aside(session);
-        if (keep) {
-            KeepTuning(session.tuner, *session.tuning->text, *session.tuning->model, session.graphics,
-                       session.parameters, session.fileName, session.memory);
-        } else {
-            RestoreTuning(session.tuner, session.graphics, session.memory);
-        }
-        session.model = session.tuning->model;
-        // The kept reference is the plot from before the change now.
-        if (changed) session.keptHere = false;
+    HidePlotMarks(session.graphics);
+    if (keep) {
+        KeepTuning(session.tuner, *session.tuning->text, *session.tuning->model, session.graphics, session.parameters,
+                   session.fileName, session.memory);
+    } else {
+        RestoreTuning(session.tuner, session.graphics, session.memory);
     }
+    session.model = session.tuning->model;
+    // The kept reference is the plot from before the change now.
+    if (changed) session.keptHere = false;
+    MeasureTheNewCurve(session);
     if (changed) {
+        DrawMarks(session);
         ShowFooter(session, kept);
     } else {
-        ShowFooter(session, session.cursor.shown ? CursorFooter(session) : session.footerBefore);
+        ReadFooterAgain(session, session.footerBefore);
     }
 }
 
@@ -436,7 +479,10 @@ void MeasurePlot(Console& console, Graphics& graphics, const NetworkModel& model
                         std::make_unique<ResponseWork>(),
                         tuning,
                         {},
-                        {}};
+                        {},
+                        FooterReads::Other,
+                        {},
+                        false};
     while (true) {
         char ch = 0;
         KeyCode code = KEY_NONE;
@@ -446,7 +492,7 @@ void MeasurePlot(Console& console, Graphics& graphics, const NetworkModel& model
         if (code == KEY_ESCAPE) return;
         if (Count(session) == 0) continue;
         if (MoveCursor(session, code)) {
-            ShowFooter(session, ReadoutFooter(session));
+            ShowFooter(session, CursorFooter(session), FooterReads::Cursor);
         } else if (code == KEY_NONE) {
             RunLetter(session, ch);
         }

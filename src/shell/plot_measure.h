@@ -9,8 +9,8 @@
 // depth, P finds the peak, K keeps the plot as the reference that later
 // plots draw beneath their traces (K again on the same plot drops it), W
 // saves the picture as PNG, T tunes a component's value
-// (shell/plot_tune.h).  Until one of these keys is pressed the picture is
-// exactly as drawn.
+// (shell/plot_tune.h), the other keys measuring the new curve meanwhile.
+// Until one of these keys is pressed the picture is exactly as drawn.
 #pragma once
 
 #include <string>

@@ -176,6 +176,8 @@ const SweepPoints& PointsBeforeTuning(const Tuner& tuner) { return tuner.work->b
 
 std::string TuningText(const Tuner& tuner) { return "Tuning " + tuner.name + " = " + ShownValue(tuner.value); }
 
+std::string TuningTag(const Tuner& tuner) { return tuner.name + "=" + ShownValue(tuner.value); }
+
 std::string KeptText(const Tuner& tuner) {
     return tuner.name + " = " + FieldText(tuner.value) + " kept in the circuit";
 }

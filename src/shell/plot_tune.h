@@ -8,7 +8,9 @@
 // the picture and the points as they were.
 //
 // The measuring keys (shell/plot_measure.h) read the tuner's model and the
-// points it keeps, so the cursor, band and peak work on the new curve.
+// points it keeps, so every one of them works on the new curve; at each
+// step they measure the cursor, the mark and the band's edges on it anew
+// and read them out behind TuningText (TuningTag when both would not fit).
 #pragma once
 
 #include <memory>
@@ -73,8 +75,10 @@ const NetworkModel& TunedModel(const Tuner& tuner);
 // The points from before the tuning, drawn beneath meanwhile.
 const SweepPoints& PointsBeforeTuning(const Tuner& tuner);
 
-// "Tuning C2 = 15.00n"; "C2 = 15n kept in the circuit".
+// "Tuning C2 = 15.00n", and its short form for a footer that reads out
+// more beside it, "C2=15.00n"; "C2 = 15n kept in the circuit".
 std::string TuningText(const Tuner& tuner);
+std::string TuningTag(const Tuner& tuner);
 std::string KeptText(const Tuner& tuner);
 
 // Enter: the value into text's value field and the tuned model into model,

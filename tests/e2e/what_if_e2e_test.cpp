@@ -94,4 +94,46 @@ TEST_F(WhatIfTest, TuningStepsAndIsKeptOrPutBack) {
     EXPECT_EQ(Read("err"), "qz: the circuit's unsaved changes are in RC.CKT.save\n");
 }
 
+// While a value is tuned, the band and the mark measure the new curve at
+// each step, their readout behind the tuning's note on the footer row (its
+// short form when both would not fit); Escape reads them out again on the
+// old curve.
+TEST_F(WhatIfTest, TuningReadsTheBandAndTheMarkOnTheNewCurve) {
+    Write("RC.CKT", RC_FILE);
+    Start(" RC.CKT", 100, 30);
+    OpenParameterScreen();
+    Keys("Enter");
+    WaitForAnywhere("FILE: RC.CKT   Escape to End");
+    WaitForSteadyScreen();
+    Keys("b");
+    WaitForAnywhere("upper -3dB: 997.6 Hz");
+    Keys("t");
+    WaitForAnywhere("Tune: _");
+    Type("C1");
+    Keys("Enter");
+    WaitForAnywhere("Tuning C1 = 159.2n  upper -3dB: 997.6 Hz");
+    Keys("Up");
+    WaitForAnywhere("Tuning C1 = 160.0n  upper -3dB: 992.4 Hz");
+    Keys("Escape");
+    WaitForAnywhere("upper -3dB: 997.6 Hz");
+    WaitGone("Tuning");
+
+    // The mark where B left the cursor, the cursor at the end: the
+    // difference and the short note leave no room for the slope.
+    Keys("Space End");
+    WaitForAnywhere("1.000kHz>1.000GHz  \u03B4f 1.000GHz  \u03B4dB -116.99  \u03B4deg -45.0  slope -19.5dB/dec");
+    Keys("t");
+    WaitForAnywhere("Tune: _");
+    Type("C1");
+    Keys("Enter Up");
+    WaitForAnywhere("C1=160.0n  1.000kHz>1.000GHz  \u03B4f 1.000GHz  \u03B4dB ");
+    WaitGone("dB/dec");
+    Keys("Escape");
+    WaitForAnywhere("slope -19.5dB/dec");
+    WaitGone("C1=");
+    Keys("Escape");
+    WaitForMenu();
+    Choose("x");
+}
+
 }  // namespace

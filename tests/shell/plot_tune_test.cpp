@@ -7,13 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "output/plot_cursor.h"
 #include "output/plot_readout.h"
 #include "output/reference_traces.h"
 #include "platform/console/key_script.h"
+#include "platform/host/scratch_directory.h"
 #include "shell/plot_measure.h"
 #include "shell/run_fixtures.h"
 
@@ -51,16 +55,17 @@ protected:
         ASSERT_TRUE(GraphicsIsOpen(s.graphics));
     }
     // The keys, then Escape (the script's end answers it).
-    void Measure(std::string_view keys) {
-        Session& s = *session;
+    void Measure(std::string_view keys) { Measure(*session, keys); }
+    static void Measure(Session& s, std::string_view keys) {
         FeedKeys(s.console, keys);
         PlotTuning tuning{&s.circuit.text, &s.circuit.model};
         MeasurePlot(s.console, s.graphics, s.circuit.model, s.circuit.parameters, "TUNE.CKT", s.memory, s.lastKey,
                     &tuning);
         EXPECT_EQ(s.lastKey, KEY_ESCAPE);
     }
-    std::string Footer() const {
-        const GraphicsPictureView view = GraphicsPicture(session->graphics);
+    std::string Footer() const { return Footer(*session); }
+    static std::string Footer(const Session& s) {
+        const GraphicsPictureView view = GraphicsPicture(s.graphics);
         std::string found;
         for (int16_t i = 0; i < view.textCount; ++i) {
             const GraphicsTextItem& item = (*view.texts)[static_cast<std::size_t>(i)];
@@ -221,6 +226,53 @@ TEST_F(PlotTune, NamesThatNameNoValueTuneNothing) {
         EXPECT_EQ(DifferOutsideFooter(session->graphics.pixels, drawn), 0) << c.keys;
         EXPECT_EQ(Line(3), "C1 2 0 159n") << c.keys;
     }
+}
+
+// The cursor, the mark and the band's edges measure the curve shown: after
+// steps kept with Enter they stand where the same measuring keys put them
+// on a fresh plot of the changed circuit (the band's cursor following its
+// edge, which a decade moves far); after Escape where they stood before T,
+// the footer reading out again what it read.
+TEST_F(PlotTune, MarksMeasureTheTunedCurve) {
+    for (const std::string measuring : {"{Right}", " {End}", " G10k\r", "B", "B{Home}", "D6\r", "P"}) {
+        Plot(*session, RC_LOWPASS);
+        Measure(measuring + "TC1\r{PgDn}{Up}\r");
+        EXPECT_EQ(Line(3), "C1 2 0 16n") << measuring;
+        EXPECT_EQ(Footer(), "C1 = 16n kept in the circuit") << measuring;
+        Plot(*fresh, {"' RC low-pass", "R1 1 2 1k", "C1 2 0 16n"});
+        Measure(*fresh, measuring);
+        EXPECT_EQ(DifferOutsideFooter(session->graphics.pixels, fresh->graphics.pixels), 0) << measuring;
+
+        Plot(*session, RC_LOWPASS);
+        Measure(measuring + "TC1\r{PgDn}{Up}{Up}\x1b");
+        Plot(*fresh, RC_LOWPASS);
+        Measure(*fresh, measuring);
+        EXPECT_EQ(Footer(), Footer(*fresh)) << measuring;
+        EXPECT_EQ(DifferOutsideFooter(session->graphics.pixels, fresh->graphics.pixels), 0) << measuring;
+    }
+}
+
+// W while tuning saves the tuned curve over the one from before, as a plot
+// of the changed circuit over the original kept as its reference draws it,
+// with no trace of the marks moved on the way.
+TEST_F(PlotTune, SavedWhileTuningIsTheNewCurveOverTheOld) {
+    ScratchDirectory scratch;
+    scratch.Enter();
+    Plot(*session, RC_LOWPASS);
+    Measure(" {End}BTC1\r{PgDn}{Up}W\r");
+    std::ifstream saved(scratch.Path("TUNE.PNG"), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(saved), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(bytes.empty());
+
+    Plot(*fresh, RC_LOWPASS);
+    fresh->memory.reference = fresh->memory.shown;
+    fresh->memory.hasReference = true;
+    Plot(*fresh, {"' RC low-pass", "R1 1 2 1k", "C1 2 0 16n"});
+    DrawPlotFooter(fresh->graphics, PlotFileLine("TUNE.CKT", PlotMedium::File));
+    std::vector<uint8_t> png;
+    std::string error;
+    ASSERT_TRUE(GraphicsEncodePng(fresh->graphics, png, error)) << error;
+    EXPECT_TRUE(bytes == std::string(png.begin(), png.end())) << "the saved picture differs";
 }
 
 }  // namespace
