@@ -17,7 +17,8 @@
 // again: no two neighbours alike, and none of them the colour of a live
 // trace (yellow, green, light red), of the reference (brown, cyan, red) or
 // of the grid (light grey).  A family is drawn only into a picture file,
-// which has no cursor, so white is free there.
+// which has no cursor and no mark, so their light cyan and light magenta
+// are free there, as is the white of the labels, which no curve has.
 constexpr std::array<uint8_t, 6> FAMILY_COLOURS = {11, 13, 10, 15, 9, 5};
 
 uint8_t FamilyColour(int run);
