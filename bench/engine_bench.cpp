@@ -1,7 +1,8 @@
 // Benchmarks of the analysis engine on a 32-node circuit: every node coupled
 // to every other by a resistor and a capacitor, an inductor and a resistor
 // to ground at every node, 16 controlled sources and 16 lines, so that both
-// minors of a point are dense determinants of order 31.
+// minors of a point are dense determinants of order 31 (up to 63 where the
+// lines take their chain form: at the lowest frequencies of the sweep).
 //
 // Counters:
 //   allocs/iter  operator new calls per iteration (a replacement operator new
@@ -274,6 +275,23 @@ void BM_ResponseAt(benchmark::State& state) {
     state.counters["vs_limit"] = elapsed.count() / iterations / ArithmeticLimitOfOnePoint();
 }
 BENCHMARK(BM_ResponseAt)->Unit(benchmark::kMicrosecond);
+
+// At 1.234 kHz every line of the circuit is electrically short
+// (|sin(theta)| below 1E-4), so each is written in its chain form: the
+// system has all 64 unknowns and its minors are of order 63, the most the
+// engine ever factors.
+void BM_ResponseAtEveryLineChained(benchmark::State& state) {
+    const NetworkModel& model = DenseCircuit();
+    ResponseWork work;
+    const int64_t allocationsBefore = allocationCount.load();
+    for (auto _ : state) {
+        ResponsePoint point = ResponseAt(model, 1.234E3, NODES, 1, NODES, work);
+        benchmark::DoNotOptimize(point);
+    }
+    const int64_t allocations = allocationCount.load() - allocationsBefore;
+    state.counters["allocs/iter"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ResponseAtEveryLineChained)->Unit(benchmark::kMicrosecond);
 
 void BM_Sweep(benchmark::State& state) {
     const NetworkModel& model = DenseCircuit();

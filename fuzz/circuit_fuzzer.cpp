@@ -65,14 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     SplitIntoLines(data, size);
     InitAnalysisParameters(parameters);
     ClearNetworkModel(model);
-    bool errorFlag = false;
-    MessageText errorMessage{};
-    ParseCircuit(text, model, errorFlag, errorMessage);
-    if (!errorFlag) ApplyNodeDefaults(parameters, model.highestNode, model.groundIsZero);
-    if (errorFlag) {
+    const CheckResult checked = ParseCircuit(text, model);
+    if (!CheckFailed(checked)) ApplyNodeDefaults(parameters, model.highestNode, model.groundIsZero);
+    if (CheckFailed(checked)) {
         const bool cursorOnText = text.cursorLine >= 1 && text.cursorLine <= text.lineCount && text.cursorColumn >= 1 &&
                                   text.cursorColumn <= MAX_LINE_LENGTH + 1;
-        if (!cursorOnText || errorMessage.length == 0) {
+        const bool resultIsCursor = checked.line == text.cursorLine && checked.position == text.cursorColumn;
+        if (!cursorOnText || !resultIsCursor || checked.message.length == 0) {
             std::abort();
         }
         return 0;

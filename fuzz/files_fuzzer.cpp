@@ -230,11 +230,10 @@ void FuzzDialogs(std::string_view keys) {
     FeedKeys(loadKeys);
     std::string fileName;
     ClearCircuitText(text);
-    KeyCode key = KEY_NONE;
-    LoadCircuitDialog(console, fileName, text, key);
-    Check(key == KEY_ENTER || key == KEY_ESCAPE, "the load dialog ends with Return or Escape");
+    const DialogOutcome loaded = LoadCircuitDialog(console, fileName, text);
     CheckTextInLimits(text);
-    if (key == KEY_ENTER && !fileName.empty()) {
+    Check(loaded != DialogOutcome::ReadFailed || fileName.empty(), "a failed read empties the name");
+    if (loaded == DialogOutcome::Done) {
         std::string path;
         Check(HostFindFile(fileName, path) == DOS_OK, "a loaded name names a file");
     }
@@ -242,9 +241,7 @@ void FuzzDialogs(std::string_view keys) {
     ConsoleInitMemory(console);
     FeedKeys(saveKeys);
     const std::string before = fileName;
-    SaveCircuitDialog(console, fileName, text, key);
-    Check(key == KEY_ENTER || key == KEY_ESCAPE, "the save dialog ends with Return or Escape");
-    if (key == KEY_ENTER) {
+    if (SaveCircuitDialog(console, fileName, text) == DialogOutcome::Done) {
         // Names are matched without regard to case, as the dialogs do.
         std::string path;
         Check(HostFindFile(fileName, path) == DOS_OK, "a save names its file");

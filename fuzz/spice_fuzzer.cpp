@@ -1,7 +1,8 @@
 // libFuzzer target for the SPICE deck reader.
 //
 // The input bytes are a deck.  The reader must either refuse it with a
-// message at a place inside the deck, or give a circuit that fits a circuit
+// message at a place inside the deck (or of the deck as a whole), its
+// warnings placed alike, or give a circuit that fits a circuit
 // file (at most 100 lines of 79 characters), whose output node is one of its
 // nodes, and that the circuit check passes (save for a 17th line or stub,
 // which the check refuses); the deck writer must take that circuit back.
@@ -32,6 +33,14 @@ int32_t LineCount(std::string_view deck) {
     return count;
 }
 
+// A message names a line of the deck and a column, or the deck as a whole
+// (line and column 0), and says something.
+bool Placed(const SpiceMessage& message, std::string_view deck) {
+    const bool whole = message.line == 0 && message.column == 0;
+    const bool inDeck = message.line >= 1 && message.line <= LineCount(deck) && message.column >= 1;
+    return (whole || inDeck) && message.text.length > 0;
+}
+
 void CheckCircuit(const SpiceCircuit& read) {
     if (read.text.lineCount < 0 || read.text.lineCount > MAX_LINES) std::abort();
     for (int16_t k = 1; k <= read.text.lineCount; ++k) {
@@ -40,11 +49,9 @@ void CheckCircuit(const SpiceCircuit& read) {
     if (read.outputNode < 1 || read.outputNode > read.nodeCount || read.nodeCount > MAX_NODES) std::abort();
     CircuitText text = read.text;
     ClearNetworkModel(model);
-    bool errorFlag = false;
-    MessageText message{};
-    ParseCircuit(text, model, errorFlag, message);
-    if (errorFlag) {
-        if (TextView(message) != "Too Many Lines or Stubs") std::abort();
+    const CheckResult checked = ParseCircuit(text, model);
+    if (CheckFailed(checked)) {
+        if (TextView(checked.message) != "Too Many Lines or Stubs") std::abort();
         return;
     }
     if (UsableNodeCount(model.highestNode, model.groundIsZero) != read.nodeCount || !model.groundIsZero) std::abort();
@@ -70,10 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view deck(reinterpret_cast<const char*>(data), size);
     SpiceReport report;
     ReadSpiceDeck(deck, "FUZZ.cir", "", work, circuit, report);
+    for (int16_t k = 0; k < report.warningCount; ++k) {
+        if (!Placed(report.warnings[static_cast<std::size_t>(k)], deck)) std::abort();
+    }
     if (report.failed) {
-        const bool placed = report.error.line >= 1 && report.error.line <= LineCount(deck) &&
-                            report.error.column >= 1 && report.error.text.length > 0;
-        if (!placed) std::abort();
+        if (!Placed(report.error, deck)) std::abort();
         return 0;
     }
     CheckCircuit(circuit);

@@ -11,16 +11,18 @@
 #include "platform/host/host_files.h"
 #include "shell/batch.h"
 #include "shell/batch_options.h"
+#include "shell/batch_request.h"
 #include "shell/environment.h"
 #include "shell/main_menu.h"
 #include "shell/program.h"
+#include "shell/start_settings.h"
 
 namespace {
 
 // Kept in step with the manual page (docs/qz.1); a test compares the options
 // the two name.
 constexpr std::string_view USAGE_TEXT =
-    "Usage: qz [--adapter ADAPTER] [--display DISPLAY] [FILE]\n"
+    "Usage: qz [--adapter ADAPTER] [--display DISPLAY] [OPTIONS] [FILE]\n"
     "       qz --csv FILE [OPTIONS] [--at F,F,...] [--ref OLD.CKT]\n"
     "       qz --list FILE [OPTIONS]\n"
     "       qz --plot FILE --png OUT.png [OPTIONS] [PLOT OPTIONS] [--ref OLD.CKT]\n"
@@ -34,7 +36,9 @@ constexpr std::string_view USAGE_TEXT =
     "Without a command qz runs the interactive network analyser in the terminal\n"
     "(80 x 25 at least); FILE is a circuit file loaded at start (\".CKT\" is added\n"
     "to a name without \".\").  Menu: H)elp, L)oad, E)dit, S)ave, A)nalyse,\n"
-    "Z)ap, X)it; type the letter and press Enter.\n"
+    "Z)ap, X)it; type the letter and press Enter.  OPTIONS and PLOT OPTIONS are\n"
+    "the parameter screen's starting values, and --set changes FILE as loaded.\n"
+    "On the finished plot T tunes a component's value (Up/Down through E24).\n"
     "  --adapter ADAPTER  the plot's graphics adapter: vga (default), vga350, ega,\n"
     "                     hercules or cga\n"
     "  --display DISPLAY  how the plot is shown: kitty, sixel or text (default:\n"
@@ -46,21 +50,24 @@ constexpr std::string_view USAGE_TEXT =
     "  --plot FILE --png OUT.png\n"
     "                     the plot of FILE as a PNG picture\n"
     "  --band FILE        the peak of the sweep and the frequencies 3 dB below it\n"
-    "                     on either side, as CSV\n"
-    "  --from-spice DECK  the circuit of a SPICE deck as a circuit file: the AC\n"
-    "                     source's + node is node 1, the output the last node;\n"
-    "                     comment lines name the nodes and give the sweep\n"
+    "                     on either side, with the band's width, centre and Q,\n"
+    "                     as CSV\n"
+    "  --from-spice DECK  the circuit of a SPICE deck as a circuit file: the node\n"
+    "                     the AC source drives is node 1, the output the last\n"
+    "                     node; comment lines name the nodes and give the sweep\n"
     "  --to-spice FILE    FILE as a SPICE deck whose .print ac gives the CSV's\n"
     "                     amplitude and phase in ngspice\n"
     "  --spice DECK       with --csv, --list, --plot or --band: sweep the deck's\n"
     "                     circuit at ngspice's frequencies of its .ac line; its\n"
-    "                     input is the + node of the V source with AC, its output\n"
-    "                     the first node of .print ac or --out NAME (a SPICE name)\n"
+    "                     input is the node the V source with AC drives, its\n"
+    "                     output the first node of .print ac or --out NAME (a\n"
+    "                     SPICE name), as ngspice's vm and vp give it\n"
     "                     The reader takes R, L, C, E, G, T, V and I (without AC\n"
     "                     a V joins its nodes, an I is left out), .subckt and X,\n"
-    "                     .ac, .print and .end; it refuses other elements (D, Q,\n"
-    "                     M, J, K, B, S, W, F, H), .param, {expressions},\n"
-    "                     .include and .lib, with DECK:LINE:COLUMN: message\n"
+    "                     .param, .func, {expressions}, m=, .ac, .print and the\n"
+    "                     ac and print of .control; it refuses other elements\n"
+    "                     (D, Q, M, J, K, B, S, W, F, H), .include and .lib,\n"
+    "                     with DECK:LINE:COLUMN: message\n"
     "OPTIONS:\n"
     "  --in N, --out N      input and output node (default: the circuit's first\n"
     "                       and last)\n"
@@ -74,6 +81,13 @@ constexpr std::string_view USAGE_TEXT =
     "                       columns; --plot: OLD's traces drawn beneath\n"
     "  --band-db N          --band only: how far below the peak the edges lie, in\n"
     "                       dB (default 3)\n"
+    "  --set NAME=VALUE     a component's value for this run, FILE unchanged:\n"
+    "                       R1=2.2k, V1=50 (a source's gain), V1.2=75 (the value\n"
+    "                       on its second line); again for more\n"
+    "  --step NAME=LIST     --csv, --list, --plot, --band: a run for each value,\n"
+    "                       LIST 1k,2.2k,4.7k or 1k..10k/5 (5 values, log spaced)\n"
+    "                       or E12:1k..10k (E6 E12 E24 E48 E96); twice at most\n"
+    "                       (nested), 1000 runs; the rows begin with the values\n"
     "PLOT OPTIONS:\n"
     "  --level-range N      height of the level axis in dB, -200 to 200, not 0\n"
     "                       (default 100; negative turns the axis upside down)\n"
@@ -84,6 +98,8 @@ constexpr std::string_view USAGE_TEXT =
     "  -h, --help         show this text\n"
     "  --version          show the program's version\n"
     "\n"
+    "A circuit file's comment \"' sweep: --start F --stop F --points N\" (with\n"
+    "--linear, --in N, --out N) gives the sweep; the command line wins over it.\n"
     "Options and the command may come in any order; a value follows its option\n"
     "as the next word or after \"=\" (--points=31), and \"--\" ends the options.\n"
     "Exit status: 0 success, 1 a file or circuit that fails (or no terminal),\n"
@@ -94,6 +110,7 @@ void Print(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 
 // --adapter and --display.  False with the message written when one is bad.
 bool TakeDisplayOptions(const CommandLine& line, Graphics& graphics, Terminal& terminal) {
     for (const GivenOption& given : line.options) {
+        if (given.name != "--adapter" && given.name != "--display") continue;
         GraphicsAdapter adapter{};
         ConsoleDisplay display{};
         if (given.name == "--adapter" && GraphicsAdapterFromName(given.value, adapter)) {
@@ -124,12 +141,17 @@ int RunInteractive(const CommandLine& line, const ProgramEnvironment& environmen
     if (line.operands.size() > 1) {
         return RefuseOption("only one circuit file, not also " + std::string(line.operands[1]));
     }
+    // The sweep's and the plot's options, and --set, are checked before the
+    // terminal is asked for, as a batch command checks them.
+    BatchOptions startOptions;
+    if (ReadStartOptions(line, startOptions) != EXIT_OK) return EXIT_BAD_OPTION;
     if (!ConsoleOpenDevice(console, TerminalDevice(*terminal))) {
         Print(stderr, "qz: " + ConsoleTerminalRefusal() + "\n");
         return EXIT_FAILED;
     }
     console.graphics = &shellState.graphics;
     InitShellState(shellState, environment);
+    TakeStartOptions(shellState, startOptions);
     shellState.hasArgument = !line.operands.empty();
     if (shellState.hasArgument) shellState.argument = line.operands.front();
     MainMenu(console, shellState);
@@ -149,11 +171,11 @@ int RunCommand(int argc, char** argv) {
         return status;
     }
     switch (line.command) {
-        case Command::HELP: Print(stdout, USAGE_TEXT); return EXIT_OK;
-        case Command::VERSION:
-            Print(stdout, VERSION_TEXT);
-            Print(stdout, "\n");
-            return EXIT_OK;
+        // Written and flushed at once, so that a failure is told with its
+        // reason: the text is longer than the stream's buffer, whose own
+        // flush on the way would lose it.
+        case Command::HELP: return WriteStandardOutput(USAGE_TEXT) ? EXIT_OK : EXIT_FAILED;
+        case Command::VERSION: return WriteStandardOutput(std::string(VERSION_TEXT) + "\n") ? EXIT_OK : EXIT_FAILED;
         case Command::CSV:
         case Command::LIST:
         case Command::PLOT:

@@ -1,7 +1,7 @@
 // The complex nodal admittance matrix at one angular frequency.  The three
 // frequency-independent matrices of the model are combined with the lines'
-// susceptance straight into the workspace's matrices, with the struck-out row and
-// column skipped by index arithmetic, so nothing is copied or allocated.
+// susceptance straight into the nodal block of the workspace's system, so
+// nothing is allocated.
 //
 // Every value is formed in extended precision and rounded once, when it is
 // stored into a matrix cell.
@@ -13,10 +13,11 @@
 
 namespace {
 
-// A line or stub whose denominator Z0 sin(theta) (or Z0 cos(theta)) is this
-// small or smaller is taken as this large a susceptance instead of being
-// divided by: a line a whole number of half waves long is a short circuit
-// between its ends, and 1E18 S is as short as any real circuit needs.
+// A stub whose denominator Z0 sin(theta) (or Z0 cos(theta)) is this small
+// or smaller is taken as this large a susceptance instead of being divided
+// by: a stub at its resonance is a short circuit across its input, and
+// 1E18 S is as short as any real circuit needs.  (A line never gets this
+// close: it takes its chain form long before.)
 constexpr long double SMALLEST_DENOMINATOR = 1E-18L;
 constexpr long double LARGEST_SUSCEPTANCE = 1E18L;
 
@@ -89,6 +90,7 @@ void BuildLineSusceptance(const NetworkModel& model, double omega, ResponseWork&
             susceptance[r][c] = 0;
         }
     }
+    work.chainedLineCount = 0;
     for (int16_t index = 1; index <= model.lineRecordCount; ++index) {
         const LineRecord& record = model.lineRecords[index];
         const long double theta = static_cast<long double>(omega) * record.delay;
@@ -97,6 +99,11 @@ void BuildLineSusceptance(const NetworkModel& model, double omega, ResponseWork&
         const long double cosine = std::cos(theta);
         switch (record.kind) {
             case LineKind::Tline: {
+                if (std::fabs(sine) < CHAIN_FORM_BELOW) {
+                    work.chainedLines[static_cast<std::size_t>(work.chainedLineCount)] = {index, cosine, sine};
+                    ++work.chainedLineCount;
+                    break;
+                }
                 const long double q = GuardedReciprocal(z0 * sine);
                 StampTline(susceptance, record, static_cast<double>(-cosine * q), static_cast<double>(q));
                 break;
@@ -116,41 +123,22 @@ void BuildLineSusceptance(const NetworkModel& model, double omega, ResponseWork&
     }
 }
 
-void FormSusceptanceMatrix(const NetworkModel& model, int16_t n, double omega, double inverseOmega,
-                           ResponseWork& work) {
+void FormNodalBlock(const NetworkModel& model, int16_t n, double omega, double inverseOmega, ResponseWork& work) {
     assert(n >= 1 && n <= MAX_NODES);
     const NodeMatrix& lines = model.lineRecordCount > 0 ? work.lineSusceptance : NO_LINE_SUSCEPTANCE;
-    NodeMatrix& imag = work.susceptance;
     const long double w = omega;
     const long double inverseW = inverseOmega;
     for (int16_t r = 1; r <= n; ++r) {
+        const auto& conductanceRow = model.conductance[r];
         const auto& capacitanceRow = model.capacitance[r];
         const auto& inverseInductanceRow = model.inverseInductance[r];
         const auto& susceptanceRow = lines[r];
-        auto& imagRow = imag[r];
+        auto& realRow = work.systemReal[r];
+        auto& imagRow = work.systemImag[r];
+        std::copy(conductanceRow.begin() + 1, conductanceRow.begin() + n + 1, realRow.begin() + 1);
         for (int16_t c = 1; c <= n; ++c) {
             const long double cell = w * capacitanceRow[c] - inverseW * inverseInductanceRow[c] + susceptanceRow[c];
             imagRow[c] = static_cast<double>(cell);
         }
-    }
-}
-
-// Row i of the minor is row r of the matrix with column removedColumn left
-// out: the columns before it keep their places, the ones after it move one
-// to the left.
-void FormMinorOf(const NetworkModel& model, int16_t n, int16_t removedRow, int16_t removedColumn, ResponseWork& work) {
-    assert(n >= 2 && n <= MAX_NODES);
-    const NodeMatrix& imag = work.susceptance;
-    const int kept = std::clamp(removedColumn - 1, 0, n - 1);  // columns 1..kept stay in place
-    for (int16_t i = 1; i < n; ++i) {
-        const int16_t r = i < removedRow ? i : static_cast<int16_t>(i + 1);
-        const double* conductanceRow = model.conductance[r].data();
-        const double* imagRow = imag[r].data();
-        double* realRow = work.admittanceReal[i].data();
-        double* minorImagRow = work.admittanceImag[i].data();
-        std::copy(conductanceRow + 1, conductanceRow + 1 + kept, realRow + 1);
-        std::copy(imagRow + 1, imagRow + 1 + kept, minorImagRow + 1);
-        std::copy(conductanceRow + kept + 2, conductanceRow + n + 1, realRow + kept + 1);
-        std::copy(imagRow + kept + 2, imagRow + n + 1, minorImagRow + kept + 1);
     }
 }

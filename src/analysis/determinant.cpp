@@ -32,7 +32,7 @@ constexpr long double ZERO_PIVOT_SUBSTITUTE = 1E300L;
 
 constexpr long double PI = 3.141592653589793;
 
-constexpr int STRIDE = MAX_NODES + 1;  // from one row of a minor matrix to the next
+constexpr int STRIDE = MAX_UNKNOWNS + 1;  // from one row of a minor matrix to the next
 
 // The inner product of the three elimination sub-steps, for one cell:
 //   s := s - sum over k = 1..count of row[k] * column[k]
@@ -49,35 +49,42 @@ constexpr int STRIDE = MAX_NODES + 1;  // from one row of a minor matrix to the 
 // order; the sums keep their bits (at most the sign of a zero sum can
 // differ, and no later step and no result depends on that sign: |pivot|^2,
 // the pivot sizes and the polar form all treat -0 as 0).  Which factors are
-// non-zero is kept as bit masks, bit k for term k: one per row for its
+// non-zero is kept as bit masks, bit k - 1 for term k: one per row for its
 // multipliers left of the diagonal (L), one per column for its part of U
-// above the diagonal.
-using TermMask = uint32_t;
+// above the diagonal.  A mask has a bit for each of the MAX_UNKNOWNS terms.
+using TermMask = uint64_t;
+static_assert(MAX_UNKNOWNS <= 64, "a term mask has a bit for every unknown");
+
+// The bit of term k.
+constexpr TermMask TermBit(int k) { return TermMask{1} << (k - 1); }
+
+// The term a mask's lowest bit stands for.
+int LowestTerm(TermMask mask) { return std::countr_zero(mask) + 1; }
 
 // Terms 1..count all present.
-constexpr TermMask AllTerms(int count) { return ((TermMask{1} << count) - 1) << 1; }
+constexpr TermMask AllTerms(int count) { return count >= 64 ? ~TermMask{0} : TermBit(count + 1) - 1; }
 
 struct TermMasks {
-    std::array<TermMask, MAX_NODES + 1> row{};     // L: bit k when a[r][k] != 0, k < r
-    std::array<TermMask, MAX_NODES + 1> column{};  // U: bit k when a[k][c] != 0, k < c
+    std::array<TermMask, MAX_UNKNOWNS + 1> row{};     // L: bit k - 1 when a[r][k] != 0, k < r
+    std::array<TermMask, MAX_UNKNOWNS + 1> column{};  // U: bit k - 1 when a[k][c] != 0, k < c
 };
 
 // Rows (or columns) i + 1..m.
 constexpr TermMask After(int i, int m) { return AllTerms(m) & ~AllTerms(i); }
 
-// Bit `bit` set when cell (r, c) is not 0: either part has a bit other than
-// the sign set (a NaN counts as non-zero, as in a comparison with 0).
-// Formed without a branch, because whether a cell is 0 follows no pattern
-// a processor could predict.
-TermMask NonZeroBit(const NodeMatrix& re, const NodeMatrix& im, int16_t r, int16_t c, int bit) {
+// The bit of term k set when cell (r, c) is not 0: either part has a bit
+// other than the sign set (a NaN counts as non-zero, as in a comparison
+// with 0).  Formed without a branch, because whether a cell is 0 follows no
+// pattern a processor could predict.
+TermMask NonZeroBit(const SystemMatrix& re, const SystemMatrix& im, int16_t r, int16_t c, int k) {
     const uint64_t parts = std::bit_cast<uint64_t>(re[r][c]) | std::bit_cast<uint64_t>(im[r][c]);
-    return static_cast<TermMask>((parts << 1) != 0) << bit;
+    return static_cast<TermMask>((parts << 1) != 0) << (k - 1);
 }
 
-// The mask with bits a and b exchanged.
+// The mask with the bits of terms a and b exchanged.
 TermMask ExchangeBits(TermMask mask, int a, int b) {
-    const TermMask differ = ((mask >> a) ^ (mask >> b)) & 1;
-    return mask ^ ((differ << a) | (differ << b));
+    const TermMask differ = ((mask >> (a - 1)) ^ (mask >> (b - 1))) & 1;
+    return mask ^ ((differ << (a - 1)) | (differ << (b - 1)));
 }
 
 [[gnu::always_inline]] inline void SubtractDotProduct(const double* rowRe, const double* rowIm, const double* columnRe,
@@ -104,7 +111,7 @@ TermMask ExchangeBits(TermMask mask, int a, int b) {
         }
     } else {
         for (; terms != 0; terms &= terms - 1) {
-            term(std::countr_zero(terms));
+            term(LowestTerm(terms));
         }
     }
     cellRe = static_cast<double>(re);
@@ -112,12 +119,12 @@ TermMask ExchangeBits(TermMask mask, int a, int b) {
 }
 
 // Sub-step 2: the diagonal element of column i.
-void EliminateDiagonal(NodeMatrix& re, NodeMatrix& im, int16_t i, const TermMasks& masks) {
+void EliminateDiagonal(SystemMatrix& re, SystemMatrix& im, int16_t i, const TermMasks& masks) {
     SubtractDotProduct(re[i].data(), im[i].data(), &re[0][i], &im[0][i], STRIDE, i - 1, masks.row[i] & masks.column[i],
                        re[i][i], im[i][i]);
 }
 
-long double PivotSize(const NodeMatrix& re, const NodeMatrix& im, int16_t row, int16_t column) {
+long double PivotSize(const SystemMatrix& re, const SystemMatrix& im, int16_t row, int16_t column) {
     return std::fabs(static_cast<long double>(re[row][column])) + std::fabs(static_cast<long double>(im[row][column]));
 }
 
@@ -128,8 +135,8 @@ long double PivotSize(const NodeMatrix& re, const NodeMatrix& im, int16_t row, i
 // its element is strictly larger, so row i stays put on a tie.  Returns the
 // row chosen as pivot row; nonZero gets a bit for every cell of the column,
 // rows i..m, that is not 0.
-int16_t EliminateColumnBelowAndChoosePivot(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t m, const TermMasks& masks,
-                                           TermMask& nonZero) {
+int16_t EliminateColumnBelowAndChoosePivot(SystemMatrix& re, SystemMatrix& im, int16_t i, int16_t m,
+                                           const TermMasks& masks, TermMask& nonZero) {
     int16_t chosen = i;
     long double largest = PivotSize(re, im, i, i);
     TermMask found = NonZeroBit(re, im, i, i, i);
@@ -153,7 +160,7 @@ int16_t EliminateColumnBelowAndChoosePivot(NodeMatrix& re, NodeMatrix& im, int16
 
 // Exchanging two rows would change the determinant's sign; negating the row
 // moved down changes it back, so the exchanges need no bookkeeping.
-void ExchangeRows(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t p, int16_t m) {
+void ExchangeRows(SystemMatrix& re, SystemMatrix& im, int16_t i, int16_t p, int16_t m) {
     for (int16_t c = 1; c <= m; ++c) {
         const double upperRe = re[i][c];
         const double upperIm = im[i][c];
@@ -173,7 +180,7 @@ struct Pivot {
 };
 
 // Sub-step 3a's exchange: row p becomes the pivot row.
-void TakePivot(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t p, int16_t m, Pivot& pivot, bool& flag) {
+void TakePivot(SystemMatrix& re, SystemMatrix& im, int16_t i, int16_t p, int16_t m, Pivot& pivot, bool& flag) {
     if (p != i) {
         ExchangeRows(re, im, i, p, m);
     }
@@ -191,7 +198,7 @@ void TakePivot(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t p, int16_t m, 
 // positive |pivot|^2 is that same zero, sign and all, so the division, the
 // slowest operation here, is left out for it (most multipliers of a
 // circuit's matrix are 0).
-[[gnu::always_inline]] inline void ScaleMultiplier(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t k,
+[[gnu::always_inline]] inline void ScaleMultiplier(SystemMatrix& re, SystemMatrix& im, int16_t i, int16_t k,
                                                    const Pivot& pivot) {
     const long double ar = re[k][i];
     const long double ai = im[k][i];
@@ -214,12 +221,12 @@ void TakePivot(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t p, int16_t m, 
 // one row for each column of the row, so the loop takes every multiplier.
 // The masks of the new multipliers and of the row's cells are set on the
 // way.
-void ScaleColumnAndEliminateRow(NodeMatrix& re, NodeMatrix& im, int16_t i, int16_t m, const Pivot& pivot,
+void ScaleColumnAndEliminateRow(SystemMatrix& re, SystemMatrix& im, int16_t i, int16_t m, const Pivot& pivot,
                                 TermMask lower, TermMasks& masks) {
     const TermMask rowTerms = masks.row[i];
     for (int16_t j = static_cast<int16_t>(i + 1); j <= m; ++j) {
         if (lower != 0) {
-            const auto k = static_cast<int16_t>(std::countr_zero(lower));
+            const auto k = static_cast<int16_t>(LowestTerm(lower));
             lower &= lower - 1;
             ScaleMultiplier(re, im, i, k, pivot);
             masks.row[k] |= NonZeroBit(re, im, k, i, i);
@@ -241,7 +248,9 @@ ExtendedComplex Multiply(const ExtendedComplex& a, const ExtendedComplex& b) {
     return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
 }
 
-ExtendedComplex DiagonalElement(const NodeMatrix& re, const NodeMatrix& im, int16_t k) { return {re[k][k], im[k][k]}; }
+ExtendedComplex DiagonalElement(const SystemMatrix& re, const SystemMatrix& im, int16_t k) {
+    return {re[k][k], im[k][k]};
+}
 
 // (value.re + j value.im) * 2^exponent, the running product of the diagonal.
 struct ScaledProduct {
@@ -273,7 +282,7 @@ void Rescale(ScaledProduct& d) {
 
 // The product of the diagonal, multiplied in pairs taken from both ends of
 // the diagonal (the order fixes the rounding, so it is kept).
-ScaledProduct DiagonalProduct(const NodeMatrix& re, const NodeMatrix& im, int16_t m) {
+ScaledProduct DiagonalProduct(const SystemMatrix& re, const SystemMatrix& im, int16_t m) {
     ScaledProduct d;
     int16_t last = m;
     if (m % 2 != 0) {
@@ -318,9 +327,9 @@ ComplexValue SettleComplex(long double re, long double im, int32_t exponent) {
 }  // namespace
 
 ComplexValue ComplexDeterminant(ResponseWork& work, int16_t m, bool& flag) {
-    assert(m <= MAX_NODES - 1);
-    NodeMatrix& re = work.admittanceReal;
-    NodeMatrix& im = work.admittanceImag;
+    assert(m <= MAX_UNKNOWNS);
+    SystemMatrix& re = work.admittanceReal;
+    SystemMatrix& im = work.admittanceImag;
     if (m <= 1) {
         return {re[1][1], im[1][1], 0};
     }

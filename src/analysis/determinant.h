@@ -4,7 +4,8 @@
 //
 // A determinant of order 31 easily lies beyond the range of a double (31
 // pivots of 1E-11 siemens give 1E-341), although the ratio of two of them is
-// an ordinary number.  Determinants are therefore handed back as a mantissa
+// an ordinary number; a system with lines in chain form has up to
+// MAX_UNKNOWNS rows.  Determinants are therefore handed back as a mantissa
 // and a binary exponent, value = mantissa * 2^exponent.  Whenever the value
 // itself is a normal double, the exponent is 0 and the mantissa is the value,
 // rounded exactly as a plain product would be; only values a double cannot
@@ -27,7 +28,7 @@ struct ComplexValue {
 };
 
 // Determinant of rows/columns 1..m of work.admittanceReal/admittanceImag,
-// which are left overwritten with the factors.  m >= 1.  A zero pivot before the last sets
+// which are left overwritten with the factors.  1 <= m <= MAX_UNKNOWNS.  A zero pivot before the last sets
 // the flag (the determinant is then 0); so does a pivot that is not finite.
 ComplexValue ComplexDeterminant(ResponseWork& work, int16_t m, bool& flag);
 

@@ -6,6 +6,7 @@
 // at or below on the other.
 #include "analysis/measure.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 
@@ -56,28 +57,187 @@ double Bisect(const NetworkModel& model, ResponseWork& work, const Probe& probe,
     return Midpoint(above, below, linearAxis);
 }
 
-// Walks from the peak by `direction` (+1 or -1 in sweep order) to the first
-// crossing and refines it.
+// The frequency a share t (0..1) of the way from a to b on the axis.
+double AxisPoint(double a, double b, long double t, bool linearAxis) {
+    if (!linearAxis && a > 0 && b > 0) {
+        return static_cast<double>(a * std::pow(static_cast<long double>(b) / a, t));
+    }
+    return static_cast<double>(a + t * (static_cast<long double>(b) - a));
+}
+
+// ---- Golden-section search -------------------------------------------------
+
+// The golden section: the larger part of a division in the golden ratio.
+constexpr long double GOLDEN_SHARE = 0.38196601125010515180L;  // (3 - sqrt(5)) / 2
+
+// A point the searches looked at: its place on the axis and the engine's
+// values there.
+struct Probed {
+    long double at = 0;  // ln f, or f on a linear axis
+    ResponsePoint point{};
+};
+
+long double AxisOf(double f, bool logarithmic) { return logarithmic ? std::log(static_cast<long double>(f)) : f; }
+
+double FrequencyAt(long double at, bool logarithmic) { return static_cast<double>(logarithmic ? std::exp(at) : at); }
+
+// What a search looks for: the highest level (a point without one is lower
+// than any), or the lowest (a point without one is passed over), stopping
+// at the first level at or below stopAt.
+struct SearchGoal {
+    bool lowest = false;
+    long double stopAt = -HUGE_VALL;
+};
+
+bool Better(const SearchGoal& goal, const ResponsePoint& candidate, const ResponsePoint& best) {
+    if (!HasLevel(candidate)) return false;
+    if (!HasLevel(best)) return true;
+    return goal.lowest ? candidate.level < best.level : candidate.level > best.level;
+}
+
+// Golden-section search inside [left, right], which holds best (higher than
+// both ends for the highest, lower for the lowest).  Each step probes the
+// larger side of best; a better probe becomes best, and the bracket shrinks
+// to the side that holds it, down to PEAK_TOLERANCE of the frequency.
+Probed GoldenSearch(const NetworkModel& model, ResponseWork& work, const Probe& probe, long double left,
+                    long double right, Probed best, bool logarithmic, const SearchGoal& goal) {
+    for (int i = 0; i < MAX_BISECTIONS; ++i) {
+        if (HasLevel(best.point) && best.point.level <= goal.stopAt) break;
+        const long double scale = logarithmic ? 1.0L : std::fmax(std::fabs(left), std::fabs(right));
+        if (right - left <= PEAK_TOLERANCE * scale) break;
+        const bool rightLarger = right - best.at >= best.at - left;
+        const long double at =
+            rightLarger ? best.at + GOLDEN_SHARE * (right - best.at) : best.at - GOLDEN_SHARE * (best.at - left);
+        const double f = FrequencyAt(at, logarithmic);
+        if (f == FrequencyAt(best.at, logarithmic)) break;
+        const Probed probed{at, Evaluate(model, work, probe, f)};
+        if (Better(goal, probed.point, best.point)) {
+            (rightLarger ? left : right) = best.at;
+            best = probed;
+        } else {
+            (rightLarger ? right : left) = at;
+        }
+    }
+    return best;
+}
+
+// ---- The peak --------------------------------------------------------------
+
+// The computed point with the highest level, the first of equal ones; -1
+// when none has a level.
+int HighestPoint(std::span<const ResponsePoint> points) {
+    int highest = -1;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const ResponsePoint& point = points[i];
+        if (!HasLevel(point)) continue;
+        if (highest < 0 || point.level > points[static_cast<std::size_t>(highest)].level) {
+            highest = static_cast<int>(i);
+        }
+    }
+    return highest;
+}
+
+// The computed point nearest f on the axis.
+int16_t NearestComputedPoint(std::span<const ResponsePoint> points, double f, bool linearAxis) {
+    int nearest = -1;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (!HasLevel(points[i])) continue;
+        if (nearest < 0 || AxisDistance(f, points[i].frequency, linearAxis) <
+                               AxisDistance(f, points[static_cast<std::size_t>(nearest)].frequency, linearAxis)) {
+            nearest = static_cast<int>(i);
+        }
+    }
+    return static_cast<int16_t>(std::max(nearest, 0));
+}
+
+// ---- The edges -------------------------------------------------------------
+
+// A dip of the level between its neighbours on the search's grid by more
+// than this is looked into on the engine: a narrow notch between two grid
+// frequencies lowers them by about 4.3 (w / h)^2 dB (w its width, h the
+// grid's step), so notches down to some 1E-5 of a step are found, while
+// the rounding of the levels, some 1E-14 dB, starts no search.
+constexpr long double DIP_DEPTH_DB = 1E-9L;
+
+// The steps the level is looked at between two neighbouring points.
+int EdgeSearchSteps(std::size_t count) {
+    const auto intervals = static_cast<int>(count > 1 ? count - 1 : 1);
+    return std::max<int>(MIN_EDGE_SEARCH_STEPS, (MAX_POINTS - 1 + intervals - 1) / intervals);
+}
+
+// The walk from the peak outwards, over the grid of the frequencies it has
+// looked at, all above the threshold so far: the last two of them.
+struct Walk {
+    Probed twoBack{};
+    Probed oneBack{};
+    int looked = 0;
+};
+
+// Takes in a grid frequency above the threshold; when the one before is a
+// dip, its lowest level is sought on the engine between its neighbours.
+// True when the dip reaches the threshold: the crossing lies between above,
+// the frequency before the dip, and below, one at or below the threshold.
+bool DipReachesThreshold(const NetworkModel& model, ResponseWork& work, const Probe& probe, Walk& walk,
+                         const Probed& current, long double threshold, bool logarithmic, double& above, double& below) {
+    const bool dip = walk.looked >= 2 &&
+                     walk.oneBack.point.level < std::fmin(walk.twoBack.point.level, current.point.level) - DIP_DEPTH_DB;
+    bool reached = false;
+    if (dip) {
+        const long double left = std::fmin(walk.twoBack.at, current.at);
+        const long double right = std::fmax(walk.twoBack.at, current.at);
+        const Probed lowest =
+            GoldenSearch(model, work, probe, left, right, walk.oneBack, logarithmic, SearchGoal{true, threshold});
+        reached = lowest.point.level <= threshold;
+        above = walk.twoBack.point.frequency;
+        below = lowest.point.frequency;
+    }
+    walk.twoBack = walk.oneBack;
+    walk.oneBack = current;
+    ++walk.looked;
+    return reached;
+}
+
+// Walks from the peak by `direction` (+1 or -1 in sweep order) over the
+// sweep's points and the grid between them to the first frequency at or
+// below the threshold, and refines the crossing before it.
 BandEdge FindEdge(const NetworkModel& model, ResponseWork& work, const Probe& probe,
-                  std::span<const ResponsePoint> points, int16_t peak, int direction, double threshold,
+                  std::span<const ResponsePoint> points, const Peak& peak, int direction, double threshold,
                   bool linearAxis) {
     BandEdge edge;
     const auto count = static_cast<int>(points.size());
-    int last = peak;  // the last computed point above the threshold
-    for (int i = peak + direction; i >= 0 && i < count; i += direction) {
+    const int steps = EdgeSearchSteps(points.size());
+    const double first = peak.refined.frequency;
+    const bool logarithmic = !linearAxis && first > 0;
+    Walk walk;
+    walk.oneBack = {AxisOf(first, logarithmic), peak.refined};
+    walk.looked = 1;
+    double from = first;  // the last frequency looked at, above the threshold
+    for (int i = peak.point + direction; i >= 0 && i < count; i += direction) {
         const ResponsePoint& point = points[static_cast<std::size_t>(i)];
         if (!HasLevel(point)) continue;
-        if (point.level > threshold) {
-            last = i;
-            continue;
+        // The steps between, evenly on the axis, then the point itself.
+        const double start = from;
+        for (int k = 1; k <= steps; ++k) {
+            const bool atPoint = k == steps;
+            const double f = atPoint
+                                 ? point.frequency
+                                 : AxisPoint(start, point.frequency, static_cast<long double>(k) / steps, linearAxis);
+            const ResponsePoint probed = atPoint ? point : Evaluate(model, work, probe, f);
+            if (!HasLevel(probed)) continue;
+            double above = from;
+            double below = f;
+            const bool crossed = probed.level <= threshold ||
+                                 DipReachesThreshold(model, work, probe, walk, {AxisOf(f, logarithmic), probed},
+                                                     threshold, logarithmic, above, below);
+            if (!crossed) {
+                from = f;
+                continue;
+            }
+            edge.found = true;
+            edge.frequency = Bisect(model, work, probe, above, below, threshold, linearAxis);
+            edge.nearestPoint = NearestComputedPoint(points, edge.frequency, linearAxis);
+            return edge;
         }
-        const double aboveFrequency = points[static_cast<std::size_t>(last)].frequency;
-        edge.found = true;
-        edge.frequency = Bisect(model, work, probe, aboveFrequency, point.frequency, threshold, linearAxis);
-        const bool nearerAbove = AxisDistance(edge.frequency, aboveFrequency, linearAxis) <=
-                                 AxisDistance(edge.frequency, point.frequency, linearAxis);
-        edge.nearestPoint = static_cast<int16_t>(nearerAbove ? last : i);
-        return edge;
     }
     return edge;
 }
@@ -100,23 +260,35 @@ MeasuredPoint MeasureAt(const NetworkModel& model, ResponseWork& work, const Pro
     return measured;
 }
 
+void FindPeak(const NetworkModel& model, ResponseWork& work, const Probe& probe, std::span<const ResponsePoint> points,
+              bool linearAxis, Peak& peak) {
+    peak = Peak{};
+    const int highest = HighestPoint(points);
+    if (highest < 0) return;
+    const ResponsePoint& top = points[static_cast<std::size_t>(highest)];
+    peak.found = true;
+    peak.point = static_cast<int16_t>(highest);
+    const int before = std::max(highest - 1, 0);
+    const int after = std::min(highest + 1, static_cast<int>(points.size()) - 1);
+    const double a = points[static_cast<std::size_t>(before)].frequency;
+    const double b = points[static_cast<std::size_t>(after)].frequency;
+    const bool logarithmic = !linearAxis && a > 0 && b > 0 && top.frequency > 0;
+    const long double ends[] = {AxisOf(a, logarithmic), AxisOf(b, logarithmic)};
+    const Probed best{AxisOf(top.frequency, logarithmic), top};
+    peak.refined = GoldenSearch(model, work, probe, std::fmin(ends[0], ends[1]), std::fmax(ends[0], ends[1]), best,
+                                logarithmic, SearchGoal{})
+                       .point;
+    peak.nearestPoint = NearestComputedPoint(points, peak.refined.frequency, linearAxis);
+}
+
 void FindBand(const NetworkModel& model, ResponseWork& work, const Probe& probe, std::span<const ResponsePoint> points,
               double dropDb, bool linearAxis, Band& band) {
     band = Band{};
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const ResponsePoint& point = points[i];
-        if (!HasLevel(point)) continue;
-        if (!band.hasPeak || point.level > band.peakLevel) {
-            band.hasPeak = true;
-            band.peakPoint = static_cast<int16_t>(i);
-            band.peakLevel = point.level;
-            band.peakFrequency = point.frequency;
-        }
-    }
-    if (!band.hasPeak) return;
-    const auto threshold = static_cast<double>(static_cast<long double>(band.peakLevel) - dropDb);
-    const BandEdge before = FindEdge(model, work, probe, points, band.peakPoint, -1, threshold, linearAxis);
-    const BandEdge after = FindEdge(model, work, probe, points, band.peakPoint, +1, threshold, linearAxis);
+    FindPeak(model, work, probe, points, linearAxis, band.peak);
+    if (!band.peak.found) return;
+    const auto threshold = static_cast<double>(static_cast<long double>(band.peak.refined.level) - dropDb);
+    const BandEdge before = FindEdge(model, work, probe, points, band.peak, -1, threshold, linearAxis);
+    const BandEdge after = FindEdge(model, work, probe, points, band.peak, +1, threshold, linearAxis);
     // A falling sweep meets the higher frequencies first.
     const bool falling = points.front().frequency > points.back().frequency;
     band.lower = falling ? after : before;
@@ -147,13 +319,17 @@ std::span<const ResponsePoint> KeptPoints(const SweepPoints& points) {
     return {points.points.data(), static_cast<std::size_t>(points.count)};
 }
 
+double TrueLevel(const ResponsePoint& point) {
+    return point.outcome == PointOutcome::OutputZero ? -HUGE_VAL : point.level;
+}
+
 bool KeptLevelAt(const SweepPoints& points, double f, double& level) {
     const auto count = static_cast<std::size_t>(points.count);
     for (std::size_t i = 0; i < count; ++i) {
         const ResponsePoint& a = points.points[i];
         if (a.frequency == f) {
             if (!HasLevel(a)) return false;
-            level = a.level;
+            level = TrueLevel(a);
             return true;
         }
         if (i + 1 >= count) break;
@@ -161,6 +337,10 @@ bool KeptLevelAt(const SweepPoints& points, double f, double& level) {
         const bool between = (a.frequency < f && f < b.frequency) || (b.frequency < f && f < a.frequency);
         if (!between) continue;
         if (!HasLevel(a) || !HasLevel(b)) return false;
+        if (std::isinf(TrueLevel(a)) || std::isinf(TrueLevel(b))) {
+            level = -HUGE_VAL;
+            return true;
+        }
         const bool logarithmic = !points.linearAxis && a.frequency > 0 && b.frequency > 0;
         const long double share = logarithmic ? std::log(f / static_cast<long double>(a.frequency)) /
                                                     std::log(static_cast<long double>(b.frequency) / a.frequency)
@@ -170,4 +350,50 @@ bool KeptLevelAt(const SweepPoints& points, double f, double& level) {
         return true;
     }
     return false;
+}
+
+bool BandCentre(const Band& band, double& centre, double& q) {
+    if (!band.lower.found || !band.upper.found) return false;
+    const long double lower = band.lower.frequency, upper = band.upper.frequency;
+    const long double middle = std::sqrt(lower * upper);
+    centre = static_cast<double>(middle);
+    q = static_cast<double>(middle / (upper - lower));
+    return true;
+}
+
+int16_t NearestPoint(std::span<const ResponsePoint> points, double f, bool linearAxis) {
+    int16_t nearest = -1;
+    long double best = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const long double distance = AxisDistance(points[i].frequency, f, linearAxis);
+        if (nearest < 0 || distance < best) {
+            nearest = static_cast<int16_t>(i);
+            best = distance;
+        }
+    }
+    return nearest;
+}
+
+double PhaseChange(std::span<const ResponsePoint> points, double fromFrequency, double fromPhase, double toFrequency,
+                   double toPhase) {
+    const auto shorter = [](long double step) {
+        while (step > 180) step -= 360;
+        while (step <= -180) step += 360;
+        return step;
+    };
+    const auto count = static_cast<std::ptrdiff_t>(points.size());
+    // The points in the order that leads from the one frequency to the other.
+    const bool risingSweep = count > 1 && points.front().frequency < points.back().frequency;
+    const bool forward = (toFrequency > fromFrequency) == risingSweep;
+    const double low = std::fmin(fromFrequency, toFrequency), high = std::fmax(fromFrequency, toFrequency);
+    long double change = 0;
+    long double previous = fromPhase;
+    for (std::ptrdiff_t n = 0; n < count; ++n) {
+        const ResponsePoint& point = points[static_cast<std::size_t>(forward ? n : count - 1 - n)];
+        if (!(point.frequency > low && point.frequency < high) || !HasPhase(point)) continue;
+        change += shorter(point.phase - previous);
+        previous = point.phase;
+    }
+    change += shorter(toPhase - previous);
+    return static_cast<double>(change);
 }

@@ -38,6 +38,30 @@ struct MeasuredPoint {
 // engine's phases at f (1 - s), f and f (1 + s).
 MeasuredPoint MeasureAt(const NetworkModel& model, ResponseWork& work, const Probe& probe, double f);
 
+// The peak is refined until the frequencies that bracket it lie closer
+// than this, relative to them.
+constexpr double PEAK_TOLERANCE = 1E-9;
+
+// The highest level of a sweep, refined on the engine between the
+// neighbours of the highest point.
+struct Peak {
+    bool found = false;        // false when no point of the sweep has a level
+    int16_t point = 0;         // index of the highest computed level, the first of equal ones
+    int16_t nearestPoint = 0;  // index of the point nearest the refined peak, judged on the axis
+    ResponsePoint refined{};   // the engine at the refined peak: the highest level it found
+};
+
+// The peak of a sweep (points as FindBand takes them): from the highest
+// computed point, the level is maximised on the engine between its two
+// neighbours (or the one it has: a peak at the end of the sweep stays
+// within it) by golden-section search on the axis (the logarithm of the
+// frequency unless linearAxis), down to PEAK_TOLERANCE.  A frequency the
+// engine cannot compute counts as lower than any level; only a level
+// strictly above the highest point's moves the peak, so a flat transfer
+// keeps the first of its points.
+void FindPeak(const NetworkModel& model, ResponseWork& work, const Probe& probe, std::span<const ResponsePoint> points,
+              bool linearAxis, Peak& peak);
+
 // The default depth of the band: its edges lie this far below the peak.
 constexpr double DEFAULT_BAND_DROP_DB = 3.0;
 
@@ -45,8 +69,15 @@ constexpr double DEFAULT_BAND_DROP_DB = 3.0;
 // lie closer than this, relative to them.
 constexpr double BAND_EDGE_TOLERANCE = 1E-10;
 
-// One edge of the band: where the level has fallen to the peak's less the
-// drop, between two points of the sweep.
+// Between two sweep points the level is looked at on the engine as densely
+// as a sweep of MAX_POINTS points over the same range would, and at least
+// this many times, and where it dips on that grid its lowest point is
+// sought, so that a fall below the threshold between two points above it is
+// found (unless it lies in a dip too narrow to lower the grid's levels).
+constexpr int16_t MIN_EDGE_SEARCH_STEPS = 4;
+
+// One edge of the band: where the level has first fallen to the peak's less
+// the drop, going outwards from the peak.
 struct BandEdge {
     bool found = false;
     double frequency = 0;      // refined on the engine
@@ -54,23 +85,23 @@ struct BandEdge {
 };
 
 struct Band {
-    bool hasPeak = false;   // false when no point of the sweep has a level
-    int16_t peakPoint = 0;  // index of the highest level; the first of equal ones
-    double peakFrequency = 0;
-    double peakLevel = 0;
+    Peak peak;       // refined: the threshold is its level less the drop
     BandEdge lower;  // the edge at the lower frequency, whichever way the sweep runs
     BandEdge upper;
 };
 
 // The band of a sweep: points are its points 1..N in sweep order (index 0
-// is point 1).  From the highest computed level the search walks outwards
-// on each side to the first computed point whose level lies at or below the
-// peak's less dropDb, and bisects between it and the computed point before
-// it on the engine (on the logarithm of the frequency, the way the axis
-// runs, unless linearAxis) until BAND_EDGE_TOLERANCE; a frequency the engine
-// cannot compute counts as below.  Points that could not be computed are
-// passed over.  nearestPoint is judged on the axis: by the logarithm of the
-// frequency unless linearAxis.
+// is point 1).  The peak is FindPeak's.  From it the search walks outwards
+// on each side, looking at the level on the engine between every two
+// points (MIN_EDGE_SEARCH_STEPS, dips included), to the first frequency
+// whose level lies at or below the peak's less dropDb, and bisects between
+// it and the last frequency above on the engine (on the logarithm of the
+// frequency, the way the axis runs, unless linearAxis) until
+// BAND_EDGE_TOLERANCE; a frequency the engine cannot compute is passed over
+// in the walk and counts as below in the bisection.  Points that could not
+// be computed are passed over.  nearestPoint is the computed point nearest
+// the edge on the axis: by the logarithm of the frequency unless
+// linearAxis.
 void FindBand(const NetworkModel& model, ResponseWork& work, const Probe& probe, std::span<const ResponsePoint> points,
               double dropDb, bool linearAxis, Band& band);
 
@@ -98,8 +129,31 @@ void KeepSweepPoint(SweepPoints& points, const SweepStep& step);
 // The kept points as a span, for FindBand.
 std::span<const ResponsePoint> KeptPoints(const SweepPoints& points);
 
-// The level of kept points at f, interpolated between the two neighbouring
-// points that straddle it (on the logarithm of the frequency unless the
-// sweep was linear); false when f lies outside the points or next to one
-// that could not be computed.
+// The level of a computed point as a number to compare and subtract: -inf
+// for a transfer of exactly 0, whose level is LEVEL_ZERO only as a
+// sentinel.
+double TrueLevel(const ResponsePoint& point);
+
+// The level of kept points at f (TrueLevel), interpolated between the two
+// neighbouring points that straddle it (on the logarithm of the frequency
+// unless the sweep was linear), -inf next to a transfer of exactly 0; false
+// when f lies outside the points or next to one that could not be
+// computed.
 bool KeptLevelAt(const SweepPoints& points, double f, double& level);
+
+// The centre of a band with both edges, the geometric mean of their
+// frequencies, and its Q, the centre over the width; false unless both edges
+// were found.
+bool BandCentre(const Band& band, double& centre, double& q);
+
+// The index of the point nearest f on the axis (by the logarithm of the
+// frequency unless linearAxis; the first of two as near); -1 for no points.
+int16_t NearestPoint(std::span<const ResponsePoint> points, double f, bool linearAxis);
+
+// The change of phase, in degrees, from fromPhase at fromFrequency to
+// toPhase at toFrequency, unwrapped along the points of the sweep between
+// the two frequencies: each step from one phase to the next is taken the
+// shorter way round, so that a phase passing -180 goes on below it.  Points
+// without a phase (failed, or a transfer of 0) are passed over.
+double PhaseChange(std::span<const ResponsePoint> points, double fromFrequency, double fromPhase, double toFrequency,
+                   double toPhase);

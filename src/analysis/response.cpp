@@ -3,7 +3,8 @@
 //
 // With a unit current into the input node, node k sits at C(input, k) / det,
 // so H = V(output) / V(input) = C(input, output) / C(input, input): two
-// cofactors, and neither the source nor the full determinant is needed.
+// cofactors of the system (system.h), and neither the source nor the full
+// determinant is needed.
 #include "analysis/response.h"
 
 #include <cassert>
@@ -11,6 +12,7 @@
 
 #include "analysis/admittance.h"
 #include "analysis/determinant.h"
+#include "analysis/system.h"
 
 namespace {
 
@@ -90,22 +92,15 @@ ResponsePoint ResponseAt(const NetworkModel& model, double f, int16_t n, int16_t
     assert(n >= 2 && n <= MAX_NODES);
     const double omega = static_cast<double>(static_cast<long double>(TWO_PI) * f);
     const double inverseOmega = omega == 0 ? 1.0 : static_cast<double>(1.0L / omega);
-    if (model.lineRecordCount > 0) {
-        BuildLineSusceptance(model, omega, work);
-    }
-
-    // Both minors take their imaginary parts from the same matrix, which is
-    // therefore formed once.
-    FormSusceptanceMatrix(model, n, omega, inverseOmega, work);
-    const auto order = static_cast<int16_t>(n - 1);
+    // Both minors are taken from the same system, which is therefore formed
+    // once.
+    const int16_t order = FormSystem(model, n, omega, inverseOmega, work);
     // Each minor has a flag of its own, so that the outcome can say which of
     // them failed; the values depend only on whether either did.
     bool transferFlag = false;
     bool drivingFlag = false;
-    FormMinorOf(model, n, inputNode, outputNode, work);
-    const PolarValue transfer = DeterminantPolar(work, order, transferFlag);
-    FormMinorOf(model, n, inputNode, inputNode, work);
-    const PolarValue driving = DeterminantPolar(work, order, drivingFlag);
+    const PolarValue transfer = SystemMinorPolar(work, order, inputNode, outputNode, transferFlag);
+    const PolarValue driving = SystemMinorPolar(work, order, inputNode, inputNode, drivingFlag);
 
     const MinorOutcome output = OutcomeOf(transfer, transferFlag);
     const MinorOutcome input = OutcomeOf(driving, drivingFlag);

@@ -50,6 +50,8 @@ void SkipSweepPoint(Sweep& sweep) {
 // point k is known, from k = 3 on.  It is formed for the extra point N + 1
 // too, but only points 2..N - 1 report one: the first point has no left
 // neighbour, and point N's right neighbour lies beyond the stop frequency.
+// Neighbours at one and the same frequency (a sweep whose start is its
+// stop) span no frequency, so their difference says nothing of the delay.
 void AdvanceSweep(Sweep& sweep, ResponsePoint current, SweepStep& step) {
     const int16_t k = sweep.k;
     step = SweepStep{};
@@ -63,7 +65,7 @@ void AdvanceSweep(Sweep& sweep, ResponsePoint current, SweepStep& step) {
     if (k >= 2) {
         step.hasFinished = true;
         step.finished = sweep.previous;
-        step.finishedHasDelay = k >= 3 && k <= sweep.pointCount;
+        step.finishedHasDelay = k >= 3 && k <= sweep.pointCount && sweep.previousButOne.frequency != current.frequency;
     }
     sweep.previousButOne = sweep.previous;
     sweep.previous = current;

@@ -42,7 +42,7 @@ struct SweepStep {
     ResponsePoint current{};
     bool hasFinished = false;       // k >= 2
     ResponsePoint finished{};       // point k - 1
-    bool finishedHasDelay = false;  // 3 <= k <= N: points 2..N-1
+    bool finishedHasDelay = false;  // 3 <= k <= N (points 2..N-1), its neighbours at two frequencies
 };
 
 void SweepBegin(Sweep& sweep, const AnalysisParameters& parameters, int16_t usableNodes);

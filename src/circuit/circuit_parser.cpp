@@ -4,6 +4,8 @@
 // after the faulty field, where the editor will open.
 #include "circuit/circuit_parser.h"
 
+#include <optional>
+
 #include "circuit/engineering_value.h"
 
 namespace {
@@ -13,153 +15,160 @@ constexpr double MAX_VALUE_MAGNITUDE = 1E18;
 // Effective lengths are given in metres; signals travel at the speed of light.
 constexpr long double SPEED_OF_LIGHT = 3E8L;
 
-// Where one field's conversion leaves the check: the message of its fault
-// (empty when none) and whether the conversion itself succeeded, which
-// decides between "Invalid ..." and "... Out of Range".
-struct FieldOutcome {
-    std::string_view message;
-    bool conversionSucceeded = false;
+// What one field gave: its number, or the message of its fault and whether
+// the conversion itself succeeded, which decides between "Invalid ..." and
+// "... Out of Range".  No message: no fault.
+struct FieldRead {
+    double number = 0;
+    std::string_view fault;
+    bool converted = false;
 };
 
-FieldOutcome ReadNode(std::string_view& rest, int16_t& position, std::string_view missing, std::string_view invalid,
-                      int16_t& node) {
-    std::string_view field;
-    NextField(rest, field, position);
+// The field names of a node's messages.
+struct NodeTexts {
+    std::string_view missing;
+    std::string_view invalid;
+};
+constexpr NodeTexts NODE1_TEXTS{"Missing Node1", "Invalid Node1"};
+constexpr NodeTexts NODE2_TEXTS{"Missing Node2", "Invalid Node2"};
+
+FieldRead ReadNode(std::string_view& rest, int16_t& position, const NodeTexts& texts) {
+    const std::string_view field = NextField(rest, position);
     if (field.empty()) {
-        return {missing, false};
+        return {0, texts.missing, false};
     }
     int32_t number = 0;
     if (!ConvertPlainInteger(field, number)) {
-        return {invalid, false};
+        return {0, texts.invalid, false};
     }
     if (number < 0 || number > MAX_NODES) {
-        return {invalid, true};
+        return {0, texts.invalid, true};
     }
-    node = static_cast<int16_t>(number);
-    return {{}, true};
+    return {static_cast<double>(number), {}, true};
 }
 
-FieldOutcome ReadValue(std::string_view& rest, int16_t& position, double& value) {
-    std::string_view field;
-    NextField(rest, field, position);
+FieldRead ReadValue(std::string_view& rest, int16_t& position) {
+    const std::string_view field = NextField(rest, position);
     if (field.empty()) {
-        return {"Missing Value", false};
+        return {0, "Missing Value", false};
     }
-    double number = 0;
-    ValueCode code = ValueCode::Ok;
-    ReadEngineeringValue(field, number, code);
-    if (code != ValueCode::Ok) {
-        return {"Invalid Value", false};
+    const EngineeringValue read = ReadEngineeringValue(field);
+    if (read.code != ValueCode::Ok) {
+        return {0, "Invalid Value", false};
     }
-    const double magnitude = number < 0 ? -number : number;
+    const double magnitude = read.value < 0 ? -read.value : read.value;
     if (!(magnitude >= MIN_VALUE_MAGNITUDE && magnitude <= MAX_VALUE_MAGNITUDE)) {
-        return {"Invalid Value", true};
+        return {0, "Invalid Value", true};
     }
-    value = number;
-    return {{}, true};
+    return {read.value, {}, true};
 }
 
 // An empty candidate, or one that begins with a parameter letter, is
 // passed over together with the field after it, unchecked.
-FieldOutcome ReadTolerance(std::string_view& rest, int16_t& position, double& tolerance) {
-    std::string_view candidate;
-    NextField(rest, candidate, position);
+FieldRead ReadTolerance(std::string_view& rest, int16_t& position) {
+    std::string_view candidate = NextField(rest, position);
     if (candidate.empty() || candidate.front() == 'R' || candidate.front() == 'L' || candidate.front() == 'C' ||
         candidate.front() == 'Q') {
-        NextField(rest, candidate, position);
-        NextField(rest, candidate, position);
+        NextField(rest, position);
+        candidate = NextField(rest, position);
     }
-    tolerance = 0;
     if (candidate.empty()) {
-        return {{}, true};
+        return {0, {}, true};
     }
     double number = 0;
     if (ConvertPlainNumber(candidate, number) != 0) {
-        return {"Invalid Tolerance", false};
+        return {0, "Invalid Tolerance", false};
     }
-    tolerance = number;
-    return {{}, true};
+    return {number, {}, true};
 }
 
 // "Invalid Node1" becomes "Node1 Out of Range": characters 9 to 13 of the
 // text name the field.  Only a well-formed number that lies outside its
 // range is out of range; a malformed field stays invalid.
-void SetFieldMessage(const FieldOutcome& outcome, MessageText& errorMessage) {
+MessageText FieldMessage(const FieldRead& read) {
     constexpr std::string_view INVALID = "Invalid";
-    const std::string_view message = outcome.message;
-    if (message.starts_with(INVALID) && outcome.conversionSucceeded && message.size() >= 13) {
-        AssignText(errorMessage, message.substr(8, 5));
-        AppendText(errorMessage, " Out of Range");
+    MessageText message;
+    if (read.fault.starts_with(INVALID) && read.converted && read.fault.size() >= 13) {
+        AssignText(message, read.fault.substr(8, 5));
+        AppendText(message, " Out of Range");
     } else {
-        AssignText(errorMessage, message);
+        AssignText(message, read.fault);
     }
+    return message;
 }
 
-void Fail(std::string_view message, bool& errorFlag, MessageText& errorMessage) {
-    errorFlag = true;
-    AssignText(errorMessage, message);
+MessageText Message(std::string_view text) {
+    MessageText message;
+    AssignText(message, text);
+    return message;
 }
 
-// The fields after the type field of one line, in grammar order; stops at
-// the first error.  tolerance is 0 when absent.
-void ReadComponentFields(std::string_view rest, int16_t& position, bool& errorFlag, MessageText& errorMessage,
-                         int16_t& node1, int16_t& node2, double& value, double& tolerance) {
-    tolerance = 0;
-    FieldOutcome outcome = ReadNode(rest, position, "Missing Node1", "Invalid Node1", node1);
-    if (outcome.message.empty()) {
-        outcome = ReadNode(rest, position, "Missing Node2", "Invalid Node2", node2);
-    }
-    if (outcome.message.empty()) {
-        outcome = ReadValue(rest, position, value);
-    }
-    if (outcome.message.empty()) {
-        outcome = ReadTolerance(rest, position, tolerance);
-    }
-    if (!outcome.message.empty()) {
-        errorFlag = true;
-        SetFieldMessage(outcome, errorMessage);
-    }
-}
-
-// Takes the second line of a two-line component; false when there is none
-// or its type field does not begin with `letter`.
-bool FetchSecondLine(const CircuitText& text, char letter, int16_t& lineIndex, int16_t& position,
-                     std::string_view& rest) {
-    bool endOfText = false;
-    std::string_view typeField;
-    FetchNextLine(text, text.lineCount, lineIndex, position, endOfText, rest, typeField);
-    return !endOfText && !typeField.empty() && typeField.front() == letter;
-}
+bool HasFault(const MessageText& fault) { return fault.length > 0; }
 
 struct ComponentFields {
     int16_t node1 = 0;
     int16_t node2 = 0;
     double value = 0;
-    double tolerance = 0;
+    double tolerance = 0;  // 0 when absent
 };
 
-void ReadFields(std::string_view rest, int16_t& position, bool& errorFlag, MessageText& errorMessage,
-                ComponentFields& fields) {
-    ReadComponentFields(rest, position, errorFlag, errorMessage, fields.node1, fields.node2, fields.value,
-                        fields.tolerance);
+// The fields of one line, or the message of its first fault.
+struct LineFields {
+    ComponentFields fields;
+    MessageText fault;
+};
+
+// The fields after the type field of one line, in grammar order; stops at
+// the first fault.  `rest` is the caller's copy; `position` advances over
+// every field taken.
+LineFields ReadComponentFields(std::string_view rest, int16_t& position) {
+    LineFields line;
+    FieldRead read = ReadNode(rest, position, NODE1_TEXTS);
+    line.fields.node1 = static_cast<int16_t>(read.number);
+    if (read.fault.empty()) {
+        read = ReadNode(rest, position, NODE2_TEXTS);
+        line.fields.node2 = static_cast<int16_t>(read.number);
+    }
+    if (read.fault.empty()) {
+        read = ReadValue(rest, position);
+        line.fields.value = read.number;
+    }
+    if (read.fault.empty()) {
+        read = ReadTolerance(rest, position);
+        line.fields.tolerance = read.number;
+    }
+    if (!read.fault.empty()) {
+        line.fault = FieldMessage(read);
+    }
+    return line;
 }
 
+// Both lines of a two-line component, or the message of the first fault.
+struct LinePairFields {
+    ComponentFields first;
+    ComponentFields second;
+    MessageText fault;
+};
+
 // The fields of both lines of a two-line component, the second of which
-// must begin with `letter`; false (with the message) after a failure.
-bool ReadTwoLineFields(const CircuitText& text, std::string_view rest, char letter, int16_t& lineIndex,
-                       int16_t& position, ComponentFields& first, ComponentFields& second, bool& errorFlag,
-                       MessageText& errorMessage) {
-    ReadFields(rest, position, errorFlag, errorMessage, first);
-    if (errorFlag) {
-        return false;
+// must follow at once and begin with `letter`.
+LinePairFields ReadTwoLineFields(const CircuitText& text, TextPlace& place, char letter) {
+    LinePairFields pair;
+    const LineFields first = ReadComponentFields(place.rest, place.position);
+    pair.first = first.fields;
+    if (HasFault(first.fault)) {
+        pair.fault = first.fault;
+        return pair;
     }
-    std::string_view secondLine;
-    if (!FetchSecondLine(text, letter, lineIndex, position, secondLine)) {
-        Fail("Wrong Component Type", errorFlag, errorMessage);
-        return false;
+    const std::optional<std::string_view> typeField = FetchNextLine(text, text.lineCount, place);
+    if (!typeField || typeField->empty() || typeField->front() != letter) {
+        pair.fault = Message("Wrong Component Type");
+        return pair;
     }
-    ReadFields(secondLine, position, errorFlag, errorMessage, second);
-    return !errorFlag;
+    const LineFields second = ReadComponentFields(place.rest, place.position);
+    pair.second = second.fields;
+    pair.fault = second.fault;
+    return pair;
 }
 
 enum class SourceKind : uint8_t { Voltage, Current };
@@ -167,13 +176,13 @@ enum class SourceKind : uint8_t { Voltage, Current };
 // The voltage source is stamped in its Norton form: a current (A / Ro) times
 // the control voltage with Ro in parallel; the current source puts gm times
 // the control voltage into the output with Ro in parallel.
-void ParseControlledSource(SourceKind kind, const CircuitText& text, std::string_view rest, int16_t& lineIndex,
-                           int16_t& position, NetworkModel& model, bool& errorFlag, MessageText& errorMessage) {
-    ComponentFields control;
-    ComponentFields output;
-    if (!ReadTwoLineFields(text, rest, 'R', lineIndex, position, control, output, errorFlag, errorMessage)) {
-        return;
+MessageText ParseControlledSource(SourceKind kind, const CircuitText& text, TextPlace& place, NetworkModel& model) {
+    const LinePairFields pair = ReadTwoLineFields(text, place, 'R');
+    if (HasFault(pair.fault)) {
+        return pair.fault;
     }
+    const ComponentFields& control = pair.first;
+    const ComponentFields& output = pair.second;
     const double gain = control.value;
     const double outputResistance = output.value;
     const int16_t outputPlus = output.node1;
@@ -185,48 +194,46 @@ void ParseControlledSource(SourceKind kind, const CircuitText& text, std::string
                      model.conductance);
     StampControlledSource(control.node1, control.node2, outputPlus, outputMinus, model.nodeUsed,
                           static_cast<double>(transconductance), model.conductance);
+    return {};
 }
 
 enum class TwoTerminalKind : uint8_t { Resistor, Capacitor, Inductor };
 
-void ParseTwoTerminal(TwoTerminalKind kind, std::string_view rest, int16_t& position, NetworkModel& model,
-                      bool& errorFlag, MessageText& errorMessage) {
-    int16_t node1 = 0;
-    int16_t node2 = 0;
-    double value = 0;
-    double tolerance = 0;
-    ReadComponentFields(rest, position, errorFlag, errorMessage, node1, node2, value, tolerance);
-    if (errorFlag) {
-        return;
+MessageText ParseTwoTerminal(TwoTerminalKind kind, TextPlace& place, NetworkModel& model) {
+    const LineFields line = ReadComponentFields(place.rest, place.position);
+    if (HasFault(line.fault)) {
+        return line.fault;
     }
-    const double reciprocal = static_cast<double>(1.0L / value);
+    const ComponentFields& fields = line.fields;
+    const double reciprocal = static_cast<double>(1.0L / fields.value);
     switch (kind) {
         case TwoTerminalKind::Resistor:
-            StampTwoTerminal(node1, node2, model.nodeUsed, reciprocal, model.conductance);
+            StampTwoTerminal(fields.node1, fields.node2, model.nodeUsed, reciprocal, model.conductance);
             break;
         case TwoTerminalKind::Capacitor:
-            StampTwoTerminal(node1, node2, model.nodeUsed, value, model.capacitance);
+            StampTwoTerminal(fields.node1, fields.node2, model.nodeUsed, fields.value, model.capacitance);
             break;
         case TwoTerminalKind::Inductor:
-            StampTwoTerminal(node1, node2, model.nodeUsed, reciprocal, model.inverseInductance);
+            StampTwoTerminal(fields.node1, fields.node2, model.nodeUsed, reciprocal, model.inverseInductance);
             break;
     }
+    return {};
 }
 
 // Lines and stubs are not stamped here: the analysis turns each record into
 // susceptances at every frequency.  A stub's output nodes must be valid
 // numbers but join nothing, so they are not marked used.
-void ParseLineOrStub(const CircuitText& text, std::string_view typeField, std::string_view rest, int16_t& lineIndex,
-                     int16_t& position, NetworkModel& model, bool& errorFlag, MessageText& errorMessage) {
+MessageText ParseLineOrStub(const CircuitText& text, std::string_view typeField, TextPlace& place,
+                            NetworkModel& model) {
     if (model.lineRecordCount >= MAX_LINE_RECORDS) {
-        Fail("Too Many Lines or Stubs", errorFlag, errorMessage);
-        return;
+        return Message("Too Many Lines or Stubs");
     }
-    ComponentFields in;
-    ComponentFields out;
-    if (!ReadTwoLineFields(text, rest, typeField.front(), lineIndex, position, in, out, errorFlag, errorMessage)) {
-        return;
+    const LinePairFields pair = ReadTwoLineFields(text, place, typeField.front());
+    if (HasFault(pair.fault)) {
+        return pair.fault;
     }
+    const ComponentFields& in = pair.first;
+    const ComponentFields& out = pair.second;
     LineRecord record;
     record.inCentre = in.node1;
     record.inShield = in.node2;
@@ -248,84 +255,110 @@ void ParseLineOrStub(const CircuitText& text, std::string_view typeField, std::s
         model.nodeUsed[record.outCentre] = true;
         model.nodeUsed[record.outShield] = true;
     }
+    return {};
 }
 
+// How the nodes are numbered: ground, the highest node, and the message of a
+// gap in the numbering.
+struct NodeNumbering {
+    bool groundIsZero = false;
+    int16_t highestNode = 0;
+    MessageText fault;
+};
+
 // Ground is node 0 when a component uses it, the highest node otherwise;
-// either way the nodes 1 to the highest must all be in use.
-void CheckNodeNumbering(const NodeFlags& nodeUsed, int16_t& highestNode, bool& groundIsZero, bool& errorFlag,
-                        MessageText& errorMessage) {
-    groundIsZero = nodeUsed[0];
+// either way the nodes 1 to the highest must all be in use.  The highest
+// node is 0 when no node from 1 up is used.
+NodeNumbering CheckNodeNumbering(const NodeFlags& nodeUsed) {
+    NodeNumbering numbering;
+    numbering.groundIsZero = nodeUsed[0];
     for (int16_t node = MAX_NODES; node >= 1; --node) {
         if (nodeUsed[node]) {
-            highestNode = node;
+            numbering.highestNode = node;
             break;
         }
     }
     int missing = 0;
-    for (int16_t node = 1; node <= highestNode; ++node) {
+    for (int16_t node = 1; node <= numbering.highestNode; ++node) {
         if (!nodeUsed[node]) {
             ++missing;
         }
     }
     if (missing == 0) {
-        return;
+        return numbering;
     }
-    errorFlag = true;
     const char count[2] = {missing >= 10 ? static_cast<char>('0' + missing / 10) : ' ',
                            static_cast<char>('0' + missing % 10)};
-    AssignText(errorMessage, std::string_view(count, 2));
-    AppendText(errorMessage, missing == 1 ? " Node Missing" : " Nodes Missing");
+    AssignText(numbering.fault, std::string_view(count, 2));
+    AppendText(numbering.fault, missing == 1 ? " Node Missing" : " Nodes Missing");
+    return numbering;
 }
+
+// The component of one line (or line pair) by its type field's first
+// character (upper case only): a flat dispatcher.
+MessageText ParseComponent(const CircuitText& text, std::string_view typeField, TextPlace& place, NetworkModel& model) {
+    switch (typeField.front()) {
+        case 'R': return ParseTwoTerminal(TwoTerminalKind::Resistor, place, model);
+        case 'L': return ParseTwoTerminal(TwoTerminalKind::Inductor, place, model);
+        case 'C': return ParseTwoTerminal(TwoTerminalKind::Capacitor, place, model);
+        case 'V': return ParseControlledSource(SourceKind::Voltage, text, place, model);
+        case 'I': return ParseControlledSource(SourceKind::Current, text, place, model);
+        case 'T':
+        case 'O':
+        case 'S': return ParseLineOrStub(text, typeField, place, model);
+        default: return Message("Unknown Component Type");
+    }
+}
+
+bool IsComponentLetter(char letter) { return std::string_view("RLCVITOS").find(letter) != std::string_view::npos; }
 
 }  // namespace
 
-// A flat dispatcher over the component kind, by the type field's first
-// character (upper case only).
-void ParseCircuit(CircuitText& text, NetworkModel& model, bool& errorFlag, MessageText& errorMessage) {
-    errorFlag = false;
-    errorMessage.length = 0;
-    int16_t lineIndex = 0;
-    int16_t position = 1;
-    while (lineIndex < text.lineCount && lineIndex < MAX_LINES && !errorFlag) {
-        bool endOfText = false;
-        std::string_view rest;
-        std::string_view typeField;
-        FetchNextLine(text, text.lineCount, lineIndex, position, endOfText, rest, typeField);
-        if (typeField.empty()) {
+CheckResult ParseCircuit(CircuitText& text, NetworkModel& model) {
+    CheckResult result;
+    TextPlace place;
+    MessageText fault;
+    while (!HasFault(fault) && place.lineIndex < text.lineCount && place.lineIndex < MAX_LINES) {
+        const std::optional<std::string_view> typeField = FetchNextLine(text, text.lineCount, place);
+        if (!typeField || typeField->empty()) {
             continue;
         }
-        switch (typeField.front()) {
-            case 'R':
-                ParseTwoTerminal(TwoTerminalKind::Resistor, rest, position, model, errorFlag, errorMessage);
-                break;
-            case 'L':
-                ParseTwoTerminal(TwoTerminalKind::Inductor, rest, position, model, errorFlag, errorMessage);
-                break;
-            case 'C':
-                ParseTwoTerminal(TwoTerminalKind::Capacitor, rest, position, model, errorFlag, errorMessage);
-                break;
-            case 'V':
-                ParseControlledSource(SourceKind::Voltage, text, rest, lineIndex, position, model, errorFlag,
-                                      errorMessage);
-                break;
-            case 'I':
-                ParseControlledSource(SourceKind::Current, text, rest, lineIndex, position, model, errorFlag,
-                                      errorMessage);
-                break;
-            case 'T':
-            case 'O':
-            case 'S':
-                ParseLineOrStub(text, typeField, rest, lineIndex, position, model, errorFlag, errorMessage);
-                break;
-            default: Fail("Unknown Component Type", errorFlag, errorMessage); break;
+        fault = ParseComponent(text, *typeField, place, model);
+    }
+    if (!HasFault(fault)) {
+        const NodeNumbering numbering = CheckNodeNumbering(model.nodeUsed);
+        model.groundIsZero = numbering.groundIsZero;
+        model.highestNode = numbering.highestNode;
+        fault = numbering.fault;
+    }
+    if (!HasFault(fault)) {
+        return result;
+    }
+    result.status = CheckStatus::Failed;
+    result.message = fault;
+    result.line = place.lineIndex;
+    result.position = place.position;
+    text.cursorLine = place.lineIndex;
+    text.cursorColumn = place.position;
+    return result;
+}
+
+// Every component line, the second line of a pair too, has its value in
+// the third field after the type field.
+CodedValue FindCodedValue(const CircuitText& text, int16_t fromLine) {
+    TextPlace place;
+    place.lineIndex = static_cast<int16_t>(fromLine - 1);
+    while (const std::optional<std::string_view> typeField = FetchNextLine(text, text.lineCount, place)) {
+        if (typeField->empty() || !IsComponentLetter(typeField->front())) {
+            continue;
+        }
+        NextField(place.rest, place.position);
+        NextField(place.rest, place.position);
+        const std::string_view field = NextField(place.rest, place.position);
+        if (ResistorCodeLength(field) > 0) {
+            const auto column = static_cast<int16_t>(place.position - static_cast<int16_t>(field.size()));
+            return {place.lineIndex, column, field};
         }
     }
-    if (!errorFlag) {
-        CheckNodeNumbering(model.nodeUsed, model.highestNode, model.groundIsZero, errorFlag, errorMessage);
-    }
-    if (!errorFlag) {
-        return;
-    }
-    text.cursorLine = lineIndex;
-    text.cursorColumn = position;
+    return {};
 }

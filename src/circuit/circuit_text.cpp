@@ -48,30 +48,30 @@ void ClearCircuitText(CircuitText& text) {
 
 // A second comma right after the separator, or an apostrophe, ends the field
 // before it begins: the field is empty and the character stays in `rest`.
-void NextField(std::string_view& rest, std::string_view& field, int16_t& position) {
+std::string_view NextField(std::string_view& rest, int16_t& position) {
     SkipSeparators(rest, position);
     std::size_t i = 0;
     while (i < rest.size() && !EndsField(rest[i])) {
         ++i;
     }
-    field = rest.substr(0, i);
+    const std::string_view field = rest.substr(0, i);
     RemoveFront(rest, i, position);
+    return field;
 }
 
 // A leading field is taken for a line number by its first character alone,
 // and only one such field is skipped.
-void FetchNextLine(const CircuitText& text, int16_t count, int16_t& lineIndex, int16_t& position, bool& endOfText,
-                   std::string_view& rest, std::string_view& typeField) {
+std::optional<std::string_view> FetchNextLine(const CircuitText& text, int16_t count, TextPlace& place) {
     // The table holds MAX_LINES lines whatever count claims.
-    if (lineIndex >= count || lineIndex >= MAX_LINES) {
-        endOfText = true;
-        return;
+    if (place.lineIndex >= count || place.lineIndex >= MAX_LINES) {
+        return std::nullopt;
     }
-    lineIndex = static_cast<int16_t>(lineIndex + 1);
-    position = 1;
-    rest = TextView(text.lines[lineIndex]);
-    NextField(rest, typeField, position);
+    place.lineIndex = static_cast<int16_t>(place.lineIndex + 1);
+    place.position = 1;
+    place.rest = TextView(text.lines[place.lineIndex]);
+    std::string_view typeField = NextField(place.rest, place.position);
     if (!typeField.empty() && IsDigit(typeField.front())) {
-        NextField(rest, typeField, position);
+        typeField = NextField(place.rest, place.position);
     }
+    return typeField;
 }

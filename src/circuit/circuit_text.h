@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "circuit/fixed_text.h"
@@ -27,13 +28,22 @@ struct CircuitText {
 
 void ClearCircuitText(CircuitText& text);
 
-// `rest` is a view into the caller's line; each step removes characters from
-// its front and adds their number to `position` (a column, from 1).
-void NextField(std::string_view& rest, std::string_view& field, int16_t& position);
+// Where reading has got to in the text: the line being read (from 1; 0
+// before the first), what is left of it (a view into the text's line), and
+// position, the column of the first character not yet taken.
+struct TextPlace {
+    int16_t lineIndex = 0;
+    int16_t position = 1;
+    std::string_view rest;
+};
 
-// Advances lineIndex to the next line of text (count is the line count),
-// restarts position at 1 and takes the line's type field, skipping one
-// leading field whose first character is a digit (a line number).  At the end
-// of the text only endOfText is set.
-void FetchNextLine(const CircuitText& text, int16_t count, int16_t& lineIndex, int16_t& position, bool& endOfText,
-                   std::string_view& rest, std::string_view& typeField);
+// Removes the separators and the next field from the front of `rest`,
+// adding the number of characters removed to `position`, and returns the
+// field (empty when there is none).
+std::string_view NextField(std::string_view& rest, int16_t& position);
+
+// Advances `place` to the next line of text (count is the line count): the
+// position restarts at 1, and the line's type field is taken, skipping one
+// leading field whose first character is a digit (a line number).  Returns
+// the type field; at the end of the text nothing, and `place` is unchanged.
+std::optional<std::string_view> FetchNextLine(const CircuitText& text, int16_t count, TextPlace& place);

@@ -45,6 +45,8 @@ enum class Conversion : uint8_t { Ok, Overflow };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 std::size_t SkipDigits(std::string_view text, std::size_t i) {
     while (i < text.size() && IsDigit(text[i])) {
         ++i;
@@ -158,30 +160,6 @@ Conversion ConvertScan(const NumberScan& scan, double& value) {
     return Conversion::Ok;
 }
 
-// Multiplier of a suffix letter as a power of ten; false for no suffix.
-// Only m and M differ by case.
-bool SuffixPower(char letter, int& power) {
-    switch (letter) {
-        case 'f':
-        case 'F': power = -15; return true;
-        case 'p':
-        case 'P': power = -12; return true;
-        case 'n':
-        case 'N': power = -9; return true;
-        case 'u':
-        case 'U': power = -6; return true;
-        case 'm': power = -3; return true;
-        case 'k':
-        case 'K': power = 3; return true;
-        case 'M': power = 6; return true;
-        case 'g':
-        case 'G': power = 9; return true;
-        case 't':
-        case 'T': power = 12; return true;
-        default: return false;
-    }
-}
-
 // Powers of ten up to 1E15 are exact in extended precision, so dividing by
 // one (rather than multiplying by an inexact reciprocal) rounds only once.
 bool ApplySuffix(double& value, int power) {
@@ -273,39 +251,64 @@ bool ConvertPlainInteger(std::string_view text, int32_t& value) {
     return true;
 }
 
+// Only m and M differ by case.
+const EngineeringSuffix* FindSuffix(char letter) {
+    for (const EngineeringSuffix& suffix : ENGINEERING_SUFFIXES) {
+        const bool caseMatters = UpperCase(suffix.letter) == 'M';
+        if (caseMatters ? letter == suffix.letter : UpperCase(letter) == UpperCase(suffix.letter)) {
+            return &suffix;
+        }
+    }
+    return nullptr;
+}
+
 // Positions below are counted from 0: `stop` is the character at which the
 // plain conversion of the whole text stopped.
-void ReadEngineeringValue(std::string_view text, double& value, ValueCode& code) {
+EngineeringValue ReadEngineeringValue(std::string_view text) {
+    EngineeringValue read;
     const NumberScan scan = ScanNumber(text);
     if (scan.stop >= text.size() && scan.complete) {
-        code = ConvertScan(scan, value) == Conversion::Ok ? ValueCode::Ok : ValueCode::BadSuffix;
-        return;
+        read.code = ConvertScan(scan, read.value) == Conversion::Ok ? ValueCode::Ok : ValueCode::BadSuffix;
+        return read;
     }
     std::size_t stop = scan.stop;
     if (stop == 0) {
-        code = ValueCode::NoNumber;
-        return;
+        read.code = ValueCode::NoNumber;
+        return read;
     }
     // A point right in front of the suffix letter is not part of the number.
     if (text[stop - 1] == '.') {
         --stop;
     }
-    if (!ConvertPrefix(text.substr(0, stop), value)) {
-        code = ValueCode::BadSuffix;
-        return;
+    if (!ConvertPrefix(text.substr(0, stop), read.value)) {
+        read.code = ValueCode::BadSuffix;
+        return read;
     }
     std::size_t letterAt = stop;
     if (letterAt < text.size() && text[letterAt] == '.') {
         ++letterAt;
         if (letterAt >= text.size()) {
-            code = ValueCode::Ok;  // the text ended with the point: no multiplier
-            return;
+            return read;  // the text ended with the point: no multiplier
         }
     }
-    int power = 0;
-    if (letterAt >= text.size() || !SuffixPower(text[letterAt], power)) {
-        code = ValueCode::BadSuffix;
-        return;
+    const EngineeringSuffix* suffix = letterAt < text.size() ? FindSuffix(text[letterAt]) : nullptr;
+    if (suffix == nullptr) {
+        read.code = ValueCode::BadSuffix;
+        return read;
     }
-    code = ApplySuffix(value, power) ? ValueCode::Ok : ValueCode::BadSuffix;
+    read.code = ApplySuffix(read.value, suffix->power) ? ValueCode::Ok : ValueCode::BadSuffix;
+    return read;
+}
+
+std::size_t ResistorCodeLength(std::string_view text) {
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        ++i;
+    }
+    const std::size_t digitsEnd = SkipDigits(text, i);
+    if (digitsEnd == i || digitsEnd + 1 >= text.size() || FindSuffix(text[digitsEnd]) == nullptr ||
+        !IsDigit(text[digitsEnd + 1])) {
+        return 0;
+    }
+    return digitsEnd + 1;
 }

@@ -5,7 +5,7 @@
 #include "circuit/node_connection.h"
 
 #include <array>
-#include <string>
+#include <optional>
 #include <string_view>
 
 #include "circuit/engineering_value.h"
@@ -34,74 +34,53 @@ struct FirstUse {
     std::array<int16_t, MAX_NODES + 1> column{};
 };
 
-// The two node fields at the front of `rest`, noting their first use.
-void ReadNodes(std::string_view rest, int16_t position, int16_t lineIndex, FirstUse& uses, int16_t& node1,
-               int16_t& node2) {
-    int16_t* nodes[] = {&node1, &node2};
-    for (int16_t* node : nodes) {
-        std::string_view field;
-        NextField(rest, field, position);
-        int32_t number = 0;
-        const bool valid = ConvertPlainInteger(field, number) && number >= 0 && number <= MAX_NODES;
-        *node = valid ? static_cast<int16_t>(number) : int16_t{0};
-        if (uses.line[*node] == 0) {
-            uses.line[*node] = lineIndex;
-            uses.column[*node] = position;
-        }
-    }
-}
-
-struct SecondLine {
-    std::string_view rest;
-    int16_t position = 1;
+struct NodePair {
+    int16_t first = 0;
+    int16_t second = 0;
 };
 
-bool FetchSecond(const CircuitText& text, int16_t& lineIndex, SecondLine& second) {
-    bool endOfText = false;
-    std::string_view typeField;
-    FetchNextLine(text, text.lineCount, lineIndex, second.position, endOfText, second.rest, typeField);
-    return !endOfText;
+// The two node fields at the front of the line `place` has reached, noting
+// their first use.
+NodePair ReadNodes(TextPlace place, FirstUse& uses) {
+    std::array<int16_t, 2> nodes{};
+    for (int16_t& node : nodes) {
+        const std::string_view field = NextField(place.rest, place.position);
+        int32_t number = 0;
+        const bool valid = ConvertPlainInteger(field, number) && number >= 0 && number <= MAX_NODES;
+        node = valid ? static_cast<int16_t>(number) : int16_t{0};
+        if (uses.line[node] == 0) {
+            uses.line[node] = place.lineIndex;
+            uses.column[node] = place.position;
+        }
+    }
+    return {nodes[0], nodes[1]};
 }
 
 // Reads every component and joins the nodes it carries current between.
 void JoinComponents(const CircuitText& text, NodeGroups& groups, FirstUse& uses) {
-    int16_t lineIndex = 0;
-    while (true) {
-        bool endOfText = false;
-        int16_t position = 1;
-        std::string_view rest;
-        std::string_view typeField;
-        FetchNextLine(text, text.lineCount, lineIndex, position, endOfText, rest, typeField);
-        if (endOfText) return;
-        if (typeField.empty()) continue;
-        const int16_t firstLine = lineIndex;
-        int16_t a = 0;
-        int16_t b = 0;
-        ReadNodes(rest, position, firstLine, uses, a, b);
-        const char kind = typeField.front();
+    TextPlace place;
+    while (const std::optional<std::string_view> typeField = FetchNextLine(text, text.lineCount, place)) {
+        if (typeField->empty()) continue;
+        const NodePair first = ReadNodes(place, uses);
+        const char kind = typeField->front();
         if (kind == 'R' || kind == 'L' || kind == 'C') {
-            Join(groups, a, b);
+            Join(groups, first.first, first.second);
             continue;
         }
-        SecondLine second;
-        if (!FetchSecond(text, lineIndex, second)) return;
+        if (!FetchNextLine(text, text.lineCount, place)) return;
         if (kind == 'V' || kind == 'I') {
-            // a and b only sense a voltage; the output resistance carries
-            // the current.
-            int16_t outPlus = 0;
-            int16_t outMinus = 0;
-            ReadNodes(second.rest, second.position, lineIndex, uses, outPlus, outMinus);
-            Join(groups, outPlus, outMinus);
+            // The first line's nodes only sense a voltage; the output
+            // resistance carries the current.
+            const NodePair output = ReadNodes(place, uses);
+            Join(groups, output.first, output.second);
         } else if (kind == 'T') {
-            int16_t outCentre = 0;
-            int16_t outShield = 0;
-            ReadNodes(second.rest, second.position, lineIndex, uses, outCentre, outShield);
-            Join(groups, a, b);
-            Join(groups, a, outCentre);
-            Join(groups, a, outShield);
+            const NodePair output = ReadNodes(place, uses);
+            Join(groups, first.first, first.second);
+            Join(groups, first.first, output.first);
+            Join(groups, first.first, output.second);
         } else {
             // A stub: its second line's nodes take no part in the circuit.
-            Join(groups, a, b);
+            Join(groups, first.first, first.second);
         }
     }
 }
@@ -129,6 +108,12 @@ UnconnectedNode FindUnconnectedNode(const CircuitText& text, int16_t highestNode
     return {};
 }
 
-void UnconnectedNodeMessage(int16_t node, MessageText& message) {
-    AssignText(message, "Node " + std::to_string(node) + " Not Connected to Ground");
+MessageText UnconnectedNodeMessage(int16_t node) {
+    // Nodes run to MAX_NODES: two digits at most.
+    const char digits[2] = {static_cast<char>('0' + node / 10), static_cast<char>('0' + node % 10)};
+    MessageText message;
+    AssignText(message, "Node ");
+    AppendText(message, node >= 10 ? std::string_view(digits, 2) : std::string_view(digits + 1, 1));
+    AppendText(message, " Not Connected to Ground");
+    return message;
 }

@@ -29,5 +29,5 @@ struct UnconnectedNode {
 // node count).
 UnconnectedNode FindUnconnectedNode(const CircuitText& text, int16_t highestNode, bool groundIsZero, int16_t inputNode);
 
-// "Node N Not Connected to Ground".
-void UnconnectedNodeMessage(int16_t node, MessageText& message);
+// "Node N Not Connected to Ground", for a node from 1 to MAX_NODES.
+MessageText UnconnectedNodeMessage(int16_t node);

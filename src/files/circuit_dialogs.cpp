@@ -12,16 +12,27 @@ namespace {
 
 constexpr std::string_view READING_NOTE = "Reading File - Please Wait";
 
-// The keys typed up to and including the Escape that stopped a read: they
-// were typed while the file was read, for no screen.
-void TakeThroughEscape(Console& console) {
-    while (console.keyCount > 0) {
-        const RawKey key = ConsoleReadKey(console);
-        if (key.ch == KEY_ESCAPE && key.scan == 0) return;
-    }
-}
-
 constexpr std::string_view CIRCUIT_PATTERN = "*.CKT";
+
+// The file read step by step with an eye on the keys, "Reading File -
+// Please Wait" on row 25 meanwhile: an Escape typed during the read stops
+// it (false), changing nothing.
+bool ReadWatched(Console& console, std::string_view path, CircuitText& text, CircuitReadReport& report,
+                 FileResult& loaded) {
+    ShowNote(console, READING_NOTE);
+    ConsolePresent(console);
+    CircuitRead read;
+    loaded = BeginCircuitRead(read, path);
+    bool stopped = false;
+    while (!FileFailed(loaded) && !stopped && StepCircuitRead(read)) stopped = ConsoleEscapeWaiting(console);
+    if (stopped) {
+        AbandonCircuitRead(read);
+    } else if (!FileFailed(loaded)) {
+        loaded = EndCircuitRead(read, text, report);
+    }
+    ShowNote(console, "");
+    return !stopped;
+}
 
 // The write, its failure shown; true when the file was written.
 bool Saved(Console& console, std::string_view path, const CircuitText& text) {
@@ -32,17 +43,13 @@ bool Saved(Console& console, std::string_view path, const CircuitText& text) {
 
 }  // namespace
 
-void LoadCircuitDialog(Console& console, std::string& fileName, CircuitText& text, KeyCode& key) {
+DialogOutcome LoadCircuitDialog(Console& console, std::string& fileName, CircuitText& text) {
     NameField field;
-    if (!OpenNameDialog(console, "DISC FILE LOAD", CIRCUIT_PATTERN, field, "")) {
-        key = KEY_ESCAPE;
-        return;
-    }
+    if (!OpenNameDialog(console, "DISC FILE LOAD", CIRCUIT_PATTERN, field, "")) return DialogOutcome::GaveUp;
     std::string name;
     std::string path;
     for (;;) {
-        key = EditName(console, field);
-        if (key == KEY_ESCAPE) return;
+        if (EditName(console, field) == KEY_ESCAPE) return DialogOutcome::GaveUp;
         CompleteName(console, field, CIRCUIT_EXTENSION);
         name = HostName(field);
         const FileResult found = FindNamedFile(FileOperation::Load, name, path);
@@ -53,36 +60,29 @@ void LoadCircuitDialog(Console& console, std::string& fileName, CircuitText& tex
     // name goes, since the circuit is no longer known to match any file.  A
     // read stopped with Escape (a huge file takes seconds) changes nothing.
     CircuitReadReport report;
-    ShowNote(console, READING_NOTE);
-    ConsolePresent(console);
-    bool stopped = false;
-    const FileResult loaded = LoadCircuitFileWatched(console, path, text, report, stopped);
-    ShowNote(console, "");
-    if (stopped) {
-        TakeThroughEscape(console);
-        key = KEY_ESCAPE;
-        return;
+    FileResult loaded;
+    if (!ReadWatched(console, path, text, report, loaded)) {
+        // The keys up to the Escape were typed while the file was read.
+        TakeKeysThroughEscape(console);
+        return DialogOutcome::GaveUp;
     }
     if (FileFailed(loaded)) {
         ShowError(console, loaded.text);
         fileName.clear();
-        return;
+        return DialogOutcome::ReadFailed;
     }
     fileName = name;
     ShowReadWarnings(console, report);
+    return DialogOutcome::Done;
 }
 
-void SaveCircuitDialog(Console& console, std::string& fileName, const CircuitText& text, KeyCode& key) {
+DialogOutcome SaveCircuitDialog(Console& console, std::string& fileName, const CircuitText& text) {
     NameField field;
-    if (!OpenNameDialog(console, "DISC FILE SAVE", CIRCUIT_PATTERN, field, fileName)) {
-        key = KEY_ESCAPE;
-        return;
-    }
+    if (!OpenNameDialog(console, "DISC FILE SAVE", CIRCUIT_PATTERN, field, fileName)) return DialogOutcome::GaveUp;
     std::string name;
     bool failed = false;
     do {
-        key = EditName(console, field);
-        if (key == KEY_ESCAPE) break;
+        if (EditName(console, field) == KEY_ESCAPE) return DialogOutcome::GaveUp;
         CompleteName(console, field, CIRCUIT_EXTENSION);
         name = HostName(field);
         std::string path;
@@ -91,19 +91,16 @@ void SaveCircuitDialog(Console& console, std::string& fileName, const CircuitTex
             failed = !Saved(console, name, text);
         } else if (!FileFailed(found)) {
             const ReplaceAnswer answer = AskReplace(console, field);
-            if (answer == ReplaceAnswer::Escape) {
-                key = KEY_ESCAPE;
-                break;
-            }
+            if (answer == ReplaceAnswer::Escape) return DialogOutcome::GaveUp;
             failed = answer == ReplaceAnswer::No || !Saved(console, path, text);
             if (failed) RedrawNameRow(console, field);
-            key = KEY_ENTER;
         } else {
             failed = true;
             ShowError(console, found.text);
         }
     } while (failed);
-    if (key == KEY_ENTER) fileName = name;
+    fileName = name;
+    return DialogOutcome::Done;
 }
 
 // ShowError leaves the key that dismisses a message unread, so the key is

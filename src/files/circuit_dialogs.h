@@ -6,17 +6,19 @@
 
 #include "circuit/circuit_text.h"
 #include "files/circuit_file.h"
+#include "files/name_field.h"
 #include "platform/console/keys.h"
 #include "platform/console/screen.h"
 
-// key 27: left without choosing a file, or the listing failed; nothing
-// changed.  key 13: a file was found and read; a failed read leaves the
-// text as it was and empties fileName.  What the load left out is told once.
-void LoadCircuitDialog(Console& console, std::string& fileName, CircuitText& text, KeyCode& key);
+// GaveUp: left without choosing a file, or the listing failed; nothing
+// changed.  Done: the file was read into the text, fileName is its name.
+// ReadFailed: the file was found and could not be read; the text is as it
+// was and fileName empty.  What the load left out is told once.
+DialogOutcome LoadCircuitDialog(Console& console, std::string& fileName, CircuitText& text);
 
-// key 13 after a successful save, fileName then the name used; key 27 when
+// Done after a successful save, fileName then the name used; GaveUp when
 // nothing was saved (fileName unchanged).  The text is never changed.
-void SaveCircuitDialog(Console& console, std::string& fileName, const CircuitText& text, KeyCode& key);
+DialogOutcome SaveCircuitDialog(Console& console, std::string& fileName, const CircuitText& text);
 
 // "Warning: File has more than 100 Lines; Saving it will Drop the Rest" and
 // "Warning: Lines longer than 79 Characters were Cut", each once, with

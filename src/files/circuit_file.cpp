@@ -22,52 +22,50 @@ constexpr char CARRIAGE_RETURN = 13;
 constexpr char CTRL_Z = 26;
 constexpr int16_t TAB_WIDTH = 8;
 constexpr std::size_t READ_BLOCK = 64 * 1024;
-// A watched read looks for an Escape after this many blocks (1 MiB).
-constexpr int BLOCKS_PER_LOOK = 16;
+// A step of a read takes this many blocks (1 MiB) at most.
+constexpr int BLOCKS_PER_STEP = 16;
 
-// The file read a block at a time; `at` to `end` is what is left of the
-// block.  Once a read fails or the file ends, `atEnd` stays set.  The block
-// is too large for the stack of a screen, so it lives on the heap for the
-// one read.
-struct BlockReader {
-    HostFile file{};
-    std::vector<char> block = std::vector<char>(READ_BLOCK);
-    std::size_t at = 0;
-    std::size_t end = 0;
-    bool atEnd = false;
-    int16_t ioCode = IO_OK;
-    std::size_t remaining = SIZE_MAX;  // bytes still to be read
-    Console* watch = nullptr;          // a screen whose Escape stops the read
-    int blocksRead = 0;
-    bool stopped = false;  // an Escape on `watch` ended the read
-};
+// What the read can look at next: a byte, the end of the file (or a failed
+// read), or nothing before the next step.
+enum class Look : uint8_t { Byte, End, Pause };
 
-// True while there is a byte to look at.
-bool Fill(BlockReader& reader) {
-    if (reader.at < reader.end) return true;
-    if (reader.atEnd) return false;
-    if (reader.watch != nullptr && ++reader.blocksRead % BLOCKS_PER_LOOK == 0 && ConsoleEscapeWaiting(*reader.watch)) {
-        reader.stopped = true;
-        reader.atEnd = true;
-        reader.end = 0;
-        return false;
-    }
+Look Fill(CircuitRead& read) {
+    if (read.at < read.end) return Look::Byte;
+    if (read.atEnd) return Look::End;
+    if (read.blocksLeft == 0) return Look::Pause;
+    --read.blocksLeft;
     std::size_t count = 0;
-    const std::size_t wanted = std::min(reader.block.size(), reader.remaining);
-    reader.ioCode = wanted == 0 ? IO_OK : HostRead(reader.file, reader.block.data(), wanted, count);
-    reader.remaining -= count;
-    reader.at = 0;
-    reader.end = count;
-    if (reader.ioCode != IO_OK || count == 0) {
-        reader.atEnd = true;
-        reader.end = 0;
-        return false;
+    const std::size_t wanted = std::min(read.block.size(), read.remaining);
+    read.ioCode = wanted == 0 ? IO_OK : HostRead(read.file, read.block.data(), wanted, count);
+    read.remaining -= count;
+    read.at = 0;
+    read.end = count;
+    if (read.ioCode != IO_OK || count == 0) {
+        read.atEnd = true;
+        read.end = 0;
+        return Look::End;
     }
-    return true;
+    return Look::Byte;
 }
 
-// The end of the file, or a Ctrl-Z where a line is expected.
-bool AtFileEnd(BlockReader& reader) { return !Fill(reader) || reader.block[reader.at] == CTRL_Z; }
+// As Fill, with the LF of a CR LF line end passed over first.
+Look Peek(CircuitRead& read) {
+    Look look = Fill(read);
+    if (look == Look::Byte && read.lineFeedDue) {
+        read.lineFeedDue = false;
+        if (read.block[read.at] == LINE_FEED) {
+            ++read.at;
+            look = Fill(read);
+        }
+    }
+    return look;
+}
+
+// Where a line is expected: the end of the file, or a Ctrl-Z, is the end.
+Look LineStart(CircuitRead& read) {
+    const Look look = Peek(read);
+    return look == Look::Byte && read.block[read.at] == CTRL_Z ? Look::End : look;
+}
 
 // The first of CR, LF or Ctrl-Z in [from, to), or `to`.  memchr is far
 // quicker than a loop over a gigabyte of one long line.
@@ -80,27 +78,29 @@ const char* FindLineStop(const char* from, const char* to) {
     return stop;
 }
 
-// The first 79 characters of the line; the rest of it is passed over and its
-// line end taken.  A Ctrl-Z stays unread so that the end test sees it.
-// `cut` tells whether characters were passed over.
-void ReadLine(BlockReader& reader, std::string& line, bool& cut) {
-    line.clear();
-    cut = false;
-    while (Fill(reader)) {
-        const char* from = reader.block.data() + reader.at;
-        const char* to = reader.block.data() + reader.end;
+// Goes on with the line being read: its first 79 characters are kept, the
+// rest of it is passed over and its line end taken (a CR's LF when the next
+// line is looked for).  A Ctrl-Z stays unread so that the end test sees it.
+// False when the step's blocks were spent first.
+bool ContinueLine(CircuitRead& read) {
+    for (;;) {
+        const Look look = Peek(read);
+        if (look == Look::Pause) return false;
+        if (look == Look::End) return true;
+        const char* from = read.block.data() + read.at;
+        const char* to = read.block.data() + read.end;
         const char* stop = FindLineStop(from, to);
-        const std::size_t room = static_cast<std::size_t>(MAX_LINE_LENGTH) - line.size();
+        const std::size_t room = static_cast<std::size_t>(MAX_LINE_LENGTH) - read.line.size();
         const auto run = static_cast<std::size_t>(stop - from);
-        line.append(from, std::min(run, room));
-        if (run > room) cut = true;
-        reader.at += run;
+        read.line.append(from, std::min(run, room));
+        if (run > room) read.lineCut = true;
+        read.at += run;
         if (stop == to) continue;
         const char c = *stop;
-        if (c == CTRL_Z) return;
-        ++reader.at;
-        if (c == CARRIAGE_RETURN && Fill(reader) && reader.block[reader.at] == LINE_FEED) ++reader.at;
-        return;
+        if (c == CTRL_Z) return true;
+        ++read.at;
+        read.lineFeedDue = c == CARRIAGE_RETURN;
+        return true;
     }
 }
 
@@ -130,77 +130,92 @@ CircuitLine ExpandTabs(std::string_view line, bool& cut) {
     return result;
 }
 
-// The lines of the file into `text`; on failure those read up to it are
-// left there.
-FileResult ReadCircuitFile(std::string_view name, bool stream, CircuitText& text, CircuitReadReport& report,
-                           Console* watch, bool& stopped) {
-    report = CircuitReadReport{};
-    text.lineCount = 0;
-    stopped = false;
-    BlockReader reader;
-    reader.watch = watch;
-    if (stream) reader.remaining = STREAM_READ_LIMIT;
-    int16_t ioCode = stream ? HostOpenStream(reader.file, name) : HostOpenRead(reader.file, name);
-    if (ioCode != IO_OK) return FileFailure(FileOperation::Load, FileOutcome::OpenFailed, DOS_OK, ioCode);
-    std::string line;
-    line.reserve(static_cast<std::size_t>(MAX_LINE_LENGTH));
-    while (text.lineCount < MAX_LINES && !AtFileEnd(reader)) {
-        bool cut = false;
-        ReadLine(reader, line, cut);
-        if (reader.ioCode != IO_OK) break;
-        ++text.lineCount;
-        bool expansionCut = false;
-        text.lines[static_cast<std::size_t>(text.lineCount)] = ExpandTabs(line, expansionCut);
-        if (cut || expansionCut) NoteCut(report, text.lineCount);
+// A line read whole goes into the read's own text.
+void StoreLine(CircuitRead& read) {
+    ++read.text.lineCount;
+    bool expansionCut = false;
+    read.text.lines[static_cast<std::size_t>(read.text.lineCount)] = ExpandTabs(read.line, expansionCut);
+    if (read.lineCut || expansionCut) NoteCut(read.report, read.text.lineCount);
+}
+
+FileResult BeginRead(CircuitRead& read, std::string_view name, bool stream) {
+    read = CircuitRead{};
+    read.block.resize(READ_BLOCK);
+    read.line.reserve(static_cast<std::size_t>(MAX_LINE_LENGTH));
+    if (stream) read.remaining = STREAM_READ_LIMIT;
+    const int16_t ioCode = stream ? HostOpenStream(read.file, name) : HostOpenRead(read.file, name);
+    if (ioCode != IO_OK) {
+        read.done = true;
+        return FileFailure(FileOperation::Load, FileOutcome::OpenFailed, DOS_OK, ioCode);
     }
-    if (text.lineCount == MAX_LINES) report.moreThanMaxLines = !AtFileEnd(reader);
-    if (reader.stopped) {
-        stopped = true;
-        HostClose(reader.file);
-        return FileResult{};
-    }
-    if (reader.ioCode != IO_OK) {
-        HostClose(reader.file);
-        return FileFailure(FileOperation::Load, FileOutcome::ReadFailed, DOS_OK, reader.ioCode);
-    }
-    ioCode = HostClose(reader.file);
-    if (ioCode != IO_OK) return FileFailure(FileOperation::Load, FileOutcome::CloseFailed, DOS_OK, ioCode);
     return FileResult{};
 }
 
-}  // namespace
-
-namespace {
-
-FileResult LoadInto(std::string_view name, bool stream, CircuitText& text, CircuitReadReport& report,
-                    Console* watch = nullptr, bool* stoppedByEscape = nullptr) {
-    // The file goes into a text of its own first, so that a failure part way
-    // (or a stop) has touched nothing the user typed.
-    CircuitText loaded;
-    bool stopped = false;
-    const FileResult result = ReadCircuitFile(name, stream, loaded, report, watch, stopped);
-    if (stoppedByEscape != nullptr) *stoppedByEscape = stopped;
-    if (FileFailed(result) || stopped) {
-        report = CircuitReadReport{};
-        return result;
-    }
-    text = loaded;
-    return result;
+// The file goes into a text of its own first, so that a failure part way
+// has touched nothing the user typed.
+FileResult LoadWhole(std::string_view name, bool stream, CircuitText& text, CircuitReadReport& report) {
+    report = CircuitReadReport{};
+    CircuitRead read;
+    const FileResult opened = BeginRead(read, name, stream);
+    if (FileFailed(opened)) return opened;
+    while (StepCircuitRead(read)) {}
+    return EndCircuitRead(read, text, report);
 }
 
 }  // namespace
+
+FileResult BeginCircuitRead(CircuitRead& read, std::string_view name) { return BeginRead(read, name, false); }
+
+bool StepCircuitRead(CircuitRead& read) {
+    read.blocksLeft = BLOCKS_PER_STEP;
+    while (!read.done) {
+        if (!read.inLine) {
+            const Look start = LineStart(read);
+            if (start == Look::Pause) return true;
+            if (read.text.lineCount == MAX_LINES) read.report.moreThanMaxLines = start == Look::Byte;
+            if (start == Look::End || read.text.lineCount == MAX_LINES) {
+                read.done = true;
+                break;
+            }
+            read.line.clear();
+            read.lineCut = false;
+            read.inLine = true;
+        }
+        if (!ContinueLine(read)) return true;
+        read.inLine = false;
+        if (read.ioCode != IO_OK) {
+            read.done = true;
+            break;
+        }
+        StoreLine(read);
+    }
+    return false;
+}
+
+FileResult EndCircuitRead(CircuitRead& read, CircuitText& text, CircuitReadReport& report) {
+    report = CircuitReadReport{};
+    if (read.ioCode != IO_OK) {
+        HostClose(read.file);
+        return FileFailure(FileOperation::Load, FileOutcome::ReadFailed, DOS_OK, read.ioCode);
+    }
+    const int16_t ioCode = HostClose(read.file);
+    if (ioCode != IO_OK) return FileFailure(FileOperation::Load, FileOutcome::CloseFailed, DOS_OK, ioCode);
+    text = read.text;
+    report = read.report;
+    return FileResult{};
+}
+
+void AbandonCircuitRead(CircuitRead& read) {
+    HostClose(read.file);
+    read.done = true;
+}
 
 FileResult LoadCircuitFile(std::string_view name, CircuitText& text, CircuitReadReport& report) {
-    return LoadInto(name, false, text, report);
-}
-
-FileResult LoadCircuitFileWatched(Console& console, std::string_view name, CircuitText& text, CircuitReadReport& report,
-                                  bool& stopped) {
-    return LoadInto(name, false, text, report, &console, &stopped);
+    return LoadWhole(name, false, text, report);
 }
 
 FileResult LoadCircuitStream(std::string_view name, CircuitText& text, CircuitReadReport& report) {
-    return LoadInto(name, true, text, report);
+    return LoadWhole(name, true, text, report);
 }
 
 FileResult WriteCircuitFile(std::string_view name, const CircuitText& text) {

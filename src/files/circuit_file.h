@@ -7,12 +7,14 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "circuit/circuit_text.h"
 #include "files/file_result.h"
-#include "platform/console/screen.h"
+#include "platform/host/host_files.h"
 
 constexpr std::string_view CIRCUIT_EXTENSION = ".CKT";
 
@@ -34,12 +36,34 @@ struct CircuitReadReport {
 // huge file without line ends loads as fast as the disc reads it.
 FileResult LoadCircuitFile(std::string_view name, CircuitText& text, CircuitReadReport& report);
 
-// As LoadCircuitFile, read for a screen: an Escape typed meanwhile on the
-// console stops the read, and `stopped` tells so; the text is then as it
-// was, the report empty, the Escape left waiting.  The result is a success
-// then.
-FileResult LoadCircuitFileWatched(Console& console, std::string_view name, CircuitText& text, CircuitReadReport& report,
-                                  bool& stopped);
+// LoadCircuitFile in steps, so that a screen can look at its keys between
+// them (the load dialog stops the read of a huge file on Escape):
+// BeginCircuitRead opens the file (its failure as LoadCircuitFile's), each
+// StepCircuitRead reads about a MiB more and says whether there is more to
+// read, and EndCircuitRead closes the file and, when the whole load
+// succeeded, replaces `text` and fills the report.  AbandonCircuitRead
+// closes the file of a read given up on, which changed nothing.
+struct CircuitRead {
+    HostFile file{};
+    std::vector<char> block;  // the file a block at a time: `at` to `end` is what is left of it
+    std::size_t at = 0;
+    std::size_t end = 0;
+    bool atEnd = false;  // the file ended, or a read failed (ioCode)
+    int16_t ioCode = IO_OK;
+    std::size_t remaining = SIZE_MAX;  // bytes still to be read
+    int blocksLeft = 0;                // blocks this step may still read
+    CircuitText text;                  // the lines read so far, a text of their own
+    CircuitReadReport report;
+    std::string line;  // the line being read, which a step may leave unfinished
+    bool lineCut = false;
+    bool inLine = false;
+    bool lineFeedDue = false;  // the last line ended in CR: an LF right after it belongs to it
+    bool done = false;
+};
+FileResult BeginCircuitRead(CircuitRead& read, std::string_view name);
+bool StepCircuitRead(CircuitRead& read);
+FileResult EndCircuitRead(CircuitRead& read, CircuitText& text, CircuitReadReport& report);
+void AbandonCircuitRead(CircuitRead& read);
 
 // Writes the lines, each with CR LF, as a new file that replaces the old one
 // only when all of it is on the disc; on failure the old file is as it was

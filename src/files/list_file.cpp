@@ -14,10 +14,9 @@ constexpr std::string_view DEFAULT_EXTENSION = ".TXT";
 // stream is back on the console.
 FileResult OpenListFile(OutputStream& stream, const std::string& path, bool replacing) {
     StreamClose(stream);
-    StreamIoResult(stream);  // what an earlier listing left behind is no concern of this file
+    StreamClearIoResult(stream);  // what an earlier listing left behind is no concern of this file
     StreamAssignFile(stream, path);
-    int16_t ioCode = StreamIoResult(stream);
-    if (ioCode == IO_OK) {
+    if (StreamIoResult(stream) == IO_OK) {
         // A new file is created only if nothing stands at the name, so that
         // a dangling link is not followed to where it points.
         if (replacing) {
@@ -25,9 +24,10 @@ FileResult OpenListFile(OutputStream& stream, const std::string& path, bool repl
         } else {
             StreamRewriteNew(stream);
         }
-        ioCode = StreamIoResult(stream);
     }
+    const int16_t ioCode = StreamIoResult(stream);
     if (ioCode == IO_OK) return FileResult{};
+    StreamClearIoResult(stream);
     StreamAssignConsole(stream);
     return FileFailure(FileOperation::OpenListFile, FileOutcome::OpenFailed, DOS_OK, ioCode);
 }
@@ -41,27 +41,27 @@ bool Opened(Console& console, OutputStream& stream, const std::string& path, boo
 
 }  // namespace
 
-void ListFileDialog(Console& console, OutputStream& stream, std::string& name, KeyCode& key) {
+DialogOutcome ListFileDialog(Console& console, OutputStream& stream, std::string& name) {
     NameField field;
-    if (!OpenNameDialog(console, "LIST TO DISC FILE", "*.TXT", field, name)) {
-        key = KEY_ESCAPE;
-        return;
-    }
+    if (!OpenNameDialog(console, "LIST TO DISC FILE", "*.TXT", field, name)) return DialogOutcome::GaveUp;
     OutputName chosen;
-    bool opened = false;
-    while (!opened && ChooseOutputName(console, field, DEFAULT_EXTENSION, chosen, key)) {
-        opened = Opened(console, stream, chosen.path, chosen.replacing);
+    while (ChooseOutputName(console, field, DEFAULT_EXTENSION, chosen)) {
+        if (Opened(console, stream, chosen.path, chosen.replacing)) {
+            name = chosen.name;
+            return DialogOutcome::Done;
+        }
         // As in the save dialog: a "Y" that could not be carried out goes
         // too, so the name is edited where it stands.
-        if (!opened && chosen.replacing) RedrawNameRow(console, field);
+        if (chosen.replacing) RedrawNameRow(console, field);
     }
-    if (opened) name = chosen.name;
+    return DialogOutcome::GaveUp;
 }
 
 FileResult CloseListFile(OutputStream& stream) {
-    StreamIoResult(stream);
+    StreamClearIoResult(stream);
     StreamClose(stream);
     const int16_t ioCode = StreamIoResult(stream);
+    StreamClearIoResult(stream);
     StreamAssignConsole(stream);
     if (ioCode == IO_OK) return FileResult{};
     return FileFailure(FileOperation::CloseListFile, FileOutcome::CloseFailed, DOS_OK, ioCode);

@@ -6,14 +6,16 @@
 #include <string>
 
 #include "files/file_result.h"
+#include "files/name_field.h"
 #include "platform/console/keys.h"
 #include "platform/console/screen.h"
 #include "platform/host/output_stream.h"
 
-// key 13: the file is open and the stream points at it.  key 27: the user
-// gave up, or the listing failed; the stream is on the console.  A failure
-// to find or create the file is shown, and the dialog asks again.
-void ListFileDialog(Console& console, OutputStream& stream, std::string& name, KeyCode& key);
+// Done: the file is open, the stream points at it and name is its name.
+// GaveUp: the user gave up, or the listing failed; the stream is on the
+// console.  A failure to find or create the file is shown, and the dialog
+// asks again.
+DialogOutcome ListFileDialog(Console& console, OutputStream& stream, std::string& name);
 
 // Closes the file and returns the stream to the console in every case; a
 // failure to close is "Error Closing File: " with its I/O text.

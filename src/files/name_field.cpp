@@ -7,7 +7,9 @@
 #include "editor/line_editor.h"
 #include "files/directory_listing.h"
 #include "files/file_result.h"
+#include "platform/host/host_files.h"
 #include "platform/host/names.h"
+#include "platform/host/result_codes.h"
 #include "ui/console_helpers.h"
 
 namespace {
@@ -117,10 +119,9 @@ ReplaceAnswer AskReplace(Console& console, const NameField& field) {
 }
 
 bool ChooseOutputName(Console& console, NameField& field, std::string_view extension, OutputName& chosen,
-                      KeyCode& key) {
+                      bool refuseUnwritable) {
     for (;;) {
-        key = EditName(console, field);
-        if (key != KEY_ENTER) return false;
+        if (EditName(console, field) != KEY_ENTER) return false;
         CompleteName(console, field, extension);
         chosen.name = HostName(field);
         const FileResult found = FindNamedFile(FileOperation::OpenListFile, chosen.name, chosen.path);
@@ -133,11 +134,14 @@ bool ChooseOutputName(Console& console, NameField& field, std::string_view exten
             ShowError(console, found.text);
             continue;
         }
-        const ReplaceAnswer answer = AskReplace(console, field);
-        if (answer == ReplaceAnswer::Escape) {
-            key = KEY_ESCAPE;
-            return false;
+        if (refuseUnwritable && !HostWriteFailure(chosen.path).empty()) {
+            ShowError(
+                console,
+                FileFailure(FileOperation::OpenListFile, FileOutcome::OpenFailed, DOS_OK, DOS_ACCESS_DENIED).text);
+            continue;
         }
+        const ReplaceAnswer answer = AskReplace(console, field);
+        if (answer == ReplaceAnswer::Escape) return false;
         if (answer == ReplaceAnswer::Yes) {
             chosen.replacing = true;
             return true;

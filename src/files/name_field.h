@@ -14,6 +14,17 @@
 
 enum class ReplaceAnswer : uint8_t { Yes, No, Escape };
 
+// How a file dialog ended.
+enum class DialogOutcome : uint8_t {
+    GaveUp,      // Escape, or the directory could not be listed: nothing read or written
+    Done,        // the file was read, written or opened
+    ReadFailed,  // the load only: the file was found and could not be read
+};
+
+// The key a dialog ended on, as the menu keeps it: Escape when the user gave
+// up, Return when a file was found.
+inline KeyCode DialogKey(DialogOutcome outcome) { return outcome == DialogOutcome::GaveUp ? KEY_ESCAPE : KEY_ENTER; }
+
 // `extension` appended when the last part of the path has no ".", so
 // "v1.0/RC" and "./RC" get one as "RC" does.
 void AppendDefaultExtension(std::string& name, std::string_view extension);
@@ -73,6 +84,9 @@ struct OutputName {
 // new file, or an existing one the user answered Y to replace (true, with
 // `chosen`); a name whose directory cannot be searched is said and edited
 // again, and after N the row is drawn again for editing.  False when the
-// user left the field with another key than Return, or answered Escape:
-// `key` tells which.  A name never matches as a pattern.
-bool ChooseOutputName(Console& console, NameField& field, std::string_view extension, OutputName& chosen, KeyCode& key);
+// user gave up: Escape in the field or at the question.  A name never
+// matches as a pattern.  With `refuseUnwritable`, a name of a kind no
+// output is written to (a FIFO, a socket) is refused as its open would
+// refuse it, before the question.
+bool ChooseOutputName(Console& console, NameField& field, std::string_view extension, OutputName& chosen,
+                      bool refuseUnwritable = false);

@@ -45,24 +45,26 @@ bool Written(Console& console, const std::string& path, bool replacing, std::str
 }  // namespace
 
 std::string ProposedPictureName(std::string_view circuitName) {
-    std::string name(circuitName.substr(0, circuitName.find('.')));
+    const std::size_t slash = circuitName.rfind('/');
+    const std::size_t base = slash == std::string_view::npos ? 0 : slash + 1;
+    const std::size_t dot = circuitName.find('.', base);
+    std::string name(circuitName.substr(0, dot));
+    // Nothing before the extension would give a hidden file no listing shows.
+    if (name.size() == base) name.append(UNNAMED_PICTURE);
     name.append(PICTURE_EXTENSION);
     return name;
 }
 
-void SavePictureDialog(Console& console, std::string& name, std::string_view bytes, KeyCode& key, bool& failed) {
+DialogOutcome SavePictureDialog(Console& console, std::string& name, std::string_view bytes) {
     NameField field;
-    if (!OpenNameDialog(console, "SAVE PLOT TO DISC FILE", "*.PNG", field, name)) {
-        failed = true;
-        key = KEY_ESCAPE;
-        return;
-    }
+    if (!OpenNameDialog(console, "SAVE PLOT TO DISC FILE", "*.PNG", field, name)) return DialogOutcome::GaveUp;
     OutputName chosen;
-    bool written = false;
-    while (!written && ChooseOutputName(console, field, PICTURE_EXTENSION, chosen, key)) {
-        written = Written(console, chosen.path, chosen.replacing, bytes);
-        if (!written && chosen.replacing) RedrawNameRow(console, field);
+    while (ChooseOutputName(console, field, PICTURE_EXTENSION, chosen, true)) {
+        if (Written(console, chosen.path, chosen.replacing, bytes)) {
+            name = chosen.name;
+            return DialogOutcome::Done;
+        }
+        if (chosen.replacing) RedrawNameRow(console, field);
     }
-    failed = !written;
-    if (written) name = chosen.name;
+    return DialogOutcome::GaveUp;
 }

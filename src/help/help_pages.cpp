@@ -15,9 +15,9 @@ constexpr std::string_view HELP_FOOTER = "Use PgUp or PgDn to view all the Help 
 constexpr int16_t FOOTER_CURSOR_COLUMN = 73;
 constexpr int16_t FOOTER_ROW = 25;
 
-// Clears the screen and draws page `page` (1 to 7) without the footer: the
-// title centred on row 1, the page's rows from column 1 in their colours.
-// A page number outside 1 to 7 draws nothing.
+// Clears the screen and draws page `page` (1 to HELP_PAGE_COUNT) without
+// the footer: the title centred on row 1, the page's rows from column 1 in
+// their colours.  A page number outside them draws nothing.
 void DrawHelpPage(Console& console, int16_t page) {
     if (page < 1 || page > HELP_PAGE_COUNT) return;
     const HelpPage& help = HelpPageAt(page);

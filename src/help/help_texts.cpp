@@ -159,6 +159,26 @@ constexpr std::array PARAMETERS_ROWS{
     HelpRow{23, W, "NOTE: The Editor \"Insert\" mode is not available on Analysis Parameter entry.   "},
 };
 
+constexpr std::array PLOT_ROWS{
+    HelpRow{3, W, "A finished plot stays on the screen until \"Escape\"; these keys measure on it,"},
+    HelpRow{4, W, "and the row under the frequency scale reads out what they find."},
+    HelpRow{6, Y, "<- ->     The cursor one sweep point left or right; the first key puts it on"},
+    HelpRow{7, W, "          the middle point. \"Home\" and \"End\" put it on the first and last one."},
+    HelpRow{8, Y, "PgUp PgDn The cursor ten points: PgUp up in frequency, PgDn down."},
+    HelpRow{9, Y, "G         Go to a frequency typed on that row (with a suffix: 1.5k, 20M), which"},
+    HelpRow{10, W, "          is computed there and marked @; <- -> go on from the nearest point."},
+    HelpRow{11, Y, "Space     Mark where the cursor stands: the row then reads the cursor less the"},
+    HelpRow{12, W, "          mark in Hz, dB, degrees, and the slope in dB/decade. Again: no mark."},
+    HelpRow{13, Y, "B         The -3dB band about the peak: its edges marked, its width, centre, Q."},
+    HelpRow{14, Y, "D         Another depth for the band (6 for -6dB, 0.5), then the band again."},
+    HelpRow{15, Y, "P         The cursor to the highest level."},
+    HelpRow{16, Y, "K         Keep this plot as the reference later plots draw beneath their own;"},
+    HelpRow{17, W, "          \"K\" again on the same plot drops it. The row adds d, the difference."},
+    HelpRow{18, Y, "W         Save the picture as a PNG file; the name is asked on the text screen."},
+    HelpRow{21, Y, "T         Tune a value named on that row (Tab offers the names): Up Down step"},
+    HelpRow{22, W, "          it through E24, PgUp PgDn by a decade; Enter keeps it, \"Escape\" not."},
+};
+
 constexpr std::array<HelpPage, HELP_PAGE_COUNT> PAGES{
     HelpPage{"PASSIVE CIRCUIT GUIDE", PASSIVE_ROWS},
     HelpPage{"ACTIVE CIRCUIT GUIDE", ACTIVE_ROWS},
@@ -167,6 +187,7 @@ constexpr std::array<HelpPage, HELP_PAGE_COUNT> PAGES{
     HelpPage{"FILE SAVING GUIDE", SAVING_ROWS},
     HelpPage{"FILE LOADING GUIDE", LOADING_ROWS},
     HelpPage{"ANALYSIS PARAMETERS GUIDE", PARAMETERS_ROWS},
+    HelpPage{"PLOT MEASURING GUIDE", PLOT_ROWS},
 };
 
 }  // namespace

@@ -38,11 +38,9 @@ std::string OpenGraphicsMode(Graphics& graphics) {
     return "";
 }
 
-// The failure and the library's text for its result code.  The library
-// clears its result code when it is read, so from the second message on the
-// middle part is its text for success.
-std::string FailureReason(Graphics& graphics, const std::string& failure) {
-    return failure + ": " + GraphicsErrorText(GraphicsResult(graphics));
+// The failure and the library's text for a result code.
+std::string FailureReason(const std::string& failure, int16_t result) {
+    return failure + ": " + GraphicsErrorText(result);
 }
 
 }  // namespace
@@ -50,15 +48,18 @@ std::string FailureReason(Graphics& graphics, const std::string& failure) {
 void StartGraphics(Console& console, Graphics& graphics, KeyCode& key) {
     const std::string failure = OpenGraphicsMode(graphics);
     if (failure.empty()) return;
-    const std::string first = FailureReason(graphics, failure) + ". Press ESCAPE";
-    const std::string later = FailureReason(graphics, failure) + ". Press ESCAPE";
+    // The library's code is told once: the messages after the first carry
+    // its text for success in its place, the text a library gives whose
+    // reading of its code clears it.
+    const std::string first = FailureReason(failure, GraphicsResult(graphics)) + ". Press ESCAPE";
+    const std::string later = FailureReason(failure, GRAPHICS_OK) + ". Press ESCAPE";
     ShowErrorUntilEscape(console, first, later, key);
 }
 
 bool TryStartGraphics(Graphics& graphics, std::string& reason) {
     const std::string failure = OpenGraphicsMode(graphics);
     if (failure.empty()) return true;
-    reason = FailureReason(graphics, failure);
+    reason = FailureReason(failure, GraphicsResult(graphics));
     return false;
 }
 

@@ -77,10 +77,26 @@ void BeginScreenListing(Console& console, int16_t pointCount) {
 
 bool BeginFileListing(Console& console, OutputStream& stream, Listing& listing, KeyCode& lastKey) {
     std::string name = ProposedListFileName(listing.name);
-    ListFileDialog(console, stream, name, lastKey);
-    if (lastKey == KEY_ESCAPE) return false;
+    const DialogOutcome opened = ListFileDialog(console, stream, name);
+    lastKey = DialogKey(opened);
+    if (opened != DialogOutcome::Done) return false;
     listing.name = name;
     WriteLines(stream, console, ListingHeader(HostGetDateTime(), listing.name));
+    return true;
+}
+
+// The printer's waits for a slow spooler, stepped here so that an Escape
+// typed meanwhile ends them at once; the Escape stays for the sweep, which
+// stops on it.  False when an Escape ended the wait.  Nothing waits on the
+// screen or a list file.
+bool AwaitPrinter(Console& console, OutputStream& stream) {
+    while (StreamWaiting(stream)) {
+        if (ConsoleEscapeWaiting(console)) {
+            StreamGiveUpWaiting(stream);
+            return false;
+        }
+        StreamWaitStep(stream);
+    }
     return true;
 }
 
@@ -91,6 +107,7 @@ void BeginPrinterListing(Console& console, OutputStream& stream, const Listing& 
     // A spooler that cannot start leaves its result pending; the writes below
     // then do nothing and the first row reports it.
     WriteLines(stream, console, ListingHeader(HostGetDateTime(), listing.name));
+    AwaitPrinter(console, stream);
 }
 
 void WaitAtPage(Console& console, KeyCode& lastKey) {
@@ -102,13 +119,19 @@ void WaitAtPage(Console& console, KeyCode& lastKey) {
 // The spooler reports most failures only when its input is closed and it
 // exits, after the last row was written, so the result of closing counts
 // too; a failure seen earlier keeps its own code.  Escape cuts short the
-// wait for a spooler that does not exit, and is spent on that.
+// wait for a spooler that does not exit, and is spent on that, with the
+// keys typed before it, so that the failure's message waits for a new one.
 FileResult EndPrinterListing(Console& console, OutputStream& stream, Listing& listing) {
     // A spooler that could not start is found out by the first row.
     FileOutcome outcome = listing.ioCode == IO_DRIVE_NOT_READY ? FileOutcome::OpenFailed : FileOutcome::WriteFailed;
     StreamWrite(stream, console, std::string_view(&FORM_FEED, 1));
-    StreamClose(stream, console);
+    bool escaped = !AwaitPrinter(console, stream);
+    StreamBeginClose(stream);
+    escaped = !AwaitPrinter(console, stream) || escaped;
+    if (escaped) TakeKeysThroughEscape(console);
+    StreamClose(stream);
     const int16_t closeCode = StreamIoResult(stream);
+    StreamClearIoResult(stream);
     if (closeCode != IO_OK && !listing.ioError) {
         listing.ioError = true;
         listing.ioCode = closeCode;
@@ -196,7 +219,11 @@ bool BeginListing(Console& console, OutputStream& stream, Listing& listing, int1
 void ListPoint(Console& console, OutputStream& stream, Listing& listing, int16_t r, const ResponsePoint& point,
                bool hasDelay, KeyCode& lastKey) {
     WriteLines(stream, console, ListingRow(point, hasDelay, DOS_LINE_END));
+    AwaitPrinter(console, stream);
+    // The result is taken, so that the form feed that ends a printer
+    // listing is still tried after a row that failed.
     listing.ioCode = StreamIoResult(stream);
+    StreamClearIoResult(stream);
     if (listing.ioCode != IO_OK) listing.ioError = true;
     const bool pageFull = r % LISTING_PAGE_ROWS == 0;
     if (listing.destination == ListDestination::Screen && pageFull && !listing.ioError) WaitAtPage(console, lastKey);

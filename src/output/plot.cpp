@@ -2,6 +2,8 @@
 // both draw the same picture.
 #include "output/plot.h"
 
+#include <limits>
+
 #include "output/plot_frame.h"
 
 void BeginPlot(Graphics& graphics, Traces& traces, const AnalysisParameters& parameters, std::string_view fileName,
@@ -13,8 +15,12 @@ void BeginPlot(Graphics& graphics, Traces& traces, const AnalysisParameters& par
 
 void DrawSweepStep(Graphics& graphics, Traces& traces, const SweepStep& step, int16_t pointCount) {
     // For k = 1 and 2 there is no finished point with a delay; the traces
-    // ignore the delay then.
-    const double delay = step.hasFinished ? step.finished.groupDelay : 0;
+    // ignore the delay then.  A point that has none for another reason (its
+    // neighbours at its own frequency) gets no segment either.
+    const bool delayless = step.k >= 3 && step.k <= pointCount && !step.finishedHasDelay;
+    const double delay = !step.hasFinished ? 0
+                         : delayless       ? std::numeric_limits<double>::quiet_NaN()
+                                           : step.finished.groupDelay;
     DrawTraceStep(graphics, traces, step.k, pointCount, step.current.level, step.current.phase,
                   PointFailed(step.current), delay);
 }

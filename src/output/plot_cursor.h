@@ -1,44 +1,61 @@
-// The finished plot as a measuring instrument: a cursor line on one sweep
-// point, which puts back exactly what it covered when it moves, and the
-// footer row under the frequency labels, where the file line stands, which
-// reads the cursor's point out or says what a key did.
+// The finished plot as a measuring instrument: the marks shown over the
+// picture (the cursor on one frequency, the mark left where the cursor
+// stood, the edges of a band), all on the graphics overlay so that they take
+// nothing away from the picture, and the footer row under the frequency
+// labels, where the file line stands, which reads out what they measure.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
-#include "analysis/measure.h"
+#include "analysis/response.h"
+#include "output/plot_frame.h"
+#include "output/traces.h"
 #include "platform/graphics/graphics.h"
 
-// White: no trace, reference or grid line is drawn in it.
-constexpr uint8_t COLOUR_CURSOR = 15;
+// No trace, reference or grid line is drawn in these.
+constexpr uint8_t COLOUR_CURSOR = 11;  // light cyan: the cursor and the band's edges
+constexpr uint8_t COLOUR_MARK = 13;    // light magenta
 
-struct PlotCursor {
+// A line down the plot area at plot-area x, and the heights (plot-area y)
+// of the traces it crosses there, each marked with a small box.
+constexpr std::size_t PLOT_LINE_CROSSINGS = 3;
+struct PlotLine {
     bool shown = false;
-    int16_t x = 0;  // screen x of the line
-    int16_t top = 0;
-    int16_t bottom = 0;
-    std::array<uint8_t, GRAPHICS_MAX_HEIGHT> beneath{};  // rows top..bottom as they were
+    int16_t x = 0;
+    std::array<int16_t, PLOT_LINE_CROSSINGS> crossings{};
+    int16_t crossingCount = 0;
 };
 
-// The line at plot-area x, from the top to the bottom edge of the plot area;
-// a cursor already shown is taken away first.
-void ShowPlotCursor(Graphics& graphics, PlotCursor& cursor, int16_t plotX);
-void HidePlotCursor(Graphics& graphics, PlotCursor& cursor);
+// The line at x over a point: boxes where its level, its phase and (with
+// hasDelay) its delay lie, as the traces place them; a point that could not
+// be computed has none.
+PlotLine PlotLineAt(const PlotArea& area, const TraceScales& scales, int16_t levelReference, int16_t x,
+                    const ResponsePoint& point, bool hasDelay);
+
+// One edge of a band, at plot-area x.
+struct PlotEdge {
+    bool shown = false;
+    int16_t x = 0;
+};
+
+struct PlotMarks {
+    PlotLine cursor;
+    PlotLine mark;
+    std::array<PlotEdge, 2> edges{};
+};
+
+// Takes the overlay away and draws the marks on it anew: the edges (a
+// dotted line, a triangular tick on the frame's top and bottom edges), the
+// mark, then the cursor over them.  The mark and the cursor are lines two
+// pixels wide, from x on, but always inside the frame, so that they show at
+// the first and the last point too.
+void DrawPlotMarks(Graphics& graphics, const PlotMarks& marks);
+// Takes them all away: the picture is exactly as drawn.
+void HidePlotMarks(Graphics& graphics);
 
 // Clears the footer row across the screen and writes text centred where the
 // file line stands, in the file line's colour.  The plot area stays the
 // viewport.
 void DrawPlotFooter(Graphics& graphics, std::string_view text);
-
-// A point in the listing's number formats, as the footer shows it:
-// "1.000MHz  333.3m  -9.54dB  -123.45  711.4nS", the delay only when given,
-// then "  d -3.52dB" when a difference to the reference is given.  A point
-// that could not be computed reads "1.000MHz  not computed".
-std::string CursorReadout(const ResponsePoint& point, bool hasDelay, bool hasDifference, double difference);
-
-// "-3dB: 997.6 Hz" for one edge, "-3dB: 9.987kHz to 1.001MHz, BW 991.0kHz"
-// for two, and what is missing otherwise.
-std::string BandReadout(const Band& band);

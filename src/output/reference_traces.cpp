@@ -3,8 +3,9 @@
 // phase and delay as the live curves do.
 #include "output/reference_traces.h"
 
-#include <cmath>
+#include <array>
 
+#include "output/plot_legend.h"
 #include "platform/graphics/graphics.h"
 
 namespace {
@@ -12,11 +13,6 @@ namespace {
 bool SameSweep(const AnalysisParameters& parameters, const SweepPoints& reference) {
     return reference.pointCount == parameters.pointCount && reference.startFrequency == parameters.startFrequency &&
            reference.stopFrequency == parameters.stopFrequency && reference.linearAxis == parameters.linearAxis;
-}
-
-int16_t Clamped(long double v) {
-    if (!(std::fabs(v) <= TRACE_CLAMP)) return static_cast<int16_t>(v < 0 ? -TRACE_CLAMP : TRACE_CLAMP);
-    return static_cast<int16_t>(RoundHalfEven(v));
 }
 
 enum class Curve : uint8_t { Phase, Delay, Level };
@@ -35,48 +31,41 @@ bool OnCurve(Curve curve, const SweepPoints& reference, std::size_t i) {
     return !PointFailed(reference.points[i]);
 }
 
-// The plot-area x of a frequency on the axis of parameters, width pixels
-// wide: logarithmic or linear between the start (x = 0) and the stop
-// (x = width) frequency, rounded as the traces round, held at the traces'
-// clamp far outside.  0 for every frequency when start and stop are equal.
-int16_t FrequencyX(const AnalysisParameters& parameters, int16_t width, double frequency) {
-    const long double start = parameters.startFrequency;
-    const long double stop = parameters.stopFrequency;
-    if (start == stop) return 0;
-    long double share = 0;
-    if (parameters.linearAxis) {
-        share = (frequency - start) / (stop - start);
-    } else if (frequency > 0 && start > 0 && stop > 0) {
-        share = std::log(frequency / start) / std::log(stop / start);
-    } else {
-        // No place on a logarithmic axis: far off its low end.
-        share = (stop > start ? -1 : 1) * static_cast<long double>(TRACE_CLAMP);
+void DrawKeptCurve(Graphics& graphics, const Traces& traces, const AnalysisParameters& parameters, int16_t width,
+                   const SweepPoints& points, Curve curve, uint8_t colour) {
+    const bool same = SameSweep(parameters, points);
+    const auto x = [&](std::size_t i) {
+        return same ? TraceX(traces.scales, static_cast<int16_t>(i + 1))
+                    : TraceFrequencyX(parameters, width, points.points[i].frequency);
+    };
+    const auto count = static_cast<std::size_t>(points.count);
+    GraphicsSetColour(graphics, colour);
+    for (std::size_t i = 1; i < count; ++i) {
+        if (!OnCurve(curve, points, i - 1) || !OnCurve(curve, points, i)) continue;
+        GraphicsLine(graphics, x(i - 1), CurveY(traces, curve, points.points[i - 1]), x(i),
+                     CurveY(traces, curve, points.points[i]));
     }
-    return Clamped(share * width);
 }
 
 }  // namespace
 
 void DrawReferenceTraces(Graphics& graphics, const Traces& traces, const AnalysisParameters& parameters, int16_t width,
                          const SweepPoints& reference) {
-    const bool same = SameSweep(parameters, reference);
-    const auto x = [&](std::size_t i) {
-        return same ? TraceX(traces.scales, static_cast<int16_t>(i + 1))
-                    : FrequencyX(parameters, width, reference.points[i].frequency);
-    };
     const struct {
         Curve curve;
         uint8_t colour;
     } curves[] = {{Curve::Phase, COLOUR_REFERENCE_PHASE},
                   {Curve::Delay, COLOUR_REFERENCE_DELAY},
                   {Curve::Level, COLOUR_REFERENCE_LEVEL}};
-    const auto count = static_cast<std::size_t>(reference.count);
     for (const auto& entry : curves) {
-        GraphicsSetColour(graphics, entry.colour);
-        for (std::size_t i = 1; i < count; ++i) {
-            if (!OnCurve(entry.curve, reference, i - 1) || !OnCurve(entry.curve, reference, i)) continue;
-            GraphicsLine(graphics, x(i - 1), CurveY(traces, entry.curve, reference.points[i - 1]), x(i),
-                         CurveY(traces, entry.curve, reference.points[i]));
-        }
+        DrawKeptCurve(graphics, traces, parameters, width, reference, entry.curve, entry.colour);
     }
+    const std::array<LegendRow, REFERENCE_LEGEND_ROWS> legend = {
+        {{"ref", COLOUR_REFERENCE_LEVEL}, {"ref", COLOUR_REFERENCE_PHASE}, {"ref", COLOUR_REFERENCE_DELAY}}};
+    DrawPlotLegend(graphics, legend, 0);
+}
+
+void DrawKeptLevel(Graphics& graphics, const Traces& traces, const AnalysisParameters& parameters, int16_t width,
+                   const SweepPoints& points, uint8_t colour) {
+    DrawKeptCurve(graphics, traces, parameters, width, points, Curve::Level, colour);
 }

@@ -1,7 +1,8 @@
 // A kept sweep drawn as the reference beneath a plot: its level, phase and
-// delay in the dim colours of the traces (brown, green, red), placed by
+// delay in dim colours that no live trace has (brown, cyan, red), placed by
 // frequency on the plot's own axis and scales, so that a reference from
-// another sweep lies where its frequencies fall.  Drawn before the traces,
+// another sweep lies where its frequencies fall, and a legend row "ref" in
+// each of its colours (output/plot_legend.h).  Drawn before the traces,
 // which then lie on top of it.
 #pragma once
 
@@ -13,7 +14,7 @@
 #include "platform/graphics/graphics.h"
 
 constexpr uint8_t COLOUR_REFERENCE_LEVEL = 6;
-constexpr uint8_t COLOUR_REFERENCE_PHASE = 2;
+constexpr uint8_t COLOUR_REFERENCE_PHASE = 3;
 constexpr uint8_t COLOUR_REFERENCE_DELAY = 4;
 
 // Graphics mode must be open with the plot area as the viewport, and
@@ -22,3 +23,11 @@ constexpr uint8_t COLOUR_REFERENCE_DELAY = 4;
 // Points that could not be computed are gaps, as in the traces.
 void DrawReferenceTraces(Graphics& graphics, const Traces& traces, const AnalysisParameters& parameters, int16_t width,
                          const SweepPoints& reference);
+
+// The legend rows the reference takes.
+constexpr int16_t REFERENCE_LEGEND_ROWS = 3;
+
+// The level of kept points alone, in one colour, as the reference's is
+// drawn: a curve of a family.
+void DrawKeptLevel(Graphics& graphics, const Traces& traces, const AnalysisParameters& parameters, int16_t width,
+                   const SweepPoints& points, uint8_t colour);

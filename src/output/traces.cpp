@@ -67,6 +67,22 @@ int16_t TraceDelayY(const TraceScales& scales, int16_t height, double delay) {
     return static_cast<int16_t>(height - static_cast<int16_t>(RoundHalfEven(v)));
 }
 
+int16_t TraceFrequencyX(const AnalysisParameters& parameters, int16_t width, double frequency) {
+    const long double start = parameters.startFrequency;
+    const long double stop = parameters.stopFrequency;
+    if (start == stop) return 0;
+    long double share = 0;
+    if (parameters.linearAxis) {
+        share = (frequency - start) / (stop - start);
+    } else if (frequency > 0 && start > 0 && stop > 0) {
+        share = std::log(frequency / start) / std::log(stop / start);
+    } else {
+        // No place on a logarithmic axis: far off its low end.
+        share = (stop > start ? -1 : 1) * static_cast<long double>(TRACE_CLAMP);
+    }
+    return ClampedPixel(share * width);
+}
+
 void BeginTraces(Traces& traces, const PlotArea& area, const AnalysisParameters& parameters) {
     traces = Traces{};
     traces.scales = ComputeTraceScales(area, parameters);

@@ -54,6 +54,11 @@ int16_t TraceX(const TraceScales& scales, int16_t k);  // k from 1
 int16_t TraceLevelY(const TraceScales& scales, int16_t levelReference, double level);
 int16_t TracePhaseY(const TraceScales& scales, int16_t height, double phase);
 int16_t TraceDelayY(const TraceScales& scales, int16_t height, double delay);
+// The plot-area x of any frequency on the axis of parameters, width pixels
+// wide: logarithmic or linear between the start (x = 0) and the stop
+// (x = width) frequency, rounded as the points are, held at the clamp far
+// outside.  0 for every frequency when start and stop are equal.
+int16_t TraceFrequencyX(const AnalysisParameters& parameters, int16_t width, double frequency);
 
 void BeginTraces(Traces& traces, const PlotArea& area, const AnalysisParameters& parameters);
 

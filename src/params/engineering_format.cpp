@@ -8,23 +8,34 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "circuit/engineering_value.h"
+
 namespace {
 
 constexpr int MAX_EXPONENT = 14;   // 1E15 and above cannot be formatted
 constexpr int MIN_EXPONENT = -15;  // smaller values stay in "f" and lose digits
 constexpr int FIELD_WIDTH = 6;     // sign, digits and point, right-aligned
 
-struct SuffixRow {
-    char suffix;
-    long double power;  // 1000 ^ |group|, exact in extended precision
+// The suffix of an exponent group (e div 3, from -5 for "f" to 4 for "T"),
+// a blank for the unit group, with 1000 to the power of the group's
+// magnitude, exact in extended precision.
+struct GroupSuffix {
+    char letter = ' ';
+    long double power = 1.0L;
 };
 
-// Indexed by the exponent group e div 3 + 5, from "f" (-15) to "T" (12).
-constexpr SuffixRow SUFFIXES[] = {
-    {'f', 1E15L}, {'p', 1E12L}, {'n', 1E9L}, {'u', 1E6L}, {'m', 1E3L},
-    {' ', 1.0L},  {'k', 1E3L},  {'M', 1E6L}, {'G', 1E9L}, {'T', 1E12L},
-};
-constexpr int UNIT_GROUP = 5;
+GroupSuffix SuffixOfGroup(int group) {
+    GroupSuffix suffix;
+    for (int k = 0; k < std::abs(group); ++k) {
+        suffix.power *= 1000.0L;
+    }
+    for (const EngineeringSuffix& known : ENGINEERING_SUFFIXES) {
+        if (known.power == 3 * group) {
+            suffix.letter = known.letter;
+        }
+    }
+    return suffix;
+}
 
 // The exponent of the three-significant-digit rendering "d.ddE+x"; the
 // library rounds the exact binary value to nearest, as the rule asks.
@@ -65,10 +76,10 @@ EngineeringText FormatEngineering(double x) {
         e = MIN_EXPONENT;
     }
     const int group = FloorDivide(e, 3);
-    const SuffixRow& row = SUFFIXES[group + UNIT_GROUP];
+    const GroupSuffix suffix = SuffixOfGroup(group);
     // Scaling by an exact power of ten, dividing rather than multiplying by
     // an inexact reciprocal, keeps the scaled value correctly rounded.
-    const long double scaled = group < 0 ? value * row.power : value / row.power;
+    const long double scaled = group < 0 ? value * suffix.power : value / suffix.power;
     const int decimals = 3 - (e - 3 * group);
 
     char digits[48];
@@ -78,7 +89,6 @@ EngineeringText FormatEngineering(double x) {
         return text;
     }
     AssignText(text, digits);
-    const char suffix[1] = {row.suffix};
-    AppendText(text, std::string_view(suffix, 1));
+    AppendText(text, std::string_view(&suffix.letter, 1));
     return text;
 }

@@ -152,9 +152,9 @@ void EngineeringField(Console& console, double& value, double lower, double uppe
     const FieldStart start = HereStarts(console);
     double number = 0;
     NumberEntry(console, ENGINEERING_WIDTH, key, [&](std::string_view text) {
-        ValueCode code = ValueCode::Ok;
-        ReadEngineeringValue(text, number, code);
-        return code == ValueCode::Ok && number >= lower && number <= upper;
+        const EngineeringValue read = ReadEngineeringValue(text);
+        number = read.value;
+        return read.code == ValueCode::Ok && number >= lower && number <= upper;
     });
     if (key == KEY_NONE) value = number;
     // A confirmed entry is shown in its normalised form (1000 as 1.000k).

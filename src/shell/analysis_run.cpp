@@ -55,9 +55,7 @@ bool SettleParameters(Console& console, const CircuitText& text, const NetworkMo
     const UnconnectedNode island =
         FindUnconnectedNode(text, model.highestNode, model.groundIsZero, parameters.inputNode);
     if (island.node != 0) {
-        MessageText message;
-        UnconnectedNodeMessage(island.node, message);
-        ShowError(console, TextView(message));
+        ShowError(console, TextView(UnconnectedNodeMessage(island.node)));
         lastKey = KEY_ESCAPE;
         return false;
     }
@@ -81,11 +79,11 @@ void PollKeyboard(Console& console, KeyCode& lastKey) {
 
 }  // namespace
 
-void CheckCircuit(CircuitText& text, NetworkModel& model, AnalysisParameters& parameters, bool& errorFlag,
-                  MessageText& message) {
+CheckResult CheckCircuit(CircuitText& text, NetworkModel& model, AnalysisParameters& parameters) {
     ClearNetworkModel(model);
-    ParseCircuit(text, model, errorFlag, message);
-    if (!errorFlag) ApplyNodeDefaults(parameters, model.highestNode, model.groundIsZero);
+    const CheckResult result = ParseCircuit(text, model);
+    if (!CheckFailed(result)) ApplyNodeDefaults(parameters, model.highestNode, model.groundIsZero);
+    return result;
 }
 
 void RunAnalysis(Console& console, OutputStream& stream, const std::string& fileName, const CircuitText& text,
@@ -95,7 +93,7 @@ void RunAnalysis(Console& console, OutputStream& stream, const std::string& file
     listing.name = fileName;
     // A result left over from earlier output must not be taken for the
     // listing's own.
-    StreamIoResult(stream);
+    StreamClearIoResult(stream);
 
     const int16_t n = UsableNodeCount(model.highestNode, model.groundIsZero);
     if (n < 2) {

@@ -21,19 +21,18 @@
 // and in the batch commands.
 constexpr std::string_view NO_CIRCUIT_MESSAGE = "You haven't entered a circuit yet, try again!";
 
-// lastKey is the outcome: 27 sends the user straight back to the menu; any
-// other key means a plot or a screen listing is on display.
 // The check before every analysis: the model is cleared and built from the
 // text; after a check without fault the nodes get their defaults.  On a
-// fault the text's cursor stands on it and `message` says what it is.
-void CheckCircuit(CircuitText& text, NetworkModel& model, AnalysisParameters& parameters, bool& errorFlag,
-                  MessageText& message);
+// fault the text's cursor stands on it and the result says what it is.
+CheckResult CheckCircuit(CircuitText& text, NetworkModel& model, AnalysisParameters& parameters);
 
 // `text` is the circuit the model was built from: once the parameter screen
 // has settled the input node, a circuit with a part that nothing joins to
 // ground or to the input node is refused ("Node N Not Connected to Ground").
 // With `memory`, a plot draws the kept reference beneath its traces and
 // keeps its own points there for measuring (shell/plot_measure.h).
+// lastKey is the outcome: 27 sends the user straight back to the menu; any
+// other key means a plot or a screen listing is on display.
 void RunAnalysis(Console& console, OutputStream& stream, const std::string& fileName, const CircuitText& text,
                  const NetworkModel& model, AnalysisParameters& parameters, KeyCode& lastKey, Graphics& graphics,
                  PlotMemory* memory = nullptr);

@@ -7,16 +7,19 @@
 // output empty.
 #include "shell/batch.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "analysis/measure.h"
 #include "circuit/circuit_parser.h"
+#include "circuit/engineering_value.h"
 #include "circuit/node_connection.h"
 #include "files/circuit_file.h"
 #include "output/listing.h"
@@ -29,15 +32,22 @@
 #include "shell/batch_plot.h"
 #include "shell/batch_request.h"
 #include "shell/batch_spice.h"
+#include "shell/batch_steps.h"
 #include "shell/batch_sweep.h"
 #include "shell/program.h"
+#include "shell/settings_comment.h"
+#include "shell/value_options.h"
 #include "spice/spice_writer.h"
 
 namespace {
 
 // The records of one run; together they are too large for the stack.
 struct BatchRun {
+    CircuitText loaded;  // as read, before any value was changed: the stepped runs start from it
     CircuitText text;
+    BatchOptions fromFile;  // the settings comment's
+    int16_t settingsLine = 0;
+    std::vector<ChangedLine> changed;
     NetworkModel model;
     AnalysisParameters parameters;
     BatchSweepResult result;
@@ -87,11 +97,91 @@ void ReportCuts(const std::string& name, const CircuitReadReport& report) {
     }
 }
 
+// What a run changes of its circuit: the values chosen (--set, and a
+// stepped run's values), and whether its settings comment is read (the
+// circuit's own, not the reference's).
+struct RunChanges {
+    std::span<const ValueChoice> choices;
+    const BatchOptions* settingsGiven = nullptr;  // the command line, whose settings win; null: none read
+};
+
+void PrintSettingsWarnings(const std::string& name, const std::vector<SettingsWarning>& warnings) {
+    for (const SettingsWarning& warning : warnings) {
+        std::fprintf(stderr, "qz: %s:%d: warning: settings comment: %s\n", name.c_str(), warning.line,
+                     warning.text.c_str());
+    }
+}
+
+// The run's values into its text, which was just read; 0, or 1 after the
+// message when a name names no value of the circuit.
+int ChangeValues(BatchRun& run, const std::string& name, const RunChanges& changes, bool ignoreCase) {
+    run.loaded = run.text;
+    std::string message;
+    if (ApplyValueChoices(run.text, changes.choices, ignoreCase, run.changed, message)) return EXIT_OK;
+    // A deck's element is known by the circuit line it became (E1 is VE1).
+    const char* hint = ignoreCase ? " (a deck's names are those of the lines --from-spice writes)" : "";
+    std::fprintf(stderr, "qz: %s: %s%s\n", name.c_str(), message.c_str(), hint);
+    return EXIT_FAILED;
+}
+
+// A fault of a circuit at its place: FILE:LINE:COLUMN for a circuit file,
+// the deck place its line came from for a deck's circuit.
+void ReportFault(const BatchRun& run, const std::string& name, bool fromDeck, int16_t line, int16_t column,
+                 std::string_view message) {
+    if (fromDeck) {
+        ReportDeckFault(name, run.deck, line, column, message);
+        return;
+    }
+    const std::string text(message);
+    // A SPICE deck read as a circuit file fails on its title: say what it is.
+    const std::string hint(SpiceDeckHint(run.text));
+    std::fprintf(stderr, "%s:%d:%d: %s%s\n", name.c_str(), line, column, text.c_str(), hint.c_str());
+}
+
+// "4k7 reads as 4k: write 4.7k": a value in the resistor-code form is read
+// as the format says, which is seldom what its writer meant.
+void WarnOfCodedValues(const CircuitText& text, const std::string& name, int16_t lastLine) {
+    for (CodedValue coded = FindCodedValue(text, 1); coded.line != 0 && coded.line <= lastLine;
+         coded = FindCodedValue(text, static_cast<int16_t>(coded.line + 1))) {
+        const std::string_view field = coded.field;
+        const std::size_t read = ResistorCodeLength(field);
+        const std::string_view after = field.substr(read);
+        const std::size_t digits = std::min(after.find_first_not_of("0123456789"), after.size());
+        const std::string meant = std::string(field.substr(0, read - 1)) + "." + std::string(after.substr(0, digits)) +
+                                  field[read - 1] + std::string(after.substr(digits));
+        std::fprintf(stderr, "%s:%d:%d: warning: %s reads as %s: write %s\n", name.c_str(), coded.line, coded.column,
+                     PrintableName(field).c_str(), PrintableName(field.substr(0, read)).c_str(),
+                     PrintableName(meant).c_str());
+    }
+}
+
+// The check of a batch circuit, told on standard error: the values of a
+// circuit file written as resistor codes (up to the faulty line), then a
+// fault at its place, or the refusal of a circuit with fewer than two
+// usable nodes.  EXIT_OK when the circuit is ready for the sweep.
+int CheckBatchCircuit(BatchRun& run, const std::string& name, bool fromDeck) {
+    const CheckResult checked = CheckCircuit(run.text, run.model, run.parameters);
+    if (!fromDeck) WarnOfCodedValues(run.text, name, CheckFailed(checked) ? checked.line : MAX_LINES);
+    if (CheckFailed(checked)) {
+        // A fault on a line a value was put into says which value.
+        const std::string message = std::string(TextView(checked.message)) + ChangedLineNote(run.changed, checked.line);
+        ReportFault(run, name, fromDeck, checked.line, checked.position, message);
+        return EXIT_FAILED;
+    }
+    if (UsableNodeCount(run.model.highestNode, run.model.groundIsZero) < 2) {
+        // The menu's text asks for typing; a file is named with what it lacks.
+        std::fprintf(stderr, "qz: %s: no circuit to analyse: it needs at least two nodes besides ground\n",
+                     name.c_str());
+        return EXIT_FAILED;
+    }
+    return EXIT_OK;
+}
+
 // Loads and checks the circuit; 0 when it is ready for the sweep.  A file
 // that cannot be opened is named with the system's reason ("qz: FILE:
 // Permission denied") rather than the screen's DOS texts; any other failure
 // of the load is told in the words the screen shows.
-int LoadCircuit(BatchRun& run, std::string& name) {
+int LoadCircuit(BatchRun& run, std::string& name, const RunChanges& changes) {
     CircuitReadReport report;
     const std::string given = name;
     // A name that names something is read as given, so that "-" (standard
@@ -112,42 +202,26 @@ int LoadCircuit(BatchRun& run, std::string& name) {
     }
     name = PrintableName(name);
     ReportCuts(name, report);
-    bool errorFlag = false;
-    MessageText message;
-    CheckCircuit(run.text, run.model, run.parameters, errorFlag, message);
-    if (errorFlag) {
-        const std::string text(TextView(message));
-        std::fprintf(stderr, "%s:%d:%d: %s\n", name.c_str(), run.text.cursorLine, run.text.cursorColumn, text.c_str());
-        return EXIT_FAILED;
+    if (changes.settingsGiven != nullptr) {
+        std::vector<SettingsWarning> warnings;
+        run.settingsLine = ReadSettingsComment(run.text, *changes.settingsGiven, run.fromFile, warnings);
+        PrintSettingsWarnings(name, warnings);
     }
-    if (UsableNodeCount(run.model.highestNode, run.model.groundIsZero) < 2) {
-        // The menu's text asks for typing; a file is named with what it lacks.
-        std::fprintf(stderr, "qz: %s: no circuit to analyse: it needs at least two nodes besides ground\n",
-                     name.c_str());
-        return EXIT_FAILED;
-    }
-    return EXIT_OK;
+    if (ChangeValues(run, name, changes, false) != EXIT_OK) return EXIT_FAILED;
+    return CheckBatchCircuit(run, name, false);
 }
 
 // The circuit of a deck: read, checked as a circuit file is, and given the
 // deck's nodes and sweep.  A fault of the check is told at the deck place.
-int LoadDeckCircuit(const BatchOptions& options, BatchRun& run, std::string& name) {
+int LoadDeckCircuit(const BatchOptions& options, BatchRun& run, std::string& name, const RunChanges& changes) {
     const int status =
         LoadSpiceDeck(options.spice, options.hasOutput ? options.outputText : std::string_view(), run.deck, name);
     if (status != EXIT_OK) return status;
     run.text = run.deck.text;
-    bool errorFlag = false;
-    MessageText message;
-    CheckCircuit(run.text, run.model, run.parameters, errorFlag, message);
-    if (errorFlag) {
-        ReportDeckFault(name, run.deck, run.text.cursorLine, run.text.cursorColumn, TextView(message));
-        return EXIT_FAILED;
-    }
-    if (UsableNodeCount(run.model.highestNode, run.model.groundIsZero) < 2) {
-        std::fprintf(stderr, "qz: %s: no circuit to analyse: it needs at least two nodes besides ground\n",
-                     name.c_str());
-        return EXIT_FAILED;
-    }
+    // A deck's names are read without regard to case, as SPICE reads them.
+    if (ChangeValues(run, name, changes, true) != EXIT_OK) return EXIT_FAILED;
+    const int checked = CheckBatchCircuit(run, name, true);
+    if (checked != EXIT_OK) return checked;
     run.parameters.inputNode = run.deck.inputNode;
     run.parameters.outputNode = run.deck.outputNode;
     const SpiceSweep& sweep = run.deck.sweep;
@@ -161,12 +235,19 @@ int LoadDeckCircuit(const BatchOptions& options, BatchRun& run, std::string& nam
 // Loads and checks one circuit (a deck's with fromDeck) and settles its
 // nodes and sweep from the options; 0 when it is ready for the sweep, with n
 // its usable node count.
-int PrepareCircuit(const BatchOptions& options, BatchRun& run, std::string& name, int16_t& n, bool fromDeck) {
+int PrepareCircuit(const BatchOptions& options, BatchRun& run, std::string& name, int16_t& n, bool fromDeck,
+                   const RunChanges& changes) {
     InitAnalysisParameters(run.parameters);
-    const int loadStatus = fromDeck ? LoadDeckCircuit(options, run, name) : LoadCircuit(run, name);
+    const int loadStatus = fromDeck ? LoadDeckCircuit(options, run, name, changes) : LoadCircuit(run, name, changes);
     if (loadStatus != EXIT_OK) return loadStatus;
 
     n = UsableNodeCount(run.model.highestNode, run.model.groundIsZero);
+    // The settings comment first, so that the command line wins over it;
+    // --at gives its own frequencies.
+    std::vector<SettingsWarning> warnings;
+    ApplyNodeSettings(run.fromFile, n, run.settingsLine, run.parameters, warnings);
+    PrintSettingsWarnings(name, warnings);
+    if (!options.hasAt) ApplySweepSettings(run.fromFile, run.parameters);
     const int nodeStatus = ApplyNodeOptions(options, n, run.parameters);
     if (nodeStatus != EXIT_OK) return nodeStatus;
     ApplySweepOptions(options, run.parameters);
@@ -174,16 +255,12 @@ int PrepareCircuit(const BatchOptions& options, BatchRun& run, std::string& name
     const UnconnectedNode island =
         FindUnconnectedNode(run.text, run.model.highestNode, run.model.groundIsZero, run.parameters.inputNode);
     if (island.node != 0) {
-        MessageText message;
-        UnconnectedNodeMessage(island.node, message);
+        MessageText message = UnconnectedNodeMessage(island.node);
         if (fromDeck) {
             AppendText(message, ": ");
             AppendText(message, TextView(run.deck.nodeNames[static_cast<std::size_t>(island.node)]));
-            ReportDeckFault(name, run.deck, island.line, island.column, TextView(message));
-            return EXIT_FAILED;
         }
-        const std::string text(TextView(message));
-        std::fprintf(stderr, "%s:%d:%d: %s\n", name.c_str(), island.line, island.column, text.c_str());
+        ReportFault(run, name, fromDeck, island.line, island.column, TextView(message));
         return EXIT_FAILED;
     }
     return EXIT_OK;
@@ -215,7 +292,8 @@ struct BatchCircuits {
 
 // --csv --at: the rows at the given frequencies.
 int RunMeasuredCsv(const BatchOptions& options, BatchCircuits& circuits) {
-    const std::vector<MeasuredPoint> points = MeasureAll(*circuits.run, circuits.n, options.at);
+    std::vector<MeasuredPoint> points = MeasureAll(*circuits.run, circuits.n, options.at);
+    if (options.hasSpice) ScaleDeckResponse(circuits.run->deck, points);
     std::vector<MeasuredPoint> reference;
     if (circuits.reference) {
         reference = MeasureAll(*circuits.reference, circuits.referenceNodes, options.at);
@@ -236,6 +314,7 @@ int RunBand(const BatchOptions& options, BatchCircuits& circuits) {
     Band band;
     FindBand(run.model, run.work, ProbeOf(run, circuits.n), KeptPoints(*points), options.bandDrop,
              run.parameters.linearAxis, band);
+    if (options.hasSpice) ScaleDeckBand(run.deck, band);
     return WriteStandardOutputStatus(FormatBand(band));
 }
 
@@ -273,6 +352,53 @@ int WriteDeck(const BatchCircuits& circuits) {
     return WriteStandardOutputStatus(deck.text);
 }
 
+// --ref: the circuit to compare with, with its own default nodes unless
+// the options give them, swept at the frequencies of the circuit's sweep,
+// which a deck or a settings comment may have chosen.
+int PrepareReference(const BatchOptions& options, BatchCircuits& circuits) {
+    circuits.reference = std::make_unique<BatchRun>();
+    circuits.referenceName = options.reference;
+    const int status = PrepareCircuit(options, *circuits.reference, circuits.referenceName, circuits.referenceNodes,
+                                      false, RunChanges{});
+    if (status != EXIT_OK) return status;
+    const AnalysisParameters& own = circuits.run->parameters;
+    AnalysisParameters& reference = circuits.reference->parameters;
+    reference.startFrequency = own.startFrequency;
+    reference.stopFrequency = own.stopFrequency;
+    reference.pointCount = own.pointCount;
+    reference.linearAxis = own.linearAxis;
+    return EXIT_OK;
+}
+
+// --step: the reference, when given, once (swept, or measured at --at's
+// frequencies), then the runs.
+int RunStepped(const BatchOptions& options, BatchCircuits& circuits, const ProgramEnvironment& environment) {
+    const BatchRun& run = *circuits.run;
+    SteppedCircuit circuit{&run.loaded, &run.parameters, circuits.n, circuits.name,
+                           options.hasSpice ? &run.deck : nullptr};
+    SteppedReference reference;
+    std::vector<MeasuredPoint> measured;
+    const auto points = std::make_unique<SweepPoints>();
+    BatchRun* old = circuits.reference.get();
+    if (old != nullptr && options.hasAt) {
+        measured = MeasureAll(*old, circuits.referenceNodes, options.at);
+        NothingComputed(circuits.referenceName, CountFailedPoints(measured));
+        reference.measured = &measured;
+    } else if (old != nullptr) {
+        RunBatchSweep(old->model, old->parameters, circuits.referenceNodes,
+                      SweepThreads(environment, circuits.referenceNodes, old->parameters.pointCount), circuits.stacks,
+                      old->result);
+        NothingComputed(circuits.referenceName, CountFailedPoints(old->result));
+        BeginSweepPoints(*points, old->parameters);
+        for (int16_t i = 0; i < old->result.count; ++i) {
+            KeepSweepPoint(*points, old->result.steps[static_cast<std::size_t>(i)]);
+        }
+        reference.sweep = &old->result;
+        reference.points = points.get();
+    }
+    return RunSteppedCommand(options, circuit, reference, environment, circuits.stacks);
+}
+
 }  // namespace
 
 int RunSweepCommand(const CommandLine& line, const ProgramEnvironment& environment) {
@@ -283,26 +409,19 @@ int RunSweepCommand(const CommandLine& line, const ProgramEnvironment& environme
     BatchCircuits circuits;
     circuits.run = std::make_unique<BatchRun>();
     circuits.name = options.file;
-    const int status = PrepareCircuit(options, *circuits.run, circuits.name, circuits.n, options.hasSpice);
+    // A stepped command's first run is checked here with its first values,
+    // as every other run is later.
+    const std::vector<ValueChoice> choices = SteppedRunChoices(options, 0);
+    const RunChanges changes{choices, options.hasSpice ? nullptr : &options};
+    const int status = PrepareCircuit(options, *circuits.run, circuits.name, circuits.n, options.hasSpice, changes);
     if (status != EXIT_OK) return status;
     if (options.hasReference) {
-        circuits.reference = std::make_unique<BatchRun>();
-        circuits.referenceName = options.reference;
-        const int referenceStatus =
-            PrepareCircuit(options, *circuits.reference, circuits.referenceName, circuits.referenceNodes, false);
+        const int referenceStatus = PrepareReference(options, circuits);
         if (referenceStatus != EXIT_OK) return referenceStatus;
-        // The reference is swept at the frequencies of the deck's sweep too.
-        if (options.hasSpice) {
-            const AnalysisParameters& deck = circuits.run->parameters;
-            AnalysisParameters& reference = circuits.reference->parameters;
-            reference.startFrequency = deck.startFrequency;
-            reference.stopFrequency = deck.stopFrequency;
-            reference.pointCount = deck.pointCount;
-            reference.linearAxis = deck.linearAxis;
-        }
     }
     if (options.format == BatchFormat::FromSpice) return WriteStandardOutputStatus(CircuitFileText(circuits.run->text));
     if (options.format == BatchFormat::ToSpice) return WriteDeck(circuits);
+    if (!options.steppings.empty()) return RunStepped(options, circuits, environment);
     if (options.hasAt) return RunMeasuredCsv(options, circuits);
 
     BatchRun& run = *circuits.run;
@@ -320,6 +439,8 @@ int RunSweepCommand(const CommandLine& line, const ProgramEnvironment& environme
     if (reference != nullptr) NothingComputed(circuits.referenceName, CountFailedPoints(reference->result));
     if (NothingComputed(circuits.name, CountFailedPoints(run.result))) return EXIT_FAILED;
     if (options.format == BatchFormat::Band) return RunBand(options, circuits);
+    // The deck's voltages, as ngspice gives them: the transfer times the AC source.
+    if (options.hasSpice) ScaleDeckResponse(run.deck, run.result);
     if (options.format == BatchFormat::Plot) {
         std::unique_ptr<SweepPoints> kept;
         if (reference != nullptr) {

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <system_error>
 
-#include "platform/console/screen.h"
 #include "shell/program.h"
 
 namespace {
@@ -40,18 +39,23 @@ constexpr CommandSet BAND_ONLY = CommandBit(Command::BAND);
 constexpr CommandSet FROM_SPICE_ONLY = CommandBit(Command::FROM_SPICE);
 constexpr CommandSet TO_SPICE_ONLY = CommandBit(Command::TO_SPICE);
 
+// The interactive program takes the sweep's and the plot's options as the
+// parameter screen's starting values, and --set as a change of the circuit
+// it loads.
 constexpr std::array OPTION_TABLE = {
-    OptionRow{"--in", true, SWEEP_COMMANDS | TO_SPICE_ONLY},
-    OptionRow{"--out", true, SWEEP_COMMANDS | TO_SPICE_ONLY | FROM_SPICE_ONLY},
-    OptionRow{"--start", true, SWEEP_COMMANDS | TO_SPICE_ONLY},
-    OptionRow{"--stop", true, SWEEP_COMMANDS | TO_SPICE_ONLY},
-    OptionRow{"--points", true, SWEEP_COMMANDS | TO_SPICE_ONLY},
-    OptionRow{"--linear", false, SWEEP_COMMANDS | TO_SPICE_ONLY},
+    OptionRow{"--in", true, SWEEP_COMMANDS | TO_SPICE_ONLY | INTERACTIVE_ONLY},
+    OptionRow{"--out", true, SWEEP_COMMANDS | TO_SPICE_ONLY | FROM_SPICE_ONLY | INTERACTIVE_ONLY},
+    OptionRow{"--start", true, SWEEP_COMMANDS | TO_SPICE_ONLY | INTERACTIVE_ONLY},
+    OptionRow{"--stop", true, SWEEP_COMMANDS | TO_SPICE_ONLY | INTERACTIVE_ONLY},
+    OptionRow{"--points", true, SWEEP_COMMANDS | TO_SPICE_ONLY | INTERACTIVE_ONLY},
+    OptionRow{"--linear", false, SWEEP_COMMANDS | TO_SPICE_ONLY | INTERACTIVE_ONLY},
     OptionRow{"--spice", true, SWEEP_COMMANDS},
     OptionRow{"--png", true, PLOT_ONLY},
-    OptionRow{"--level-range", true, PLOT_ONLY},
-    OptionRow{"--max-level", true, PLOT_ONLY},
-    OptionRow{"--delay-range", true, PLOT_ONLY},
+    OptionRow{"--level-range", true, PLOT_ONLY | INTERACTIVE_ONLY},
+    OptionRow{"--max-level", true, PLOT_ONLY | INTERACTIVE_ONLY},
+    OptionRow{"--delay-range", true, PLOT_ONLY | INTERACTIVE_ONLY},
+    OptionRow{"--set", true, SWEEP_COMMANDS | TO_SPICE_ONLY | FROM_SPICE_ONLY | INTERACTIVE_ONLY},
+    OptionRow{"--step", true, SWEEP_COMMANDS},
     OptionRow{"--adapter", true, INTERACTIVE_ONLY | PLOT_ONLY},
     OptionRow{"--display", true, INTERACTIVE_ONLY},
     OptionRow{"--at", true, CSV_ONLY},
@@ -241,12 +245,6 @@ int FinishStandardOutput(int status) {
 int RefuseOption(const std::string& message) {
     std::fprintf(stderr, "qz: %s\n", message.c_str());
     return EXIT_BAD_OPTION;
-}
-
-void PrintScreenMessage(std::string_view text) {
-    const std::string_view cut = text.substr(0, static_cast<std::size_t>(ROW_TEXT_CAPACITY));
-    std::fwrite(cut.data(), 1, cut.size(), stderr);
-    std::fputc('\n', stderr);
 }
 
 bool ReadWholeInteger(std::string_view text, int& value) {

@@ -62,10 +62,5 @@ int FinishStandardOutput(int status);
 // Writes "qz: MESSAGE" to standard error; returns EXIT_BAD_OPTION.
 int RefuseOption(const std::string& message);
 
-// Writes a message that a screen would show on row 25 to standard error as
-// one line, cut where that row cuts it: a batch command tells such a failure
-// in the screen's own words.
-void PrintScreenMessage(std::string_view text);
-
 // The whole of text as a decimal integer; false for anything else.
 bool ReadWholeInteger(std::string_view text, int& value);

@@ -18,14 +18,7 @@ namespace {
 
 constexpr std::string_view CSV_HEADER = "frequency_hz,amplitude,level_db,phase_deg,group_delay_s";
 constexpr std::string_view CSV_REFERENCE_HEADER = ",ref_amplitude,ref_level_db,ref_phase_deg,ref_group_delay_s";
-constexpr std::string_view BAND_HEADER = "peak_hz,peak_level_db,lower_hz,upper_hz,bandwidth_hz\n";
-
-// The shortest text that reads back as the same double.
-void AppendShortest(std::string& out, double value) {
-    char buffer[64];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    if (error == std::errc()) out.append(buffer, end);
-}
+constexpr std::string_view BAND_HEADER = "peak_hz,peak_level_db,lower_hz,upper_hz,bandwidth_hz,centre_hz,q\n";
 
 // A point that could not be computed has no amplitude, level or phase in
 // the CSV: its fields stay empty, so that a reader sees missing values and
@@ -35,17 +28,21 @@ void AppendShortest(std::string& out, double value) {
 // none.  The fields after the frequency, each behind its comma.
 bool HasPhase(const ResponsePoint& point) { return !PointFailed(point) && point.outcome != PointOutcome::OutputZero; }
 
-void AppendPointFields(std::string& out, const ResponsePoint& point, bool hasDelay) {
-    const bool failed = PointFailed(point);
-    const bool zero = point.outcome == PointOutcome::OutputZero;
-    out.push_back(',');
-    if (!failed) AppendShortest(out, point.amplitude);
-    out.push_back(',');
-    if (zero) {
+// The level of a point: -inf for a transfer of exactly 0, nothing for a
+// point that could not be computed.
+void AppendLevel(std::string& out, const ResponsePoint& point) {
+    if (point.outcome == PointOutcome::OutputZero) {
         out.append("-inf");
-    } else if (!failed) {
+    } else if (!PointFailed(point)) {
         AppendShortest(out, point.level);
     }
+}
+
+void AppendPointFields(std::string& out, const ResponsePoint& point, bool hasDelay) {
+    out.push_back(',');
+    if (!PointFailed(point)) AppendShortest(out, point.amplitude);
+    out.push_back(',');
+    AppendLevel(out, point);
     out.push_back(',');
     if (HasPhase(point)) AppendShortest(out, point.phase);
     out.push_back(',');
@@ -59,10 +56,6 @@ bool CsvDelayShown(const BatchSweepResult& result, int16_t i) {
     const SweepStep& step = result.steps[static_cast<std::size_t>(i)];
     const ResponsePoint& before = i >= 2 ? result.steps[static_cast<std::size_t>(i - 2)].current : step.finished;
     return step.finishedHasDelay && HasPhase(before) && HasPhase(step.current);
-}
-
-std::string CsvHeader(bool withReference) {
-    return std::string(CSV_HEADER) + (withReference ? std::string(CSV_REFERENCE_HEADER) : std::string()) + "\n";
 }
 
 void CountFailedPoint(const ResponsePoint& point, FailedPoints& failed) {
@@ -100,60 +93,102 @@ void ReportFailedPoints(const std::string& name, const FailedPoints& failed) {
 
 }  // namespace
 
-// The sweep as CSV or as the listing; reference, when given, is the sweep of
-// the --ref circuit at the same frequencies, in the CSV's further columns.
-std::string FormatOutput(BatchFormat format, const std::string& name, const BatchSweepResult& result,
-                         const BatchSweepResult* reference) {
-    std::string out =
-        format == BatchFormat::Csv ? CsvHeader(reference != nullptr) : ListingHeader(HostGetDateTime(), name);
+// The shortest text that reads back as the same double.
+void AppendShortest(std::string& out, double value) {
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (error == std::errc()) out.append(buffer, end);
+}
+
+std::string CsvHeader(std::string_view firstColumns, bool withReference) {
+    return std::string(firstColumns) + std::string(CSV_HEADER) +
+           (withReference ? std::string(CSV_REFERENCE_HEADER) : std::string()) + "\n";
+}
+
+std::string BandHeader(std::string_view firstColumns) { return std::string(firstColumns) + std::string(BAND_HEADER); }
+
+void AppendCsvRows(std::string& out, std::string_view prefix, const BatchSweepResult& result,
+                   const BatchSweepResult* reference) {
     for (int16_t i = 0; i < result.count; ++i) {
         const SweepStep& step = result.steps[static_cast<std::size_t>(i)];
         if (!step.hasFinished) continue;
-        if (format == BatchFormat::Csv) {
-            AppendShortest(out, step.finished.frequency);
-            AppendPointFields(out, step.finished, CsvDelayShown(result, i));
-            if (reference != nullptr) {
-                AppendPointFields(out, reference->steps[static_cast<std::size_t>(i)].finished,
-                                  CsvDelayShown(*reference, i));
-            }
-            out.push_back('\n');
-        } else {
-            out.append(ListingRow(step.finished, step.finishedHasDelay, DOS_LINE_END));
+        out.append(prefix);
+        AppendShortest(out, step.finished.frequency);
+        AppendPointFields(out, step.finished, CsvDelayShown(result, i));
+        if (reference != nullptr) {
+            AppendPointFields(out, reference->steps[static_cast<std::size_t>(i)].finished,
+                              CsvDelayShown(*reference, i));
         }
+        out.push_back('\n');
+    }
+}
+
+std::string FormatListing(const HostDateTime& when, const std::string& name, const BatchSweepResult& result) {
+    std::string out = ListingHeader(when, name);
+    for (int16_t i = 0; i < result.count; ++i) {
+        const SweepStep& step = result.steps[static_cast<std::size_t>(i)];
+        if (step.hasFinished) out.append(ListingRow(step.finished, step.finishedHasDelay, DOS_LINE_END));
     }
     return out;
 }
 
-// --at: one row for each frequency, computed there.
-std::string FormatMeasuredOutput(const std::vector<MeasuredPoint>& points,
-                                 const std::vector<MeasuredPoint>* reference) {
-    std::string out = CsvHeader(reference != nullptr);
+// The sweep as CSV or as the listing; reference, when given, is the sweep of
+// the --ref circuit at the same frequencies, in the CSV's further columns.
+std::string FormatOutput(BatchFormat format, const std::string& name, const BatchSweepResult& result,
+                         const BatchSweepResult* reference) {
+    if (format != BatchFormat::Csv) return FormatListing(HostGetDateTime(), name, result);
+    std::string out = CsvHeader({}, reference != nullptr);
+    AppendCsvRows(out, {}, result, reference);
+    return out;
+}
+
+void AppendMeasuredRows(std::string& out, std::string_view prefix, const std::vector<MeasuredPoint>& points,
+                        const std::vector<MeasuredPoint>* reference) {
     for (std::size_t i = 0; i < points.size(); ++i) {
+        out.append(prefix);
         AppendShortest(out, points[i].point.frequency);
         AppendPointFields(out, points[i].point, points[i].hasDelay);
         if (reference != nullptr) AppendPointFields(out, (*reference)[i].point, (*reference)[i].hasDelay);
         out.push_back('\n');
     }
+}
+
+// --at: one row for each frequency, computed there.
+std::string FormatMeasuredOutput(const std::vector<MeasuredPoint>& points,
+                                 const std::vector<MeasuredPoint>* reference) {
+    std::string out = CsvHeader({}, reference != nullptr);
+    AppendMeasuredRows(out, {}, points, reference);
     return out;
 }
 
 // --band: the peak and the edges, an edge that is not there an empty field,
-// and the width only between two edges.
+// and the width, the centre and Q only between two edges.
 std::string FormatBand(const Band& band) {
     std::string out(BAND_HEADER);
-    AppendShortest(out, band.peakFrequency);
+    AppendBandRow(out, {}, band);
+    return out;
+}
+
+void AppendBandRow(std::string& out, std::string_view prefix, const Band& band) {
+    out.append(prefix);
+    AppendShortest(out, band.peak.refined.frequency);
     out.push_back(',');
-    AppendShortest(out, band.peakLevel);
+    AppendLevel(out, band.peak.refined);
     out.push_back(',');
     if (band.lower.found) AppendShortest(out, band.lower.frequency);
     out.push_back(',');
     if (band.upper.found) AppendShortest(out, band.upper.frequency);
     out.push_back(',');
-    if (band.lower.found && band.upper.found) {
+    double centre = 0, q = 0;
+    const bool bothEdges = BandCentre(band, centre, q);
+    if (bothEdges) {
         AppendShortest(out, static_cast<double>(static_cast<long double>(band.upper.frequency) - band.lower.frequency));
     }
+    out.push_back(',');
+    if (bothEdges) AppendShortest(out, centre);
+    out.push_back(',');
+    if (bothEdges) AppendShortest(out, q);
     out.push_back('\n');
-    return out;
 }
 
 FailedPoints CountFailedPoints(const BatchSweepResult& result) {

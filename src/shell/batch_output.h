@@ -4,9 +4,11 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/measure.h"
+#include "platform/host/date_time.h"
 #include "shell/batch_request.h"
 #include "shell/batch_sweep.h"
 
@@ -36,5 +38,19 @@ std::string FormatOutput(BatchFormat format, const std::string& name, const Batc
 std::string FormatMeasuredOutput(const std::vector<MeasuredPoint>& points, const std::vector<MeasuredPoint>* reference);
 
 // --band: the peak and the edges, an edge that is not there an empty field,
-// and the width only between two edges.
+// and the width, the centre (the geometric mean of the edges) and Q (the
+// centre over the width) only between two edges.
 std::string FormatBand(const Band& band);
+
+// The pieces the outputs are made of, shared with the stepped runs, whose
+// rows begin with the stepped values (prefix "2200,") under their names
+// (firstColumns "R1,").
+void AppendShortest(std::string& out, double value);
+std::string CsvHeader(std::string_view firstColumns, bool withReference);
+void AppendCsvRows(std::string& out, std::string_view prefix, const BatchSweepResult& result,
+                   const BatchSweepResult* reference);
+void AppendMeasuredRows(std::string& out, std::string_view prefix, const std::vector<MeasuredPoint>& points,
+                        const std::vector<MeasuredPoint>* reference);
+std::string BandHeader(std::string_view firstColumns);
+void AppendBandRow(std::string& out, std::string_view prefix, const Band& band);
+std::string FormatListing(const HostDateTime& when, const std::string& name, const BatchSweepResult& result);

@@ -4,7 +4,6 @@
 #include "shell/batch_plot.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "circuit/engineering_value.h"
 #include "output/graphics_start.h"
 #include "output/plot.h"
+#include "output/plot_legend.h"
 #include "output/reference_traces.h"
 #include "platform/host/host_files.h"
 #include "shell/batch_options.h"
@@ -41,9 +41,9 @@ bool ReadSeconds(std::string_view text, double& value) {
     const bool isNumber = ConvertPlainNumber(text, plain) == 0;
     const bool isNumberAndLetter = text.size() >= 2 && ConvertPlainNumber(text.substr(0, text.size() - 1), plain) == 0;
     if (!isNumber && !isNumberAndLetter) return false;
-    ValueCode code = ValueCode::Ok;
-    ReadEngineeringValue(text, value, code);
-    return code == ValueCode::Ok;
+    const EngineeringValue read = ReadEngineeringValue(text);
+    value = read.value;
+    return read.code == ValueCode::Ok;
 }
 
 int ReadDelayOption(std::string_view text, double& delay) {
@@ -98,42 +98,39 @@ void ApplyPlotOptions(const PlotOptions& options, AnalysisParameters& parameters
     SetMaxLevel(parameters, maxLevel);
 }
 
-int WritePlotPicture(const PlotOptions& options, std::string_view fileName, const AnalysisParameters& parameters,
-                     const BatchSweepResult& result, const SweepPoints* reference) {
-    // The picture must not take the place of the circuit it shows.
-    std::error_code ignored;
-    if (options.png != "-" && std::filesystem::equivalent(options.png, std::string(fileName), ignored)) {
-        return RefuseOption("--png " + options.png + " names the circuit file itself");
+namespace {
+
+// The plot's own display, started for the options' adapter; false after the
+// message.  The picture must not take the place of the circuit it shows.
+bool StartPicture(const PlotOptions& options, std::string_view fileName, Graphics& graphics, int& status) {
+    if (options.png != "-" && HostSameFile(options.png, fileName)) {
+        status = RefuseOption("--png " + options.png + " names the circuit file itself");
+        return false;
     }
-    // The plot's own display: nothing shows it, it only becomes the PNG.
-    const auto graphics = std::make_unique<Graphics>();
-    if (options.hasAdapter) GraphicsChooseAdapter(*graphics, options.adapter);
+    if (options.hasAdapter) GraphicsChooseAdapter(graphics, options.adapter);
     // There is no key to press in batch: the reason goes to the error
     // stream once, without the request for Escape, in the batch's own form.
     // The one adapter that can be chosen but not drawn on is CGA, whose
     // screen text ("Unacceptable Graphics Hardware but: No error") says
     // nothing a command line can act on.
     std::string reason;
-    if (!TryStartGraphics(*graphics, reason)) {
+    if (!TryStartGraphics(graphics, reason)) {
         if (options.hasAdapter && options.adapter == GraphicsAdapter::Cga) {
             reason = "the plot cannot be drawn for --adapter cga; choose vga, vga350, ega or hercules";
         }
         std::fprintf(stderr, "qz: %s: %s\n", options.png.c_str(), reason.c_str());
-        return EXIT_FAILED;
+        status = EXIT_FAILED;
+        return false;
     }
+    return true;
+}
 
-    Traces traces;
-    BeginPlot(*graphics, traces, parameters, fileName, PlotMedium::File);
-    if (reference != nullptr) {
-        DrawReferenceTraces(*graphics, traces, parameters, GetPlotArea(*graphics).width, *reference);
-    }
-    for (int16_t i = 0; i < result.count; ++i) {
-        DrawSweepStep(*graphics, traces, result.steps[static_cast<std::size_t>(i)], parameters.pointCount);
-    }
+// The framebuffer as the PNG file; the exit code.
+int FinishPicture(const PlotOptions& options, Graphics& graphics) {
     std::vector<uint8_t> png;
     std::string error;
-    const bool encoded = GraphicsEncodePng(*graphics, png, error);
-    CloseGraphics(*graphics);
+    const bool encoded = GraphicsEncodePng(graphics, png, error);
+    CloseGraphics(graphics);
     if (!encoded) {
         std::fprintf(stderr, "qz: %s: %s\n", options.png.c_str(), error.c_str());
         return EXIT_FAILED;
@@ -147,4 +144,40 @@ int WritePlotPicture(const PlotOptions& options, std::string_view fileName, cons
         return EXIT_FAILED;
     }
     return EXIT_OK;
+}
+
+}  // namespace
+
+int WritePlotPicture(const PlotOptions& options, std::string_view fileName, const AnalysisParameters& parameters,
+                     const BatchSweepResult& result, const SweepPoints* reference) {
+    // The plot's own display: nothing shows it, it only becomes the PNG.
+    const auto graphics = std::make_unique<Graphics>();
+    int status = EXIT_OK;
+    if (!StartPicture(options, fileName, *graphics, status)) return status;
+    Traces traces;
+    BeginPlot(*graphics, traces, parameters, fileName, PlotMedium::File);
+    if (reference != nullptr) {
+        DrawReferenceTraces(*graphics, traces, parameters, GetPlotArea(*graphics).width, *reference);
+    }
+    for (int16_t i = 0; i < result.count; ++i) {
+        DrawSweepStep(*graphics, traces, result.steps[static_cast<std::size_t>(i)], parameters.pointCount);
+    }
+    return FinishPicture(options, *graphics);
+}
+
+int WriteFamilyPicture(const PlotOptions& options, std::string_view fileName, const AnalysisParameters& parameters,
+                       std::span<const SweepPoints* const> runs, std::span<const LegendRow> legend,
+                       const SweepPoints* reference) {
+    const auto graphics = std::make_unique<Graphics>();
+    int status = EXIT_OK;
+    if (!StartPicture(options, fileName, *graphics, status)) return status;
+    Traces traces;
+    BeginPlot(*graphics, traces, parameters, fileName, PlotMedium::File);
+    const int16_t width = GetPlotArea(*graphics).width;
+    if (reference != nullptr) DrawReferenceTraces(*graphics, traces, parameters, width, *reference);
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        DrawKeptLevel(*graphics, traces, parameters, width, *runs[r], FamilyColour(static_cast<int>(r)));
+    }
+    DrawPlotLegend(*graphics, legend, reference != nullptr ? REFERENCE_LEGEND_ROWS : 0);
+    return FinishPicture(options, *graphics);
 }

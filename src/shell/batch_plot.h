@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "analysis/measure.h"
+#include "output/plot_legend.h"
 #include "params/analysis_parameters.h"
 #include "platform/graphics/graphics.h"
 #include "shell/batch_sweep.h"
@@ -45,3 +47,10 @@ void ApplyPlotOptions(const PlotOptions& options, AnalysisParameters& parameters
 // file line has no "Escape to End".
 int WritePlotPicture(const PlotOptions& options, std::string_view fileName, const AnalysisParameters& parameters,
                      const BatchSweepResult& result, const SweepPoints* reference = nullptr);
+
+// The plot of a family of runs over one frame: each run's level in its
+// colour of the family (output/plot_legend.h), in the order of the runs,
+// the reference's traces beneath them when given, and the legend's rows.
+int WriteFamilyPicture(const PlotOptions& options, std::string_view fileName, const AnalysisParameters& parameters,
+                       std::span<const SweepPoints* const> runs, std::span<const LegendRow> legend,
+                       const SweepPoints* reference);

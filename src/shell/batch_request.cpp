@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "circuit/engineering_value.h"
@@ -44,45 +45,81 @@ std::size_t NumberLength(std::string_view text) {
 
 bool IsSuffixLetter(char c) { return std::string_view("fFpPnNuUmkKMgGtT").find(c) != std::string_view::npos; }
 
-// 0 when the option is fine, else the exit code after its message.  The
-// whole text must be a frequency: a number, at most one suffix letter, and
-// "Hz" or "hz" if anything (10k, 10kHz, 2.5MHz); the engineering reader of
-// the circuit text would pass over what follows the suffix letter, which on
-// a command line is a typing error, not a comment.
-int ReadFrequencyOption(std::string_view option, std::string_view text, double& value) {
-    const std::string refused = std::string(option) + ": not a frequency: " + std::string(text);
+// "meg" in any case, as a SPICE deck writes mega.
+bool StartsWithMeg(std::string_view text) {
+    return text.size() >= 3 && (text[0] == 'm' || text[0] == 'M') && (text[1] == 'e' || text[1] == 'E') &&
+           (text[2] == 'g' || text[2] == 'G');
+}
+
+}  // namespace
+
+// The whole text must be a frequency: a number, at most one suffix letter
+// or "meg" in any case (mega, as M is, and as a SPICE deck writes it), and
+// "Hz" or "hz" if anything (10k, 10kHz, 2.5MHz, 125meg); the engineering
+// reader of the circuit text would pass over what follows the suffix
+// letter, which on a command line is a typing error, not a comment.
+bool ReadFrequencyText(std::string_view text, double& value, std::string& why) {
+    why.clear();
     std::string_view number = text;
     if (number.ends_with("Hz") || number.ends_with("hz")) number.remove_suffix(2);
     const std::size_t length = NumberLength(number);
-    if (length == 0) return RefuseOption(refused);
-    std::string_view rest = number.substr(length);
-    const std::string_view taken = number.substr(0, length + (!rest.empty() && IsSuffixLetter(rest[0]) ? 1 : 0));
-    rest = number.substr(taken.size());
+    if (length == 0) return false;
+    const std::string_view after = number.substr(length);
+    const bool mega = StartsWithMeg(after);
+    const std::size_t suffix = mega ? 3 : !after.empty() && IsSuffixLetter(after[0]) ? 1 : 0;
+    const std::string_view taken = number.substr(0, length + suffix);
+    const std::string_view rest = number.substr(taken.size());
     if (!rest.empty()) {
-        const std::string_view after = number.substr(length);
-        if (after.size() >= 3 && (after[0] == 'm' || after[0] == 'M') && (after[1] == 'e' || after[1] == 'E') &&
-            (after[2] == 'g' || after[2] == 'G')) {
-            return RefuseOption(refused + " (\"" + std::string(after) + "\" is not understood: M means mega, m milli)");
-        }
-        return RefuseOption(refused + " (\"" + std::string(rest) + "\" after \"" + std::string(taken) +
-                            "\" is not understood)");
+        why = " (\"" + std::string(rest) + "\" after \"" + std::string(taken) + "\" is not understood)";
+        return false;
     }
-    ValueCode code = ValueCode::Ok;
-    ReadEngineeringValue(taken, value, code);
-    if (code != ValueCode::Ok) return RefuseOption(refused);
-    if (value < MIN_FREQUENCY || value > MAX_FREQUENCY) {
-        return RefuseOption(std::string(option) + " must be 1mHz to 1THz");
+    const std::string reading = mega ? std::string(number.substr(0, length)) + "M" : std::string(taken);
+    const EngineeringValue read = ReadEngineeringValue(reading);
+    if (read.code != ValueCode::Ok) return false;
+    value = read.value;
+    return true;
+}
+
+bool ReadBandDrop(std::string_view text, double& drop) {
+    double value = 0;
+    if (text.empty() || text.front() == ' ' || ConvertPlainNumber(text, value) != 0 || !(value > 0) ||
+        value > MAX_BAND_DROP_DB) {
+        return false;
     }
-    return EXIT_OK;
+    drop = value;
+    return true;
+}
+
+namespace {
+
+// "" when the option is fine, else why not.
+std::string FrequencyFault(std::string_view option, std::string_view text, double& value) {
+    std::string why;
+    if (!ReadFrequencyText(text, value, why)) {
+        return std::string(option) + ": not a frequency: " + std::string(text) + why;
+    }
+    if (value < MIN_FREQUENCY || value > MAX_FREQUENCY) return std::string(option) + " must be 1mHz to 1THz";
+    return {};
+}
+
+// 0 when the option is fine, else the exit code after its message.
+int ReadFrequencyOption(std::string_view option, std::string_view text, double& value) {
+    const std::string fault = FrequencyFault(option, text, value);
+    return fault.empty() ? EXIT_OK : RefuseOption(fault);
+}
+
+std::string NodeFault(std::string_view option, std::string_view text, int16_t& node) {
+    int value = 0;
+    if (!ReadWholeInteger(text, value) || value < 1 || value > MAX_NODES) {
+        return std::string(option) + " must be a node number, 1 to " + std::to_string(MAX_NODES);
+    }
+    node = static_cast<int16_t>(value);
+    return {};
 }
 
 int ReadNodeOption(std::string_view option, std::string_view text, int16_t& node) {
-    int value = 0;
-    if (!ReadWholeInteger(text, value) || value < 1 || value > MAX_NODES) {
-        return RefuseOption(std::string(option) + " must be a node number, 1 to " + std::to_string(MAX_NODES));
-    }
-    node = static_cast<int16_t>(value);
-    return EXIT_OK;
+    const std::string fault = NodeFault(option, text, node);
+    return fault.empty() ? EXIT_OK : RefuseOption(fault);
 }
 
 // --at: frequencies separated by commas, each read as --start reads its
@@ -105,21 +142,54 @@ int ReadFrequencyList(std::string_view text, std::vector<double>& frequencies) {
 
 // --band-db: how far below the peak the edges lie, a plain number of dB.
 int ReadBandDropOption(std::string_view text, double& drop) {
-    double value = 0;
-    if (text.empty() || text.front() == ' ' || ConvertPlainNumber(text, value) != 0 || !(value > 0) ||
-        value > MAX_BAND_DROP_DB) {
+    if (!ReadBandDrop(text, drop)) {
         return RefuseOption("--band-db must be a number of dB above 0, at most 200, not " + std::string(text));
     }
-    drop = value;
     return EXIT_OK;
 }
 
-int ReadPointsOption(std::string_view text, int16_t& points) {
+std::string PointsFault(std::string_view text, int16_t& points) {
     int value = 0;
     if (!ReadWholeInteger(text, value) || value < MIN_POINTS || value > MAX_POINTS) {
-        return RefuseOption("--points must be " + std::to_string(MIN_POINTS) + " to " + std::to_string(MAX_POINTS));
+        return "--points must be " + std::to_string(MIN_POINTS) + " to " + std::to_string(MAX_POINTS);
     }
     points = static_cast<int16_t>(value);
+    return {};
+}
+
+int ReadPointsOption(std::string_view text, int16_t& points) {
+    const std::string fault = PointsFault(text, points);
+    return fault.empty() ? EXIT_OK : RefuseOption(fault);
+}
+
+int ReadChoiceOption(std::string_view text, BatchOptions& options) {
+    ValueChoice choice;
+    const std::string fault = ReadValueChoice(text, choice);
+    if (!fault.empty()) return RefuseOption(fault);
+    options.choices.push_back(std::move(choice));
+    return EXIT_OK;
+}
+
+int ReadSteppingOption(std::string_view text, BatchOptions& options) {
+    ValueStepping stepping;
+    const std::string fault = ReadValueStepping(text, stepping);
+    if (!fault.empty()) return RefuseOption(fault);
+    if (options.steppings.size() >= static_cast<std::size_t>(MAX_STEPPINGS)) {
+        return RefuseOption("at most " + std::to_string(MAX_STEPPINGS) + " --step options, not also " +
+                            stepping.option);
+    }
+    for (const ValueStepping& earlier : options.steppings) {
+        if (earlier.name == stepping.name) {
+            return RefuseOption(stepping.option + ": " + stepping.name + " is stepped twice");
+        }
+    }
+    const std::size_t runs =
+        stepping.values.size() * (options.steppings.empty() ? 1 : options.steppings.front().values.size());
+    if (runs > static_cast<std::size_t>(MAX_STEPPED_RUNS)) {
+        return RefuseOption(stepping.option + ": " + std::to_string(runs) + " runs; at most " +
+                            std::to_string(MAX_STEPPED_RUNS));
+    }
+    options.steppings.push_back(std::move(stepping));
     return EXIT_OK;
 }
 
@@ -166,6 +236,8 @@ int ReadGivenOption(const GivenOption& given, BatchOptions& options) {
         options.hasReference = true;
         return EXIT_OK;
     }
+    if (option == "--set") return ReadChoiceOption(value, options);
+    if (option == "--step") return ReadSteppingOption(value, options);
     return ReadPlotOption(option, value, options.plot);
 }
 
@@ -195,7 +267,7 @@ int ReadFileOperand(const CommandLine& line, BatchOptions& options) {
     }
     if (options.hasSpice) {
         // The deck's input is its AC source; its output a node by name.
-        if (options.inputNode != 0) return RefuseOption("--in: a deck's input is the + node of its AC source");
+        if (options.inputNode != 0) return RefuseOption("--in: a deck's input is the node its AC source drives");
         if (options.file.empty()) options.file = options.spice;
         return EXIT_OK;
     }
@@ -222,6 +294,54 @@ int ReadOptions(const CommandLine& line, BatchOptions& options) {
     if (options.hasAt && (options.hasStart || options.hasStop || options.hasPoints || options.linearAxis)) {
         return RefuseOption("--at gives the frequencies: it takes no --start, --stop, --points or --linear");
     }
+    for (const ValueStepping& stepping : options.steppings) {
+        for (const ValueChoice& choice : options.choices) {
+            if (choice.name == stepping.name) {
+                return RefuseOption(choice.option + " and " + stepping.option + " both give " + choice.name);
+            }
+        }
+    }
     if (options.format == BatchFormat::Plot) return CheckPlotOptions(options.plot);
     return EXIT_OK;
+}
+
+int ReadStartOptions(const CommandLine& line, BatchOptions& options) {
+    for (const GivenOption& given : line.options) {
+        // The display's options are the program's own (main.cpp).
+        if (given.name == "--adapter" || given.name == "--display") continue;
+        const int status = given.name == "--out" ? ReadNodeOption(given.name, given.value, options.outputNode)
+                                                 : ReadGivenOption(given, options);
+        if (status != EXIT_OK) return status;
+    }
+    if (!options.choices.empty() && line.operands.empty()) {
+        return RefuseOption(options.choices.front().option +
+                            ": --set changes the circuit file named at start; name one");
+    }
+    return EXIT_OK;
+}
+
+std::string ReadFileSetting(const GivenOption& given, BatchOptions& options) {
+    const std::string_view option = given.name;
+    const std::string_view value = given.value;
+    if (option == "--linear") {
+        options.linearAxis = true;
+        return {};
+    }
+    if (option == "--start" || option == "--stop") {
+        const bool start = option == "--start";
+        double frequency = 0;
+        std::string fault = FrequencyFault(option, value, frequency);
+        if (!fault.empty()) return fault;
+        (start ? options.hasStart : options.hasStop) = true;
+        (start ? options.startFrequency : options.stopFrequency) = frequency;
+        return {};
+    }
+    if (option == "--points") {
+        const std::string fault = PointsFault(value, options.pointCount);
+        options.hasPoints = fault.empty();
+        return fault;
+    }
+    if (option == "--in") return NodeFault(option, value, options.inputNode);
+    if (option == "--out") return NodeFault(option, value, options.outputNode);
+    return std::string(option) + " is no setting of a circuit file";
 }

@@ -11,6 +11,7 @@
 #include "analysis/measure.h"
 #include "shell/batch_options.h"
 #include "shell/batch_plot.h"
+#include "shell/value_options.h"
 
 enum class BatchFormat : uint8_t { Csv, List, Plot, Band, FromSpice, ToSpice };
 
@@ -36,9 +37,31 @@ struct BatchOptions {
     double bandDrop = DEFAULT_BAND_DROP_DB;  // --band-db
     std::string reference;                   // --ref: the circuit file to compare with
     bool hasReference = false;
-    PlotOptions plot;  // --plot's own (batch_plot.h)
+    PlotOptions plot;                      // --plot's own (batch_plot.h)
+    std::vector<ValueChoice> choices;      // --set, in the order given
+    std::vector<ValueStepping> steppings;  // --step: the first the outer, the second the inner
 };
 
 // Reads the options and the circuit file of a sweep command; 0, or the exit
 // code after the message on standard error.
 int ReadOptions(const CommandLine& line, BatchOptions& options);
+
+// A frequency and a band's depth as the options read them, for the plot's
+// keys to read them the same way.  The whole text a frequency (a number, at
+// most one suffix letter or "meg" in any case, "Hz" if anything: 10k,
+// 10kHz, 2.5MHz, 125meg), its range the caller's; false when it is none,
+// `why` then saying what was not understood or empty when the text does
+// not begin with a number.  A depth is a plain number of dB above 0 and at
+// most 200.
+bool ReadFrequencyText(std::string_view text, double& value, std::string& why);
+bool ReadBandDrop(std::string_view text, double& drop);
+
+// The options the interactive program takes as its starting values: the
+// sweep's and the plot's, and --set for the circuit file it loads at start.
+// 0, or EXIT_BAD_OPTION after the message on standard error.
+int ReadStartOptions(const CommandLine& line, BatchOptions& options);
+
+// One setting of a circuit file's settings comment (--start, --stop,
+// --points, --linear, --in, --out), checked as the command line's options
+// are: "" when taken, else why not.
+std::string ReadFileSetting(const GivenOption& given, BatchOptions& options);

@@ -1,7 +1,11 @@
 #include "shell/batch_spice.h"
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
+
+#include <algorithm>
+#include <cctype>
 
 #include "output/listing.h"
 #include "platform/host/host_files.h"
@@ -38,9 +42,60 @@ bool ReadDeckText(const std::string& path, std::string& text, std::string& reaso
     return true;
 }
 
+// DECK:LINE:COLUMN: text, or DECK: text for what belongs to no line.
 void PrintMessage(const std::string& name, const SpiceMessage& message) {
     const std::string text(TextView(message.text));
-    std::fprintf(stderr, "%s:%d:%d: %s\n", name.c_str(), message.line, message.column, text.c_str());
+    if (message.line == 0) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), text.c_str());
+    } else {
+        std::fprintf(stderr, "%s:%d:%d: %s\n", name.c_str(), message.line, message.column, text.c_str());
+    }
+}
+
+// The phase kept within the engine's bounds, as it keeps its own.
+constexpr long double PHASE_LIMIT = 180.005L;
+
+void ScalePoint(ResponsePoint& point, double magnitude, double phase) {
+    if (point.outcome != PointOutcome::Computed) return;
+    const double amplitude = point.amplitude * magnitude;
+    if (amplitude == 0 || !std::isfinite(amplitude)) {
+        // Beyond a double either way, as the engine reports its own.
+        const bool above = amplitude != 0;
+        point.outcome = above ? PointOutcome::AboveRange : PointOutcome::BelowRange;
+        point.amplitude = above ? AMPLITUDE_INFINITE : 0.0;
+        point.level = above ? LEVEL_INFINITE : LEVEL_ZERO;
+        point.phase = 0;
+        return;
+    }
+    point.amplitude = amplitude;
+    point.level = static_cast<double>(20.0L * std::log(static_cast<long double>(amplitude)) / std::log(10.0L));
+    long double shifted = static_cast<long double>(point.phase) + phase;
+    if (shifted >= PHASE_LIMIT) shifted -= 360.0L;
+    if (shifted <= -PHASE_LIMIT) shifted += 360.0L;
+    point.phase = static_cast<double>(shifted);
+}
+
+bool Scaled(const SpiceCircuit& circuit, double& magnitude, double& phase) {
+    SpiceSourceScale(circuit, magnitude, phase);
+    return magnitude != 1 || phase != 0;
+}
+
+bool IsSpiceDotCard(std::string_view field) {
+    for (const std::string_view card :
+         {".ac",     ".end",   ".print",   ".plot",   ".tran",  ".op",      ".dc",   ".subckt",
+          ".ends",   ".param", ".include", ".lib",    ".model", ".control", ".endc", ".options",
+          ".option", ".title", ".func",    ".global", ".noise", ".meas"}) {
+        if (field.size() == card.size() &&
+            std::equal(field.begin(), field.end(), card.begin(), [](char a, char b) { return std::tolower(a) == b; })) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A field a circuit file never has for a node: one with a letter in it.
+bool IsNamedNode(std::string_view field) {
+    return std::any_of(field.begin(), field.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
 }
 
 }  // namespace
@@ -68,6 +123,55 @@ int LoadSpiceDeck(const std::string& path, std::string_view outputName, SpiceCir
         return EXIT_FAILED;
     }
     return EXIT_OK;
+}
+
+void ScaleDeckResponse(const SpiceCircuit& circuit, BatchSweepResult& result) {
+    double magnitude = 1, phase = 0;
+    if (!Scaled(circuit, magnitude, phase)) return;
+    for (int16_t i = 0; i < result.count; ++i) {
+        SweepStep& step = result.steps[static_cast<std::size_t>(i)];
+        ScalePoint(step.current, magnitude, phase);
+        ScalePoint(step.finished, magnitude, phase);
+    }
+}
+
+void ScaleDeckResponse(const SpiceCircuit& circuit, std::vector<MeasuredPoint>& points) {
+    double magnitude = 1, phase = 0;
+    if (!Scaled(circuit, magnitude, phase)) return;
+    for (MeasuredPoint& point : points) ScalePoint(point.point, magnitude, phase);
+}
+
+void ScaleDeckBand(const SpiceCircuit& circuit, Band& band) {
+    double magnitude = 1, phase = 0;
+    if (!Scaled(circuit, magnitude, phase) || !band.peak.found) return;
+    double& level = band.peak.refined.level;
+    level =
+        static_cast<double>(static_cast<long double>(level) + 20.0L * std::log10(static_cast<long double>(magnitude)));
+}
+
+// A deck's first line is its title; after it come dot cards and elements
+// whose nodes have names.  Two such lines among the first twenty make a deck.
+std::string_view SpiceDeckHint(const CircuitText& text) {
+    constexpr int16_t LOOKED_AT = 20;
+    int32_t deckLines = 0;
+    for (int16_t k = 2; k <= text.lineCount && k <= LOOKED_AT; ++k) {
+        std::string_view line = TextView(text.lines[static_cast<std::size_t>(k)]);
+        std::array<std::string_view, 3> fields{};
+        std::size_t count = 0;
+        while (count < fields.size()) {
+            const std::size_t start = line.find_first_not_of(" \t,");
+            if (start == std::string_view::npos) break;
+            line.remove_prefix(start);
+            const std::size_t end = std::min(line.find_first_of(" \t,"), line.size());
+            fields[count++] = line.substr(0, end);
+            line.remove_prefix(end);
+        }
+        if (count == 0) continue;
+        const bool element = count == 3 && std::isalpha(static_cast<unsigned char>(fields[0][0])) &&
+                             (IsNamedNode(fields[1]) || IsNamedNode(fields[2]));
+        if (IsSpiceDotCard(fields[0]) || element) ++deckLines;
+    }
+    return deckLines >= 2 ? " (a SPICE deck? use --spice)" : "";
 }
 
 void ReportDeckFault(const std::string& name, const SpiceCircuit& circuit, int16_t line, int16_t column,

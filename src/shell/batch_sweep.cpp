@@ -98,6 +98,15 @@ int BusySweepThreads(int16_t usableNodes, int16_t pointCount, int available) {
     return static_cast<int>(std::clamp(paidFor, 1.0, std::max(most, 1.0)));
 }
 
+int BusyRunThreads(int16_t usableNodes, int16_t pointCount, int runs, int available) {
+    const double order = std::max(usableNodes - 1, 1);
+    const double work = runs * (pointCount + 1.0) * order * order * order;
+    const double paidFor = 1 + std::floor(work / MIN_WORK_PER_THREAD);
+    const double most =
+        std::min({static_cast<double>(runs), static_cast<double>(available), static_cast<double>(MAX_HOST_THREADS)});
+    return static_cast<int>(std::clamp(paidFor, 1.0, std::max(most, 1.0)));
+}
+
 void RunBatchSweep(const NetworkModel& model, const AnalysisParameters& parameters, int16_t usableNodes, int threads,
                    HostThreadStacks& stacks, BatchSweepResult& result) {
     result = BatchSweepResult{};

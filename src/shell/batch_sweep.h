@@ -23,6 +23,10 @@ struct BatchSweepResult {
 // swept on the calling thread alone.
 int BusySweepThreads(int16_t usableNodes, int16_t pointCount, int available);
 
+// How many threads `runs` whole sweeps keep busy, each run on one thread:
+// the same measure of work as BusySweepThreads, over all the runs.
+int BusyRunThreads(int16_t usableNodes, int16_t pointCount, int runs, int available);
+
 // threads <= 1 computes sequentially.  The calling thread computes one of
 // the shares itself; the others run on the caller's stacks, which a caller
 // keeps for all its sweeps.

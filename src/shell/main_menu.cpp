@@ -19,6 +19,7 @@
 #include "shell/batch_options.h"
 #include "shell/program.h"
 #include "shell/rescue.h"
+#include "shell/start_settings.h"
 #include "ui/menu_answer.h"
 
 namespace {
@@ -74,18 +75,19 @@ void DrawMenu(Console& console, const ShellState& state) {
     WriteRightAligned(console, PROMPT_ROW, LABEL_RIGHT_COLUMN, "Please Choose: ");
 }
 
-// The file named on the command line, under its whole name.  The note
-// reaches the terminal before the file is read, so that a slow load shows
-// it.  A failed load has left the text as it was and emptied the name; its
-// message is shown here, and what a load left out is told once.
-void LoadCommandLineFile(Console& console, ShellState& state) {
+// The file named on the command line, under its whole name; false when it
+// could not be loaded.  The note reaches the terminal before the file is
+// read, so that a slow load shows it.  A failed load has left the text as
+// it was and emptied the name; its message is shown here, and what a load
+// left out is told once.
+bool LoadCommandLineFile(Console& console, ShellState& state) {
     state.fileName = state.argument;
     ShowNote(console, "Reading File - Please Wait");
     ConsolePresent(console);
     CircuitReadReport report;
     const FileResult loaded = LoadNamedCircuit(state.fileName, state.text, report);
-    state.errorFlag = FileFailed(loaded);
-    if (state.errorFlag) {
+    const bool failed = FileFailed(loaded);
+    if (failed) {
         ShowError(console, loaded.text);
         state.fileName.clear();
         RescueNoteName(state);
@@ -96,31 +98,41 @@ void LoadCommandLineFile(Console& console, ShellState& state) {
     ConsoleGotoXY(console, ANSWER_COLUMN, FILE_ROW);
     ConsoleSetForeground(console, COLOUR_WHITE);
     WriteFileName(console, state.fileName);
-    if (!state.errorFlag) {
+    if (!failed) {
         ShowNote(console, "");
         ShowReadWarnings(console, report);
+        TakeLoadedSettings(console, state, true);
     }
     ConsoleGotoXY(console, ANSWER_COLUMN, PROMPT_ROW);
+    return !failed;
 }
 
 void RunScreenCommand(Console& console, ShellState& state, char letter) {
     switch (letter) {
-        case 'L':
-            LoadCircuitDialog(console, state.fileName, state.text, state.lastKey);
+        case 'L': {
+            const DialogOutcome loaded = LoadCircuitDialog(console, state.fileName, state.text);
+            state.lastKey = DialogKey(loaded);
             // The next analysis picks the default nodes of the loaded circuit.
-            if (state.lastKey != KEY_ESCAPE) ForgetNodeChoice(state.parameters);
+            if (loaded != DialogOutcome::GaveUp) {
+                ForgetNodeChoice(state.parameters);
+                ForgetWaitingNodes(state);
+            }
             // A failed read kept the text and emptied the name.
-            if (state.lastKey == KEY_ENTER && !state.fileName.empty()) {
+            if (loaded == DialogOutcome::Done) {
                 RescueNoteFiled(state);
+                TakeLoadedSettings(console, state, false);
             } else {
                 RescueNoteName(state);
             }
             break;
+        }
         case 'E': EditCircuitText(console, state.text, state.lastKey, state.insertMode); break;
-        case 'S':
-            SaveCircuitDialog(console, state.fileName, state.text, state.lastKey);
-            if (state.lastKey == KEY_ENTER) RescueNoteFiled(state);
+        case 'S': {
+            const DialogOutcome saved = SaveCircuitDialog(console, state.fileName, state.text);
+            state.lastKey = DialogKey(saved);
+            if (saved == DialogOutcome::Done) RescueNoteFiled(state);
             break;
+        }
         default: state.lastKey = KEY_ESCAPE; break;
     }
 }
@@ -130,20 +142,23 @@ void RunScreenCommand(Console& console, ShellState& state, char letter) {
 void AnalyseCircuit(Console& console, ShellState& state) {
     ConsoleSetForeground(console, COLOUR_WHITE);
     ConsoleSetBackground(console, COLOUR_BLACK);
-    CheckCircuit(state.text, state.model, state.parameters, state.errorFlag, state.errorMessage);
-    if (state.errorFlag) {
+    const CheckResult checked = CheckCircuit(state.text, state.model, state.parameters);
+    if (CheckFailed(checked)) {
         std::string message = "File Read Failed: ";
-        message += TextView(state.errorMessage);
+        message += TextView(checked.message);
         message += ". Please Edit or Re-Load";
         ShowError(console, message);
         return;
     }
+    TakeWaitingNodes(console, state);
     RunAnalysis(console, state.stream, state.fileName, state.text, state.model, state.parameters, state.lastKey,
                 state.graphics, &state.plot);
     // A finished plot is measured on until Escape; a screen listing waits
     // for it.
     if (state.lastKey != KEY_ESCAPE && state.parameters.plotMode && GraphicsIsOpen(state.graphics)) {
-        MeasurePlot(console, state.graphics, state.model, state.parameters, state.fileName, state.plot, state.lastKey);
+        PlotTuning tuning{&state.text, &state.model};
+        MeasurePlot(console, state.graphics, state.model, state.parameters, state.fileName, state.plot, state.lastKey,
+                    &tuning);
     }
     while (state.lastKey != KEY_ESCAPE) ReadKeyCode(console, state.lastKey);
 }
@@ -171,13 +186,11 @@ void RunCommand(Console& console, ShellState& state, char letter) {
 // One pass up to the chosen letter.
 char ShowMenuAndChoose(Console& console, ShellState& state) {
     SetCursorShape(console, false);
-    state.errorFlag = false;
-    AssignText(state.errorMessage, "");
     CloseGraphics(state.graphics);
     DrawMenu(console, state);
     const bool firstPass = state.lastKey == FIRST_PASS_KEY;
-    if (firstPass && state.hasArgument) LoadCommandLineFile(console, state);
-    if (firstPass && !state.errorFlag) ShowNote(console, CREDIT_TEXT);
+    const bool loaded = !firstPass || !state.hasArgument || LoadCommandLineFile(console, state);
+    if (firstPass && loaded) ShowNote(console, CREDIT_TEXT);
     char letter = ' ';
     ChooseLetter(console, MENU_LETTERS, letter, state.lastKey);
     return letter;
@@ -206,8 +219,6 @@ void InitShellState(ShellState& state, const ProgramEnvironment& environment) {
     state.insertMode = true;
     state.fileName.clear();
     state.lastKey = FIRST_PASS_KEY;
-    state.errorFlag = false;
-    AssignText(state.errorMessage, "");
 }
 
 void MainMenu(Console& console, ShellState& state) {

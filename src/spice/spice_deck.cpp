@@ -1,19 +1,23 @@
 // The deck reader in passes over fixed tables:
 //
 //   1. the text becomes tokens, grouped into logical lines (a "+" line
-//      continues the one before it; comments and .control blocks are left
-//      out; .end stops the reading);
-//   2. the .subckt definitions are found;
-//   3. the main circuit is expanded, instances flattened, into elements
-//      whose nodes index a table of node names;
+//      continues the one before it; comments are left out, and of a
+//      .control block all but its ac, print and plot commands);
+//   2. the .subckt definitions are found, and the deck's .param and .func
+//      lines;
+//   3. the main circuit is expanded, instances flattened (each with a frame
+//      of its parameters), into elements whose nodes index a table of node
+//      names;
 //   4. the V sources without AC join their nodes (union-find), the AC source
 //      and the output node are settled;
 //   5. the elements become circuit lines, the nodes numbered input first,
 //      output last.
 //
 // Each pass has a file of its own (spice_deck_tokens.cpp, spice_deck_subckt.cpp,
-// spice_deck_elements.cpp, spice_deck_sweep.cpp, spice_deck_join.cpp,
-// spice_deck_circuit.cpp; values in spice_deck_values.cpp), sharing the
+// spice_deck_parameters.cpp, spice_deck_elements.cpp, spice_deck_sweep.cpp,
+// spice_deck_join.cpp, spice_deck_circuit.cpp, spice_deck_header.cpp;
+// values in spice_deck_values.cpp, expressions in
+// spice_deck_expression.cpp), sharing the
 // reader's state through spice_deck_work.h.  Here are the helpers every pass
 // uses to read tokens and report faults, and the passes put together.
 //
@@ -65,39 +69,57 @@ void FailWith(Reader& reader, int32_t token, std::string_view before, std::strin
 }
 
 void Warn(Reader& reader, int32_t token, std::string_view before, std::string_view after) {
+    SpiceText text;
+    AssignText(text, before);
+    AppendText(text, TokenText(reader, token));
+    AppendText(text, after);
+    const SpiceToken& t = reader.work.tokens[static_cast<std::size_t>(token)];
+    WarnAt(reader, t.line, t.column, TextView(text));
+}
+
+void WarnAt(Reader& reader, int32_t line, int32_t column, std::string_view text) {
     SpiceReport& report = reader.report;
     if (report.warningCount >= SPICE_MAX_WARNINGS) {
         ++report.warningsLeftOut;
         return;
     }
     SpiceMessage& message = report.warnings[static_cast<std::size_t>(report.warningCount++)];
-    const SpiceToken& t = reader.work.tokens[static_cast<std::size_t>(token)];
-    message.line = t.line;
-    message.column = t.column;
-    AssignText(message.text, before);
-    AppendText(message.text, TokenText(reader, token));
-    AppendText(message.text, after);
+    message.line = line;
+    message.column = column;
+    AssignText(message.text, text);
 }
 
 namespace {
-void Build(Reader& reader, std::string_view deckName, std::string_view outputName) {
+bool OnlyBlanks(std::string_view deck) {
+    return std::all_of(deck.begin(), deck.end(),
+                       [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; });
+}
+
+// The passes up to the elements; false after a fault.
+bool ReadElements(Reader& reader) {
     SpiceWork& work = reader.work;
     Tokenize(reader);
-    if (!reader.report.failed) FindDefinitions(reader);
+    if (reader.report.failed) return false;
+    if (work.lineCount == 0) {
+        Fail(reader, 0, 0, OnlyBlanks(reader.deck) ? "the deck is empty" : "the deck has nothing after its title line");
+        return false;
+    }
+    FindDefinitions(reader);
+    if (!reader.report.failed) CollectDeckParameters(reader);
+    if (!reader.report.failed) CheckUniqueNames(reader, 0, work.lineCount);
     if (!reader.report.failed) ExpandBody(reader, Scope{}, 0, work.lineCount);
-    if (reader.report.failed) return;
+    return !reader.report.failed;
+}
+
+void Build(Reader& reader, std::string_view deckName, std::string_view outputName) {
+    SpiceWork& work = reader.work;
+    if (!ReadElements(reader)) return;
     if (work.acToken >= 0) {
         SettleSweep(reader);
         if (reader.report.failed) return;
     } else {
         DefaultSweep(reader.circuit.sweep);
-        Fail(reader, 1, 1, "warning: no .ac line: qz's default sweep, 1 Hz to 1 GHz in 91 points");
-        // Not a fault: the remark moves to the warnings.
-        reader.report.failed = false;
-        if (reader.report.warningCount < SPICE_MAX_WARNINGS) {
-            reader.report.warnings[static_cast<std::size_t>(reader.report.warningCount++)] = reader.report.error;
-        }
-        reader.report.error = SpiceMessage{};
+        WarnAt(reader, 0, 0, "warning: no .ac line: qz's default sweep, 1 Hz to 1 GHz in 91 points");
     }
     JoinSources(reader);
     if (reader.report.failed) return;
@@ -107,11 +129,7 @@ void Build(Reader& reader, std::string_view deckName, std::string_view outputNam
     CountUses(reader, numbering);
     if (!NumberNodes(reader, numbering)) return;
     NameNodes(reader, numbering);
-    if (!WriteHeader(reader, deckName)) return;
-    for (int32_t e = 0; e < work.elementCount; ++e) {
-        Component c;
-        if (ToComponent(reader, numbering, e, c) && !WriteComponent(reader, numbering, c)) return;
-    }
+    WriteCircuit(reader, numbering, deckName);
 }
 
 }  // namespace
@@ -129,6 +147,10 @@ void ReadSpiceDeck(std::string_view deck, std::string_view deckName, std::string
     circuit.inputNode = 1;
     circuit.outputNode = 0;
     circuit.sweep = SpiceSweep{};
+    circuit.sourceName = SpiceName{};
+    circuit.sourceMagnitude = 1;
+    circuit.sourcePhase = 0;
+    circuit.sourceReversed = false;
     circuit.deckLine = {};
     circuit.deckColumn = {};
     work.tokenCount = 0;
@@ -142,12 +164,24 @@ void ReadSpiceDeck(std::string_view deck, std::string_view deckName, std::string
     work.instanceCount = 0;
     work.acSource = -1;
     work.printToken = -1;
+    work.printForm = -1;
+    work.printSecond = -1;
+    work.printFromControl = false;
     work.acToken = -1;
+    work.acFromControl = false;
     work.acKind = SpiceSweepKind::None;
     work.relativeTolerance = SPICE_RELATIVE_TOLERANCE;
+    work.parameterCount = 0;
+    work.frameCount = 0;
+    work.functionCount = 0;
+    work.evaluationDepth = 0;
+    work.expressionNesting = 0;
+    work.notedPi = false;
+    work.notedMultiplier = false;
+    work.notedEnd = false;
     spice_deck_work::Reader reader{deck, work, circuit, report};
     if (deck.size() > static_cast<std::size_t>(SPICE_MAX_DECK_BYTES)) {
-        spice_deck_work::Fail(reader, 1, 1, "the deck is larger than the 1 MiB qz reads");
+        spice_deck_work::Fail(reader, 0, 0, "the deck is larger than the 1 MiB qz reads");
         return;
     }
     spice_deck_work::Build(reader, deckName, outputName);

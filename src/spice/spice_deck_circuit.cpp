@@ -1,10 +1,8 @@
 // The deck reader's last passes: the elements become components and
-// circuit lines, the nodes numbered input first, output last, and the
-// circuit text is written with a header naming the nodes and the sweep.
+// circuit lines, the nodes numbered input first, output last (the comment
+// lines on top are spice_deck_header.cpp's).
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
-#include <system_error>
 
 #include "spice/spice_deck_work.h"
 
@@ -61,16 +59,18 @@ bool LineComponent(const Numbering& numbering, const SpiceElement& element, Comp
     c.twoLines = true;
     c.value = element.value * LIGHT_SPEED;
     c.second = element.second;
+    const auto& t = element.nodeTokens;
     if (near == PortState::Joined && far == PortState::Joined) {
         c.letter = 'T';
         c.nodes = n;
+        c.tokens = t;
     } else if (near == PortState::Joined || far == PortState::Joined) {
         const bool atNear = near == PortState::Joined;
         const PortState end = atNear ? far : near;
         c.letter = end == PortState::Open ? 'O' : 'S';
-        const int16_t centre = atNear ? n[0] : n[2];
-        const int16_t shield = atNear ? n[1] : n[3];
-        c.nodes = {centre, shield, shield, shield};
+        const std::size_t centre = atNear ? 0 : 2;
+        c.nodes = {n[centre], n[centre + 1], n[centre + 1], n[centre + 1]};
+        c.tokens = {t[centre], t[centre + 1], t[centre + 1], t[centre + 1]};
     } else {
         return false;  // neither end joins the circuit: the line does nothing
     }
@@ -85,18 +85,21 @@ bool ToComponent(const Reader& reader, const Numbering& numbering, int32_t e, Co
     c = Component{};
     c.element = e;
     const auto& n = element.nodes;
+    const auto& t = element.nodeTokens;
     switch (element.kind) {
         case 'r':
         case 'l':
         case 'c':
             c.letter = static_cast<char>(element.kind - 'a' + 'A');
             c.nodes = {n[0], n[1], 0, 0};
+            c.tokens = {t[0], t[1], t[1], t[1]};
             c.value = element.value;
             return true;
         case 'e':
             if (element.value == 0) {  // a gain of 0 holds its output at 0 V: a short
                 c.letter = 'R';
                 c.nodes = {n[0], n[1], 0, 0};
+                c.tokens = {t[0], t[1], t[1], t[1]};
                 c.value = SPICE_VCVS_RESISTANCE;
                 return true;
             }
@@ -104,6 +107,7 @@ bool ToComponent(const Reader& reader, const Numbering& numbering, int32_t e, Co
             c.twoLines = true;
             c.secondLetter = 'R';
             c.nodes = {n[2], n[3], n[0], n[1]};
+            c.tokens = {t[2], t[3], t[0], t[1]};
             c.value = element.value;
             c.second = SPICE_VCVS_RESISTANCE;
             return true;
@@ -114,6 +118,7 @@ bool ToComponent(const Reader& reader, const Numbering& numbering, int32_t e, Co
             c.twoLines = true;
             c.secondLetter = 'R';
             c.nodes = {n[2], n[3], n[1], n[0]};
+            c.tokens = {t[2], t[3], t[1], t[0]};
             c.value = element.value;
             c.second = SPICE_VCCS_RESISTANCE;
             return true;
@@ -123,6 +128,48 @@ bool ToComponent(const Reader& reader, const Numbering& numbering, int32_t e, Co
 }
 
 namespace {
+// The subcircuit whose definition holds the token, the innermost of them.
+int32_t SubcircuitOfToken(const Reader& reader, int32_t token) {
+    const SpiceWork& work = reader.work;
+    int32_t found = -1;
+    for (int32_t s = 0; s < work.subcircuitCount; ++s) {
+        const SpiceSubcircuit& sub = work.subcircuits[static_cast<std::size_t>(s)];
+        const int32_t first = LineToken(reader, sub.definition, 0);
+        const int32_t last = LineToken(reader, sub.end, LineTokens(reader, sub.end) - 1);
+        const bool inside = token >= first && token <= last;
+        if (inside && (found < 0 || sub.definition > work.subcircuits[static_cast<std::size_t>(found)].definition)) {
+            found = s;
+        }
+    }
+    return found;
+}
+
+// The 33rd node, told where it is first used: in the main circuit at its
+// name, from a subcircuit at the X line that brought it, with the line of
+// the subcircuit in the message.
+void FailNodeCount(Reader& reader, const SpiceElement& element, int16_t node, int32_t token) {
+    const SpiceWork& work = reader.work;
+    SpiceText text;
+    AssignText(text, "more than 32 nodes besides ground: ");
+    AppendText(text, PoolText(work, work.nameOffset[static_cast<std::size_t>(node)],
+                              work.nameLength[static_cast<std::size_t>(node)]));
+    if (element.instanceToken < 0) {
+        AppendText(text, " is the 33rd");
+        FailAt(reader, token, TextView(text));
+        return;
+    }
+    const SpiceToken& at = work.tokens[static_cast<std::size_t>(token)];
+    const int32_t sub = SubcircuitOfToken(reader, token);
+    std::array<char, 48> place{};
+    std::snprintf(place.data(), place.size(), ", the 33rd, is named on line %d:%d", at.line, at.column);
+    AppendText(text, place.data());
+    if (sub >= 0) {
+        AppendText(text, " of subcircuit ");
+        AppendText(text, LineWord(reader, work.subcircuits[static_cast<std::size_t>(sub)].definition, 1));
+    }
+    FailAt(reader, element.instanceToken, TextView(text));
+}
+
 // The nodes a component's lines mark used (a stub's second line none).
 int32_t MarkedNodeCount(const Component& c) {
     if (!c.twoLines) return 2;
@@ -149,8 +196,8 @@ bool NumberNodes(Reader& reader, Numbering& numbering) {
             outputUsed = outputUsed || node == numbering.output;
             if (numbering.number[static_cast<std::size_t>(node)] >= 0 || node == numbering.output) continue;
             if (numbering.count + (outputApart ? 1 : 0) >= MAX_NODES) {
-                FailAt(reader, work.elements[static_cast<std::size_t>(e)].nameToken,
-                       "more than 32 nodes besides ground");
+                FailNodeCount(reader, work.elements[static_cast<std::size_t>(e)], node,
+                              c.tokens[static_cast<std::size_t>(k)]);
                 return false;
             }
             numbering.number[static_cast<std::size_t>(node)] = ++numbering.count;
@@ -163,14 +210,14 @@ bool NumberNodes(Reader& reader, Numbering& numbering) {
     }
     if (!groundUsed) {
         // Ground would then be the highest node of the circuit.
-        Fail(reader, 1, 1, "no element joins ground (0) but the AC source");
+        Fail(reader, 0, 0, "no element joins ground (0) but the AC source");
         return false;
     }
     if (!outputUsed) {
         if (work.printToken >= 0) {
             FailAt(reader, work.printToken, "the output node joins nothing qz keeps");
         } else {
-            Fail(reader, 1, 1, "the output node joins nothing qz keeps");
+            Fail(reader, 0, 0, "the output node joins nothing qz keeps");
         }
         return false;
     }
@@ -181,20 +228,6 @@ bool NumberNodes(Reader& reader, Numbering& numbering) {
 // ---- Pass 6: the circuit text -------------------------------------------------
 
 namespace {
-template <std::size_t CAPACITY>
-void AppendNumber(FixedText<CAPACITY>& line, double value) {
-    std::array<char, 32> buffer{};
-    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    if (error == std::errc()) AppendText(line, std::string_view(buffer.data(), end));
-}
-
-template <std::size_t CAPACITY>
-void AppendInteger(FixedText<CAPACITY>& line, int value) {
-    std::array<char, 16> buffer{};
-    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    if (error == std::errc()) AppendText(line, std::string_view(buffer.data(), end));
-}
-
 bool AddCircuitLine(Reader& reader, const CircuitLine& line, int32_t deckLine, int32_t deckColumn) {
     CircuitText& text = reader.circuit.text;
     if (text.lineCount >= MAX_LINES) {
@@ -208,25 +241,27 @@ bool AddCircuitLine(Reader& reader, const CircuitLine& line, int32_t deckLine, i
     return true;
 }
 
-// The type field: the circuit's letter, the SPICE letter when it differs, the
-// rest of the SPICE name, and the instance path; at most 40 characters.
-void AppendTypeField(const Reader& reader, CircuitLine& line, const Component& c) {
-    constexpr std::size_t MAX_TYPE_FIELD = 40;
+}  // namespace
+
+bool TypeField(const Reader& reader, const Component& c, char letter, TypeFieldText& field) {
     const SpiceElement& element = reader.work.elements[static_cast<std::size_t>(c.element)];
     const std::string_view name = TokenText(reader, element.nameToken);
-    FixedText<MAX_TYPE_FIELD> field;
-    const char letter = static_cast<char>(Lower(name[0]) - 'a' + 'A');
-    const char own[2] = {c.letter, letter};
-    AppendText(field, std::string_view(own, c.letter == letter ? 1 : 2));
-    AppendText(field, name.substr(1));
+    FixedText<2 * MAX_LINE_LENGTH> whole;
+    const char spiceLetter = static_cast<char>(Lower(name[0]) - 'a' + 'A');
+    const char own[2] = {letter, spiceLetter};
+    AppendText(whole, std::string_view(own, letter == spiceLetter ? 1 : 2));
+    AppendText(whole, name.substr(1));
     if (element.pathLength > 0) {
-        AppendText(field, ".");
-        AppendText(field, PoolText(reader.work, element.pathOffset, element.pathLength));
+        AppendText(whole, ".");
+        AppendText(whole, PoolText(reader.work, element.pathOffset, element.pathLength));
     }
-    AppendText(line, TextView(field));
+    field = TypeFieldText{};
+    AppendWhole(field, TextView(whole));
+    if (field.length == whole.length) return false;
+    // Cut, never into a name's trailing dot: the next instance's name is gone too.
+    while (field.length > 1 && field.chars[static_cast<std::size_t>(field.length - 1)] == '.') --field.length;
+    return true;
 }
-
-}  // namespace
 
 bool WriteComponent(Reader& reader, const Numbering& numbering, const Component& c) {
     const SpiceElement& element = reader.work.elements[static_cast<std::size_t>(c.element)];
@@ -234,9 +269,9 @@ bool WriteComponent(Reader& reader, const Numbering& numbering, const Component&
     const auto number = [&](int16_t node) { return numbering.number[static_cast<std::size_t>(node)]; };
     for (int32_t part = 0; part < (c.twoLines ? 2 : 1); ++part) {
         CircuitLine line;
-        Component shown = c;
-        shown.letter = part == 0 ? c.letter : c.secondLetter;
-        AppendTypeField(reader, line, shown);
+        TypeFieldText field;
+        TypeField(reader, c, part == 0 ? c.letter : c.secondLetter, field);
+        AppendText(line, TextView(field));
         AppendText(line, " ");
         AppendInteger(line, number(c.nodes[static_cast<std::size_t>(2 * part)]));
         AppendText(line, " ");
@@ -248,67 +283,7 @@ bool WriteComponent(Reader& reader, const Numbering& numbering, const Component&
     return true;
 }
 
-namespace {
-template <std::size_t CAPACITY>
-void AppendSweepOptions(FixedText<CAPACITY>& line, const SpiceSweep& sweep) {
-    AppendText(line, " --start ");
-    AppendNumber(line, sweep.startFrequency);
-    AppendText(line, " --stop ");
-    AppendNumber(line, sweep.stopFrequency);
-    AppendText(line, " --points ");
-    AppendInteger(line, sweep.pointCount);
-    if (sweep.linearAxis) AppendText(line, " --linear");
-}
-
-}  // namespace
-
-// "' DECK: title", the node names against their numbers, and the sweep.
-bool WriteHeader(Reader& reader, std::string_view deckName) {
-    SpiceCircuit& circuit = reader.circuit;
-    CircuitLine line;
-    AssignText(line, "' ");
-    AppendText(line, deckName);
-    AppendText(line, ": ");
-    AppendText(line, TextView(circuit.title));
-    if (!AddCircuitLine(reader, line, 0, 0)) return false;
-    AssignText(line, "' nodes:");
-    for (int16_t k = 1; k <= circuit.nodeCount; ++k) {
-        CircuitLine entry;
-        AssignText(entry, " ");
-        AppendInteger(entry, k);
-        AppendText(entry, "=");
-        AppendText(entry, TextView(circuit.nodeNames[static_cast<std::size_t>(k)]));
-        if (line.length + entry.length > MAX_LINE_LENGTH && line.length > 8) {
-            if (!AddCircuitLine(reader, line, 0, 0)) return false;
-            AssignText(line, "'       ");
-        }
-        AppendText(line, TextView(entry));
-    }
-    if (!AddCircuitLine(reader, line, 0, 0)) return false;
-    // The sweep as batch options, wrapped before an option where a line is full.
-    FixedText<2 * MAX_LINE_LENGTH> options;
-    AppendSweepOptions(options, circuit.sweep);
-    if (circuit.outputNode != circuit.nodeCount) {
-        AppendText(options, " --out ");
-        AppendInteger(options, circuit.outputNode);
-    }
-    std::string_view rest = TextView(options);
-    AssignText(line, "' sweep:");
-    while (!rest.empty()) {
-        std::size_t next = rest.find(" --", 1);
-        next = next == std::string_view::npos ? rest.size() : next;
-        const std::string_view option = rest.substr(0, next);
-        if (line.length + static_cast<int16_t>(option.size()) > MAX_LINE_LENGTH && line.length > 8) {
-            if (!AddCircuitLine(reader, line, 0, 0)) return false;
-            AssignText(line, "'       ");
-        }
-        AppendText(line, option);
-        rest.remove_prefix(next);
-    }
-    if (!AddCircuitLine(reader, line, 0, 0)) return false;
-    circuit.headerLines = circuit.text.lineCount;
-    return true;
-}
+bool AddCommentLine(Reader& reader, const CircuitLine& line) { return AddCircuitLine(reader, line, 0, 0); }
 
 void NameNodes(Reader& reader, const Numbering& numbering) {
     SpiceWork& work = reader.work;

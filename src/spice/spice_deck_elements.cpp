@@ -2,6 +2,7 @@
 // V and I lines become elements whose nodes index a table of node names.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "spice/spice_deck_work.h"
 
@@ -82,6 +83,7 @@ SpiceElement* NewElement(Reader& reader, const Scope& scope, int32_t line, char 
     element = SpiceElement{};
     element.kind = kind;
     element.nameToken = LineToken(reader, line, 0);
+    element.instanceToken = scope.instanceToken;
     element.pathOffset = scope.pathOffset;
     element.pathLength = scope.pathLength;
     return &element;
@@ -89,14 +91,89 @@ SpiceElement* NewElement(Reader& reader, const Scope& scope, int32_t line, char 
 
 bool ReadNodes(Reader& reader, const Scope& scope, int32_t line, int32_t count, SpiceElement& element) {
     for (int32_t k = 0; k < count; ++k) {
-        const int16_t node = NodeOf(reader, scope, LineToken(reader, line, k + 1));
+        const int32_t token = LineToken(reader, line, k + 1);
+        const int16_t node = NodeOf(reader, scope, token);
         if (node < 0) return false;
         element.nodes[static_cast<std::size_t>(k)] = node;
+        element.nodeTokens[static_cast<std::size_t>(k)] = token;
+    }
+    return true;
+}
+
+// The copies in parallel an element stands for: its own m=, or in a
+// multiplied subcircuit the instance's m in its place, as ngspice 39 puts
+// it there (once noted where it replaces one given).
+bool Multiplier(Reader& reader, const Scope& scope, int32_t token, double& m) {
+    m = 1;
+    if (token >= 0) {
+        if (!TokenValue(reader, scope, token, m)) return false;
+        if (!(m > 0 && m <= MAX_VALUE)) {
+            FailWith(reader, token, "m=", ": the number of copies is above 0");
+            return false;
+        }
+    }
+    if (!scope.multiplied) return true;
+    if (token >= 0 && m != scope.multiplier && !reader.work.notedMultiplier) {
+        reader.work.notedMultiplier = true;
+        std::array<char, 200> text{};
+        std::snprintf(text.data(), text.size(),
+                      "note: the m of the subcircuit's X line, %.6g, stands for this m=%.6g, as ngspice 39 reads it",
+                      scope.multiplier, m);
+        const SpiceToken& at = reader.work.tokens[static_cast<std::size_t>(token)];
+        WarnAt(reader, at.line, at.column, text.data());
+    }
+    m = scope.multiplier;
+    return true;
+}
+
+// The KEY=VALUE options after the fields of an element: m= where `copies`,
+// ic= (an initial condition, which no AC analysis sees) where `initial`;
+// false after a fault, with form the element's fields for the message.
+bool ReadOptions(Reader& reader, int32_t line, int32_t from, bool copies, bool initial, std::string_view form,
+                 int32_t& multiplierToken) {
+    multiplierToken = -1;
+    const int32_t count = LineTokens(reader, line);
+    for (int32_t k = from; k < count; k += 3) {
+        const std::string_view key = LineWord(reader, line, k);
+        const bool known = (copies && SameWord(key, "m")) || (initial && SameWord(key, "ic"));
+        if (!known || k + 2 >= count || LineWord(reader, line, k + 1) != "=") {
+            SpiceText text;
+            AssignText(text, "more fields than qz reads: ");
+            AppendText(text, form);
+            FailAt(reader, LineToken(reader, line, k), TextView(text));
+            return false;
+        }
+        if (SameWord(key, "m")) multiplierToken = LineToken(reader, line, k + 2);
     }
     return true;
 }
 
 }  // namespace
+
+bool CheckUniqueNames(Reader& reader, int32_t first, int32_t end) {
+    for (int32_t k = first; k < end; ++k) {
+        if (IsWord(reader, k, ".subckt")) {
+            k = SkipDefinition(reader, k) - 1;
+            continue;
+        }
+        const std::string_view name = LineWord(reader, k, 0);
+        if (reader.work.lines[static_cast<std::size_t>(k)].control || name[0] == '.') continue;
+        for (int32_t j = k + 1; j < end; ++j) {
+            if (IsWord(reader, j, ".subckt")) {
+                j = SkipDefinition(reader, j) - 1;
+                continue;
+            }
+            if (reader.work.lines[static_cast<std::size_t>(j)].control || !IsWord(reader, j, name)) continue;
+            const int32_t second = LineToken(reader, j, 0);
+            std::array<char, 40> digits{};
+            std::snprintf(digits.data(), digits.size(), " (the first is on line %d)",
+                          reader.work.tokens[static_cast<std::size_t>(LineToken(reader, k, 0))].line);
+            FailWith(reader, second, "a second element named ", digits.data());
+            return false;
+        }
+    }
+    return true;
+}
 
 // The token after the last one read, or the line's last token for a
 // missing field.
@@ -109,19 +186,24 @@ void FailFieldCount(Reader& reader, int32_t line, int32_t wanted, std::string_vi
 }
 
 void ReadTwoTerminal(Reader& reader, const Scope& scope, int32_t line, char kind) {
-    int32_t count = LineTokens(reader, line);
-    // An initial condition matters to no AC analysis.
-    if ((kind == 'l' || kind == 'c') && count == 7 && SameWord(LineWord(reader, line, 4), "ic") &&
-        LineWord(reader, line, 5) == "=") {
-        count = 4;
-    }
-    if (count != 4) {
+    if (LineTokens(reader, line) < 4) {
         FailFieldCount(reader, line, 4, "NAME NODE NODE VALUE");
         return;
     }
+    int32_t multiplierToken = -1;
+    if (!ReadOptions(reader, line, 4, true, kind != 'r', "NAME NODE NODE VALUE [M=N]", multiplierToken)) return;
     SpiceElement* element = NewElement(reader, scope, line, kind);
     if (element == nullptr || !ReadNodes(reader, scope, line, 2, *element)) return;
-    CircuitValue(reader, LineToken(reader, line, 3), element->value);
+    const int32_t valueToken = LineToken(reader, line, 3);
+    const std::string_view unit = kind == 'r' ? "ohm" : kind == 'l' ? "henry" : "farad";
+    double m = 1;
+    if (!TokenValue(reader, scope, valueToken, element->value, unit) ||
+        !Multiplier(reader, scope, multiplierToken, m)) {
+        return;
+    }
+    // m copies in parallel: R and L divided, C multiplied.
+    element->value = kind == 'c' ? element->value * m : element->value / m;
+    InCircuitRange(reader, valueToken, element->value);
 }
 
 void ReadControlledSource(Reader& reader, const Scope& scope, int32_t line, char kind) {
@@ -135,14 +217,21 @@ void ReadControlledSource(Reader& reader, const Scope& scope, int32_t line, char
             }
         }
     }
-    if (count != 6) {
-        FailFieldCount(reader, line, 6, "NAME N+ N- NC+ NC- GAIN");
+    // ngspice takes an m= on G, not on E.
+    const std::string_view form = kind == 'g' ? "NAME N+ N- NC+ NC- GAIN [M=N]" : "NAME N+ N- NC+ NC- GAIN";
+    int32_t multiplierToken = -1;
+    if (count < 6) {
+        FailFieldCount(reader, line, 6, form);
         return;
     }
+    if (!ReadOptions(reader, line, 6, kind == 'g', false, form, multiplierToken)) return;
     SpiceElement* element = NewElement(reader, scope, line, kind);
     if (element == nullptr || !ReadNodes(reader, scope, line, 4, *element)) return;
     const int32_t gainToken = LineToken(reader, line, 5);
-    if (!TokenValue(reader, gainToken, element->value)) return;
+    double m = 1;
+    if (!TokenValue(reader, scope, gainToken, element->value)) return;
+    if (kind == 'g' && !Multiplier(reader, scope, multiplierToken, m)) return;
+    element->value *= m;
     if (element->value != 0 && !(std::abs(element->value) >= MIN_VALUE && std::abs(element->value) <= MAX_VALUE)) {
         FailWith(reader, gainToken, "", ": qz takes gains of 1E-18 to 1E18 (either sign)");
         return;
@@ -161,10 +250,10 @@ struct TlineParameters {
 };
 
 namespace {
-bool ReadTlineParameter(Reader& reader, int32_t keyToken, int32_t valueToken, TlineParameters& p) {
+bool ReadTlineParameter(Reader& reader, const Scope& scope, int32_t keyToken, int32_t valueToken, TlineParameters& p) {
     const std::string_view key = TokenText(reader, keyToken);
     double value = 0;
-    if (!TokenValue(reader, valueToken, value)) return false;
+    if (!TokenValue(reader, scope, valueToken, value)) return false;
     if (SameWord(key, "z0") || SameWord(key, "zo")) {
         p.z0 = value;
         p.hasZ0 = true;
@@ -203,7 +292,7 @@ void ReadTline(Reader& reader, const Scope& scope, int32_t line) {
             FailWith(reader, key, "", " needs a value");
             return;
         }
-        if (!ReadTlineParameter(reader, key, LineToken(reader, line, valueAt), p)) return;
+        if (!ReadTlineParameter(reader, scope, key, LineToken(reader, line, valueAt), p)) return;
         k = valueAt + 1;
     }
     if (!p.hasZ0 || (!p.hasTd && !p.hasF)) {
@@ -235,6 +324,24 @@ bool IsNumber(std::string_view word) {
     return ReadSpiceValue(word, value, odd);
 }
 
+// AC [MAGNITUDE [PHASE]] from token k on (the "AC" itself); k ends after it.
+// AC alone is a magnitude of 1, as in ngspice.
+bool ReadAcValue(Reader& reader, const Scope& scope, int32_t line, int32_t& k, SpiceElement& element) {
+    const int32_t count = LineTokens(reader, line);
+    ++k;
+    element.acMagnitude = 1;
+    element.acPhase = 0;
+    for (int32_t n = 0; n < 2 && k < count && LooksLikeValue(reader, scope, LineToken(reader, line, k)); ++n) {
+        if (!TokenValue(reader, scope, LineToken(reader, line, k), n == 0 ? element.acMagnitude : element.acPhase)) {
+            return false;
+        }
+        ++k;
+    }
+    // AC 0 drives nothing: the source is a DC one, as a supply is.
+    element.ac = element.acMagnitude != 0;
+    return true;
+}
+
 }  // namespace
 
 // Vname N+ N- [[DC] value] [AC [magnitude [phase]]] [a transient function].
@@ -252,19 +359,17 @@ void ReadSource(Reader& reader, const Scope& scope, int32_t line, char kind) {
         const int32_t token = LineToken(reader, line, k);
         const std::string_view word = TokenText(reader, token);
         double value = 0;
-        if (SameWord(word, "dc") || (!hasValue && IsNumber(word))) {
+        if (SameWord(word, "dc") || (!hasValue && LooksLikeValue(reader, scope, token))) {
             if (SameWord(word, "dc")) ++k;
-            if (k >= count || !TokenValue(reader, LineToken(reader, line, k), value)) {
+            if (k >= count || !TokenValue(reader, scope, LineToken(reader, line, k), value)) {
                 if (!reader.report.failed) FailAt(reader, token, "DC needs a value");
                 return;
             }
             hasValue = true;
             ++k;
         } else if (SameWord(word, "ac")) {
-            element->ac = true;
             hasValue = true;
-            ++k;
-            for (int32_t n = 0; n < 2 && k < count && IsNumber(LineWord(reader, line, k)); ++n) ++k;
+            if (!ReadAcValue(reader, scope, line, k, *element)) return;
         } else if (IsTransientFunction(word)) {
             transient = true;
             ++k;

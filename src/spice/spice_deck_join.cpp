@@ -41,38 +41,56 @@ void JoinSources(Reader& reader) {
     }
 }
 
+namespace {
+// The name of the output as given, in lower case, and its name index.
+int16_t OutputName(std::string_view given, const SpiceWork& work) {
+    std::array<char, MAX_LINE_LENGTH + 1> lower{};
+    if (given.size() > MAX_LINE_LENGTH) return -1;
+    for (std::size_t i = 0; i < given.size(); ++i) lower[i] = Lower(given[i]);
+    const std::string_view wanted(lower.data(), given.size());
+    return IsGroundName(wanted) ? static_cast<int16_t>(0) : FindName(work, wanted);
+}
+
+// v(a,b): qz computes transfers to ground, so b must be ground for the AC
+// analysis (ground itself, or joined to it by V sources).
+bool CheckSecondNode(Reader& reader) {
+    SpiceWork& work = reader.work;
+    if (work.printSecond < 0) return true;
+    const int16_t second = OutputName(TokenText(reader, work.printSecond), work);
+    if (second < 0) {
+        FailWith(reader, work.printSecond, "no node ", " in the circuit");
+        return false;
+    }
+    if (Root(work, second) == 0) return true;
+    FailAt(reader, work.printForm,
+           "a differential output v(a,b): qz computes node-to-ground transfers (name one node with --out)");
+    return false;
+}
+
+}  // namespace
+
 bool SettleOutput(Reader& reader, std::string_view outputName, Numbering& numbering) {
     SpiceWork& work = reader.work;
     int16_t name = -1;
     if (!outputName.empty()) {
-        std::array<char, MAX_LINE_LENGTH + 1> lower{};
-        if (outputName.size() > MAX_LINE_LENGTH) {
-            Fail(reader, 1, 1, "--out names no node of the deck");
-            return false;
-        }
-        for (std::size_t i = 0; i < outputName.size(); ++i) lower[i] = Lower(outputName[i]);
-        const std::string_view wanted(lower.data(), outputName.size());
-        name = IsGroundName(wanted) ? static_cast<int16_t>(0) : FindName(work, wanted);
+        name = OutputName(outputName, work);
         if (name < 0) {
             SpiceText text;
             AssignText(text, "--out ");
             AppendText(text, outputName);
             AppendText(text, ": the deck has no node of that name");
-            Fail(reader, 1, 1, TextView(text));
+            Fail(reader, 0, 0, TextView(text));
             return false;
         }
     } else if (work.printToken >= 0) {
-        std::array<char, MAX_LINE_LENGTH + 1> lower{};
-        const std::string_view given = TokenText(reader, work.printToken);
-        for (std::size_t i = 0; i < given.size() && i < MAX_LINE_LENGTH; ++i) lower[i] = Lower(given[i]);
-        const std::string_view wanted(lower.data(), given.size() < MAX_LINE_LENGTH ? given.size() : MAX_LINE_LENGTH);
-        name = IsGroundName(wanted) ? static_cast<int16_t>(0) : FindName(work, wanted);
+        name = OutputName(TokenText(reader, work.printToken), work);
         if (name < 0) {
             FailWith(reader, work.printToken, "no node ", " in the circuit");
             return false;
         }
+        if (!CheckSecondNode(reader)) return false;
     } else {
-        Fail(reader, 1, 1, "no output node: name one in .print ac or with --out");
+        Fail(reader, 0, 0, "no output node: name one in .print ac or with --out");
         return false;
     }
     numbering.output = Root(work, name);
@@ -80,29 +98,40 @@ bool SettleOutput(Reader& reader, std::string_view outputName, Numbering& number
         if (work.printToken >= 0 && outputName.empty()) {
             FailAt(reader, work.printToken, "the output is ground");
         } else {
-            Fail(reader, 1, 1, "the output is ground");
+            Fail(reader, 0, 0, "the output is ground");
         }
         return false;
     }
     return true;
 }
 
+// The input is the node the AC source drives against ground: its + node,
+// or its - node when its + node is ground (the deck's voltages are then
+// the transfer times -1).
 bool SettleInput(Reader& reader, Numbering& numbering) {
     SpiceWork& work = reader.work;
     if (work.acSource < 0) {
-        Fail(reader, 1, 1, "no AC source: the input is the + node of a V source with an AC value");
+        Fail(reader, 0, 0, "no AC source: the input is a V source with an AC value other than 0");
         return false;
     }
     const SpiceElement& source = work.elements[static_cast<std::size_t>(work.acSource)];
-    if (Root(work, source.nodes[1]) != 0) {
-        FailAt(reader, source.nameToken, "the AC source's - node must be ground");
+    const int16_t plus = Root(work, source.nodes[0]);
+    const int16_t minus = Root(work, source.nodes[1]);
+    if (plus != 0 && minus != 0) {
+        FailAt(reader, source.nameToken,
+               "the AC source joins no ground: qz's input is a node driven against ground (0)");
         return false;
     }
-    numbering.input = Root(work, source.nodes[0]);
-    if (numbering.input == 0) {
-        FailAt(reader, source.nameToken, "the AC source's + node is ground");
+    if (plus == minus) {
+        FailAt(reader, source.nameToken, "both nodes of the AC source are ground");
         return false;
     }
+    SpiceCircuit& circuit = reader.circuit;
+    circuit.sourceReversed = plus == 0;
+    numbering.input = plus == 0 ? minus : plus;
+    circuit.sourceMagnitude = source.acMagnitude;
+    circuit.sourcePhase = source.acPhase;
+    AssignText(circuit.sourceName, TokenText(reader, source.nameToken));
     return true;
 }
 

@@ -20,7 +20,6 @@ std::string_view LineWord(const Reader& reader, int32_t line, int32_t k) {
     return TokenText(reader, LineToken(reader, line, k));
 }
 
-namespace {
 bool IsWord(const Reader& reader, int32_t line, std::string_view word) {
     return SameWord(LineWord(reader, line, 0), word);
 }
@@ -36,12 +35,49 @@ int32_t SkipDefinition(Reader& reader, int32_t line) {
     return reader.work.lineCount;
 }
 
+namespace {
 int32_t FindSubcircuit(const Reader& reader, std::string_view name) {
     for (int32_t k = 0; k < reader.work.subcircuitCount; ++k) {
         const int32_t line = reader.work.subcircuits[static_cast<std::size_t>(k)].definition;
         if (SameWord(LineWord(reader, line, 1), name)) return k;
     }
     return -1;
+}
+
+// The definition that holds a line, the innermost; -1 for the main circuit.
+int32_t DefinitionOfLine(const Reader& reader, int32_t line) {
+    int32_t found = -1;
+    for (int32_t s = 0; s < reader.work.subcircuitCount; ++s) {
+        const SpiceSubcircuit& sub = reader.work.subcircuits[static_cast<std::size_t>(s)];
+        if (sub.definition < line && sub.end > line &&
+            (found < 0 || sub.definition > reader.work.subcircuits[static_cast<std::size_t>(found)].definition)) {
+            found = s;
+        }
+    }
+    return found;
+}
+
+// The subcircuits ngspice 39 multiplies: those an X line with m= calls, and
+// those an X line in a multiplied one calls (ngspice gives it an m=).
+void MarkMultiplied(Reader& reader) {
+    SpiceWork& work = reader.work;
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        for (int32_t k = 0; k < work.lineCount; ++k) {
+            if (work.lines[static_cast<std::size_t>(k)].control || Lower(LineWord(reader, k, 0)[0]) != 'x') continue;
+            const int32_t parameters = FindParameterStart(reader, k, 1);
+            if (parameters < 2) continue;
+            const int32_t which = FindSubcircuit(reader, LineWord(reader, k, parameters - 1));
+            if (which < 0 || work.subcircuits[static_cast<std::size_t>(which)].multiplied) continue;
+            const int32_t around = DefinitionOfLine(reader, k);
+            const bool inMultiplied = around >= 0 && work.subcircuits[static_cast<std::size_t>(around)].multiplied;
+            if (inMultiplied || MultiplierToken(reader, k, parameters) >= 0) {
+                work.subcircuits[static_cast<std::size_t>(which)].multiplied = true;
+                changed = true;
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -63,13 +99,6 @@ void FindDefinitions(Reader& reader) {
             FailAt(reader, LineToken(reader, k, 0), ".subckt needs a name");
             return;
         }
-        for (int32_t t = 2; t < LineTokens(reader, k); ++t) {
-            const std::string_view word = LineWord(reader, k, t);
-            if (word == "=" || SameWord(word, "params:")) {
-                FailAt(reader, LineToken(reader, k, t), "subcircuit parameters are not read");
-                return;
-            }
-        }
         if (FindSubcircuit(reader, LineWord(reader, k, 1)) >= 0) {
             FailWith(reader, LineToken(reader, k, 1), "subcircuit ", " is defined twice");
             return;
@@ -82,54 +111,87 @@ void FindDefinitions(Reader& reader) {
         SpiceSubcircuit& sub = work.subcircuits[static_cast<std::size_t>(work.subcircuitCount++)];
         sub.definition = k;
         sub.end = after - 1;
+        sub.multiplied = false;
+        if (!reader.report.failed) CheckUniqueNames(reader, k + 1, after - 1);
     }
+    if (!reader.report.failed) MarkMultiplied(reader);
 }
 
 namespace {
-const char* ElementKindName(char kind) {
+// What a letter the reader does not take stands for, and why it does not
+// take it: the nonlinear ones are outside a small-signal circuit, the
+// linear ones are no component of the engine.
+const char* ElementKindName(char kind, bool& linear) {
+    linear = true;
+    switch (kind) {
+        case 'k': return "coupled inductors (K)";
+        case 'f':
+        case 'h': return "current-controlled sources (F, H)";
+        case 'o':
+        case 'u':
+        case 'y': return "lossy lines (O, U, Y)";
+        default: break;
+    }
+    linear = false;
     switch (kind) {
         case 'd': return "diodes (D)";
         case 'q': return "bipolar transistors (Q)";
         case 'm': return "MOSFETs (M)";
         case 'j': return "JFETs (J)";
         case 'z': return "MESFETs (Z)";
-        case 'k': return "coupled inductors (K)";
         case 'b': return "behavioural sources (B)";
         case 'w':
         case 's': return "switches (S, W)";
-        case 'f':
-        case 'h': return "current-controlled sources (F, H)";
-        case 'o':
-        case 'u':
-        case 'y': return "lossy lines (O, U, Y)";
         default: return "elements of this kind";
     }
 }
-// Xname nodes... subcircuit: the subcircuit's body with its ports bound.
+
+int32_t PortCount(const Reader& reader, const SpiceSubcircuit& sub) {
+    return FindParameterStart(reader, sub.definition, 2) - 2;
+}
+
+// The instance's m in a multiplied subcircuit: the caller's when the
+// caller is one too (ngspice has put it on this X line), else this X
+// line's, else 1.
+bool SetMultiplier(Reader& reader, const Scope& caller, int32_t line, int32_t from, const SpiceSubcircuit& sub,
+                   Scope& inner) {
+    inner.multiplied = sub.multiplied;
+    inner.multiplier = 1;
+    if (!sub.multiplied) return true;
+    if (caller.multiplied) {
+        inner.multiplier = caller.multiplier;
+        return true;
+    }
+    const int32_t token = MultiplierToken(reader, line, from);
+    if (token < 0) return true;
+    if (!TokenValue(reader, caller, token, inner.multiplier)) return false;
+    if (!(inner.multiplier > 0 && inner.multiplier <= MAX_VALUE)) {
+        FailWith(reader, token, "m=", ": the number of copies is above 0");
+        return false;
+    }
+    return true;
+}
+
+// Xname nodes... subcircuit [params:] [name=value...]: the subcircuit's
+// body with its ports bound and its parameters in a frame of its own.
 void ExpandInstance(Reader& reader, const Scope& scope, int32_t line) {
     SpiceWork& work = reader.work;
-    const int32_t count = LineTokens(reader, line);
-    if (count < 2) {
+    const int32_t parameters = FindParameterStart(reader, line, 1);
+    if (parameters < 2) {
         FailFieldCount(reader, line, 2, "XNAME NODES... SUBCIRCUIT");
         return;
     }
-    for (int32_t t = 1; t < count; ++t) {
-        if (LineWord(reader, line, t) == "=" || SameWord(LineWord(reader, line, t), "params:")) {
-            FailAt(reader, LineToken(reader, line, t), "subcircuit parameters are not read");
-            return;
-        }
-    }
-    const int32_t nameToken = LineToken(reader, line, count - 1);
+    const int32_t nameToken = LineToken(reader, line, parameters - 1);
     const int32_t which = FindSubcircuit(reader, TokenText(reader, nameToken));
     if (which < 0) {
         FailWith(reader, nameToken, "no subcircuit ", " is defined");
         return;
     }
     const SpiceSubcircuit& sub = work.subcircuits[static_cast<std::size_t>(which)];
-    const int32_t ports = LineTokens(reader, sub.definition) - 2;
-    if (ports != count - 2) {
+    const int32_t ports = PortCount(reader, sub);
+    if (ports != parameters - 2) {
         std::array<char, 80> text{};
-        std::snprintf(text.data(), text.size(), "%d nodes for a subcircuit of %d", count - 2, ports);
+        std::snprintf(text.data(), text.size(), "%d nodes for a subcircuit of %d", parameters - 2, ports);
         FailAt(reader, nameToken, text.data());
         return;
     }
@@ -145,6 +207,7 @@ void ExpandInstance(Reader& reader, const Scope& scope, int32_t line) {
     inner.definition = sub.definition;
     inner.portCount = ports;
     inner.depth = scope.depth + 1;
+    inner.instanceToken = scope.instanceToken >= 0 ? scope.instanceToken : LineToken(reader, line, 0);
     if (ports > static_cast<int32_t>(inner.ports.size())) {
         FailAt(reader, nameToken, "more subcircuit nodes than qz reads");
         return;
@@ -165,7 +228,11 @@ void ExpandInstance(Reader& reader, const Scope& scope, int32_t line) {
         return;
     }
     inner.pathLength = static_cast<int16_t>(work.poolUsed - inner.pathOffset);
-    ExpandBody(reader, inner, sub.definition + 1, sub.end);
+    if (PushInstanceFrame(reader, scope, line, parameters, sub.definition, inner.frame) &&
+        SetMultiplier(reader, scope, line, parameters, sub, inner)) {
+        ExpandBody(reader, inner, sub.definition + 1, sub.end);
+    }
+    if (inner.frame > 0) PopFrame(reader, inner.frame);
 }
 
 void ReadElementLine(Reader& reader, const Scope& scope, int32_t line) {
@@ -181,11 +248,13 @@ void ReadElementLine(Reader& reader, const Scope& scope, int32_t line) {
         case 'v':
         case 'i': ReadSource(reader, scope, line, kind); break;
         case 'x': ExpandInstance(reader, scope, line); break;
-        case '.': ReadCommand(reader, line); break;
+        case '.': ReadCommand(reader, scope, line); break;
         default: {
+            bool linear = false;
             SpiceText text;
-            AssignText(text, ElementKindName(kind));
-            AppendText(text, " are not read: qz's circuits are linear (R, L, C, E, G, T, V, I, X)");
+            AssignText(text, ElementKindName(kind, linear));
+            AppendText(text, linear ? " are not a component qz can model (R, L, C, E, G, T, V, I, X)"
+                                    : " are not read: qz's circuits are linear (R, L, C, E, G, T, V, I, X)");
             FailAt(reader, LineToken(reader, line, 0), TextView(text));
         }
     }
@@ -201,7 +270,12 @@ void ExpandBody(Reader& reader, const Scope& scope, int32_t first, int32_t end) 
             k = SkipDefinition(reader, k);
             continue;
         }
-        if (!IsWord(reader, k, ".ends")) ReadElementLine(reader, scope, k);
+        if (reader.work.lines[static_cast<std::size_t>(k)].control) {
+            // A .control block belongs to the main circuit.
+            if (scope.definition < 0) ReadControlLine(reader, scope, k);
+        } else if (!IsWord(reader, k, ".ends")) {
+            ReadElementLine(reader, scope, k);
+        }
         ++k;
     }
 }

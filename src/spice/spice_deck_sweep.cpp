@@ -11,15 +11,20 @@
 namespace spice_deck_work {
 
 namespace {
-void ReadAc(Reader& reader, int32_t line) {
+// .ac dec|oct|lin N F1 F2, or the ac command of a .control block, which is
+// the sweep only when the deck has no .ac line.
+void ReadAc(Reader& reader, const Scope& scope, int32_t line, bool control) {
     SpiceWork& work = reader.work;
-    if (work.acToken >= 0) {
-        FailAt(reader, LineToken(reader, line, 0), "a second .ac line");
+    if (work.acToken >= 0 && work.acFromControl && !control) {
+        work.acToken = -1;  // a .ac line comes first, wherever it stands
+    } else if (work.acToken >= 0) {
+        if (!control) FailAt(reader, LineToken(reader, line, 0), "a second .ac line");
         return;
     }
     work.acToken = LineToken(reader, line, 0);
+    work.acFromControl = control;
     if (LineTokens(reader, line) != 5) {
-        FailFieldCount(reader, line, 5, ".ac dec|oct|lin N F1 F2");
+        FailFieldCount(reader, line, 5, control ? "ac dec|oct|lin N F1 F2" : ".ac dec|oct|lin N F1 F2");
         return;
     }
     const std::string_view kindWord = LineWord(reader, line, 1);
@@ -31,9 +36,9 @@ void ReadAc(Reader& reader, int32_t line) {
         FailWith(reader, LineToken(reader, line, 1), "", ": the sweep is dec, oct or lin");
         return;
     }
-    if (!TokenValue(reader, LineToken(reader, line, 2), work.acPoints) ||
-        !TokenValue(reader, LineToken(reader, line, 3), work.acStart) ||
-        !TokenValue(reader, LineToken(reader, line, 4), work.acStop)) {
+    if (!TokenValue(reader, scope, LineToken(reader, line, 2), work.acPoints) ||
+        !TokenValue(reader, scope, LineToken(reader, line, 3), work.acStart) ||
+        !TokenValue(reader, scope, LineToken(reader, line, 4), work.acStop)) {
         return;
     }
     work.acKind = kind;
@@ -61,7 +66,7 @@ void SettleSweep(Reader& reader) {
         std::snprintf(digits.data(), digits.size(), "%d", sweep.pointCount);
         AssignText(text, "the sweep has ");
         AppendText(text, digits.data());
-        AppendText(text, " points; qz sweeps 3 to 541");
+        AppendText(text, sweep.pointCount == 1 ? " point; qz sweeps 3 to 541" : " points; qz sweeps 3 to 541");
         FailAt(reader, work.acToken + 2, TextView(text));
         return;
     }
@@ -72,11 +77,11 @@ void SettleSweep(Reader& reader) {
 
 namespace {
 // .options reltol=X: ngspice's tolerance, which its octave sweep uses.
-void ReadOptions(Reader& reader, int32_t line) {
+void ReadOptions(Reader& reader, const Scope& scope, int32_t line) {
     for (int32_t k = 1; k + 2 < LineTokens(reader, line); ++k) {
         if (!SameWord(LineWord(reader, line, k), "reltol") || LineWord(reader, line, k + 1) != "=") continue;
         double value = 0;
-        if (!TokenValue(reader, LineToken(reader, line, k + 2), value)) return;
+        if (!TokenValue(reader, scope, LineToken(reader, line, k + 2), value)) return;
         if (!(value > 0 && value < 1)) {
             FailAt(reader, LineToken(reader, line, k + 2), "reltol must lie between 0 and 1");
             return;
@@ -85,35 +90,42 @@ void ReadOptions(Reader& reader, int32_t line) {
     }
 }
 
-// .print ac / .plot ac: the first voltage of one node names the output.
-void ReadPrint(Reader& reader, int32_t line) {
+bool IsVoltageForm(std::string_view word) {
+    for (const std::string_view form : {"v", "vm", "vdb", "vp", "vr", "vi"}) {
+        if (SameWord(word, form)) return true;
+    }
+    return false;
+}
+
+// The first voltage of a print or plot names the output: v(a) or vm(a),
+// vdb, vp, vr, vi, within db(...) or mag(...) too, and v(a,b) with a second
+// node that is ground for the AC analysis (told once the sources have
+// joined the nodes).  from is the token after the command's words.
+void ReadPrintForms(Reader& reader, int32_t line, int32_t from, bool control) {
     SpiceWork& work = reader.work;
-    if (LineTokens(reader, line) < 2 || !SameWord(LineWord(reader, line, 1), "ac") || work.printToken >= 0) return;
-    for (int32_t k = 2; k + 1 < LineTokens(reader, line); ++k) {
-        const std::string_view word = LineWord(reader, line, k);
-        const bool voltage = SameWord(word, "v") || SameWord(word, "vm") || SameWord(word, "vdb") ||
-                             SameWord(word, "vp") || SameWord(word, "vr") || SameWord(word, "vi");
-        if (!voltage) continue;
+    if (work.printToken >= 0 && (!work.printFromControl || control)) return;
+    for (int32_t k = from; k + 1 < LineTokens(reader, line); ++k) {
+        if (!IsVoltageForm(LineWord(reader, line, k))) continue;
         // The parentheses are separators: v(a,b) is "v" "a" "b"; a comma
         // after the node tells a second node.
         const int32_t node = LineToken(reader, line, k + 1);
         const SpiceToken& name = work.tokens[static_cast<std::size_t>(node)];
         std::size_t after = name.offset + name.length;
         while (after < reader.deck.size() && (reader.deck[after] == ' ' || reader.deck[after] == '\t')) ++after;
-        if (after < reader.deck.size() && reader.deck[after] == ',') {
-            FailAt(reader, node, "a voltage between two nodes: qz measures against ground (name one with --out)");
-            return;
-        }
+        const bool second = after < reader.deck.size() && reader.deck[after] == ',' && k + 2 < LineTokens(reader, line);
         work.printToken = node;
+        work.printForm = LineToken(reader, line, k);
+        work.printSecond = second ? LineToken(reader, line, k + 2) : -1;
+        work.printFromControl = control;
         return;
     }
 }
 
 bool IsIgnoredCommand(std::string_view word) {
     for (const std::string_view name :
-         {".tran", ".dc",      ".op",      ".noise", ".tf",     ".sens",    ".pz",   ".disto",
-          ".four", ".meas",    ".measure", ".save",  ".option", ".options", ".opt",  ".temp",
-          ".ic",   ".nodeset", ".width",   ".model", ".probe",  ".print",   ".plot", ".title"}) {
+         {".tran",  ".dc",      ".op",    ".noise",  ".tf",      ".sens",  ".pz",    ".disto", ".four",
+          ".meas",  ".measure", ".save",  ".option", ".options", ".opt",   ".temp",  ".ic",    ".nodeset",
+          ".width", ".model",   ".probe", ".print",  ".plot",    ".title", ".param", ".func"}) {
         if (SameWord(word, name)) return true;
     }
     return false;
@@ -121,18 +133,31 @@ bool IsIgnoredCommand(std::string_view word) {
 
 }  // namespace
 
-void ReadCommand(Reader& reader, int32_t line) {
+void ReadCommand(Reader& reader, const Scope& scope, int32_t line) {
     const std::string_view word = LineWord(reader, line, 0);
     if (SameWord(word, ".ac")) {
-        ReadAc(reader, line);
+        if (scope.definition < 0) ReadAc(reader, scope, line, false);
     } else if (SameWord(word, ".print") || SameWord(word, ".plot")) {
-        ReadPrint(reader, line);
+        if (LineTokens(reader, line) >= 2 && SameWord(LineWord(reader, line, 1), "ac")) {
+            ReadPrintForms(reader, line, 2, false);
+        }
     } else if (SameWord(word, ".options") || SameWord(word, ".option") || SameWord(word, ".opt")) {
-        ReadOptions(reader, line);
+        ReadOptions(reader, scope, line);
     } else if (!IsIgnoredCommand(word)) {
-        FailWith(reader, LineToken(reader, line, 0), "", " is not read (.param, .include, .lib and the like)");
+        FailWith(reader, LineToken(reader, line, 0), "", " is not read (.include, .lib and the like)");
     }
 }
+
+// The ac, print and plot commands of a .control block.
+void ReadControlLine(Reader& reader, const Scope& scope, int32_t line) {
+    const std::string_view word = LineWord(reader, line, 0);
+    if (SameWord(word, "ac")) {
+        ReadAc(reader, scope, line, true);
+    } else {
+        ReadPrintForms(reader, line, 1, true);
+    }
+}
+
 void DefaultSweep(SpiceSweep& sweep) {
     AnalysisParameters defaults;
     InitAnalysisParameters(defaults);

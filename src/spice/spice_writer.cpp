@@ -12,11 +12,13 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <numeric>
 #include <string_view>
+#include <system_error>
 
 #include "spice/spice_writer_work.h"
 
@@ -89,10 +91,12 @@ bool JoinGroups(NodeGroups& groups, int a, int b) {
     return true;
 }
 
+// The fewest digits that read back as the same double (106.4, not
+// 106.40000000000001).
 std::string FormatNumber(double value) {
     std::array<char, 40> buffer{};
-    std::snprintf(buffer.data(), buffer.size(), "%.17g", value);
-    return buffer.data();
+    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return error == std::errc() ? std::string(buffer.data(), end) : std::string("0");
 }
 
 struct DeckWriter {
@@ -101,7 +105,42 @@ struct DeckWriter {
     std::string text;
     std::vector<std::array<int, 2>> dcLinks;  // pairs of SPICE indices joined at DC
     std::vector<bool> touched;                // by SPICE index: some element uses the node
+    std::vector<std::string> names;           // the element names given, in lower case as ngspice keeps them
 };
+
+// A name ngspice reads as one field: printable, without the characters
+// that end a field or begin an expression or a comment.
+bool IsSpiceName(std::string_view name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return c > ' ' && c < 127 && std::string_view("(),;={}'\"$").find(c) == std::string_view::npos;
+    });
+}
+
+std::string LowerCase(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+bool NameTaken(const DeckWriter& writer, std::string_view name) {
+    return std::find(writer.names.begin(), writer.names.end(), LowerCase(name)) != writer.names.end();
+}
+
+// The circuit's own name where it is a SPICE name (wanted), else fallback,
+// made unique by a suffix only where another element has it already.
+std::string ClaimName(DeckWriter& writer, const std::string& wanted, const std::string& fallback) {
+    const std::string base = IsSpiceName(wanted) ? wanted : fallback;
+    std::string name = base;
+    for (int k = 2; NameTaken(writer, name); ++k) name = base + "_" + std::to_string(k);
+    writer.names.push_back(LowerCase(name));
+    return name;
+}
+
+// The element's own name for a SPICE element of letter, which it begins
+// with already (R, L, C) or is given in front (V and I become G).
+std::string OwnName(char letter, const std::string& own) {
+    return !own.empty() && std::toupper(static_cast<unsigned char>(own[0])) == letter ? own : letter + own;
+}
 
 std::string NodeName(const DeckWriter& writer, int node) {
     if (node == writer.ground) {
@@ -125,10 +164,11 @@ void Touch(DeckWriter& writer, std::initializer_list<int> nodes) {
     }
 }
 
-void WriteTwoTerminal(DeckWriter& writer, char letter, int number, int a, int b, double value) {
+void WriteTwoTerminal(DeckWriter& writer, char letter, const Element& element, int number, double value) {
+    const int a = element.nodes[0], b = element.nodes[1];
     Touch(writer, {a, b});
-    writer.text += letter + std::to_string(number) + " " + NodeName(writer, a) + " " + NodeName(writer, b) + " " +
-                   FormatNumber(value) + "\n";
+    const std::string name = ClaimName(writer, OwnName(letter, element.name), letter + std::to_string(number));
+    writer.text += name + " " + NodeName(writer, a) + " " + NodeName(writer, b) + " " + FormatNumber(value) + "\n";
 }
 
 void WriteSource(DeckWriter& writer, const Element& element, int number) {
@@ -137,10 +177,11 @@ void WriteSource(DeckWriter& writer, const Element& element, int number) {
     Touch(writer, {cp, cm, op, om});
     const double gm = element.kind == ElementKind::VoltageSource ? (1.0 / ro) * element.value : element.value;
     // G drives its current from n+ through itself to n-: n- is our output +.
-    writer.text += "G" + std::to_string(number) + " " + NodeName(writer, om) + " " + NodeName(writer, op) + " " +
-                   NodeName(writer, cp) + " " + NodeName(writer, cm) + " " + FormatNumber(gm) + "\n";
-    writer.text += "RO" + std::to_string(number) + " " + NodeName(writer, op) + " " + NodeName(writer, om) + " " +
-                   FormatNumber(ro) + "\n";
+    const std::string g = ClaimName(writer, OwnName('G', element.name), "G" + std::to_string(number));
+    writer.text += g + " " + NodeName(writer, om) + " " + NodeName(writer, op) + " " + NodeName(writer, cp) + " " +
+                   NodeName(writer, cm) + " " + FormatNumber(gm) + "\n";
+    const std::string r = ClaimName(writer, OwnName('R', element.secondName), "RO" + std::to_string(number));
+    writer.text += r + " " + NodeName(writer, op) + " " + NodeName(writer, om) + " " + FormatNumber(ro) + "\n";
     writer.dcLinks.push_back({SpiceIndex(writer, op), SpiceIndex(writer, om)});
 }
 
@@ -156,13 +197,26 @@ void WriteLine(DeckWriter& writer, const Element& element, int number) {
     }
     const double delay = element.value / LIGHT_SPEED;
     Touch(writer, {ci, si, co, so});
-    writer.text += "T" + std::to_string(number) + " " + NodeName(writer, ci) + " " + NodeName(writer, si) + " " +
-                   NodeName(writer, co) + " " + NodeName(writer, so) + " Z0=" + FormatNumber(element.second) +
-                   " TD=" + FormatNumber(delay) + "\n";
+    const std::string name = ClaimName(writer, OwnName('T', element.name), "T" + std::to_string(number));
+    writer.text += name + " " + NodeName(writer, ci) + " " + NodeName(writer, si) + " " + NodeName(writer, co) + " " +
+                   NodeName(writer, so) + " Z0=" + FormatNumber(element.second) + " TD=" + FormatNumber(delay) + "\n";
     // At DC each port is Z0 in series with a source referred to its minus
     // node: it joins its own two nodes, not the other port's.
     writer.dcLinks.push_back({SpiceIndex(writer, ci), SpiceIndex(writer, si)});
     writer.dcLinks.push_back({co > MAX_NODE_NUMBER ? co : SpiceIndex(writer, co), SpiceIndex(writer, so)});
+}
+
+// An inductor that closes a loop of inductors: L a x, and R x b of 1E-7 of
+// its reactance at the lowest frequency.
+void WriteLoopBreak(DeckWriter& writer, const Element& element, int number, double lowestFrequency) {
+    const int a = element.nodes[0], b = element.nodes[1];
+    const std::string middle = "loop" + std::to_string(number);
+    Touch(writer, {a, b});
+    const std::string inductor = ClaimName(writer, OwnName('L', element.name), "L" + std::to_string(number));
+    writer.text += inductor + " " + NodeName(writer, a) + " " + middle + " " + FormatNumber(element.value) + "\n";
+    const double resistance = LOOP_RESISTANCE_FRACTION * TWO_PI * lowestFrequency * std::abs(element.value);
+    const std::string resistor = ClaimName(writer, "R" + inductor, "RL" + std::to_string(number));
+    writer.text += resistor + " " + middle + " " + NodeName(writer, b) + " " + FormatNumber(resistance) + "\n";
 }
 
 // drivenNode, when not 0, is held by a voltage source against ground, which
@@ -180,24 +234,16 @@ void WriteElements(DeckWriter& writer, const std::vector<Element>& elements, boo
         const int a = element.nodes[0], b = element.nodes[1];
         switch (element.kind) {
             case ElementKind::Resistor:
-                WriteTwoTerminal(writer, 'R', number, a, b, element.value);
+                WriteTwoTerminal(writer, 'R', element, number, element.value);
                 writer.dcLinks.push_back({SpiceIndex(writer, a), SpiceIndex(writer, b)});
                 break;
-            case ElementKind::Capacitor: WriteTwoTerminal(writer, 'C', number, a, b, element.value); break;
+            case ElementKind::Capacitor: WriteTwoTerminal(writer, 'C', element, number, element.value); break;
             case ElementKind::Inductor:
                 if (breakLoops && !JoinGroups(inductorGroups, SpiceIndex(writer, a), SpiceIndex(writer, b))) {
-                    // This inductor closes a loop of inductors: Ln a x, RLn x b.
-                    const std::string middle = "loop" + std::to_string(number);
-                    Touch(writer, {a, b});
-                    writer.text += "L" + std::to_string(number) + " " + NodeName(writer, a) + " " + middle + " " +
-                                   FormatNumber(element.value) + "\n";
-                    const double resistance =
-                        LOOP_RESISTANCE_FRACTION * TWO_PI * lowestFrequency * std::abs(element.value);
-                    writer.text += "RL" + std::to_string(number) + " " + middle + " " + NodeName(writer, b) + " " +
-                                   FormatNumber(resistance) + "\n";
+                    WriteLoopBreak(writer, element, number, lowestFrequency);
                     ++loopBreaks;
                 } else {
-                    WriteTwoTerminal(writer, 'L', number, a, b, element.value);
+                    WriteTwoTerminal(writer, 'L', element, number, element.value);
                 }
                 writer.dcLinks.push_back({SpiceIndex(writer, a), SpiceIndex(writer, b)});
                 break;
@@ -228,8 +274,8 @@ int WriteDcPaths(DeckWriter& writer) {
             continue;  // a node number the circuit does not use
         }
         ++count;
-        writer.text += "LDC" + std::to_string(count) + " " + NodeName(writer, node) + " 0 " +
-                       FormatNumber(DC_PATH_INDUCTANCE) + "\n";
+        const std::string name = ClaimName(writer, "LDC" + std::to_string(count), "LDC" + std::to_string(count));
+        writer.text += name + " " + NodeName(writer, node) + " 0 " + FormatNumber(DC_PATH_INDUCTANCE) + "\n";
         JoinGroups(groups, node, 0);
     }
     return count;
@@ -388,10 +434,10 @@ bool WriteSpiceDeck(const std::vector<std::string>& lines, const SpiceDeckReques
     const std::string inputName = NodeName(writer, inputNode);
     if (voltageDrive) {
         // The input held at 1 V: V(output) is the transfer itself.
-        writer.text += "VIN " + inputName + " 0 DC 0 AC 1\n";
+        writer.text += ClaimName(writer, "VIN", "VIN") + " " + inputName + " 0 DC 0 AC 1\n";
         writer.dcLinks.push_back({SpiceIndex(writer, inputNode), 0});
     } else {
-        writer.text += "IIN 0 " + inputName + " DC 0 AC 1\n";
+        writer.text += ClaimName(writer, "IIN", "IIN") + " 0 " + inputName + " DC 0 AC 1\n";
     }
     if (deck.hasLines) deck.dcPathCount = WriteDcPaths(writer);
     if (!WriteSweep(writer, request, message)) return false;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "circuit/engineering_value.h"
 #include "spice/spice_writer_work.h"
 
 namespace spice_writer_work {
@@ -86,27 +87,15 @@ bool ReadNode(std::string_view field, int& node) {
     return true;
 }
 
-double SuffixMultiplier(char letter, bool& known) {
-    known = true;
-    switch (letter) {
-        case 'f':
-        case 'F': return 1E-15;
-        case 'p':
-        case 'P': return 1E-12;
-        case 'n':
-        case 'N': return 1E-9;
-        case 'u':
-        case 'U': return 1E-6;
-        case 'm': return 1E-3;
-        case 'k':
-        case 'K': return 1E3;
-        case 'M': return 1E6;
-        case 'g':
-        case 'G': return 1E9;
-        case 't':
-        case 'T': return 1E12;
-        default: known = false; return 1;
+// The multiplier of a suffix as a double: a positive power of ten is exact,
+// and the reciprocal of one is the double nearest the negative power, as a
+// literal (1E-15) would be.
+double SuffixMultiplier(const EngineeringSuffix& suffix) {
+    double magnitude = 1;
+    for (int k = 0; k < std::abs(suffix.power); ++k) {
+        magnitude *= 10;
     }
+    return suffix.power < 0 ? 1 / magnitude : magnitude;
 }
 
 // A decimal number, then optionally one suffix letter; what follows the
@@ -144,12 +133,11 @@ bool ReadValue(std::string_view field, double& value) {
     const std::string number(field.substr(0, i));
     value = std::strtod(number.c_str(), nullptr);
     if (i < field.size()) {
-        bool known = false;
-        const double multiplier = SuffixMultiplier(field[i], known);
-        if (!known) {
+        const EngineeringSuffix* suffix = FindSuffix(field[i]);
+        if (suffix == nullptr) {
             return false;
         }
-        value *= multiplier;
+        value *= SuffixMultiplier(*suffix);
     }
     return value != 0;
 }
@@ -180,7 +168,7 @@ ElementKind KindOfLetter(char letter) {
 // The second line of a pair: the next text line, whose type letter must be
 // secondLetter.
 bool ReadSecondLine(const std::vector<std::string>& lines, std::size_t& index, char secondLetter, int& node1,
-                    int& node2, double& value, std::string& message) {
+                    int& node2, double& value, std::string& name, std::string& message) {
     ++index;
     ParsedLine parsed;
     if (index >= lines.size()) {
@@ -192,6 +180,7 @@ bool ReadSecondLine(const std::vector<std::string>& lines, std::size_t& index, c
         message = "line " + std::to_string(index + 1) + ": not the second line of a pair";
         return false;
     }
+    name = std::string(parsed.fields[0]);
     return ReadNodesAndValue(parsed, static_cast<int>(index + 1), node1, node2, value, message);
 }
 
@@ -213,6 +202,7 @@ bool ReadElements(const std::vector<std::string>& lines, std::vector<Element>& e
         Element element;
         element.kind = KindOfLetter(letter);
         element.lineNumber = static_cast<int>(index + 1);
+        element.name = std::string(parsed.fields[0]);
         if (!ReadNodesAndValue(parsed, element.lineNumber, element.nodes[0], element.nodes[1], element.value,
                                message)) {
             return false;
@@ -220,7 +210,7 @@ bool ReadElements(const std::vector<std::string>& lines, std::vector<Element>& e
         if (letter == 'V' || letter == 'I' || letter == 'T' || letter == 'O' || letter == 'S') {
             const char secondLetter = (letter == 'V' || letter == 'I') ? 'R' : letter;
             if (!ReadSecondLine(lines, index, secondLetter, element.nodes[2], element.nodes[3], element.second,
-                                message)) {
+                                element.secondName, message)) {
                 return false;
             }
         }

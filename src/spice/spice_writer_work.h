@@ -19,6 +19,8 @@ struct Element {
     double value = 0;            // R, L, C, gain, length
     double second = 0;           // output resistance, impedance
     int lineNumber = 0;
+    std::string name;  // the type field of its line, and of its second line
+    std::string secondName;
 };
 
 // The components of the circuit's lines, in their order; false with a

@@ -110,4 +110,11 @@ void ReadKeyChar(Console& console, char& ch, KeyCode& code) {
     } while (code >= KEY_SKIPPED);
 }
 
+void TakeKeysThroughEscape(Console& console) {
+    while (console.keyCount > 0) {
+        const RawKey key = ConsoleReadKey(console);
+        if (key.ch == KEY_ESCAPE && key.scan == 0) return;
+    }
+}
+
 void SetCursorShape(Console& console, bool big) { ConsoleSetCursorShape(console, big); }

@@ -32,4 +32,9 @@ void EraseBack(Console& console, int16_t back, int16_t blank);
 void ReadKeyCode(Console& console, KeyCode& code);
 void ReadKeyChar(Console& console, char& ch, KeyCode& code);
 
+// Takes the keys waiting up to and including the first Escape: keys typed
+// while a file was read or the printer waited, for no screen, which must
+// not answer the message that follows.
+void TakeKeysThroughEscape(Console& console);
+
 void SetCursorShape(Console& console, bool big);

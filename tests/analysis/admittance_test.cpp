@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/system.h"
+
 namespace {
 
 struct MinorCase {
@@ -31,8 +33,8 @@ std::vector<std::pair<MinorCase, bool>> CasesWithAndWithoutLines(const std::vect
 
 void FormMinor(const NetworkModel& model, int16_t n, int16_t removedRow, int16_t removedColumn, double omega,
                double inverseOmega, ResponseWork& work) {
-    FormSusceptanceMatrix(model, n, omega, inverseOmega, work);
-    FormMinorOf(model, n, removedRow, removedColumn, work);
+    FormNodalBlock(model, n, omega, inverseOmega, work);
+    FormMinorOf(work, n, removedRow, removedColumn);
 }
 
 // Four usable nodes give a 3 x 3 minor.  Every cell of the full matrix is
@@ -92,13 +94,16 @@ struct LineCase {
     double omega;
     double self;    // expected at [1][1], [2][2], [3][3], [4][4]; minus at [1][2] ...
     double mutual;  // expected at [1][3], [2][4]; minus at [1][4], [2][3]
+    bool chained = false;
 };
 
 // One record with four distinct nodes (1, 2 in; 3, 4 out), so each cell
 // holds a single entry: a line's Y11 = -cot(theta) / Z0 and
 // Y12 = 1 / (Z0 sin(theta)); an open stub tan(theta) / Z0 and a shorted one
 // -cot(theta) / Z0 between its input nodes alone.  At omega = 0 the guarded
-// divisions give 1E18.
+// divisions give the stubs 1E18; a line with |sin(theta)| below
+// CHAIN_FORM_BELOW stamps nothing here and is listed for its chain form,
+// with its angle's cosine and sine.
 TEST(BuildLineSusceptance, ClosedFormsOfLinesAndStubs) {
     constexpr double DELAY = 2.5E-9;
     constexpr double Z0 = 75;
@@ -108,7 +113,10 @@ TEST(BuildLineSusceptance, ClosedFormsOfLinesAndStubs) {
         {"line", LineKind::Tline, OMEGA, -cot / Z0, 1 / (Z0 * std::sin(0.7))},
         {"open stub", LineKind::OpenStub, OMEGA, std::tan(0.7) / Z0, 0},
         {"shorted stub", LineKind::ShortedStub, OMEGA, -cot / Z0, 0},
-        {"line at 0 Hz", LineKind::Tline, 0, -1E18, 1E18},
+        {"line at 0 Hz", LineKind::Tline, 0, 0, 0, true},
+        {"line a half wave long", LineKind::Tline, 3.141592653589793 / DELAY, 0, 0, true},
+        {"line just short of the chain form", LineKind::Tline, 1.0002E-4 / DELAY,
+         -std::cos(1.0002E-4) / (Z0 * std::sin(1.0002E-4)), 1 / (Z0 * std::sin(1.0002E-4))},
         {"open stub at 0 Hz", LineKind::OpenStub, 0, 0, 0},
         {"shorted stub at 0 Hz", LineKind::ShortedStub, 0, -1E18, 0},
         {"no kind", LineKind::None, OMEGA, 0, 0},
@@ -138,6 +146,13 @@ TEST(BuildLineSusceptance, ClosedFormsOfLinesAndStubs) {
                 EXPECT_NEAR(b[r][c], expected[r][c], 1E-15 * std::fabs(expected[r][c]))
                     << row.name << " at " << r << "," << c;
             }
+        }
+        ASSERT_EQ(work.chainedLineCount, row.chained ? 1 : 0) << row.name;
+        if (row.chained) {
+            const long double theta = static_cast<long double>(row.omega) * DELAY;
+            EXPECT_EQ(work.chainedLines[0].record, 1) << row.name;
+            EXPECT_EQ(work.chainedLines[0].cosine, std::cos(theta)) << row.name;
+            EXPECT_EQ(work.chainedLines[0].sine, std::sin(theta)) << row.name;
         }
     }
 }

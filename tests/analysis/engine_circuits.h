@@ -38,7 +38,7 @@ struct Part {
 // Named circuits shared by the tests.  Values are deliberately not round.
 // R from 1 to 2, C from 2 to ground: a first-order low-pass, corner
 // 1 / (2 pi R C) = 2257.6 Hz.
-inline const std::vector<Part> RC_LOWPASS = {
+inline const std::vector<Part> RC_LOWPASS_1K5_47N = {
     {PartKind::Resistor, 1, 2, 0, 0, 1.5E3},
     {PartKind::Capacitor, 2, 0, 0, 0, 47E-9},
 };

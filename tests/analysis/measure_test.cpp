@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/engine_circuits.h"
@@ -27,7 +29,7 @@ const std::vector<Part> BAND_PASS = {
     {PartKind::Capacitor, 2, 0, 0, 0, BP_C},
 };
 
-// R 1.5k and C 47n of RC_LOWPASS.
+// R 1.5k and C 47n of RC_LOWPASS_1K5_47N.
 constexpr long double RC = 1.5E3L * 47E-9L;
 
 // A resistive divider: the same level everywhere.
@@ -59,6 +61,9 @@ void BandPassEdges(long double level, long double& lower, long double& upper) {
     upper = (b + root) / (2 * lc) / (2 * PI);
 }
 
+// The band-pass's resonance, 1 / (2 pi sqrt(LC)).
+long double BandPassCentre() { return 1 / (2 * PI * std::sqrt(static_cast<long double>(BP_L) * BP_C)); }
+
 void ExpectRelative(double actual, long double expected, long double tolerance, const std::string& where) {
     EXPECT_NEAR(static_cast<long double>(actual) / expected, 1.0L, tolerance) << where << ": " << actual;
 }
@@ -74,8 +79,8 @@ struct BandCase {
 
 // Both edges of the band-pass against the closed form, for rising and
 // falling sweeps, logarithmic and linear, and other depths than 3 dB.  The
-// threshold is the highest sweep point's level less the drop, so the closed
-// form is solved at that level.
+// peak is refined to the resonance, 0 dB, and the threshold is its level
+// less the drop, so the closed form is solved at that level.
 TEST(FindBand, BandPassEdgesAgreeWithClosedForm) {
     const std::vector<BandCase> cases = {
         {"log rising", 100, 1E6, 91, false, 3},      {"log falling", 1E6, 100, 91, false, 3},
@@ -90,13 +95,14 @@ TEST(FindBand, BandPassEdgesAgreeWithClosedForm) {
             SweptPoints(model, SweepParameters(row.start, row.stop, row.count, row.linear, 1, 2));
         Band band;
         FindBand(model, work, ProbeFor(model), points, row.drop, row.linear, band);
-        ASSERT_TRUE(band.hasPeak) << row.name;
-        const ResponsePoint& peak = points[static_cast<std::size_t>(band.peakPoint)];
-        EXPECT_EQ(band.peakFrequency, peak.frequency) << row.name;
-        EXPECT_EQ(band.peakLevel, peak.level) << row.name;
-        for (const ResponsePoint& point : points) EXPECT_LE(point.level, band.peakLevel) << row.name;
+        ASSERT_TRUE(band.peak.found) << row.name;
+        const ResponsePoint& highest = points[static_cast<std::size_t>(band.peak.point)];
+        for (const ResponsePoint& point : points) EXPECT_LE(point.level, highest.level) << row.name;
+        EXPECT_GE(band.peak.refined.level, highest.level) << row.name;
+        EXPECT_NEAR(band.peak.refined.level, 0, 1E-12) << row.name;
+        ExpectRelative(band.peak.refined.frequency, BandPassCentre(), 1E-7L, row.name + ", peak");
         long double lower = 0, upper = 0;
-        BandPassEdges(static_cast<long double>(band.peakLevel) - row.drop, lower, upper);
+        BandPassEdges(static_cast<long double>(band.peak.refined.level) - row.drop, lower, upper);
         ASSERT_TRUE(band.lower.found && band.upper.found) << row.name;
         ExpectRelative(band.lower.frequency, lower, 1E-9L, row.name + ", lower");
         ExpectRelative(band.upper.frequency, upper, 1E-9L, row.name + ", upper");
@@ -125,16 +131,17 @@ TEST(FindBand, LowPassHasOnlyAnUpperEdge) {
     };
     NetworkModel model;
     ResponseWork work;
-    BuildModel(RC_LOWPASS, model);
+    BuildModel(RC_LOWPASS_1K5_47N, model);
     for (const BandCase& row : cases) {
         const std::vector<ResponsePoint> points =
             SweptPoints(model, SweepParameters(row.start, row.stop, row.count, row.linear, 1, 2));
         Band band;
         FindBand(model, work, ProbeFor(model), points, row.drop, row.linear, band);
-        ASSERT_TRUE(band.hasPeak) << row.name;
-        // The lowest frequency of the sweep, as accumulated.
+        ASSERT_TRUE(band.peak.found) << row.name;
+        // The lowest frequency of the sweep, as accumulated: the level only
+        // falls from there, so the refinement keeps the point.
         const double lowest = std::fmin(points.front().frequency, points.back().frequency);
-        EXPECT_EQ(band.peakFrequency, lowest) << row.name;
+        EXPECT_EQ(band.peak.refined.frequency, lowest) << row.name;
         EXPECT_FALSE(band.lower.found) << row.name;
         ASSERT_TRUE(band.upper.found) << row.name;
         const long double w0 = 2 * PI * lowest * RC;
@@ -155,8 +162,9 @@ TEST(FindBand, NoCrossingAndNoPeak) {
     const std::vector<ResponsePoint> points = SweptPoints(model, SweepParameters(1, 1E9, 91, false, 1, 2));
     Band band;
     FindBand(model, work, ProbeFor(model), points, 3, false, band);
-    EXPECT_TRUE(band.hasPeak);
-    EXPECT_NEAR(band.peakLevel, -6.0206, 1E-4);
+    EXPECT_TRUE(band.peak.found);
+    EXPECT_NEAR(band.peak.refined.level, -6.0206, 1E-4);
+    EXPECT_EQ(band.peak.refined.frequency, 1) << "a flat transfer keeps its first point";
     EXPECT_FALSE(band.lower.found);
     EXPECT_FALSE(band.upper.found);
 
@@ -166,11 +174,109 @@ TEST(FindBand, NoCrossingAndNoPeak) {
     const std::vector<ResponsePoint> narrow = SweptPoints(
         model, SweepParameters(static_cast<double>(f0 * 0.99L), static_cast<double>(f0 * 1.01L), 11, false, 1, 2));
     FindBand(model, work, ProbeFor(model), narrow, 3, false, band);
-    EXPECT_TRUE(band.hasPeak);
+    EXPECT_TRUE(band.peak.found);
     EXPECT_FALSE(band.lower.found || band.upper.found);
 
     FindBand(model, work, ProbeFor(model), std::span<const ResponsePoint>(), 3, false, band);
-    EXPECT_FALSE(band.hasPeak);
+    EXPECT_FALSE(band.peak.found);
+}
+
+// A band-pass of Q = 5 at 10 kHz (R into L || C): its peak is 0 dB at f0
+// and its -3 dB edges lie 2 kHz apart, however coarsely it is swept.
+// Taking the threshold from the highest point of 21 put the peak 3.68 dB
+// low and the width at 3.82 kHz.
+TEST(FindBand, RefinedPeakOnCoarseAndDenseSweeps) {
+    constexpr long double Q = 5, F0 = 10E3, L = 1E-3L;
+    const long double c = 1 / (L * (2 * PI * F0) * (2 * PI * F0));
+    const long double r = Q * std::sqrt(L / c);
+    const std::vector<Part> bandPass = {
+        {PartKind::Resistor, 1, 2, 0, 0, static_cast<double>(r)},
+        {PartKind::Inductor, 2, 0, 0, 0, static_cast<double>(L)},
+        {PartKind::Capacitor, 2, 0, 0, 0, static_cast<double>(c)},
+    };
+    NetworkModel model;
+    ResponseWork work;
+    BuildModel(bandPass, model);
+    for (const int16_t count : std::initializer_list<int16_t>{11, 21, 541}) {
+        for (const bool linear : {false, true}) {
+            const std::string name = std::to_string(count) + (linear ? " linear" : " log") + " points";
+            const std::vector<ResponsePoint> points =
+                SweptPoints(model, SweepParameters(linear ? 10 : 1E3, linear ? 33E3 : 1E5, count, linear, 1, 2));
+            Band band;
+            FindBand(model, work, ProbeFor(model), points, DEFAULT_BAND_DROP_DB, linear, band);
+            ASSERT_TRUE(band.peak.found) << name;
+            EXPECT_NEAR(band.peak.refined.level, 0, 1E-12) << name;
+            ExpectRelative(band.peak.refined.frequency, F0, 1E-7L, name + ", peak");
+            ASSERT_TRUE(band.lower.found && band.upper.found) << name;
+            // 3 dB down, where R X = +-a with a^2 = 10^0.3 - 1: a f0 / Q =
+            // 1.995 kHz apart.
+            const long double a = std::sqrt(std::pow(10.0L, 0.3L) - 1);
+            const long double w0 = 2 * PI * F0;
+            const long double exactLower =
+                (-a / (r * c) + std::sqrt(a * a / (r * r * c * c) + 4 * w0 * w0)) / 2 / (2 * PI);
+            const long double exactUpper = exactLower + a / (r * c) / (2 * PI);
+            ExpectRelative(band.lower.frequency, exactLower, 1E-9L, name + ", lower");
+            ExpectRelative(band.upper.frequency, exactUpper, 1E-9L, name + ", upper");
+            ExpectRelative(band.upper.frequency - band.lower.frequency, exactUpper - exactLower, 1E-8L,
+                           name + ", width");
+        }
+    }
+}
+
+// A level that dips below the threshold between two points above it and
+// comes back: 50 ohm into 50 ohm with a series L C trap (a notch at 12 kHz)
+// and a capacitance that rolls the level off near 1 MHz.  The upper edge is
+// the notch's first crossing, not the roll-off: with a trap of 10 mH the
+// notch is some 800 Hz wide, between the points at 10 kHz and 17.8 kHz of
+// 21, and the edge search's grid falls into it; with 0.5 H it is some 16 Hz
+// wide, narrower than the grid's steps of 64 Hz about 12 kHz on a sweep of
+// 541 points, which only lowers the grid's levels there, and the search
+// goes down into that dip.
+TEST(FindBand, EdgeIsTheFirstCrossingGoingOutwards) {
+    constexpr long double R = 50, CP = 6.4E-9L, FN = 12E3;
+    for (const auto& trap : {std::pair{10E-3L, int16_t{21}}, std::pair{0.5L, int16_t{541}}}) {
+        const long double l = trap.first;
+        const int16_t count = trap.second;
+        const std::string name = std::to_string(count) + " points";
+        const long double ct = 1 / (l * (2 * PI * FN) * (2 * PI * FN));
+        const std::vector<Part> notched = {
+            {PartKind::Resistor, 1, 2, 0, 0, static_cast<double>(R)},
+            {PartKind::Resistor, 2, 0, 0, 0, static_cast<double>(R)},
+            {PartKind::Inductor, 2, 3, 0, 0, static_cast<double>(l)},
+            {PartKind::Capacitor, 3, 0, 0, 0, static_cast<double>(ct)},
+            {PartKind::Capacitor, 2, 0, 0, 0, static_cast<double>(CP)},
+        };
+        const auto level = [&](long double f) {
+            const long double w = 2 * PI * f;
+            const Complex j(0, 1);
+            const Complex load = 1.0L / (1.0L / R + j * w * CP + 1.0L / (j * w * l + 1.0L / (j * w * ct)));
+            return 20 * std::log10(std::abs(load / (load + R)));
+        };
+        NetworkModel model;
+        ResponseWork work;
+        BuildModel(notched, model);
+        const std::vector<ResponsePoint> points = SweptPoints(model, SweepParameters(100, 1E7, count, false, 1, 2));
+        Band band;
+        FindBand(model, work, ProbeFor(model), points, DEFAULT_BAND_DROP_DB, false, band);
+        ASSERT_TRUE(band.peak.found) << name;
+        const long double threshold = band.peak.refined.level - DEFAULT_BAND_DROP_DB;
+        for (const ResponsePoint& point : points) {
+            if (point.frequency > 1E4 && point.frequency < 2E5) {
+                EXPECT_GT(point.level, threshold) << name << " at " << point.frequency;
+            }
+        }
+        // The closed form's first crossing above 10 kHz, by bisection.
+        long double above = 10E3, below = FN;
+        ASSERT_GT(level(above), threshold) << name;
+        ASSERT_LT(level(below), threshold) << name;
+        for (int i = 0; i < 200; ++i) {
+            const long double middle = (above + below) / 2;
+            (level(middle) > threshold ? above : below) = middle;
+        }
+        EXPECT_FALSE(band.lower.found) << name;
+        ASSERT_TRUE(band.upper.found) << name;
+        ExpectRelative(band.upper.frequency, above, 1E-9L, name + ": the notch's first crossing");
+    }
 }
 
 // A point that could not be computed is no level: it is passed over as a
@@ -191,7 +297,7 @@ TEST(FindBand, PassesOverPointsThatFailed) {
     points[0] = {points[0].frequency, AMPLITUDE_INFINITE, LEVEL_INFINITE, 0, 0, PointOutcome::InputZero};
     Band band;
     FindBand(model, work, ProbeFor(model), points, 3, false, band);
-    EXPECT_EQ(band.peakPoint, clean.peakPoint);
+    EXPECT_EQ(band.peak.point, clean.peak.point);
     ASSERT_TRUE(band.lower.found && band.upper.found);
     EXPECT_EQ(band.lower.frequency, clean.lower.frequency);
     ExpectRelative(band.upper.frequency, clean.upper.frequency, 1E-9L, "across a failed point");
@@ -202,7 +308,7 @@ TEST(FindBand, PassesOverPointsThatFailed) {
 TEST(MeasureAt, DelayAgreesWithClosedForm) {
     NetworkModel model;
     ResponseWork work;
-    BuildModel(RC_LOWPASS, model);
+    BuildModel(RC_LOWPASS_1K5_47N, model);
     for (double f : {1.0, 150.0, 2257.6, 4.4E4, 3.3E6}) {
         const MeasuredPoint measured = MeasureAt(model, work, ProbeFor(model), f);
         const ResponsePoint direct = ResponseAt(model, f, UsableNodes(model), 1, 2, work);
@@ -346,6 +452,51 @@ TEST(SweepPoints, LevelBetweenThePoints) {
     EXPECT_FALSE(KeptLevelAt(kept, 150, level));
     EXPECT_FALSE(KeptLevelAt(kept, 200, level));
     EXPECT_FALSE(KeptLevelAt(kept, 250, level));
+}
+
+// The centre is the geometric mean of the edges, Q the centre over the
+// width; without both edges there is neither.
+TEST(BandCentre, GeometricMeanAndQ) {
+    Band band;
+    band.peak.found = true;
+    band.lower = BandEdge{true, 9.987E3, 0};
+    band.upper = BandEdge{true, 1.001E6, 0};
+    double centre = 0, q = 0;
+    ASSERT_TRUE(BandCentre(band, centre, q));
+    EXPECT_DOUBLE_EQ(centre, std::sqrt(9.987E3 * 1.001E6));
+    EXPECT_DOUBLE_EQ(q, centre / (1.001E6 - 9.987E3));
+    band.lower.found = false;
+    EXPECT_FALSE(BandCentre(band, centre, q));
+}
+
+// Nearest on the axis: by the logarithm of the frequency, or linearly.
+TEST(NearestPoint, JudgedOnTheAxis) {
+    std::vector<ResponsePoint> points(3);
+    points[0].frequency = 100;
+    points[1].frequency = 1000;
+    points[2].frequency = 10000;
+    EXPECT_EQ(NearestPoint(points, 400, false), 1) << "400 lies nearer 1000 on a logarithmic axis";
+    EXPECT_EQ(NearestPoint(points, 400, true), 0) << "and nearer 100 on a linear one";
+    EXPECT_EQ(NearestPoint(points, 1E6, false), 2);
+    EXPECT_EQ(NearestPoint({}, 400, false), -1);
+}
+
+// Each step between neighbouring phases the shorter way round, whichever
+// way the sweep and the difference run, points without a phase passed over.
+TEST(PhaseChange, UnwrappedAlongTheSweep) {
+    const auto at = [](double f, double phase, PointOutcome outcome = PointOutcome::Computed) {
+        return ResponsePoint{f, 1, 0, phase, 0, outcome};
+    };
+    // Falling from -100 through -180 (+170 as the points read it) to -250
+    // (+110).
+    const std::vector<ResponsePoint> rising = {at(1, -100), at(2, -150), at(3, 170), at(4, 0, PointOutcome::Singular),
+                                               at(5, 140),  at(6, 110)};
+    EXPECT_NEAR(PhaseChange(rising, 1, -100, 6, 110), -150, 1E-12);
+    EXPECT_NEAR(PhaseChange(rising, 6, 110, 1, -100), 150, 1E-12) << "the other way";
+    EXPECT_NEAR(PhaseChange(rising, 1.5, -125, 5.5, 125), -110, 1E-12) << "from and to between the points";
+    EXPECT_NEAR(PhaseChange(rising, 2, -150, 2, -150), 0, 1E-12);
+    const std::vector<ResponsePoint> falling(rising.rbegin(), rising.rend());
+    EXPECT_NEAR(PhaseChange(falling, 1, -100, 6, 110), -150, 1E-12) << "a falling sweep";
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ TEST(ResponseAt, ClosedFormsAndSentinels) {
          .phase = 0,
          .outcome = PointOutcome::Computed},
         {.name = "RC low-pass at its corner",
-         .parts = RC_LOWPASS,
+         .parts = RC_LOWPASS_1K5_47N,
          .f = cornerOfLowPass,
          .amplitude = std::sqrt(0.5),
          .level = -3.0102999566398119,

@@ -69,7 +69,8 @@ TEST(Sweep, PointsFrequenciesAndLag) {
                 << where;
             EXPECT_TRUE(std::isfinite(step.current.level) && std::isfinite(step.current.phase)) << where;
             EXPECT_EQ(step.hasFinished, k >= 2) << where;
-            EXPECT_EQ(step.finishedHasDelay, k >= 3 && k <= n) << where;
+            // Neighbours at one frequency give no delay.
+            EXPECT_EQ(step.finishedHasDelay, k >= 3 && k <= n && row.start != row.stop) << where;
             if (k >= 2) {
                 const ResponsePoint& before = steps[k - 2].current;
                 EXPECT_EQ(step.finished.frequency, before.frequency) << where;
@@ -87,7 +88,7 @@ TEST(Sweep, PointsFrequenciesAndLag) {
 TEST(Sweep, NinetyOnePointsReachOneGigahertz) {
     NetworkModel model;
     ResponseWork work;
-    BuildModel(RC_LOWPASS, model);
+    BuildModel(RC_LOWPASS_1K5_47N, model);
     Sweep sweep;
     SweepBegin(sweep, SweepParameters(1, 1E9, 91, false, 1, 2), 2);
     EXPECT_DOUBLE_EQ(sweep.ratio, std::pow(10.0, 0.1));
@@ -119,8 +120,10 @@ TEST(Sweep, GroupDelayAgainstClosedForms) {
     const std::vector<DelayCase> cases = {
         {"matched line, rising linear", &MATCHED_LINE, SweepParameters(1.3E6, 480E6, 120, true, 1, 2), lineDelay, 1E-9},
         {"matched line, falling log", &MATCHED_LINE, SweepParameters(480E6, 1.3E6, 400, false, 1, 2), lineDelay, 1E-9},
-        {"RC low-pass, falling linear", &RC_LOWPASS, SweepParameters(2300, 2200, 51, true, 1, 2), lowPassDelay, 1E-5},
-        {"RC low-pass, rising log", &RC_LOWPASS, SweepParameters(100, 1E5, 541, false, 1, 2), lowPassDelay, 1E-4},
+        {"RC low-pass, falling linear", &RC_LOWPASS_1K5_47N, SweepParameters(2300, 2200, 51, true, 1, 2), lowPassDelay,
+         1E-5},
+        {"RC low-pass, rising log", &RC_LOWPASS_1K5_47N, SweepParameters(100, 1E5, 541, false, 1, 2), lowPassDelay,
+         1E-4},
     };
     NetworkModel model;
     ResponseWork work;

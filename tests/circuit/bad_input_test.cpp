@@ -123,8 +123,8 @@ void ExpectSaneOutcome(const CheckRun& run, int textNumber) {
             ASSERT_LE(node, MAX_NODES) << "text " << textNumber;
         }
     }
-    if (run.errorFlag) {
-        ASSERT_GT(run.errorMessage.length, 0) << "text " << textNumber;
+    if (run.Failed()) {
+        ASSERT_GT(run.result.message.length, 0) << "text " << textNumber;
         ASSERT_GE(run.text->cursorLine, 1) << "text " << textNumber;
         ASSERT_LE(run.text->cursorLine, run.text->lineCount) << "text " << textNumber;
         ASSERT_GE(run.text->cursorColumn, 1) << "text " << textNumber;
@@ -152,7 +152,7 @@ TEST(BadInputTest, SeededTextsNeverBreakTheCheck) {
         InitAnalysisParameters(run.parameters);
         RunCheck(run);
         ExpectSaneOutcome(run, k);
-        passed += (!run.errorFlag && run.model->highestNode >= 2) ? 1 : 0;
+        passed += (!run.Failed() && run.model->highestNode >= 2) ? 1 : 0;
     }
     // Some texts must get through, or the generator tests only the first fields.
     EXPECT_GT(passed, TEXT_COUNT / 50);
@@ -168,9 +168,8 @@ TEST(BadInputTest, ReaderSurvivesEveryShortText) {
             for (const char c : CHARS) {
                 text = {a, b, c};
                 for (std::size_t length = 0; length <= 3; ++length) {
+                    const ValueCode code = ReadEngineeringValue(std::string_view(text).substr(0, length)).code;
                     double value = 0;
-                    ValueCode code = ValueCode::NoNumber;
-                    ReadEngineeringValue(std::string_view(text).substr(0, length), value, code);
                     EXPECT_TRUE(code == ValueCode::Ok || code == ValueCode::NoNumber || code == ValueCode::BadSuffix)
                         << "text \"" << text.substr(0, length) << "\"";
                     const int16_t stop = ConvertPlainNumber(std::string_view(text).substr(0, length), value);

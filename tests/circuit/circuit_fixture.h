@@ -26,16 +26,16 @@ struct CheckRun {
     std::unique_ptr<CircuitText> text = std::make_unique<CircuitText>();
     std::unique_ptr<NetworkModel> model = std::make_unique<NetworkModel>();
     AnalysisParameters parameters{};
-    bool errorFlag = false;
-    MessageText errorMessage{};
+    CheckResult result{};
 
-    std::string Message() const { return std::string(TextView(errorMessage)); }
+    bool Failed() const { return CheckFailed(result); }
+    std::string Message() const { return std::string(TextView(result.message)); }
 };
 
 inline void RunCheck(CheckRun& run) {
     ClearNetworkModel(*run.model);
-    ParseCircuit(*run.text, *run.model, run.errorFlag, run.errorMessage);
-    if (!run.errorFlag) ApplyNodeDefaults(run.parameters, (*run.model).highestNode, (*run.model).groundIsZero);
+    run.result = ParseCircuit(*run.text, *run.model);
+    if (!run.Failed()) ApplyNodeDefaults(run.parameters, (*run.model).highestNode, (*run.model).groundIsZero);
 }
 
 inline void RunCheck(CheckRun& run, std::initializer_list<std::string_view> lines) {

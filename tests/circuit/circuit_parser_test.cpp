@@ -68,10 +68,12 @@ TEST(CircuitParserTest, EachMessageAtItsField) {
         CheckRun run;
         RunCheck(run, c.lines);
         const std::string where = JoinLines(c.lines);
-        EXPECT_TRUE(run.errorFlag) << where;
+        EXPECT_TRUE(run.Failed()) << where;
         EXPECT_EQ(run.Message(), c.message) << where;
         EXPECT_EQ(run.text->cursorLine, c.cursorLine) << where;
         EXPECT_EQ(run.text->cursorColumn, c.cursorColumn) << where;
+        EXPECT_EQ(run.result.line, c.cursorLine) << where << ": the result names the place the cursor stands on";
+        EXPECT_EQ(run.result.position, c.cursorColumn) << where;
     }
 }
 
@@ -103,7 +105,7 @@ TEST(CircuitParserTest, AcceptedCircuitsLeaveTheCursorAlone) {
         run.text->cursorColumn = 9;
         RunCheck(run);
         const std::string where = JoinLines(c.lines);
-        EXPECT_FALSE(run.errorFlag) << where << ": " << run.Message();
+        EXPECT_FALSE(run.Failed()) << where << ": " << run.Message();
         EXPECT_EQ(run.model->highestNode, c.highestNode) << where;
         EXPECT_EQ(run.model->groundIsZero, c.groundIsZero) << where;
         EXPECT_EQ(run.text->cursorLine, 5) << where;
@@ -146,7 +148,7 @@ TEST(CircuitParserTest, ResistorForms) {
         CheckRun run;
         RunCheck(run, {line});
         const std::string where(line);
-        ASSERT_FALSE(run.errorFlag) << where << ": " << run.Message();
+        ASSERT_FALSE(run.Failed()) << where << ": " << run.Message();
         ExpectMatrix(run.model->conductance, {{1, 1, 1E-3}, {2, 2, 1E-3}, {1, 2, -1E-3}, {2, 1, -1E-3}}, where);
         ExpectNodesUsed(run.model->nodeUsed, {1, 2}, where);
     }
@@ -179,7 +181,7 @@ TEST(CircuitParserTest, TwoTerminalStamps) {
         CheckRun run;
         RunCheck(run, c.lines);
         const std::string where = JoinLines(c.lines);
-        ASSERT_FALSE(run.errorFlag) << where << ": " << run.Message();
+        ASSERT_FALSE(run.Failed()) << where << ": " << run.Message();
         ExpectMatrix((*run.model).*c.matrix, c.entries, where);
     }
 }
@@ -200,7 +202,7 @@ TEST(CircuitParserTest, ControlledSourceStamps) {
         CheckRun run;
         RunCheck(run, c.lines);
         const std::string where = JoinLines(c.lines);
-        ASSERT_FALSE(run.errorFlag) << where << ": " << run.Message();
+        ASSERT_FALSE(run.Failed()) << where << ": " << run.Message();
         ExpectMatrix(
             run.model->conductance,
             {{2, 2, 0.02}, {0, 0, 0.02 - c.gm}, {2, 0, -0.02 + c.gm}, {0, 2, -0.02}, {2, 1, -c.gm}, {0, 1, c.gm}},
@@ -214,7 +216,7 @@ TEST(CircuitParserTest, ControlledSourceStamps) {
 TEST(CircuitParserTest, ControlledSourceWithFourDistinctNodes) {
     CheckRun run;
     RunCheck(run, {"I1 1 2 0.04", "Ro 3 4 25k"});
-    ASSERT_FALSE(run.errorFlag) << run.Message();
+    ASSERT_FALSE(run.Failed()) << run.Message();
     const double g = 1 / 25E3;
     ExpectMatrix(
         run.model->conductance,
@@ -240,7 +242,7 @@ TEST(CircuitParserTest, LineAndStubRecords) {
         CheckRun run;
         RunCheck(run, {c.first, c.second});
         const std::string where = std::string(c.first) + " | " + std::string(c.second);
-        ASSERT_FALSE(run.errorFlag) << where << ": " << run.Message();
+        ASSERT_FALSE(run.Failed()) << where << ": " << run.Message();
         ASSERT_EQ(run.model->lineRecordCount, 1) << where;
         const LineRecord& record = run.model->lineRecords[1];
         EXPECT_EQ(record.kind, c.kind) << where;
@@ -279,7 +281,7 @@ TEST(CircuitParserTest, SixteenLinesAndStubsFitTheTable) {
     lines.push_back("R1 1 0 50");
     FillFromVector(*run.text, lines);
     RunCheck(run);
-    ASSERT_FALSE(run.errorFlag) << run.Message();
+    ASSERT_FALSE(run.Failed()) << run.Message();
     EXPECT_EQ(run.model->lineRecordCount, MAX_LINE_RECORDS);
     EXPECT_DOUBLE_EQ(run.model->lineRecords[MAX_LINE_RECORDS].impedance, 75);
 }
@@ -293,7 +295,7 @@ TEST(CircuitParserTest, SeventeenthLineOrStubIsRefused) {
     lines.push_back("T17 2 0 75");
     FillFromVector(*run.text, lines);
     RunCheck(run);
-    EXPECT_TRUE(run.errorFlag);
+    EXPECT_TRUE(run.Failed());
     EXPECT_EQ(run.Message(), "Too Many Lines or Stubs");
     EXPECT_EQ(run.text->cursorLine, 2 * MAX_LINE_RECORDS + 2);
     EXPECT_EQ(run.text->cursorColumn, 4);
@@ -330,7 +332,7 @@ TEST(CircuitParserTest, NodeDefaultsAfterACheck) {
         FillCircuitText(*run.text, c.lines);
         RunCheck(run);
         const std::string where = JoinLines(c.lines);
-        ASSERT_FALSE(run.errorFlag) << where << ": " << run.Message();
+        ASSERT_FALSE(run.Failed()) << where << ": " << run.Message();
         EXPECT_EQ(run.parameters.inputNode, c.input) << where;
         EXPECT_EQ(run.parameters.outputNode, c.output) << where;
     }
@@ -343,7 +345,7 @@ TEST(CircuitParserTest, FailedCheckKeepsEarlierStampsOnly) {
     InitAnalysisParameters(run.parameters);
     FillCircuitText(*run.text, {"R1 1 0 1k", "R2 1 0 1x", "R3 1 0 1k"});
     RunCheck(run);
-    ASSERT_TRUE(run.errorFlag);
+    ASSERT_TRUE(run.Failed());
     EXPECT_DOUBLE_EQ(run.model->conductance[1][1], 1E-3);
     EXPECT_EQ(run.parameters.inputNode, 0);
     EXPECT_EQ(run.parameters.outputNode, 0);
@@ -372,7 +374,7 @@ TEST(CircuitParserTest, EveryFieldOfALineIsRead) {
         CheckRun run;
         RunCheck(run, {c.line});
         const std::string where(c.line);
-        EXPECT_TRUE(run.errorFlag) << where;
+        EXPECT_TRUE(run.Failed()) << where;
         EXPECT_EQ(run.Message(), c.missing) << where;
         EXPECT_EQ(run.text->cursorLine, 1) << where;
         EXPECT_EQ(run.text->cursorColumn, c.column) << where;
@@ -384,6 +386,43 @@ TEST(CircuitParserTest, EveryFieldOfALineIsRead) {
                      where);
         ExpectNodesUsed(run.model->nodeUsed, {c.node1, c.node2}, where);
     }
+}
+
+// Values written as resistor codes, found line by line: on first and
+// second lines of pairs, whatever separates the fields, past a line number;
+// never in a node field, a tolerance, a comment or a line of no component.
+TEST(CircuitParserTest, CodedValuesAreFoundWhereValuesStand) {
+    CircuitText text;
+    FillCircuitText(text, {
+                              "R1 1 2 4k7",      // 1
+                              "C1 2 0 4.7n",     // 2
+                              "V1 1 0 2k2",      // 3
+                              "Rout,3,0,\t1k5",  // 4
+                              "' R9 1 2 4k7",    // 5
+                              "10 L1 3 0 2u2H",  // 6
+                              "R2 3 0 1k 5k5",   // 7: a tolerance, not a value
+                              "X1 1 2 4k7",      // 8: no component
+                              "T1 1 0 1m5",      // 9
+                              "T1 4 0 50",       // 10
+                          });
+    const struct {
+        int16_t line;
+        int16_t column;
+        std::string_view field;
+    } expected[] = {{1, 8, "4k7"}, {3, 8, "2k2"}, {4, 11, "1k5"}, {6, 11, "2u2H"}, {9, 8, "1m5"}};
+    int16_t from = 1;
+    for (const auto& e : expected) {
+        const CodedValue coded = FindCodedValue(text, from);
+        EXPECT_EQ(coded.line, e.line);
+        EXPECT_EQ(coded.column, e.column) << "line " << e.line;
+        EXPECT_EQ(coded.field, e.field) << "line " << e.line;
+        from = static_cast<int16_t>(coded.line + 1);
+    }
+    EXPECT_EQ(FindCodedValue(text, from).line, 0) << "none after line 9";
+    CheckRun run;
+    RunCheck(run, {"R1 1 2 4k7", "R2 2 0 1k"});
+    ASSERT_FALSE(run.Failed()) << "the check takes a resistor code without a word";
+    EXPECT_DOUBLE_EQ(run.model->conductance[1][2], -1 / 4E3) << "read up to its letter";
 }
 
 }  // namespace

@@ -63,9 +63,7 @@ TEST(EngineeringValueTest, SuffixRules) {
         {"1E296T", ValueCode::Ok, 1E308},
     };
     for (const ValueCase& c : cases) {
-        double value = -12345;
-        ValueCode code = ValueCode::NoNumber;
-        ReadEngineeringValue(c.text, value, code);
+        const auto [value, code] = ReadEngineeringValue(c.text);
         EXPECT_EQ(code, c.code) << "text \"" << c.text << "\"";
         if (c.code == ValueCode::Ok && code == ValueCode::Ok) {
             EXPECT_DOUBLE_EQ(value, c.value) << "text \"" << c.text << "\"";
@@ -78,6 +76,29 @@ struct PlainCase {
     int16_t stop;  // 0: success
     double value;
 };
+
+// The resistor-code form: digits, a suffix letter the reader knows, then a
+// digit.  Only that form is read shorter than it looks.
+TEST(EngineeringValueTest, ResistorCodesAreKnownByTheDigitAfterTheLetter) {
+    const struct {
+        std::string_view text;
+        std::size_t read;  // the length read, the letter included; 0: another form
+    } cases[] = {
+        {"4k7", 2},    {"2u2F", 2}, {"-4M7", 3},  {"+10p5", 4}, {"1m5", 2}, {"33K2", 3},
+        {"4k", 0},     {"4.7k", 0}, {"4.7k2", 0}, {"1e3k5", 0}, {"k7", 0},  {"4kx7", 0},
+        {"10kOhm", 0}, {"4R7", 0},  {"4x7", 0},   {"", 0},      {"-k7", 0}, {"47", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ResistorCodeLength(c.text), c.read) << "text \"" << c.text << "\"";
+        if (c.read > 0) {
+            // What the reader takes is exactly the part counted.
+            const EngineeringValue whole = ReadEngineeringValue(c.text);
+            const EngineeringValue part = ReadEngineeringValue(c.text.substr(0, c.read));
+            EXPECT_EQ(whole.code, ValueCode::Ok) << "text \"" << c.text << "\"";
+            EXPECT_EQ(whole.value, part.value) << "text \"" << c.text << "\"";
+        }
+    }
+}
 
 TEST(EngineeringValueTest, PlainConversionReportsWhereItStopped) {
     const PlainCase cases[] = {

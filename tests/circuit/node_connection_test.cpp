@@ -75,7 +75,7 @@ TEST(NodeConnection, IslandsAreFoundAndLookAlikesAccepted) {
             AssignText(run.text->lines[run.text->lineCount], line);
         }
         RunCheck(run);
-        ASSERT_FALSE(run.errorFlag) << row.name << ": " << run.Message();
+        ASSERT_FALSE(run.Failed()) << row.name << ": " << run.Message();
         const UnconnectedNode found =
             FindUnconnectedNode(*run.text, run.model->highestNode, run.model->groundIsZero, row.inputNode);
         EXPECT_EQ(found.node, row.node) << row.name;
@@ -91,9 +91,9 @@ TEST(NodeConnection, TheInputNodeIsDrivenAndTheMessageNamesTheNode) {
     RunCheck(run, {"R1 1 2 1k", "R2 2 0 1k", "R3 3 4 1k"});
     EXPECT_EQ(FindUnconnectedNode(*run.text, run.model->highestNode, run.model->groundIsZero, 3).node, 0);
     EXPECT_EQ(FindUnconnectedNode(*run.text, run.model->highestNode, run.model->groundIsZero, 1).node, 3);
-    MessageText message;
-    UnconnectedNodeMessage(17, message);
-    EXPECT_EQ(TextView(message), "Node 17 Not Connected to Ground");
+    EXPECT_EQ(TextView(UnconnectedNodeMessage(17)), "Node 17 Not Connected to Ground");
+    EXPECT_EQ(TextView(UnconnectedNodeMessage(3)), "Node 3 Not Connected to Ground");
+    EXPECT_EQ(TextView(UnconnectedNodeMessage(MAX_NODES)), "Node 32 Not Connected to Ground");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // line-number rule of FetchNextLine.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,8 +51,7 @@ TEST(TokenizerTest, FieldsAndPositions) {
         std::string_view rest = c.line;
         int16_t position = 1;
         for (std::size_t k = 0; k < c.steps.size(); ++k) {
-            std::string_view field;
-            NextField(rest, field, position);
+            const std::string_view field = NextField(rest, position);
             EXPECT_EQ(field, c.steps[k].field) << "line \"" << c.line << "\", field " << k + 1;
             EXPECT_EQ(position, c.steps[k].positionAfter) << "line \"" << c.line << "\", field " << k + 1;
         }
@@ -81,47 +81,32 @@ TEST(TokenizerTest, FetchNextLineSkipsOneLineNumber) {
     for (const FetchCase& c : cases) {
         CircuitText text;
         FillCircuitText(text, {"R9 1 0 1", c.line});
-        int16_t lineIndex = 1;
-        int16_t position = 40;
-        bool endOfText = false;
-        std::string_view rest;
-        std::string_view typeField;
-        FetchNextLine(text, text.lineCount, lineIndex, position, endOfText, rest, typeField);
-        EXPECT_FALSE(endOfText) << "line \"" << c.line << "\"";
-        EXPECT_EQ(lineIndex, 2) << "line \"" << c.line << "\"";
-        EXPECT_EQ(typeField, c.typeField) << "line \"" << c.line << "\"";
-        EXPECT_EQ(position, c.position) << "line \"" << c.line << "\"";
-        EXPECT_EQ(rest, c.rest) << "line \"" << c.line << "\"";
+        TextPlace place{1, 40, {}};
+        const std::optional<std::string_view> typeField = FetchNextLine(text, text.lineCount, place);
+        ASSERT_TRUE(typeField.has_value()) << "line \"" << c.line << "\"";
+        EXPECT_EQ(place.lineIndex, 2) << "line \"" << c.line << "\"";
+        EXPECT_EQ(*typeField, c.typeField) << "line \"" << c.line << "\"";
+        EXPECT_EQ(place.position, c.position) << "line \"" << c.line << "\"";
+        EXPECT_EQ(place.rest, c.rest) << "line \"" << c.line << "\"";
     }
 }
 
 TEST(TokenizerTest, FetchNextLineAtEndOfTextChangesNothingElse) {
     CircuitText text;
     FillCircuitText(text, {"R1 1 2 1k", "C1 2 0 1n"});
-    int16_t lineIndex = 2;
-    int16_t position = 17;
-    bool endOfText = false;
-    std::string_view rest = "left over";
-    std::string_view typeField = "C1";
-    FetchNextLine(text, text.lineCount, lineIndex, position, endOfText, rest, typeField);
-    EXPECT_TRUE(endOfText);
-    EXPECT_EQ(lineIndex, 2);
-    EXPECT_EQ(position, 17);
-    EXPECT_EQ(rest, "left over");
-    EXPECT_EQ(typeField, "C1");
+    TextPlace place{2, 17, "left over"};
+    EXPECT_FALSE(FetchNextLine(text, text.lineCount, place).has_value());
+    EXPECT_EQ(place.lineIndex, 2);
+    EXPECT_EQ(place.position, 17);
+    EXPECT_EQ(place.rest, "left over");
 }
 
 TEST(TokenizerTest, FetchNextLineNeverReadsPastTheTable) {
     CircuitText text;
     ClearCircuitText(text);
-    int16_t lineIndex = MAX_LINES;
-    int16_t position = 3;
-    bool endOfText = false;
-    std::string_view rest;
-    std::string_view typeField;
-    FetchNextLine(text, static_cast<int16_t>(MAX_LINES + 5), lineIndex, position, endOfText, rest, typeField);
-    EXPECT_TRUE(endOfText);
-    EXPECT_EQ(lineIndex, MAX_LINES);
+    TextPlace place{MAX_LINES, 3, {}};
+    EXPECT_FALSE(FetchNextLine(text, static_cast<int16_t>(MAX_LINES + 5), place).has_value());
+    EXPECT_EQ(place.lineIndex, MAX_LINES);
 }
 
 TEST(TokenizerTest, ClearCircuitTextEmptiesEveryLineAndResetsTheCursor) {

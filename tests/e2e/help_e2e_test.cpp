@@ -1,5 +1,5 @@
 // The help pages in a real terminal (tmux): H from the menu opens page 1,
-// PgDn pages through all seven with the footer on row 25, PgUp pages back,
+// PgDn pages through all eight with the footer on row 25, PgUp pages back,
 // the plus-minus sign arrives as the terminal's own, and Escape returns to
 // the menu.
 #include <gtest/gtest.h>
@@ -31,6 +31,7 @@ const std::vector<PageSight> PAGES = {
     {32, "FILE SAVING GUIDE", 11, "filename entered already exists then the message \"Replace Y/N\""},
     {32, "FILE LOADING GUIDE", 13, "when the Circuit Analysis program \"QZ\" is first run"},
     {28, "ANALYSIS PARAMETERS GUIDE", 23, "NOTE: The Editor \"Insert\" mode is not available"},
+    {31, "PLOT MEASURING GUIDE", 8, "PgUp PgDn The cursor ten points: PgUp up in frequency, PgDn down."},
 };
 
 const ScreenText FOOTER{25, 8, "Use PgUp or PgDn to view all the Help Pages; Press ESCAPE to Exit"};
@@ -56,7 +57,7 @@ protected:
     }
 };
 
-TEST_F(HelpTest, HPagesThroughAllSevenPagesAndEscapeReturnsToTheMenu) {
+TEST_F(HelpTest, HPagesThroughAllThePagesAndEscapeReturnsToTheMenu) {
     TmuxSendKeys(session, "h Enter");
     ExpectPage(0);
     const std::vector<std::string> rows = TmuxCapture(session, true);
@@ -70,11 +71,12 @@ TEST_F(HelpTest, HPagesThroughAllSevenPagesAndEscapeReturnsToTheMenu) {
         TmuxSendKeys(session, "NPage");
         ExpectPage(index);
     }
-    // PgDn on the last page is not counted: one PgUp goes back to page 6.
+    // PgDn on the last page is not counted: one PgUp goes back to the one
+    // before it.
     TmuxSendKeys(session, "NPage");
     TmuxSendKeys(session, "PPage");
-    ExpectPage(5);
-    for (int back = 0; back < 5; ++back) TmuxSendKeys(session, "PPage");
+    ExpectPage(PAGES.size() - 2);
+    for (std::size_t back = 0; back + 2 < PAGES.size(); ++back) TmuxSendKeys(session, "PPage");
     ExpectPage(0);
 
     TmuxSendKeys(session, "Escape");

@@ -86,7 +86,8 @@ TEST_P(KeysUnderTermTest, EveryKeyArrivesWithItsCode) {
 // the end of the text, Ctrl-PgUp back, Ctrl-End and Ctrl-Home, End and
 // Home on a line), End in the save dialog's name field, Home and End on the
 // parameter screen, PgDn and PgUp in the help; none of them closes a
-// screen, and no stray byte reaches the menu.
+// screen, and no stray byte reaches the menu.  Shift-Down in the editor and
+// Shift-Up in the dialog, keys of the plot's tuning, do nothing there.
 TEST_P(KeysUnderTermTest, TheScreensKeysDoWhatTheyDo) {
     Write("K.CKT", Joined(LOW_PASS, "\r\n"));
     StartCommand(Term() + ShellQuote(QZ) + " K.CKT");
@@ -100,6 +101,7 @@ TEST_P(KeysUnderTermTest, TheScreensKeysDoWhatTheyDo) {
     WaitFor(2, 1, "C1 2 0 159.1559");
     Keys("C-PPage");
     WaitForCursor("0 0");
+    Keys("S-Down");
     Keys("End");
     WaitForCursor("9 0");
     Keys("Home");
@@ -113,6 +115,7 @@ TEST_P(KeysUnderTermTest, TheScreensKeysDoWhatTheyDo) {
     WaitFor(13, 35, " ");
     Choose("s");
     WaitFor(9, 9, "Please Enter File Name : K.CKT");
+    Keys("S-Up");
     Keys("Home");
     WaitForCursor("33 8");
     Keys("End");
@@ -166,11 +169,11 @@ protected:
         std::string expected = "READY\n";
         ASSERT_TRUE(WaitForLog(log, expected)) << "key_echo never ready\n" << XLog(x);
         const std::vector<std::pair<std::string, int>> keys = {
-            {"Up", 72},        {"Down", 80},        {"Left", 75},       {"Right", 77},    {"Home", 71},
-            {"End", 79},       {"Prior", 73},       {"Next", 81},       {"Insert", 82},   {"Delete", 83},
-            {"F1", 59},        {"F4", 62},          {"F5", 63},         {"F10", 68},      {"ctrl+Home", 119},
-            {"ctrl+End", 117}, {"ctrl+Prior", 132}, {"ctrl+Next", 118}, {"BackSpace", 8}, {"Tab", 9},
-            {"Return", 13},    {"ctrl+g", 7},       {"ctrl+y", 25},     {"shift+Up", 72},
+            {"Up", 72},        {"Down", 80},        {"Left", 75},       {"Right", 77},     {"Home", 71},
+            {"End", 79},       {"Prior", 73},       {"Next", 81},       {"Insert", 82},    {"Delete", 83},
+            {"F1", 59},        {"F4", 62},          {"F5", 63},         {"F10", 68},       {"ctrl+Home", 119},
+            {"ctrl+End", 117}, {"ctrl+Prior", 132}, {"ctrl+Next", 118}, {"BackSpace", 8},  {"Tab", 9},
+            {"Return", 13},    {"ctrl+g", 7},       {"ctrl+y", 25},     {"shift+Up", 200}, {"shift+Down", 201},
         };
         int count = 0;
         for (const auto& [name, code] : keys) {

@@ -15,61 +15,32 @@
 #include <utility>
 #include <vector>
 
+#include "e2e/picture_e2e.h"
 #include "e2e/qz_e2e.h"
 #include "e2e/tmux_driver.h"
 #include "e2e/x_driver.h"
 
 namespace {
 
-const std::string QZ = QZ_PROGRAM;
-const std::filesystem::path EXAMPLES = QZ_EXAMPLES;
+using namespace picture_e2e;
 
-constexpr uint32_t FRAME_GREY = 0xAAAAAA;
-constexpr uint32_t LEVEL_YELLOW = 0xFFFF55;
-constexpr uint32_t PHASE_GREEN = 0x00AA00;
-
-// Pixels near a colour: a sixel image carries its colours in percent, so
-// 0xAA comes back as 0xAB.
-long Near(const ColourCounts& counts, uint32_t colour) {
-    long n = 0;
-    for (const auto& [c, count] : counts) {
-        bool near = true;
-        for (int shift : {0, 8, 16}) {
-            const int a = int((c >> shift) & 0xFF), b = int((colour >> shift) & 0xFF);
-            near = near && a - b <= 2 && b - a <= 2;
-        }
-        if (near) n += count;
-    }
-    return n;
-}
-
-// A plot is on show: the frame and grid lines, the level and the phase.
-bool PlotShown(const ColourCounts& counts) {
-    return Near(counts, FRAME_GREY) > 3000 && Near(counts, LEVEL_YELLOW) > 300 && Near(counts, PHASE_GREEN) > 300;
-}
-
-// Nothing of the plot is left, and the text screen shows something.  The
-// smoothed edges of the terminal's letters may have a few pixels of any
-// grey, never a plot's worth.
-bool PlotGone(const ColourCounts& counts) {
-    long lit = 0;
-    for (const auto& [colour, count] : counts) lit += colour != 0 ? count : 0;
-    return Near(counts, FRAME_GREY) < 200 && Near(counts, LEVEL_YELLOW) < 50 && Near(counts, PHASE_GREEN) < 50 &&
-           lit > 100;
-}
-
-std::string Describe(const ColourCounts& counts) {
-    return "grey " + std::to_string(Near(counts, FRAME_GREY)) + ", yellow " +
-           std::to_string(Near(counts, LEVEL_YELLOW)) + ", green " + std::to_string(Near(counts, PHASE_GREEN)) + "; " +
-           DescribeCounts(counts);
-}
-
-// A directory of the session's own holding the example circuit.
-std::string CircuitDirectory(const std::string& parent) {
-    const std::filesystem::path directory = std::filesystem::path(parent) / "work";
-    std::filesystem::create_directories(directory);
-    std::filesystem::copy_file(EXAMPLES / "RCLOWP.CKT", directory / "RCLOWP.CKT");
-    return directory.string();
+// kitty of a fixed size and title, without the user's configuration.
+std::vector<std::string> Kitty() {
+    return {"kitty",
+            "--config",
+            "NONE",
+            "-o",
+            "linux_display_server=x11",
+            "-o",
+            "update_check_interval=0",
+            "-o",
+            "remember_window_size=no",
+            "-o",
+            "initial_window_width=1000",
+            "-o",
+            "initial_window_height=760",
+            "--title",
+            "qz-kitty"};
 }
 
 class TerminalPicture : public testing::Test {
@@ -114,85 +85,59 @@ protected:
         EXPECT_GT(std::min(left, top), 25) << "not in the top left corner";
     }
 
+    // kitty running qz on the example circuit in `work`, its plot drawn:
+    // the sweep is done when two screenshots in a row agree.
+    void PlotInKitty(std::string& work, ColourCounts& counts) {
+        std::string error;
+        ASSERT_TRUE(XStart(session, error)) << error;
+        work = CircuitDirectory(session.directory);
+        std::vector<std::string> kitty = Kitty();
+        kitty.insert(kitty.end(), {QZ, "RCLOWP"});
+        ASSERT_TRUE(XStartTerminal(session, kitty, work, "qz-kitty", error)) << error;
+        ASSERT_TRUE(XWaitForScreenshot(session, "menu.png", PlotGone, counts)) << Describe(counts) << XLog(session);
+        XKeys(session, {"a", "Return", "Return"});
+        ASSERT_TRUE(XWaitForScreenshot(session, "plot.png", PlotShown, counts)) << Describe(counts) << XLog(session);
+        ColourCounts drawn = counts;
+        ASSERT_TRUE(XWaitForScreenshot(
+            session, "plot.png",
+            [&drawn](const ColourCounts& now) {
+                const bool steady = now == drawn;
+                drawn = now;
+                return steady && PlotShown(now);
+            },
+            counts))
+            << Describe(counts);
+    }
+
     XSession session;
 };
 
-TEST_F(TerminalPicture, KittyShowsThePlotAsAnImageAndTakesItAway) {
-    PlotAndClose({"kitty", "--config", "NONE", "-o", "linux_display_server=x11", "-o", "update_check_interval=0", "-o",
-                  "remember_window_size=no", "-o", "initial_window_width=1000", "-o", "initial_window_height=760",
-                  "--title", "qz-kitty"},
-                 "qz-kitty");
-}
+TEST_F(TerminalPicture, KittyShowsThePlotAsAnImageAndTakesItAway) { PlotAndClose(Kitty(), "qz-kitty"); }
 
-// The cursor in a real kitty: a white line appears on the plot with the
-// first cursor key and moves with the next ones; W asks for the name on the
-// text screen and shows the plot again; Escape takes it away.
-TEST_F(TerminalPicture, KittyShowsTheCursorOnThePlot) {
-    std::string error;
-    ASSERT_TRUE(XStart(session, error)) << error;
-    const std::vector<std::string> kitty = {"kitty",
-                                            "--config",
-                                            "NONE",
-                                            "-o",
-                                            "linux_display_server=x11",
-                                            "-o",
-                                            "update_check_interval=0",
-                                            "-o",
-                                            "remember_window_size=no",
-                                            "-o",
-                                            "initial_window_width=1000",
-                                            "-o",
-                                            "initial_window_height=760",
-                                            "--title",
-                                            "qz-kitty",
-                                            QZ,
-                                            "RCLOWP"};
-    const std::string work = CircuitDirectory(session.directory);
-    ASSERT_TRUE(XStartTerminal(session, kitty, work, "qz-kitty", error)) << error;
+// Tuning in a real kitty: a step draws the curve from before beneath the
+// new one in the reference's brown and cyan; Escape puts the picture back
+// without them; a step kept with Enter leaves the changed circuit's plot,
+// with nothing beneath it.
+TEST_F(TerminalPicture, KittyTuningDrawsTheOldCurveBeneath) {
+    std::string work;
     ColourCounts counts;
-    ASSERT_TRUE(XWaitForScreenshot(session, "menu.png", PlotGone, counts)) << Describe(counts) << XLog(session);
-    XKeys(session, {"a", "Return", "Return"});
-    ASSERT_TRUE(XWaitForScreenshot(session, "plot.png", PlotShown, counts)) << Describe(counts) << XLog(session);
-    // The sweep is done when two screenshots in a row agree.
-    ColourCounts drawn = counts;
-    ASSERT_TRUE(XWaitForScreenshot(
-        session, "plot.png",
-        [&drawn](const ColourCounts& now) {
-            const bool steady = now == drawn;
-            drawn = now;
-            return steady && PlotShown(now);
-        },
-        counts))
-        << Describe(counts);
-    const long whiteBefore = CountOf(drawn, 0xFFFFFF);
-    XKeys(session, {"Right"});
-    ASSERT_TRUE(XWaitForScreenshot(
-        session, "cursor.png",
-        [whiteBefore](const ColourCounts& now) { return PlotShown(now) && CountOf(now, 0xFFFFFF) > whiteBefore + 300; },
-        counts))
-        << "white " << CountOf(counts, 0xFFFFFF) << " before " << whiteBefore << "; " << Describe(counts);
-    const long whiteWithCursor = CountOf(counts, 0xFFFFFF);
-    // On the first point the line covers the frame's left edge, so less
-    // grey shows than with the line in the middle.
-    const long greyInTheMiddle = Near(counts, FRAME_GREY);
-    XKeys(session, {"Home"});
-    ASSERT_TRUE(XWaitForScreenshot(
-        session, "home.png",
-        [greyInTheMiddle](const ColourCounts& now) {
-            return PlotShown(now) && Near(now, FRAME_GREY) < greyInTheMiddle - 200;
-        },
-        counts))
-        << "grey " << Near(counts, FRAME_GREY) << " with the cursor in the middle " << greyInTheMiddle << "; "
-        << Describe(counts);
-    EXPECT_GT(CountOf(counts, 0xFFFFFF), whiteBefore + 300) << "the cursor stands on the first point";
-    EXPECT_GT(whiteWithCursor, whiteBefore);
-    // W: the name is asked for on the text screen, the picture then comes
-    // back and is in the file.
-    XKeys(session, {"w"});
-    ASSERT_TRUE(XWaitForScreenshot(session, "dialog.png", PlotGone, counts)) << Describe(counts) << XLog(session);
+    ASSERT_NO_FATAL_FAILURE(PlotInKitty(work, counts));
+    constexpr uint32_t REFERENCE_BROWN = 0xAA5500, REFERENCE_CYAN = 0x00AAAA;
+    const auto beneath = [](const ColourCounts& now) {
+        return PlotShown(now) && Near(now, REFERENCE_BROWN) > 300 && Near(now, REFERENCE_CYAN) > 300;
+    };
+    const auto alone = [](const ColourCounts& now) {
+        return PlotShown(now) && Near(now, REFERENCE_BROWN) < 50 && Near(now, REFERENCE_CYAN) < 50;
+    };
+    EXPECT_TRUE(alone(counts)) << Describe(counts);
+    XKeys(session, {"t", "Tab", "Tab", "Return", "Next"});
+    ASSERT_TRUE(XWaitForScreenshot(session, "tuned.png", beneath, counts)) << Describe(counts) << XLog(session);
+    XKeys(session, {"Escape"});
+    ASSERT_TRUE(XWaitForScreenshot(session, "restored.png", alone, counts)) << Describe(counts) << XLog(session);
+    XKeys(session, {"t", "Tab", "Tab", "Return", "Next"});
+    ASSERT_TRUE(XWaitForScreenshot(session, "tuned.png", beneath, counts)) << Describe(counts) << XLog(session);
     XKeys(session, {"Return"});
-    ASSERT_TRUE(XWaitForScreenshot(session, "saved.png", PlotShown, counts)) << Describe(counts) << XLog(session);
-    EXPECT_TRUE(std::filesystem::exists(work + "/RCLOWP.PNG"));
+    ASSERT_TRUE(XWaitForScreenshot(session, "kept.png", alone, counts)) << Describe(counts) << XLog(session);
     XKeys(session, {"Escape"});
     ASSERT_TRUE(XWaitForScreenshot(session, "after.png", PlotGone, counts)) << Describe(counts) << XLog(session);
     XKeys(session, {"x", "Return"});
@@ -275,28 +220,6 @@ bool HasIn(const std::vector<std::string>& rows, std::string_view text, int colo
     return false;
 }
 
-// The characters of a captured row with SGR sequences, one string (a UTF-8
-// sequence) a column, each with its foreground colour.
-struct ShownCell {
-    std::string text;
-    int colour;
-};
-std::vector<ShownCell> CellsOf(const std::string& row) {
-    std::vector<ShownCell> cells;
-    for (std::size_t i = 0; i < row.size();) {
-        if (row[i] == '\x1b') {
-            const std::size_t end = row.find_first_of("mHJK", i + 1);
-            i = end == std::string::npos ? row.size() : end + 1;
-            continue;
-        }
-        std::size_t length = 1;
-        while (i + length < row.size() && (static_cast<unsigned char>(row[i + length]) & 0xC0) == 0x80) ++length;
-        cells.push_back({row.substr(i, length), ForegroundAt(row, i)});
-        i += length;
-    }
-    return cells;
-}
-
 bool HasBraille(const std::vector<std::string>& rows) {
     for (const std::string& row : rows) {
         if (row.find("\xE2\xA0") != std::string::npos || row.find("\xE2\xA1") != std::string::npos ||
@@ -306,21 +229,6 @@ bool HasBraille(const std::vector<std::string>& rows) {
     }
     return false;
 }
-
-// qz on the example circuit in a tmux pane, in a scratch directory of the
-// test's own.
-class TmuxPicture : public qz_e2e::QzTest {
-protected:
-    // qz with `arguments` (already quoted) and the example circuit, from its
-    // menu to the parameter screen of the analysis.
-    void StartOnParameterScreen(const std::string& arguments, int width, int height) {
-        std::filesystem::copy_file(EXAMPLES / "RCLOWP.CKT", Path("RCLOWP.CKT"));
-        StartCommand(ShellQuote(QZ) + arguments + " RCLOWP", width, height);
-        WaitForAnywhere("FILE: RCLOWP.CKT");
-        Keys("a Enter");
-        WaitForAnywhere("ANALYSE MODE");
-    }
-};
 
 TEST_F(TmuxPicture, TextCellsShowTitleLabelsAndCurves) {
     ASSERT_NO_FATAL_FAILURE(StartOnParameterScreen("", 120, 40));
@@ -347,49 +255,6 @@ TEST_F(TmuxPicture, TextCellsShowTitleLabelsAndCurves) {
     TmuxSendKeys(session, "Escape");
     ASSERT_TRUE(TmuxWaitForTextAnywhere(session, "NETWORK ANALYSIS PROGRAM", screen)) << screen;
     EXPECT_FALSE(HasBraille(TmuxCapture(session, false))) << screen;
-}
-
-// The measuring keys on the plot in cells: the cursor's readout on the
-// file line's row, the band, the peak, the kept reference that the next
-// plot reads the difference to, and the picture saved through the dialog.
-TEST_F(TmuxPicture, MeasuringKeysReadTheTextPlot) {
-    ASSERT_NO_FATAL_FAILURE(StartOnParameterScreen("", 100, 30));
-    Keys("Enter");
-    WaitForAnywhere("FILE: RCLOWP.CKT   Escape to End");
-    WaitForAnywhere("1.000GHz");
-    WaitForSteadyScreen();
-    Keys("Right");
-    WaitForAnywhere("31.62kHz  31.61m  -30.00dB  -88.19  159.0nS");
-    WaitGone("Escape to End");
-    Keys("b");
-    WaitForAnywhere("-3dB: 997.6 Hz");
-    Keys("p");
-    WaitForAnywhere("1.000 Hz  1.000  -0.00dB  -0.06");
-    Keys("k");
-    WaitForAnywhere("Reference kept");
-    Keys("w");
-    WaitForAnywhere("SAVE PLOT TO DISC FILE");
-    WaitForAnywhere("Please Enter File Name : RCLOWP.PNG");
-    Keys("Enter");
-    WaitForAnywhere("Plot saved: RCLOWP.PNG");
-    EXPECT_TRUE(Read("RCLOWP.PNG").starts_with("\x89PNG\r\n")) << "a PNG";
-    Keys("Escape");
-    WaitForMenu();
-
-    // The next plot draws the kept one beneath and reads the difference.
-    Keys("a Enter");
-    WaitForAnywhere("ANALYSE MODE");
-    Keys("Enter");
-    WaitForAnywhere("Escape to End");
-    WaitForSteadyScreen();
-    Keys("End");
-    WaitForAnywhere("1.000GHz  1.000u  -120.00dB  -90.00  d 0.00dB");
-    Keys("k");
-    WaitForAnywhere("Reference replaced by this plot");
-    Keys("k");
-    WaitForAnywhere("Reference dropped");
-    Keys("Escape");
-    WaitForMenu();
 }
 
 // The plot in cells reads as a plot: the title alone on the top row; the

@@ -197,9 +197,10 @@ protected:
 
 // ---- Resizing ------------------------------------------------------------------
 
-// Below 80 x 25 a text screen asks for more room (the plot is drawn smaller
-// instead); at 80 x 25 again, and in a larger terminal, the screen stands
-// as it was, and it still takes its keys.
+// Below 80 x 25 a screen asks for more room, the plot too (smaller, its
+// labels and the readout's frequency would not fit); at 80 x 25 again, and
+// in a larger terminal, the screen stands as it was, and it still takes its
+// keys.
 TEST_P(AtScreenTest, ResizedBelowTheScreenAndBackComesBackWhole) {
     const Screen screen = GetParam().screen;
     StartCommand(QzCommand());
@@ -208,20 +209,8 @@ TEST_P(AtScreenTest, ResizedBelowTheScreenAndBackComesBackWhole) {
     const std::vector<std::string> before = TmuxCapture(session, false);
     const std::string cursor = Cursor();
     for (const auto& [width, height] : {std::pair{60, 20}, std::pair{80, 24}, std::pair{79, 25}}) {
-        const auto rowCount = static_cast<std::size_t>(height);  // a lambda takes a copy, not the binding
         TmuxResize(session, width, height);
-        if (screen == Screen::Plot) {
-            // Drawn anew to the smaller size: the file line on its last row,
-            // the frequencies above it.
-            WaitUntilScreen("the plot at " + std::to_string(width) + " x " + std::to_string(height),
-                            [&](const std::vector<std::string>& rows) {
-                                return rows.size() == rowCount &&
-                                       rows[rows.size() - 2].find("1.000GHz") != std::string::npos &&
-                                       rows.back().find("Escape to End") != std::string::npos;
-                            });
-        } else {
-            WaitForAnywhere(ENLARGE);
-        }
+        WaitForAnywhere(ENLARGE);
         TmuxResize(session, 80, 25);
         WaitForScreen(before, "back at 80 x 25");
         WaitForCursor(cursor);

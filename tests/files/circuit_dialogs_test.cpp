@@ -76,7 +76,7 @@ TEST(CircuitDialogs, LoadReadsTheNamedFileOrLeavesAllAsItWas) {
         const char* label{};
         Files files{};
         std::string keys{};
-        KeyCode key{};
+        DialogOutcome outcome{};
         std::string fileNameAfter{};
         std::vector<std::string> lines{};
         std::string errors{};
@@ -86,20 +86,20 @@ TEST(CircuitDialogs, LoadReadsTheNamedFileOrLeavesAllAsItWas) {
         {.label = "name without extension",
          .files = {{"filter.ckt", "R1 1 0 1k\r\nC1 1 0 1u\n"}},
          .keys = "filter\r",
-         .key = KEY_ENTER,
+         .outcome = DialogOutcome::Done,
          .fileNameAfter = "filter.CKT",
          .lines = {"R1 1 0 1k", "C1 1 0 1u"},
          .promptRow = PROMPT + "filter.CKT"},
         {.label = "Escape keeps everything",
          .files = {{"A.CKT", "A\r\n"}},
          .keys = "A\x1b",
-         .key = KEY_ESCAPE,
+         .outcome = DialogOutcome::GaveUp,
          .fileNameAfter = "OLD.CKT",
          .lines = {"OLD"},
          .promptRow = PROMPT + "A"},
         {.label = "missing file, then Escape",
          .keys = "GONE\r\x1b",
-         .key = KEY_ESCAPE,
+         .outcome = DialogOutcome::GaveUp,
          .fileNameAfter = "OLD.CKT",
          .lines = {"OLD"},
          .errors = "File Load Failed: No more files \n",
@@ -107,7 +107,7 @@ TEST(CircuitDialogs, LoadReadsTheNamedFileOrLeavesAllAsItWas) {
         {.label = "missing file, then another",
          .files = {{"B.CKT", "B\r\n"}},
          .keys = "GONE\r" + BACK7 + "\bB\r",
-         .key = KEY_ENTER,
+         .outcome = DialogOutcome::Done,
          .fileNameAfter = "B.CKT",
          .lines = {"B"},
          .errors = "File Load Failed: No more files \n",
@@ -115,14 +115,14 @@ TEST(CircuitDialogs, LoadReadsTheNamedFileOrLeavesAllAsItWas) {
         {.label = "a star is no pattern",
          .files = {{"A.CKT", "A\r\n"}},
          .keys = "*\r\x1b",
-         .key = KEY_ESCAPE,
+         .outcome = DialogOutcome::GaveUp,
          .fileNameAfter = "OLD.CKT",
          .lines = {"OLD"},
          .errors = "File Load Failed: No more files \n",
          .promptRow = PROMPT + "*.CKT"},
         {.label = "missing directory",
          .keys = "no/A\r\x1b",
-         .key = KEY_ESCAPE,
+         .outcome = DialogOutcome::GaveUp,
          .fileNameAfter = "OLD.CKT",
          .lines = {"OLD"},
          .errors = "File Load Failed: Path not found \n",
@@ -130,14 +130,14 @@ TEST(CircuitDialogs, LoadReadsTheNamedFileOrLeavesAllAsItWas) {
         {.label = "more than 100 lines",
          .files = {{"BIG.CKT", Numbered(150, 0)}},
          .keys = "BIG\r",
-         .key = KEY_ENTER,
+         .outcome = DialogOutcome::Done,
          .fileNameAfter = "BIG.CKT",
          .errors = "Warning: File has more than 100 Lines; Saving it will Drop the Rest\n",
          .promptRow = PROMPT + "BIG.CKT"},
         {.label = "long lines",
          .files = {{"WIDE.CKT", Numbered(2, 120)}},
          .keys = "WIDE\r",
-         .key = KEY_ENTER,
+         .outcome = DialogOutcome::Done,
          .fileNameAfter = "WIDE.CKT",
          .lines = {Numbered(1, 79).substr(0, 79), "R2 1 0 1k" + std::string(70, 'x')},
          .errors = "Warning: Lines longer than 79 Characters were Cut\n",
@@ -147,14 +147,14 @@ TEST(CircuitDialogs, LoadReadsTheNamedFileOrLeavesAllAsItWas) {
         {.label = "read fails",
          .files = {{"MEM.CKT@", "/proc/self/mem"}},
          .keys = "MEM\r",
-         .key = KEY_ENTER,
+         .outcome = DialogOutcome::ReadFailed,
          .lines = {"OLD"},
          .errors = "File Load Failed:  Disk read error\n",
          .promptRow = PROMPT + "MEM.CKT"},
         {.label = "a name in code page 437",
          .files = {{"café.CKT", "CAFE\r\n"}},
          .keys = "caf\x82\r",
-         .key = KEY_ENTER,
+         .outcome = DialogOutcome::Done,
          .fileNameAfter = "café.CKT",
          .lines = {"CAFE"},
          .promptRow = PROMPT + "caf\x82.CKT"},
@@ -169,16 +169,15 @@ TEST(CircuitDialogs, LoadReadsTheNamedFileOrLeavesAllAsItWas) {
         text.cursorLine = 1;
         text.cursorColumn = 3;
         std::string fileName = "OLD.CKT";
-        KeyCode key = KEY_NONE;
-        LoadCircuitDialog(console, fileName, text, key);
-        EXPECT_EQ(key, c.key) << c.label;
+        const DialogOutcome outcome = LoadCircuitDialog(console, fileName, text);
+        EXPECT_EQ(outcome, c.outcome) << c.label;
         EXPECT_EQ(fileName, c.fileNameAfter) << c.label;
         if (c.lines.empty()) {
             EXPECT_EQ(text.lineCount, c.fileNameAfter.empty() ? 0 : 100) << c.label;
         } else {
             EXPECT_EQ(Lines(text), c.lines) << c.label;
         }
-        const bool replaced = key == KEY_ENTER && !c.fileNameAfter.empty();
+        const bool replaced = outcome == DialogOutcome::Done;
         EXPECT_EQ(text.cursorColumn, replaced ? 1 : 3) << c.label;
         EXPECT_EQ(TextView(text.lines[1]), c.lines.empty() ? (c.fileNameAfter.empty() ? "" : "R1 1 0 1k") : c.lines[0])
             << c.label;
@@ -243,9 +242,7 @@ LoadOutcome LoadTypedCircuit(Entry entry, const std::string& keys, const std::st
     LoadOutcome outcome;
     outcome.fileName = entry == Entry::Dialog ? "TYPED.CKT" : name;
     if (entry == Entry::Dialog) {
-        KeyCode key = KEY_NONE;
-        LoadCircuitDialog(console, outcome.fileName, text, key);
-        outcome.key = key;
+        outcome.key = DialogKey(LoadCircuitDialog(console, outcome.fileName, text));
         outcome.errors = RecordedErrors(console);
     } else {
         // The message the command line's load shows.
@@ -311,6 +308,26 @@ bool LoadTypedCircuitAsOtherUser(Entry entry, const std::string& keys, const std
 // typed circuit byte for byte (lines, line count, cursor) and shows the
 // load's message; a failed read also empties the name, a name not found in
 // the dialog leaves it for another try.
+// An Escape typed while a large file is read stops the read: the circuit
+// and its name stay as they were, the keys up to the Escape are taken and
+// those after it stay for the menu.
+TEST(CircuitDialogs, EscapeDuringTheReadStopsItAndChangesNothing) {
+    ScratchDirectory scratch;
+    Console console;
+    CircuitText text;
+    OpenDialogOn(scratch, {{"BIG.CKT", "R1 1 0 1k\r\n" + std::string(std::size_t{3} << 20, 'x')}}, console,
+                 "BIG\r\x1bq", text);
+    text.lineCount = 1;
+    AssignText(text.lines[1], "R9 1 0 9k");
+    std::string fileName = "OLD.CKT";
+    EXPECT_EQ(LoadCircuitDialog(console, fileName, text), DialogOutcome::GaveUp);
+    EXPECT_EQ(fileName, "OLD.CKT");
+    EXPECT_EQ(Lines(text), std::vector<std::string>{"R9 1 0 9k"});
+    ASSERT_EQ(console.keyCount, 1);
+    EXPECT_EQ(ConsoleReadKey(console).ch, 'q');
+    EXPECT_EQ(RecordedErrors(console), "");
+}
+
 TEST(CircuitDialogs, FailedLoadKeepsTheCircuitInMemory) {
     const std::string unreadable = "File Load Failed:  I/O Error 5 \n";
     const std::string notFound = "File Load Failed: No more files \n";
@@ -386,7 +403,7 @@ TEST(CircuitDialogs, SaveWritesAsksBeforeReplacingAndKeepsTheNameOnFailure) {
         Files files{};
         std::string offered{};
         std::string keys{};
-        KeyCode key{};
+        DialogOutcome outcome{};
         std::string fileNameAfter{};
         std::string errors{};
         std::string promptRow{};
@@ -395,14 +412,14 @@ TEST(CircuitDialogs, SaveWritesAsksBeforeReplacingAndKeepsTheNameOnFailure) {
     const SaveCase cases[] = {
         {.label = "an empty name is refused, as it would be a hidden .CKT",
          .keys = "\r\x1b",
-         .key = KEY_ESCAPE,
+         .outcome = DialogOutcome::GaveUp,
          .promptRow = PROMPT,
          .expected = {{".CKT", ABSENT}}},
         {.label = "a long name keeps to its field, which shows its end, and the prompt follows the field",
          .files = {{long40, "old"}},
          .offered = long40,
          .keys = "\ry",
-         .key = KEY_ENTER,
+         .outcome = DialogOutcome::Done,
          .fileNameAfter = long40,
          .promptRow = PROMPT + long40.substr(long40.size() - 30) + " Replace Y/N : Y",
          .expected = {{long40, saved}}},
@@ -410,7 +427,7 @@ TEST(CircuitDialogs, SaveWritesAsksBeforeReplacingAndKeepsTheNameOnFailure) {
          .files = {{long40, "old"}},
          .offered = long40,
          .keys = "\rn\x1b",
-         .key = KEY_ESCAPE,
+         .outcome = DialogOutcome::GaveUp,
          .fileNameAfter = long40,
          .promptRow = PROMPT + long40.substr(long40.size() - 30),
          .expected = {{long40, "old"}}},
@@ -418,20 +435,20 @@ TEST(CircuitDialogs, SaveWritesAsksBeforeReplacingAndKeepsTheNameOnFailure) {
          .files = {{"PIPE.CKT|", ""}},
          .offered = "PIPE.CKT",
          .keys = "\ry\x1b",
-         .key = KEY_ESCAPE,
+         .outcome = DialogOutcome::GaveUp,
          .fileNameAfter = "PIPE.CKT",
          .errors = "File Save Failed:  I/O Error 5 \n",
          .promptRow = PROMPT + "PIPE.CKT"},
         {.label = "a new name",
          .keys = "NEW\r",
-         .key = KEY_ENTER,
+         .outcome = DialogOutcome::Done,
          .fileNameAfter = "NEW.CKT",
          .promptRow = PROMPT + "NEW.CKT",
          .expected = {{"NEW.CKT", saved}}},
         {.label = "the offered name",
          .offered = "AMP",
          .keys = "\r",
-         .key = KEY_ENTER,
+         .outcome = DialogOutcome::Done,
          .fileNameAfter = "AMP.CKT",
          .promptRow = PROMPT + "AMP.CKT",
          .expected = {{"AMP.CKT", saved}}},
@@ -439,7 +456,7 @@ TEST(CircuitDialogs, SaveWritesAsksBeforeReplacingAndKeepsTheNameOnFailure) {
          .files = {{"OLD.CKT", "old"}},
          .offered = "OLD.CKT",
          .keys = "\ry",
-         .key = KEY_ENTER,
+         .outcome = DialogOutcome::Done,
          .fileNameAfter = "OLD.CKT",
          .promptRow = PROMPT + "OLD.CKT Replace Y/N : Y",
          .expected = {{"OLD.CKT", saved}}},
@@ -447,7 +464,7 @@ TEST(CircuitDialogs, SaveWritesAsksBeforeReplacingAndKeepsTheNameOnFailure) {
          .files = {{"old.ckt", "old"}},
          .offered = "OLD.CKT",
          .keys = "\rY",
-         .key = KEY_ENTER,
+         .outcome = DialogOutcome::Done,
          .fileNameAfter = "OLD.CKT",
          .promptRow = PROMPT + "OLD.CKT Replace Y/N : Y",
          .expected = {{"old.ckt", saved}, {"OLD.CKT", ABSENT}}},
@@ -455,7 +472,7 @@ TEST(CircuitDialogs, SaveWritesAsksBeforeReplacingAndKeepsTheNameOnFailure) {
          .files = {{"OLD.CKT", "old"}},
          .offered = "OLD",
          .keys = "\rn" + BACK7 + "NEW\r",
-         .key = KEY_ENTER,
+         .outcome = DialogOutcome::Done,
          .fileNameAfter = "NEW.CKT",
          .promptRow = PROMPT + "NEW.CKT",
          .expected = {{"OLD.CKT", "old"}, {"NEW.CKT", saved}}},
@@ -463,28 +480,28 @@ TEST(CircuitDialogs, SaveWritesAsksBeforeReplacingAndKeepsTheNameOnFailure) {
          .files = {{"OLD.CKT", "old"}},
          .offered = "OLD.CKT",
          .keys = "\r\x1b",
-         .key = KEY_ESCAPE,
+         .outcome = DialogOutcome::GaveUp,
          .fileNameAfter = "OLD.CKT",
          .promptRow = PROMPT + "OLD.CKT Replace Y/N : ",
          .expected = {{"OLD.CKT", "old"}}},
         {.label = "Escape in the field",
          .offered = "A.CKT",
          .keys = "B\x1b",
-         .key = KEY_ESCAPE,
+         .outcome = DialogOutcome::GaveUp,
          .fileNameAfter = "A.CKT",
          .promptRow = PROMPT + "A.CKTB",
          .expected = {{"A.CKTB", ABSENT}}},
         {.label = "a star is a character",
          .files = {{"A.CKT", "a"}},
          .keys = "*\r",
-         .key = KEY_ENTER,
+         .outcome = DialogOutcome::Done,
          .fileNameAfter = "*.CKT",
          .promptRow = PROMPT + "*.CKT",
          .expected = {{"*.CKT", saved}, {"A.CKT", "a"}}},
         {.label = "search fails",
          .offered = "no/A",
          .keys = "\r\x1b",
-         .key = KEY_ESCAPE,
+         .outcome = DialogOutcome::GaveUp,
          .fileNameAfter = "no/A",
          .errors = "File Save Failed: Path not found \n",
          .promptRow = PROMPT + "no/A.CKT"},
@@ -492,7 +509,7 @@ TEST(CircuitDialogs, SaveWritesAsksBeforeReplacingAndKeepsTheNameOnFailure) {
          .files = {{"DIR.CKT/", ""}},
          .offered = "DIR",
          .keys = "\r\x1b",
-         .key = KEY_ESCAPE,
+         .outcome = DialogOutcome::GaveUp,
          .fileNameAfter = "DIR",
          .errors = "File Save Failed:  I/O Error 5 \n",
          .promptRow = PROMPT + "DIR.CKT"},
@@ -500,7 +517,7 @@ TEST(CircuitDialogs, SaveWritesAsksBeforeReplacingAndKeepsTheNameOnFailure) {
          .files = {{"Ж.CKT", "old"}},
          .offered = "Ж.CKT",
          .keys = "\rY",
-         .key = KEY_ENTER,
+         .outcome = DialogOutcome::Done,
          .fileNameAfter = "Ж.CKT",
          .promptRow = PROMPT + "?.CKT Replace Y/N : Y",
          .expected = {{"Ж.CKT", saved}, {"?.CKT", ABSENT}}},
@@ -508,7 +525,7 @@ TEST(CircuitDialogs, SaveWritesAsksBeforeReplacingAndKeepsTheNameOnFailure) {
          .files = {{long88.substr(0, 79), "other"}},
          .offered = long88,
          .keys = "\r",
-         .key = KEY_ENTER,
+         .outcome = DialogOutcome::Done,
          .fileNameAfter = long88,
          .promptRow = PROMPT + long88.substr(58),
          .expected = {{long88, saved}, {long88.substr(0, 79), "other"}}},
@@ -522,9 +539,7 @@ TEST(CircuitDialogs, SaveWritesAsksBeforeReplacingAndKeepsTheNameOnFailure) {
         AssignText(text.lines[2], "C1 1 0 1u");
         text.lineCount = 2;
         std::string fileName = c.offered;
-        KeyCode key = KEY_NONE;
-        SaveCircuitDialog(console, fileName, text, key);
-        EXPECT_EQ(key, c.key) << c.label;
+        EXPECT_EQ(SaveCircuitDialog(console, fileName, text), c.outcome) << c.label;
         EXPECT_EQ(fileName, c.fileNameAfter) << c.label;
         EXPECT_EQ(RecordedErrors(console), c.errors) << c.label;
         EXPECT_EQ(ConsoleRowText(console, 1).find("DISC FILE SAVE"), 33u) << c.label;

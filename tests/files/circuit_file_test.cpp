@@ -189,6 +189,46 @@ TEST(CircuitFile, HugeFileWithoutLineEndsLoadsItsFirstLine) {
     EXPECT_FALSE(report.moreThanMaxLines);
 }
 
+// The read in steps: a step ends after a MiB, in the middle of a line or
+// between the CR and the LF of a line end, and the next goes on where it
+// stopped, so the lines are those of a read in one go.
+TEST(CircuitFile, ReadInStepsGoesOnWhereAStepStopped) {
+    constexpr std::size_t STEP_BYTES = std::size_t{16} * 64 * 1024;
+    ScratchDirectory scratch;
+    // Line 1 is cut and ends with its CR as the first step's last byte, its
+    // LF the second step's first; line 2 runs over into the third step.
+    const std::string first = "R1 1 2 1k" + std::string(STEP_BYTES - 10, ' ') + "\r\n";
+    const std::string second = "C1 2 0 1n " + std::string(STEP_BYTES, 'x') + "\r\n";
+    const std::string bytes = first + second + "L1 2 0 1u\r\n";
+    scratch.Write("STEPS.CKT", bytes);
+    const std::string path = scratch.Path("STEPS.CKT").string();
+
+    CircuitText whole;
+    CircuitReadReport wholeReport;
+    ASSERT_FALSE(FileFailed(LoadCircuitFile(path, whole, wholeReport)));
+    ASSERT_EQ(whole.lineCount, 3) << Described(Lines(whole));
+    EXPECT_EQ(TextView(whole.lines[2]).substr(0, 9), "C1 2 0 1n");
+    EXPECT_EQ(TextView(whole.lines[3]), "L1 2 0 1u");
+    EXPECT_EQ(wholeReport.cutLineCount, 2);
+
+    CircuitRead read;
+    ASSERT_FALSE(FileFailed(BeginCircuitRead(read, path)));
+    int steps = 1;
+    while (StepCircuitRead(read)) ++steps;
+    EXPECT_EQ(steps, 3) << "a MiB a step";
+    CircuitText stepped;
+    CircuitReadReport steppedReport;
+    ASSERT_FALSE(FileFailed(EndCircuitRead(read, stepped, steppedReport)));
+    EXPECT_EQ(Lines(stepped), Lines(whole));
+    EXPECT_EQ(steppedReport.cutLineCount, wholeReport.cutLineCount);
+    EXPECT_EQ(steppedReport.firstCutLine, wholeReport.firstCutLine);
+
+    CircuitRead missing;
+    const FileResult notOpened = BeginCircuitRead(missing, scratch.Path("NONE.CKT").string());
+    EXPECT_EQ(notOpened.outcome, FileOutcome::OpenFailed);
+    EXPECT_FALSE(StepCircuitRead(missing)) << "nothing to read";
+}
+
 TEST(CircuitFile, ReadAndWriteFailuresGiveTheirMessages) {
     ScratchDirectory scratch;
     scratch.MakeDirectory("folder.ckt");

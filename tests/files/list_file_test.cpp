@@ -22,7 +22,7 @@ struct DialogCase {
     std::vector<std::string> directories{};
     std::string offered{};
     std::string keys{};
-    KeyCode key = KEY_NONE;
+    DialogOutcome outcome = DialogOutcome::GaveUp;
     std::string nameAfter{};
     std::string errors{};
     StreamTarget target = StreamTarget::Console;
@@ -46,7 +46,7 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
          .files = {{longName, "old rows"}},
          .offered = longName,
          .keys = "\ry",
-         .key = KEY_ENTER,
+         .outcome = DialogOutcome::Done,
          .nameAfter = longName,
          .target = StreamTarget::ListFile,
          .promptRow = prompt + longName.substr(longName.size() - 30) + " Replace Y/N : Y",
@@ -55,7 +55,7 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
          .files = {{longName, "old rows"}},
          .offered = longName,
          .keys = "\rn\x1b",
-         .key = KEY_ESCAPE,
+         .outcome = DialogOutcome::GaveUp,
          .nameAfter = longName,
          .target = StreamTarget::Console,
          .promptRow = prompt + longName.substr(longName.size() - 30),
@@ -63,7 +63,7 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
         {.label = "a FIFO, y: refused at once and the field drawn again",
          .offered = "PIPE.TXT",
          .keys = "\ry\x1b",
-         .key = KEY_ESCAPE,
+         .outcome = DialogOutcome::GaveUp,
          .nameAfter = "PIPE.TXT",
          .errors = "Error Opening File:  I/O Error 5 \n",
          .target = StreamTarget::Console,
@@ -72,7 +72,7 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
          .files = {{"A.TXT", "a"}},
          .offered = "RESULT",
          .keys = "\r",
-         .key = KEY_ENTER,
+         .outcome = DialogOutcome::Done,
          .nameAfter = "RESULT.TXT",
          .target = StreamTarget::ListFile,
          .promptRow = prompt + "RESULT.TXT",
@@ -80,7 +80,7 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
         {.label = "own extension kept",
          .offered = "RESULT.LST",
          .keys = "\r",
-         .key = KEY_ENTER,
+         .outcome = DialogOutcome::Done,
          .nameAfter = "RESULT.LST",
          .target = StreamTarget::ListFile,
          .promptRow = prompt + "RESULT.LST",
@@ -89,7 +89,7 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
          .files = {{"OLD.TXT", "old rows"}},
          .offered = "OLD",
          .keys = "\rqy",
-         .key = KEY_ENTER,
+         .outcome = DialogOutcome::Done,
          .nameAfter = "OLD.TXT",
          .target = StreamTarget::ListFile,
          .promptRow = prompt + "OLD.TXT Replace Y/N : Y",
@@ -98,7 +98,7 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
          .files = {{"old.txt", "old rows"}},
          .offered = "OLD",
          .keys = "\rY",
-         .key = KEY_ENTER,
+         .outcome = DialogOutcome::Done,
          .nameAfter = "OLD.TXT",
          .target = StreamTarget::ListFile,
          .promptRow = prompt + "OLD.TXT Replace Y/N : Y",
@@ -107,7 +107,7 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
          .files = {{"OLD.TXT", "old rows"}},
          .offered = "*",
          .keys = "\r",
-         .key = KEY_ENTER,
+         .outcome = DialogOutcome::Done,
          .nameAfter = "*.TXT",
          .target = StreamTarget::ListFile,
          .promptRow = prompt + "*.TXT",
@@ -116,7 +116,7 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
          .files = {{".TXT", "old rows"}},
          .offered = ".TXT",
          .keys = "\rN\x1b",
-         .key = KEY_ESCAPE,
+         .outcome = DialogOutcome::GaveUp,
          .nameAfter = ".TXT",
          .target = StreamTarget::Console,
          .promptRow = prompt + ".TXT",
@@ -124,7 +124,7 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
         {.label = "an empty name is not taken",
          .offered = "",
          .keys = "\r\rX\r",
-         .key = KEY_ENTER,
+         .outcome = DialogOutcome::Done,
          .nameAfter = "X.TXT",
          .target = StreamTarget::ListFile,
          .promptRow = prompt + "X.TXT",
@@ -133,7 +133,7 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
          .directories = {"v1.0"},
          .offered = "v1.0/OUT",
          .keys = "\r",
-         .key = KEY_ENTER,
+         .outcome = DialogOutcome::Done,
          .nameAfter = "v1.0/OUT.TXT",
          .target = StreamTarget::ListFile,
          .promptRow = prompt + "v1.0/OUT.TXT",
@@ -141,7 +141,7 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
         {.label = "a dangling link is not written through",
          .offered = "dead",
          .keys = "\r\x1b",
-         .key = KEY_ESCAPE,
+         .outcome = DialogOutcome::GaveUp,
          .nameAfter = "dead",
          .errors = "Error Opening File:  I/O Error 5 \n",
          .target = StreamTarget::Console,
@@ -151,7 +151,7 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
          .files = {{"OLD.TXT", "old rows"}},
          .offered = "OLD",
          .keys = "\rn" + BACK7 + "NEW\r",
-         .key = KEY_ENTER,
+         .outcome = DialogOutcome::Done,
          .nameAfter = "NEW.TXT",
          .target = StreamTarget::ListFile,
          .promptRow = prompt + "NEW.TXT",
@@ -160,7 +160,7 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
          .files = {{"OLD.TXT", "old rows"}},
          .offered = "OLD",
          .keys = "\r\x1b",
-         .key = KEY_ESCAPE,
+         .outcome = DialogOutcome::GaveUp,
          .nameAfter = "OLD",
          .target = StreamTarget::Console,
          .promptRow = prompt + "OLD.TXT Replace Y/N : ",
@@ -168,7 +168,7 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
         {.label = "Escape in the field",
          .offered = "RESULT",
          .keys = "AB\x1b",
-         .key = KEY_ESCAPE,
+         .outcome = DialogOutcome::GaveUp,
          .nameAfter = "RESULT",
          .target = StreamTarget::Console,
          .promptRow = prompt + "RESULTAB",
@@ -176,7 +176,7 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
         {.label = "search fails",
          .offered = "nodir/X.TXT",
          .keys = "\r\x1b",
-         .key = KEY_ESCAPE,
+         .outcome = DialogOutcome::GaveUp,
          .nameAfter = "nodir/X.TXT",
          .errors = "Error Opening File: Path not found \n",
          .target = StreamTarget::Console,
@@ -186,7 +186,7 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
          .directories = {"sub.TXT"},
          .offered = "sub",
          .keys = "\r" + BACK7 + "good\r",
-         .key = KEY_ENTER,
+         .outcome = DialogOutcome::Done,
          .nameAfter = "good.TXT",
          .errors = "Error Opening File:  I/O Error 5 \n",
          .target = StreamTarget::ListFile,
@@ -196,7 +196,7 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
          .directories = {"sub.TXT"},
          .offered = "sub.TXT",
          .keys = "\r\x1b",
-         .key = KEY_ESCAPE,
+         .outcome = DialogOutcome::GaveUp,
          .nameAfter = "sub.TXT",
          .errors = "Error Opening File:  I/O Error 5 \n",
          .target = StreamTarget::Console,
@@ -215,11 +215,10 @@ TEST(ListFile, DialogOpensReplacesOrGivesUp) {
         OutputStream stream;
         StreamInit(stream);
         std::string name = c.offered;
-        KeyCode key = KEY_NONE;
         ConsoleClearRecord(console);
-        ListFileDialog(console, stream, name, key);
+        const DialogOutcome outcome = ListFileDialog(console, stream, name);
         EXPECT_EQ(RecordedErrors(console), c.errors) << c.label;
-        EXPECT_EQ(key, c.key) << c.label;
+        EXPECT_EQ(outcome, c.outcome) << c.label;
         EXPECT_EQ(name, c.nameAfter) << c.label;
         EXPECT_EQ(stream.target, c.target) << c.label;
         EXPECT_EQ(console.keyCount, 0) << c.label << ": every key was used";
@@ -263,9 +262,7 @@ TEST(ListFile, CloseFailureIsTheDiscsAndTheStreamIsBackOnTheScreen) {
     OutputStream stream;
     StreamInit(stream);
     std::string name = "FULL";
-    KeyCode key = KEY_NONE;
-    ListFileDialog(console, stream, name, key);
-    ASSERT_EQ(key, KEY_ENTER);
+    ASSERT_EQ(ListFileDialog(console, stream, name), DialogOutcome::Done);
     ASSERT_EQ(stream.target, StreamTarget::ListFile);
     StreamWrite(stream, console, "ROW");
     StreamWriteLineEnd(stream, console);

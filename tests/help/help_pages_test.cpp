@@ -5,6 +5,7 @@
 // showed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <fstream>
@@ -138,11 +139,19 @@ void ExpectPageRows(const Console& console, int page, const std::string& where) 
     }
 }
 
-TEST(HelpFixture, HoldsSevenTitledPagesWithTheirTextsOnRows3To23) {
+// Seven pages of the guides and the eighth of the plot's keys, which leaves
+// rows free for more of them: of its rows 19 to 23 the tuning key takes two.
+TEST(HelpFixture, HoldsEightTitledPagesWithTheirTextsOnRows3To23) {
+    EXPECT_EQ(HELP_PAGE_COUNT, 8);
     for (int page = 1; page <= HELP_PAGE_COUNT; ++page) {
         const ExpectedPage& expected = Fixture()[static_cast<std::size_t>(page)];
         EXPECT_FALSE(expected.title.empty()) << "page " << page;
         EXPECT_GE(expected.rows.size(), 12u) << "page " << page;
+        if (page == HELP_PAGE_COUNT) {
+            const auto below = std::count_if(expected.rows.begin(), expected.rows.end(),
+                                             [](const auto& listed) { return listed.first >= 19; });
+            EXPECT_LE(below, 2) << "room below for more keys";
+        }
         for (const auto& [row, text] : expected.rows) {
             EXPECT_TRUE(row >= 3 && row <= 23) << "page " << page << ", row " << row;
             EXPECT_LE(text.text.size(), 79u) << "page " << page << ", row " << row;
@@ -173,17 +182,17 @@ std::vector<RawKey> Join(std::initializer_list<std::vector<RawKey>> parts) {
 const RawKey PGDN = Extended(KEY_PGDN);
 const RawKey PGUP = Extended(KEY_PGUP);
 
-TEST(ShowHelp, PagesWithPgUpAndPgDnBetweenOneAndSeven) {
+TEST(ShowHelp, PagesWithPgUpAndPgDnBetweenOneAndEight) {
     const PagingCase cases[] = {
         {"Escape at once: page 1", {}, 1, 1},
         {"PgDn", {PGDN}, 2, 2},
-        {"PgDn to the last page", Repeat(PGDN, 6), 7, 7},
-        {"PgDn past the last page stays on 7, undrawn", Repeat(PGDN, 9), 7, 7},
+        {"PgDn to the last page", Repeat(PGDN, 7), 8, 8},
+        {"PgDn past the last page stays on 8, undrawn", Repeat(PGDN, 10), 8, 8},
         {"PgUp on the first page stays on 1, undrawn", Repeat(PGUP, 3), 1, 1},
         {"down two, up one", {PGDN, PGDN, PGUP}, 2, 4},
-        {"PgDn beyond 7 is not counted", Join({Repeat(PGDN, 9), {PGUP}}), 6, 8},
+        {"PgDn beyond 8 is not counted", Join({Repeat(PGDN, 10), {PGUP}}), 7, 9},
         {"PgUp below 1 is not counted", Join({Repeat(PGUP, 4), {PGDN}}), 2, 2},
-        {"all the way down and back", Join({Repeat(PGDN, 6), Repeat(PGUP, 6)}), 1, 13},
+        {"all the way down and back", Join({Repeat(PGDN, 7), Repeat(PGUP, 7)}), 1, 15},
         {"other keys are ignored and draw nothing",
          {Char('h'), Char(' '), Char('\r'), Char('\b'), Extended(KEY_DOWN), Extended(KEY_UP), Extended(KEY_END),
           Extended(KEY_HOME), Extended(KEY_CTRL_PGDN), Extended(KEY_CTRL_PGUP), Extended(KEY_F1), PGDN,

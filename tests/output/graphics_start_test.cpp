@@ -31,8 +31,8 @@ TEST_F(GraphicsStart, NoAdapterRepeatsInitErrorUntilEscape) {
     graphics.detectedDriver = GRAPHICS_NOT_DETECTED;  // no adapter at all
     KeyCode key = KEY_ENTER;
     const std::string errors = StartWithKeys("\rq\x1b", graphics, key);
-    // The library's result is cleared by the first read, so later messages
-    // carry its text for success.
+    // The library's code is told once; later messages carry its text for
+    // success.
     EXPECT_EQ(errors,
               "Graphics Init. Error: Graphics hardware not detected. Press ESCAPE\n"
               "Graphics Init. Error: No error. Press ESCAPE\n"

@@ -129,46 +129,91 @@ bool Reaped(int pid) { return waitpid(pid, nullptr, WNOHANG) == -1 && errno == E
 
 // A spooler that takes the whole listing and never exits, with a close wait
 // beyond any test's patience: the Escape the user types while the close
-// waits ends the wait and ends the spooler, and is taken, so that the
-// Printer Error the run then shows waits for a new Escape.  Should the
-// Escape go unnoticed, the test ends the spooler itself so that it fails
-// instead of hanging.
+// waits ends the wait and ends the spooler, and is taken with the keys
+// typed before it, so that the Printer Error the run then shows waits for a
+// new Escape; a key typed after it stays.  Should the Escape go unnoticed,
+// the test ends the spooler itself so that it fails instead of hanging.
 TEST(PrinterListing, EscapeDuringTheCloseWaitEndsItAndIsTaken) {
-    StandInSpooler printer(SpoolerKind::NeverExiting);
+    const struct {
+        std::string_view typed;
+        int taken;
+        std::string_view left;
+    } cases[] = {{"\x1b", 1, ""}, {"x\x1bq", 2, "q"}};
+    for (const auto& c : cases) {
+        StandInSpooler printer(SpoolerKind::NeverExiting);
+        PrinterRun run;
+        ConsoleInitMemory(run.console);
+        StreamInit(run.stream);
+        run.stream.printer.closeWaitMs = 24 * 3600 * 1000;
+        run.listing.destination = ListDestination::Printer;
+        run.listing.name = "DIVIDER.CKT";
+        ASSERT_TRUE(BeginListing(run.console, run.stream, run.listing, 3, run.lastKey));
+        const int pid = run.stream.printer.pid;
+        ASSERT_GT(pid, 0);
+        for (int16_t r = 1; r <= 3; ++r) {
+            ListPoint(run.console, run.stream, run.listing, r, POINTS[r - 1], r == 2, run.lastKey);
+        }
+        ASSERT_FALSE(run.listing.ioError);
+        ConsoleFeedText(run.console, c.typed);  // typed while the close waits
+        ConsoleClearRecord(run.console);
+        auto ended = std::async(std::launch::async,
+                                [&] { return EndListing(run.console, run.stream, run.listing, run.lastKey); });
+        if (ended.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            kill(-pid, SIGKILL);
+            ADD_FAILURE() << "the close did not end on Escape";
+        }
+        run.ended = ended.get();
+
+        const std::string label(c.typed);
+        EXPECT_EQ(run.ended.outcome, FileOutcome::CloseFailed) << label;
+        EXPECT_EQ(run.ended.text, "Printer Error: " + IoErrorText(IO_DEVICE_WRITE_FAULT)) << label;
+        EXPECT_EQ(run.console.record->keysTaken, c.taken) << label << ": the keys up to the Escape are taken";
+        ASSERT_EQ(run.console.keyCount, static_cast<int16_t>(c.left.size())) << label << ": the rest stay";
+        if (!c.left.empty()) {
+            EXPECT_EQ(ConsoleReadKey(run.console).ch, c.left[0]) << label;
+        }
+        EXPECT_EQ(RecordedErrors(run.console), "") << label;
+        EXPECT_EQ(run.lastKey, KEY_ESCAPE) << label;
+        EXPECT_TRUE(run.listing.ioError) << label;
+        EXPECT_EQ(run.listing.ioCode, IO_DEVICE_WRITE_FAULT) << label;
+        EXPECT_EQ(run.stream.target, StreamTarget::Console) << label;
+        EXPECT_TRUE(Reaped(pid)) << label << ": the spooler is reaped";
+        EXPECT_TRUE(GroupEnds(pid)) << label << ": nothing of the spooler's group is left";
+    }
+}
+
+// A spooler that stops reading, with a write wait beyond any test's
+// patience: the rows it does not take leave the listing waiting, an
+// Escape typed meanwhile ends that wait, the row fails, and the Escape
+// stays for the sweep, which stops on it.
+TEST(PrinterListing, EscapeDuringAWriteWaitFailsTheRowAndStaysForTheSweep) {
+    StandInSpooler printer(SpoolerKind::NeverReading);
     PrinterRun run;
     ConsoleInitMemory(run.console);
     StreamInit(run.stream);
-    run.stream.printer.closeWaitMs = 24 * 3600 * 1000;
+    run.stream.printer.writeWaitMs = 24 * 3600 * 1000;
+    run.stream.printer.closeWaitMs = 100;
     run.listing.destination = ListDestination::Printer;
     run.listing.name = "DIVIDER.CKT";
     ASSERT_TRUE(BeginListing(run.console, run.stream, run.listing, 3, run.lastKey));
     const int pid = run.stream.printer.pid;
     ASSERT_GT(pid, 0);
-    for (int16_t r = 1; r <= 3; ++r) {
-        ListPoint(run.console, run.stream, run.listing, r, POINTS[r - 1], r == 2, run.lastKey);
-    }
-    ASSERT_FALSE(run.listing.ioError);
-    ConsoleFeedText(run.console, "\x1b");  // typed while the close waits
-    ConsoleClearRecord(run.console);
-    auto ended =
-        std::async(std::launch::async, [&] { return EndListing(run.console, run.stream, run.listing, run.lastKey); });
-    if (ended.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    // More than the pipe holds, so that the spooler must read while the row is written.
+    StreamWrite(run.stream, run.console, std::string(1 << 20, ' '));
+    ConsoleFeedText(run.console, "\x1b");
+    auto listed = std::async(
+        std::launch::async, [&] { ListPoint(run.console, run.stream, run.listing, 1, POINTS[0], false, run.lastKey); });
+    if (listed.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
         kill(-pid, SIGKILL);
-        ADD_FAILURE() << "the close did not end on Escape";
+        ADD_FAILURE() << "the write did not end on Escape";
     }
-    run.ended = ended.get();
-
-    EXPECT_EQ(run.ended.outcome, FileOutcome::CloseFailed);
-    EXPECT_EQ(run.ended.text, "Printer Error: " + IoErrorText(IO_DEVICE_WRITE_FAULT));
-    EXPECT_EQ(run.console.keyCount, 0) << "the close took the Escape";
-    EXPECT_EQ(run.console.record->keysTaken, 1) << "and only it";
-    EXPECT_EQ(RecordedErrors(run.console), "");
-    EXPECT_EQ(run.lastKey, KEY_ESCAPE);
+    listed.get();
     EXPECT_TRUE(run.listing.ioError);
     EXPECT_EQ(run.listing.ioCode, IO_DEVICE_WRITE_FAULT);
-    EXPECT_EQ(run.stream.target, StreamTarget::Console);
-    EXPECT_TRUE(Reaped(pid)) << "the spooler is reaped";
-    EXPECT_TRUE(GroupEnds(pid)) << "nothing of the spooler's group is left";
+    EXPECT_EQ(run.console.keyCount, 1) << "the Escape stays for the sweep";
+    run.ended = EndListing(run.console, run.stream, run.listing, run.lastKey);
+    EXPECT_EQ(run.ended.text, "Printer Error: " + IoErrorText(IO_DEVICE_WRITE_FAULT));
+    EXPECT_TRUE(Reaped(pid));
 }
 
 }  // namespace

@@ -83,9 +83,7 @@ TEST(EngineeringFormatTest, ReaderReadsWhatTheFormatWrites) {
         if (text.back() == ' ') {
             text.pop_back();  // no multiplier: the blank is no suffix letter
         }
-        double value = 0;
-        ValueCode code = ValueCode::NoNumber;
-        ReadEngineeringValue(text, value, code);
+        const auto [value, code] = ReadEngineeringValue(text);
         ASSERT_EQ(code, ValueCode::Ok) << "x = " << x << ", text \"" << text << "\"";
         EXPECT_LE(std::fabs(value - x), 5.0001E-4 * std::fabs(x)) << "x = " << x << ", text \"" << text << "\"";
     }

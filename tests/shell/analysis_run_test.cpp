@@ -258,9 +258,7 @@ TEST(NodeCheck, RefusesCircuitsWithFewerThanTwoNodes) {
         StreamInit(run.stream);
         FillCircuitText(run.circuit.text, c.lines);
         InitAnalysisParameters(run.circuit.parameters);
-        bool errorFlag = false;
-        MessageText message;
-        CheckCircuit(run.circuit.text, run.circuit.model, run.circuit.parameters, errorFlag, message);
+        CheckCircuit(run.circuit.text, run.circuit.model, run.circuit.parameters);
         run.circuit.parameters.plotMode = false;
         run.lastKey = KEY_ENTER;
         ConsoleClearRecord(run.console);

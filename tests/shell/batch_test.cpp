@@ -1,28 +1,18 @@
 // The batch commands, run in-process with standard output and standard error
 // captured: the CSV of an RC low-pass against its closed form, the list
-// format against the interactive list file, and every refusal with its exit
-// code and an empty standard output.
+// format against the interactive list file, and every refusal of an option
+// or a circuit with its exit code and an empty standard output (the
+// circuit's files are batch_files_test.cpp's).
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <grp.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <numbers>
 #include <sstream>
 #include <string>
-#include <thread>
-#include <utility>
 #include <vector>
 
 #include "shell/analysis_run.h"
@@ -248,7 +238,9 @@ TEST(BatchRefusal, BadOptionsExitWith2) {
         {"unknown option", {"--csv", file, "--log"}, "qz: unknown option --log\n"},
         {"no circuit file", {"--list", "--linear"}, "qz: --list needs a circuit file\n"},
         {"two circuit files", {"--csv", file, file}, "qz: only one circuit file, not also " + file + "\n"},
-        {"a plot option", {"--list", file, "--max-level=-20"}, "qz: --max-level is an option of --plot\n"},
+        {"a plot option",
+         {"--list", file, "--max-level=-20"},
+         "qz: --max-level is an option of the interactive program and --plot\n"},
         {"an option of the interactive program",
          {"--csv", file, "--display", "text"},
          "qz: --display is an option of the interactive program\n"},
@@ -409,7 +401,8 @@ TEST(BatchCsv, NoPointComputedIsAFailure) {
 }
 
 // --start and --stop take a frequency whole: a number, at most one suffix
-// letter, "Hz" or "hz" if anything.
+// letter or "meg" in any case (mega, as a deck writes it), "Hz" or "hz" if
+// anything.
 TEST(BatchOptions, FrequenciesAreReadWhole) {
     ScratchDirectory scratch;
     const std::string file = scratch.WriteCircuit("RC.CKT", RC_LOWPASS);
@@ -417,8 +410,9 @@ TEST(BatchOptions, FrequenciesAreReadWhole) {
         const char* text;
         double value;
     } accepted[] = {
-        {"10k", 10E3},     {"10kHz", 10E3}, {"2.5MHz", 2.5E6}, {"100hz", 100}, {"1E3", 1E3},
-        {"1.5e3k", 1.5E6}, {".5", 0.5},     {"+20", 20},       {"1m", 1E-3},   {"1THz", 1E12},
+        {"10k", 10E3},     {"10kHz", 10E3},   {"2.5MHz", 2.5E6},   {"100hz", 100}, {"1E3", 1E3},
+        {"1.5e3k", 1.5E6}, {".5", 0.5},       {"+20", 20},         {"1m", 1E-3},   {"1THz", 1E12},
+        {"1meg", 1E6},     {"2.2MEG", 2.2E6}, {"125megHz", 125E6}, {"3Meg", 3E6},
     };
     for (const auto& c : accepted) {
         const BatchResult result = RunBatch({"--csv", file, "--start", c.text, "--stop", c.text, "--points", "3"});
@@ -432,8 +426,9 @@ TEST(BatchOptions, FrequenciesAreReadWhole) {
         const char* err;
     } refused[] = {
         {"1kjunk", "qz: --start: not a frequency: 1kjunk (\"junk\" after \"1k\" is not understood)\n"},
-        {"1meg", "qz: --start: not a frequency: 1meg (\"meg\" is not understood: M means mega, m milli)\n"},
-        {"2.2MEG", "qz: --start: not a frequency: 2.2MEG (\"MEG\" is not understood: M means mega, m milli)\n"},
+        {"1megx", "qz: --start: not a frequency: 1megx (\"x\" after \"1meg\" is not understood)\n"},
+        {"2.2MEGA", "qz: --start: not a frequency: 2.2MEGA (\"A\" after \"2.2MEG\" is not understood)\n"},
+        {"1me", "qz: --start: not a frequency: 1me (\"e\" after \"1m\" is not understood)\n"},
         {"10 kHz", "qz: --start: not a frequency: 10 kHz (\" k\" after \"10\" is not understood)\n"},
         {"1HZ", "qz: --start: not a frequency: 1HZ (\"HZ\" after \"1\" is not understood)\n"},
         {"1x", "qz: --start: not a frequency: 1x (\"x\" after \"1\" is not understood)\n"},
@@ -447,175 +442,6 @@ TEST(BatchOptions, FrequenciesAreReadWhole) {
         EXPECT_EQ(result.out, "") << c.text;
         EXPECT_EQ(result.err, c.err) << c.text;
     }
-}
-
-// Runs the batch command in a child process under the user "nobody" (root
-// reads every file whatever its permissions), with standard error into
-// errorFile; -1 when the child could not become that user.
-constexpr uid_t NOBODY = 65534;
-constexpr int CANNOT_SWITCH_USER = 255;
-
-int RunBatchAsOtherUser(std::vector<std::string> arguments, const std::string& errorFile) {
-    arguments.insert(arguments.begin(), "qz");
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t child = fork();
-    if (child == 0) {
-        const int err = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        const int out = open("/dev/null", O_WRONLY);
-        if (err < 0 || out < 0 || dup2(err, 2) < 0 || dup2(out, 1) < 0) _exit(CANNOT_SWITCH_USER);
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) {
-            _exit(CANNOT_SWITCH_USER);
-        }
-        _exit(RunBatchCommandLine(static_cast<int>(arguments.size()), argv.data()));
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status) == CANNOT_SWITCH_USER ? -1 : WEXITSTATUS(status);
-}
-
-// A file that cannot be opened is named with the system's reason.
-TEST(BatchRefusal, FilesThatCannotBeOpenedSayWhy) {
-    ScratchDirectory scratch;
-    std::filesystem::create_directory(scratch.path / "DIR.CKT");
-    const std::string missing = (scratch.path / "NONE.CKT").string();
-    const std::string directory = (scratch.path / "DIR.CKT").string();
-    const std::string socketPath = (scratch.path / "SOCKET.CKT").string();
-    const int socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
-    ASSERT_EQ(bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    for (const auto& [given, err] :
-         {std::pair{socketPath, "qz: " + socketPath + ": not a file, a FIFO or a character device\n"},
-          std::pair{missing, "qz: " + missing + ": No such file or directory\n"},
-          std::pair{(scratch.path / "NONE").string(), "qz: " + missing + ": No such file or directory\n"},
-          std::pair{directory, "qz: " + directory + ": Is a directory\n"}}) {
-        for (const char* command : {"--csv", "--list"}) {
-            const BatchResult result = RunBatch({command, given});
-            EXPECT_EQ(result.exitCode, 1) << given;
-            EXPECT_EQ(result.out, "") << given;
-            EXPECT_EQ(result.err, err) << given;
-        }
-    }
-
-    close(socketFd);
-    namespace fs = std::filesystem;
-    const std::string locked = scratch.WriteCircuit("LOCKED.CKT", RC_LOWPASS);
-    fs::permissions(locked, fs::perms::none);
-    // The directory itself is open to the other user: only the file is not.
-    fs::permissions(scratch.path, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
-    const std::string errorFile = (scratch.path / "err.txt").string();
-    const int status = RunBatchAsOtherUser({"--csv", locked}, errorFile);
-    if (status == -1) GTEST_SKIP() << "cannot run the command as an unprivileged user here";
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(ReadBytes(errorFile), "qz: " + locked + ": Permission denied\n");
-}
-
-// A name that names something is read as given: "-" and /dev/stdin are
-// standard input, a FIFO is read as its writer writes it, and a file
-// without an extension is that file, not NAME.CKT; only a name that names
-// nothing gets ".CKT".
-TEST(BatchCsv, NamesThatExistAreReadAsGiven) {
-    ScratchDirectory scratch;
-    CurrentDirectory inScratch(scratch.path);
-    const std::string rc = scratch.WriteCircuit("RC.CKT", RC_LOWPASS);
-    scratch.WriteCircuit("DIVIDER", DIVIDER);
-    scratch.WriteCircuit("DIVIDER.CKT", RC_LOWPASS);
-    scratch.WriteCircuit("ONLY.CKT", DIVIDER);
-    const std::vector<std::string> sweep = {"--points", "5", "--start", "10", "--stop", "100k"};
-    const auto csvOf = [&](const std::string& name) {
-        std::vector<std::string> arguments = {"--csv", name};
-        arguments.insert(arguments.end(), sweep.begin(), sweep.end());
-        return RunBatch(arguments);
-    };
-    const BatchResult rcExpected = csvOf(rc);
-    const BatchResult dividerExpected = csvOf("ONLY");
-    ASSERT_EQ(rcExpected.exitCode, 0) << rcExpected.err;
-    ASSERT_EQ(dividerExpected.exitCode, 0) << dividerExpected.err;
-    EXPECT_NE(rcExpected.out, dividerExpected.out);
-
-    const BatchResult plain = csvOf("DIVIDER");
-    EXPECT_EQ(plain.exitCode, 0) << plain.err;
-    EXPECT_EQ(plain.out, dividerExpected.out) << "DIVIDER itself, not DIVIDER.CKT";
-
-    // Standard input from the file, under both names.
-    for (const char* name : {"-", "/dev/stdin"}) {
-        const int saved = dup(STDIN_FILENO);
-        const int input = open(rc.c_str(), O_RDONLY);
-        ASSERT_GE(input, 0);
-        dup2(input, STDIN_FILENO);
-        close(input);
-        const BatchResult fromInput = csvOf(name);
-        dup2(saved, STDIN_FILENO);
-        close(saved);
-        EXPECT_EQ(fromInput.exitCode, 0) << name << ": " << fromInput.err;
-        EXPECT_EQ(fromInput.out, rcExpected.out) << name;
-    }
-
-    const std::string fifo = (scratch.path / "PIPE").string();
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::thread writer([&] {
-        std::ofstream out(fifo, std::ios::binary);
-        for (const std::string_view line : RC_LOWPASS) out << line << "\r\n";
-    });
-    const BatchResult fromFifo = csvOf(fifo);
-    writer.join();
-    EXPECT_EQ(fromFifo.exitCode, 0) << fromFifo.err;
-    EXPECT_EQ(fromFifo.out, rcExpected.out);
-}
-
-// A file cut on reading is analysed as read, and standard error says so once.
-TEST(BatchCsv, FilesCutOnReadingAreSaidSoOnce) {
-    ScratchDirectory scratch;
-    const std::string longLine = "R2 2 0 1k ' " + std::string(80, 'x');
-    std::vector<std::string> lines = {"R1 1 2 1k"};
-    for (int i = 2; i <= 11; ++i) lines.push_back("' comment " + std::to_string(i));
-    lines.push_back(longLine);  // line 12
-    const std::string cut = (scratch.path / "CUT.CKT").string();
-    {
-        std::ofstream out(cut, std::ios::binary);
-        for (const std::string& line : lines) out << line << "\r\n";
-    }
-    std::vector<std::string> many = lines;
-    many.resize(120, "' filler");
-    many.push_back(longLine);
-    const std::string longFile = (scratch.path / "LONG.CKT").string();
-    {
-        std::ofstream out(longFile, std::ios::binary);
-        for (const std::string& line : many) out << line << "\r\n";
-    }
-    const struct {
-        std::string file;
-        std::string err;
-    } cases[] = {
-        {cut, "qz: " + cut + ": warning: line 12 is cut after 79 characters\n"},
-        {longFile, "qz: " + longFile + ": warning: only the first 100 lines are read\nqz: " + longFile +
-                       ": warning: line 12 is cut after 79 characters\n"},
-    };
-    for (const auto& c : cases) {
-        const BatchResult result = RunBatch({"--csv", c.file, "--points", "3"});
-        EXPECT_EQ(result.exitCode, 0) << c.file << ": " << result.err;
-        EXPECT_EQ(result.err, c.err);
-        EXPECT_EQ(SplitLines(result.out, '\n').size(), 4u) << "analysed as read";
-    }
-}
-
-// A control byte of a file name would drive the terminal the listing goes to.
-TEST(BatchList, ControlBytesOfTheNameAreNotWrittenToTheHeader) {
-    ScratchDirectory scratch;
-    const std::string name = "RC\x1b[2J\x07.CKT";
-    scratch.WriteCircuit(name, RC_LOWPASS);
-    const std::string file = (scratch.path / name).string();
-    const BatchResult result = RunBatch({"--list", file, "--points", "3"});
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    const std::string header = SplitLines(result.out, '\n')[0];
-    EXPECT_NE(header.find("RC?[2J?.CKT"), std::string::npos) << header;
-    EXPECT_EQ(result.out.find('\x1b'), std::string::npos);
-    EXPECT_EQ(result.out.find('\x07'), std::string::npos);
 }
 
 }  // namespace

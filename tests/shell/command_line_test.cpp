@@ -130,7 +130,13 @@ TEST_F(CommandLineTest, OptionsGiveTheirTextAndExitCode) {
         // Options in any order: the command may come after them.
         {"FILTER.CKT --version", 0, "QZR Version 2.00\n", ""},
         {"--points 3 --list NOSUCH.CKT", 1, "", "qz: NOSUCH.CKT: No such file or directory\n"},
-        {"--points 3 FILTER.CKT", 2, "", "qz: --points is an option of --csv, --list, --plot, --band and --to-spice\n"},
+        {"--png OUT.png FILTER.CKT", 2, "", "qz: --png is an option of --plot\n"},
+        {"--step R1=1k,2k FILTER.CKT", 2, "", "qz: --step is an option of --csv, --list, --plot and --band\n"},
+        // The sweep's and the plot's options are the interactive program's
+        // starting values, checked before the terminal is asked for.
+        {"--points 3 FILTER.CKT", 1, "", "terminal"},
+        {"--points 3000 FILTER.CKT", 2, "", "qz: --points must be 3 to 541\n"},
+        {"--set R1=2k", 2, "", "qz: --set R1=2k: --set changes the circuit file named at start; name one\n"},
         {"--display text --csv FILTER.CKT", 2, "", "qz: --display is an option of the interactive program\n"},
         {"--adapter=vga --display=text A.CKT B.CKT", 2, "", "qz: only one circuit file, not also B.CKT\n"},
         {"--display=svga", 2, "", "qz: --display takes kitty, sixel or text, not svga\n"},

@@ -158,17 +158,13 @@ TEST_F(MainMenuTest, FirstPassShowsTheCreditLineCentredOnRow25) {
     EXPECT_EQ(Colour(static_cast<int16_t>(first + 1), 25), COLOUR_YELLOW);
 }
 
-TEST_F(MainMenuTest, EveryPassStartsWithTheUnderlineClosedGraphicsAndNoError) {
+TEST_F(MainMenuTest, EveryPassStartsWithTheUnderlineAndClosedGraphics) {
     AfterFirstCommand();
     console.cursorBig = true;
     OpenGraphics();
-    state->errorFlag = true;
-    AssignText(state->errorMessage, "Missing Value");
     Run("X\r");
     EXPECT_FALSE(console.cursorBig);
     EXPECT_FALSE(GraphicsIsOpen(state->graphics));
-    EXPECT_FALSE(state->errorFlag);
-    EXPECT_EQ(TextView(state->errorMessage), "");
     EXPECT_EQ(ConsoleRowText(console, 25), Blank()) << "a credit line after the first pass";
 }
 

@@ -126,10 +126,11 @@ TEST_F(MeasureBatch, BandOfABandPass) {
         const BatchResult result = RunBatch(arguments);
         ASSERT_EQ(result.exitCode, 0) << c.label << ": " << result.err;
         EXPECT_EQ(result.err, "") << c.label;
-        ASSERT_TRUE(result.out.starts_with("peak_hz,peak_level_db,lower_hz,upper_hz,bandwidth_hz\n")) << result.out;
+        ASSERT_TRUE(result.out.starts_with("peak_hz,peak_level_db,lower_hz,upper_hz,bandwidth_hz,centre_hz,q\n"))
+            << result.out;
         const std::vector<std::vector<std::string>> rows = Rows(result.out);
         ASSERT_EQ(rows.size(), 1u) << result.out;
-        ASSERT_EQ(rows[0].size(), 5u) << result.out;
+        ASSERT_EQ(rows[0].size(), 7u) << result.out;
         const long double level = static_cast<long double>(Number(rows[0][1])) - c.drop;
         const long double a = std::sqrt(std::pow(10.0L, -level / 10) - 1);
         const long double b = a * BP_L / BP_R;
@@ -139,6 +140,11 @@ TEST_F(MeasureBatch, BandOfABandPass) {
         ExpectRelative(Number(rows[0][2]), lower, 1E-9L, std::string(c.label) + ", lower");
         ExpectRelative(Number(rows[0][3]), upper, 1E-9L, std::string(c.label) + ", upper");
         ExpectRelative(Number(rows[0][4]), upper - lower, 1E-8L, std::string(c.label) + ", width");
+        // The edges lie either side of the resonance by the same ratio, so
+        // their geometric mean is it, whatever the depth.
+        const long double resonance = 1 / (2 * PI * std::sqrt(BP_L * BP_C));
+        ExpectRelative(Number(rows[0][5]), resonance, 1E-9L, std::string(c.label) + ", centre");
+        ExpectRelative(Number(rows[0][6]), resonance / (upper - lower), 1E-8L, std::string(c.label) + ", Q");
     }
 }
 
@@ -151,8 +157,9 @@ TEST_F(MeasureBatch, BandWithOneEdgeOrNone) {
     const std::vector<std::vector<std::string>> rows = Rows(result.out);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0], "1");
+    ASSERT_EQ(rows[0].size(), 7u) << result.out;
     EXPECT_EQ(rows[0][2], "");
-    EXPECT_EQ(rows[0][4], "");
+    EXPECT_EQ(rows[0][4] + rows[0][5] + rows[0][6], "") << "no width, centre or Q with one edge";
     // 1 + (w RC)^2 = 10^0.3 (1 + (w0 RC)^2), w0 at 1 Hz.
     const long double rcProduct = static_cast<long double>(RC_R) * RC_C;
     const long double w0 = 2 * PI * rcProduct;
@@ -166,7 +173,14 @@ TEST_F(MeasureBatch, BandWithOneEdgeOrNone) {
     ASSERT_EQ(flatRows.size(), 1u);
     EXPECT_EQ(flatRows[0][0], "1");
     EXPECT_NEAR(Number(flatRows[0][1]), -6.0206, 1E-4);
-    EXPECT_EQ(flatRows[0][2] + flatRows[0][3] + flatRows[0][4], "") << flat.out;
+    EXPECT_EQ(flatRows[0][2] + flatRows[0][3] + flatRows[0][4] + flatRows[0][5] + flatRows[0][6], "") << flat.out;
+
+    // A transfer of exactly 0 everywhere: its peak level is -inf, as the
+    // CSV writes it, not the listing's -999.99.
+    const std::string apart = scratch.WriteCircuit("APART.CKT", APART);
+    const BatchResult none = RunBatch({"--band", apart});
+    ASSERT_EQ(none.exitCode, 0) << none.err;
+    EXPECT_EQ(none.out, "peak_hz,peak_level_db,lower_hz,upper_hz,bandwidth_hz,centre_hz,q\n1,-inf,,,,,\n");
 }
 
 // The reference columns hold the --ref circuit's own values at the same
@@ -239,10 +253,10 @@ TEST_F(MeasureBatch, Refusals) {
     } cases[] = {
         {"a frequency that is none", {"--csv", file, "--at", "1k,,2k"}, 2, "qz: --at: not a frequency: \n"},
         {"below 1 mHz", {"--csv", file, "--at", "1k,0.1m"}, 2, "qz: --at must be 1mHz to 1THz\n"},
-        {"mega as SPICE writes it",
-         {"--csv", file, "--at", "1MEG"},
+        {"mega as SPICE writes it, with more after it",
+         {"--csv", file, "--at", "1k,1MEGx"},
          2,
-         "qz: --at: not a frequency: 1MEG (\"MEG\" is not understood: M means mega, m milli)\n"},
+         "qz: --at: not a frequency: 1MEGx (\"x\" after \"1MEG\" is not understood)\n"},
         {"--at with a sweep",
          {"--csv", file, "--at", "1k", "--points", "5"},
          2,

@@ -12,9 +12,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "output/plot_cursor.h"
+#include "output/traces.h"
 #include "platform/console/key_script.h"
 #include "platform/graphics/graphics.h"
 #include "platform/host/file_size_limit.h"
@@ -22,51 +27,11 @@
 #include "shell/batch.h"
 #include "shell/batch_plot.h"
 #include "shell/plot_measure.h"
+#include "shell/png_picture.h"
 #include "shell/run_batch.h"
 #include "shell/run_fixtures.h"
 
 namespace {
-
-// A PNG as colour indexes of the 16-colour palette, row by row.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> pixels;
-    bool egaPalette = false;
-    uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
-    int Count(uint8_t colour) const {
-        int n = 0;
-        for (uint8_t p : pixels) n += p == colour;
-        return n;
-    }
-};
-
-bool ReadPng(const std::string& path, Picture& picture) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return false;
-    image.format = PNG_FORMAT_RGB_COLORMAP;
-    std::vector<png_byte> colours(PNG_IMAGE_COLORMAP_SIZE(image));
-    std::vector<png_byte> indexes(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, indexes.data(), 0, colours.data()) == 0) return false;
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
-    // Map each entry of the file's palette to the EGA colour it shows.
-    std::vector<int> ega(image.colormap_entries, -1);
-    for (std::size_t i = 0; i < image.colormap_entries; ++i) {
-        const uint32_t rgb =
-            (uint32_t{colours[3 * i]} << 16) | (uint32_t{colours[3 * i + 1]} << 8) | colours[3 * i + 2];
-        for (std::size_t c = 0; c < GRAPHICS_PALETTE.size(); ++c) {
-            if (GRAPHICS_PALETTE[c] == rgb) ega[i] = static_cast<int>(c);
-        }
-    }
-    picture.egaPalette = true;
-    for (png_byte index : indexes) {
-        if (ega[index] < 0) picture.egaPalette = false;
-        picture.pixels.push_back(static_cast<uint8_t>(ega[index] < 0 ? 0 : ega[index]));
-    }
-    return true;
-}
 
 std::string ReadWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -77,6 +42,34 @@ std::string ExamplePath(const char* name) {
     const char* source = std::getenv("QZ_SOURCE_DIR");
     return std::string(source != nullptr ? source : ".") + "/examples/" + name;
 }
+
+// The interactive plot of a circuit on the in-memory console, and the keys
+// measuring on it; the run's memory kept from one plot to the next.
+struct ScreenPlot {
+    Graphics& graphics;
+    Console console;
+    OutputStream stream;
+    CheckedCircuit checked;
+    PlotMemory memory;
+    KeyCode lastKey = KEY_NONE;
+
+    explicit ScreenPlot(Graphics& display) : graphics(display) {
+        ConsoleInitMemory(console);
+        StreamInit(stream);
+    }
+    void Plot(const std::string& file, std::initializer_list<std::string_view> lines) {
+        GraphicsClose(graphics);
+        CheckCircuit(checked, lines);
+        checked.parameters.plotMode = true;
+        ConsoleFeedText(console, "\r");
+        RunAnalysis(console, stream, file, checked.text, checked.model, checked.parameters, lastKey, graphics, &memory);
+        ASSERT_TRUE(GraphicsIsOpen(graphics));
+    }
+    void Measure(const std::string& file, std::string_view keys) {
+        FeedKeys(console, keys);
+        MeasurePlot(console, graphics, checked.model, checked.parameters, file, memory, lastKey);
+    }
+};
 
 class PlotBatch : public testing::Test {
 protected:
@@ -171,6 +164,58 @@ TEST_F(PlotBatch, FailedPointsAreSaid) {
     EXPECT_TRUE(ReadPng(png, picture));
 }
 
+// A sweep whose start is its stop computes one frequency again and again:
+// no two neighbours span a frequency, so no point has a group delay, and
+// none reads 0: the CSV's fields are empty, the listing has none, the plot
+// no delay curve.
+TEST_F(PlotBatch, SweepOfOneFrequencyHasNoDelay) {
+    const std::string circuit = scratch.WriteCircuit("RC.CKT", RC_LOWPASS);
+    const std::vector<std::string> sweep = {"--linear", "--start", "1k", "--stop", "1k", "--points", "5"};
+    const auto run = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.end(), sweep.begin(), sweep.end());
+        return RunBatch(arguments);
+    };
+    const BatchResult csv = run({"--csv", circuit});
+    ASSERT_EQ(csv.exitCode, 0) << csv.err;
+    std::istringstream rows(csv.out);
+    std::string row, first;
+    std::getline(rows, row);
+    int count = 0;
+    while (std::getline(rows, row)) {
+        if (first.empty()) first = row;
+        EXPECT_EQ(row, first);
+        EXPECT_TRUE(row.starts_with("1000,") && row.ends_with(",")) << row;
+        ++count;
+    }
+    EXPECT_EQ(count, 5);
+
+    const BatchResult list = run({"--list", circuit});
+    ASSERT_EQ(list.exitCode, 0) << list.err;
+    std::istringstream lines(list.out);
+    count = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("kHz ") == std::string::npos) continue;
+        EXPECT_TRUE(line.ends_with("-44.97\r")) << line;
+        ++count;
+    }
+    EXPECT_EQ(count, 5);
+
+    const std::string png = Png("one.png");
+    ASSERT_EQ(run({"--plot", circuit, "--png", png}).exitCode, 0);
+    Picture picture;
+    ASSERT_TRUE(ReadPng(png, picture));
+    int delayInside = 0, levelInside = 0;
+    // The plot area, its frame included: a delay of 0 would lie on the bottom edge.
+    for (int y = 20; y <= 450; ++y) {
+        for (int x = 50; x <= 590; ++x) {
+            delayInside += picture.at(x, y) == 12;
+            levelInside += picture.at(x, y) == 14;
+        }
+    }
+    EXPECT_GT(levelInside, 500) << "level";
+    EXPECT_EQ(delayInside, 0) << "no delay curve";
+}
+
 // A reference of the plot's own circuit lies exactly beneath its traces, so
 // the picture is the one without it; another circuit's shows only in the
 // reference colours, beneath the traces.
@@ -190,7 +235,18 @@ TEST_F(PlotBatch, ReferenceIsDrawnBeneathTheTraces) {
     };
     const Picture plain = plot(Png("plain.png"), {});
     const Picture itself = plot(Png("itself.png"), {"--ref", rc});
-    EXPECT_EQ(itself.pixels, plain.pixels);
+    // Its own reference lies exactly beneath the traces; only the legend's
+    // three "ref" rows right of the plot area tell it is there, one in each
+    // of its colours (brown, cyan, red), none of them a live trace's.
+    ASSERT_EQ(itself.pixels.size(), plain.pixels.size());
+    std::set<int> legendColours;
+    for (std::size_t i = 0; i < plain.pixels.size(); ++i) {
+        if (itself.pixels[i] == plain.pixels[i]) continue;
+        const int x = static_cast<int>(i % 640), y = static_cast<int>(i / 640);
+        ASSERT_TRUE(x >= 592 && y >= 56 && y < 56 + 30) << x << ", " << y;
+        legendColours.insert(itself.pixels[i]);
+    }
+    EXPECT_EQ(legendColours, (std::set<int>{3, 4, 6}));
     const Picture other = plot(Png("other.png"), {"--ref", divider});
     ASSERT_EQ(other.pixels.size(), plain.pixels.size());
     int changed = 0;
@@ -198,16 +254,17 @@ TEST_F(PlotBatch, ReferenceIsDrawnBeneathTheTraces) {
         if (other.pixels[i] == plain.pixels[i]) continue;
         ++changed;
         const uint8_t colour = other.pixels[i];
-        ASSERT_TRUE(colour == 6 || colour == 2 || colour == 4) << "pixel " << i << " colour " << int{colour};
+        ASSERT_TRUE(colour == 6 || colour == 3 || colour == 4) << "pixel " << i << " colour " << int{colour};
     }
     // The divider's level of -6 dB is a brown line across the whole width,
-    // its phase of 0 a green one along the middle, its delay of 0 the bottom.
+    // its phase of 0 a cyan one along the middle, its delay of 0 the bottom.
     EXPECT_GT(other.Count(6), 500);
     EXPECT_GT(changed, 1000);
     for (int x = 51; x < 590; ++x) {
         const uint8_t middle = other.at(x, 20 + 215);
-        EXPECT_TRUE(middle == 2 || middle == 14 || middle == 12) << x;
+        EXPECT_TRUE(middle == 3 || middle == 2 || middle == 14 || middle == 12) << x;
     }
+    EXPECT_GT(other.Count(3), 500);
 }
 
 // The picture is written as a circuit is saved: a failure (a full disc,
@@ -260,25 +317,10 @@ TEST_F(PlotBatch, ScreenReferenceAndSavedPictureAreTheBatchPlot) {
     Picture picture;
     ASSERT_TRUE(ReadPng(png, picture));
 
-    static Console console;
-    static OutputStream stream;
-    static CheckedCircuit checked;
-    static PlotMemory memory;
-    ConsoleInitMemory(console);
-    StreamInit(stream);
-    KeyCode lastKey = KEY_NONE;
-    const auto plot = [&](const std::string& file, std::initializer_list<std::string_view> lines) {
-        GraphicsClose(graphics);
-        CheckCircuit(checked, lines);
-        checked.parameters.plotMode = true;
-        ConsoleFeedText(console, "\r");
-        RunAnalysis(console, stream, file, checked.text, checked.model, checked.parameters, lastKey, graphics, &memory);
-        ASSERT_TRUE(GraphicsIsOpen(graphics));
-    };
-    plot(divider, DIVIDER);
-    FeedKeys(console, "K");
-    MeasurePlot(console, graphics, checked.model, checked.parameters, divider, memory, lastKey);
-    plot(rc, RC_LOWPASS);
+    const auto screen = std::make_unique<ScreenPlot>(graphics);
+    screen->Plot(divider, DIVIDER);
+    screen->Measure(divider, "K");
+    screen->Plot(rc, RC_LOWPASS);
     int differing = 0;
     for (int y = 0; y < picture.height; ++y) {
         if (y >= 468 && y < 476) continue;  // the file line, with "Escape to End" on the screen
@@ -289,9 +331,59 @@ TEST_F(PlotBatch, ScreenReferenceAndSavedPictureAreTheBatchPlot) {
     EXPECT_EQ(differing, 0);
     EXPECT_GT(picture.Count(6), 300) << "the divider's level in brown";
 
-    FeedKeys(console, "{Right}{Right}BW\r");
-    MeasurePlot(console, graphics, checked.model, checked.parameters, rc, memory, lastKey);
+    screen->Measure(rc, "{Right}{Right}BW\r");
     EXPECT_EQ(ReadWhole((scratch.path / "RC.PNG").string()), batchBytes);
+}
+
+// The band's edges on the picture on display, read back from its PNG: the
+// ticks on the frame's top and bottom edges and the dotted line, in the
+// cursor's colour at the frequencies --band gives; the saved picture has
+// none of them.
+TEST_F(PlotBatch, BandEdgesAreOnThePictureOnDisplay) {
+    const std::initializer_list<std::string_view> bandPass = {"R1 1 2 1.2k", "L1 2 0 8.2m", "C1 2 0 33n"};
+    const std::string file = scratch.WriteCircuit("BP.CKT", bandPass);
+    const BatchResult band = RunBatch({"--band", file});
+    ASSERT_EQ(band.exitCode, 0) << band.err;
+    const std::string row = band.out.substr(band.out.find('\n') + 1);
+    std::vector<double> fields;
+    for (std::size_t from = 0; from < row.size();) {
+        const std::size_t comma = row.find_first_of(",\n", from);
+        fields.push_back(std::strtod(row.substr(from, comma - from).c_str(), nullptr));
+        from = comma + 1;
+    }
+    ASSERT_EQ(fields.size(), 7u) << band.out;
+
+    const auto screen = std::make_unique<ScreenPlot>(graphics);
+    screen->Plot(file, bandPass);
+    screen->Measure(file, "BW\r");
+    const AnalysisParameters& parameters = screen->checked.parameters;
+    std::vector<uint8_t> png;
+    std::string error;
+    ASSERT_TRUE(GraphicsEncodePng(graphics, png, error)) << error;
+    Picture picture;
+    ASSERT_TRUE(ReadPngBytes(png, picture));
+    for (const double f : {fields[2], fields[3]}) {
+        const int x = 50 + TraceFrequencyX(parameters, 540, f);
+        // A triangle nine pixels wide on the frame, one narrower a row inwards.
+        for (int dy = 0; dy <= 4; ++dy) {
+            for (int dx = dy - 4; dx <= 4 - dy; ++dx) {
+                EXPECT_EQ(picture.at(x + dx, 20 + dy), COLOUR_CURSOR) << f << " Hz: the top tick";
+                EXPECT_EQ(picture.at(x + dx, 450 - dy), COLOUR_CURSOR) << f << " Hz: the bottom tick";
+            }
+            if (f == fields[3]) {  // away from the cursor, which stands by the lower edge
+                EXPECT_NE(picture.at(x + 5 - dy, 20 + dy), COLOUR_CURSOR) << f << " Hz: beside the top tick";
+            }
+        }
+    }
+    // The upper edge's line, two pixels on and two off (the cursor stands at
+    // the lower edge).
+    const int upper = 50 + TraceFrequencyX(parameters, 540, fields[3]);
+    for (int y = 25; y < 446; ++y) {
+        EXPECT_EQ(picture.at(upper, y) == COLOUR_CURSOR, (y - 21) / 2 % 2 == 0) << y;
+    }
+    Picture written;
+    ASSERT_TRUE(ReadPng((scratch.path / "BP.PNG").string(), written)) << "beside the circuit";
+    EXPECT_EQ(written.Count(COLOUR_CURSOR), 0) << "nothing of the cursor or the edges saved";
 }
 
 TEST_F(PlotBatch, AdapterSetsThePictureSize) {
@@ -388,7 +480,7 @@ TEST_F(PlotBatch, RefusalsAndTheirExitCodes) {
         {"a plot option of --csv",
          {"--csv", circuit, "--level-range", "50"},
          2,
-         "qz: --level-range is an option of --plot\n"},
+         "qz: --level-range is an option of the interactive program and --plot\n"},
         {"a missing circuit file", {"--plot", (scratch.path / "NONE.CKT").string(), "--png", png}, 1, ""},
         {"a PNG in a missing directory",
          {"--plot", circuit, "--png", (scratch.path / "no" / "out.png").string()},

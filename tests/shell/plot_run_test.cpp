@@ -36,7 +36,6 @@ protected:
         run.lastKey = 255;
         GraphicsClose(run.graphics);
         GraphicsChooseAdapter(run.graphics, GraphicsAdapter::Vga);
-        GraphicsResult(run.graphics);
         CheckCircuit(run.circuit, RC_LOWPASS);
         run.circuit.parameters.plotMode = true;
         run.circuit.parameters.delayRange = 200E-6;

@@ -54,10 +54,8 @@ struct CheckedCircuit {
 inline void CheckCircuit(CheckedCircuit& circuit, std::initializer_list<std::string_view> lines) {
     FillCircuitText(circuit.text, lines);
     InitAnalysisParameters(circuit.parameters);
-    bool errorFlag = false;
-    MessageText message;
-    CheckCircuit(circuit.text, circuit.model, circuit.parameters, errorFlag, message);
-    ASSERT_FALSE(errorFlag) << TextView(message);
+    const CheckResult checked = CheckCircuit(circuit.text, circuit.model, circuit.parameters);
+    ASSERT_FALSE(CheckFailed(checked)) << TextView(checked.message);
 }
 
 // The keys of the parameter screen that every run opens with, for a listing:

@@ -10,17 +10,10 @@
 //     transmission zero: both sides then compute little more than rounding
 //     noise, and its phase has no meaning), or when ngspice's transfer is not
 //     finite (V(input) vanishes: the engine reports its 9.999E10 sentinel);
-//   - a point is also skipped when a line or stub sits within POLE_DISTANCE
-//     of a pole of its admittance parameters: a line or shorted stub with
-//     |sin theta| below it, an open stub with |cos theta| below it.  The
-//     engine stamps a line as Y11 = -j cot(theta) / Z0, Y12 = j / (Z0 sin
-//     theta), stored as 64-bit reals, so near a pole the physical result is a
-//     small difference of huge terms and keeps only about 1E-16 / |sin theta|
-//     of relative accuracy (a half-wave line at exactly theta = pi is off by
-//     per cent); ngspice's line model has no such pole.  At the limit 1E-8
-//     that is still about 1E-8, and the rule only excludes frequencies that
-//     hit a pole almost exactly (and very short lines at very low
-//     frequencies);
+//   - no frequency is left out for being near a line's or stub's
+//     resonance: a line is written in its chain form there, and a stub's
+//     large admittance to ground stands on its own
+//     (tests/spice/line_resonance_compare_test.cpp holds them to 1E-9);
 //   - otherwise the amplitude agrees within AMPLITUDE_TOLERANCE (relative)
 //     and the phase within PHASE_TOLERANCE degrees, the phase difference
 //     taken modulo 360 so that +179.99995 and -179.99995 agree.  A point the
@@ -28,11 +21,9 @@
 //     has a proper value fails the amplitude test.
 //
 // Both sides agree far more closely than the tolerances: over a thousand
-// generated circuits the worst differences were 3E-8 in amplitude and 4E-7
-// degrees, and those came from sharp resonances meeting the 1E-12 offset
-// between the two programs' log-sweep frequencies (see the converter); at
-// equal frequencies both agree with an extended-precision nodal solution to
-// about 1E-11.  A 3E-6 change of the element values fails the comparison.
+// generated circuits the worst differences were 9E-11 in amplitude and
+// 1.3E-9 degrees; at equal frequencies both agree with an
+// extended-precision nodal solution to about 1E-11.  A 3E-6 change of the element values fails the comparison.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,23 +44,17 @@
 #include "analysis/measure.h"
 #include "analysis/response.h"
 #include "analysis/sweep.h"
-#include "circuit/circuit_parser.h"
-#include "circuit/circuit_text.h"
 #include "circuit/network_model.h"
 #include "params/analysis_parameters.h"
 #include "spice/circuit_generator.h"
+#include "spice/comparison.h"
+#include "spice/engine_run.h"
 #include "spice/ngspice_run.h"
 #include "spice/spice_netlist.h"
 
 namespace {
 
-constexpr double AMPLITUDE_TOLERANCE = 1E-6;
-constexpr double PHASE_TOLERANCE = 1E-4;  // degrees
-constexpr double NEGLIGIBLE_AMPLITUDE = 1E-9;
 constexpr double FREQUENCY_TOLERANCE = 1E-9;
-constexpr double POLE_DISTANCE = 1E-8;
-constexpr long double TWO_PI = 6.283185307179586476925L;
-constexpr double RADIANS_TO_DEGREES = 57.29577951308232;
 constexpr int GENERATED_CIRCUIT_COUNT = 40;
 constexpr uint64_t FIRST_SEED = 1001;
 
@@ -85,27 +70,10 @@ struct OurPoint {
 struct Comparison {
     int compared = 0;
     int skipped = 0;
-    int skippedAtPoles = 0;
     double worstAmplitude = 0;  // relative
     double worstPhase = 0;      // degrees
     std::vector<std::string> faults;
 };
-
-std::string Describe(double value) {
-    std::array<char, 40> buffer{};
-    std::snprintf(buffer.data(), buffer.size(), "%.15g", value);
-    return buffer.data();
-}
-
-double WrappedDifference(double a, double b) {
-    double d = std::fmod(a - b, 360.0);
-    if (d > 180) {
-        d -= 360;
-    } else if (d < -180) {
-        d += 360;
-    }
-    return d;
-}
 
 void ComparePoint(const OurPoint& ours, const std::complex<double>& transfer, double largest, Comparison& result) {
     const double reference = std::abs(transfer);
@@ -130,23 +98,7 @@ void ComparePoint(const OurPoint& ours, const std::complex<double>& transfer, do
     }
 }
 
-// Line records as the circuit check stores them: kind and delay.
-using LineList = std::vector<LineRecord>;
-
-bool NearLinePole(const LineList& lines, double f) {
-    for (const LineRecord& line : lines) {
-        const long double theta = TWO_PI * f * line.delay;
-        const long double distance =
-            line.kind == LineKind::OpenStub ? std::abs(std::cos(theta)) : std::abs(std::sin(theta));
-        if (distance < POLE_DISTANCE) {
-            return true;
-        }
-    }
-    return false;
-}
-
-void CompareSweeps(const std::vector<OurPoint>& ours, const std::vector<SpicePoint>& theirs, const LineList& lines,
-                   Comparison& result) {
+void CompareSweeps(const std::vector<OurPoint>& ours, const std::vector<SpicePoint>& theirs, Comparison& result) {
     if (ours.size() != theirs.size()) {
         result.faults.push_back("ours has " + std::to_string(ours.size()) + " points, ngspice " +
                                 std::to_string(theirs.size()));
@@ -166,19 +118,14 @@ void CompareSweeps(const std::vector<OurPoint>& ours, const std::vector<SpicePoi
                                     " Hz, ngspice at " + Describe(f) + " Hz");
             return;
         }
-        if (NearLinePole(lines, f)) {
-            ++result.skipped;
-            ++result.skippedAtPoles;
-            continue;
-        }
         ComparePoint(ours[i], theirs[i].output / theirs[i].input, largest, result);
     }
 }
 
 std::string Summary(const Comparison& result) {
     std::string text = std::to_string(result.compared) + " points compared, " + std::to_string(result.skipped) +
-                       " skipped (" + std::to_string(result.skippedAtPoles) + " at line poles), worst amplitude " +
-                       Describe(result.worstAmplitude) + ", worst phase " + Describe(result.worstPhase) + " deg";
+                       " skipped, worst amplitude " + Describe(result.worstAmplitude) + ", worst phase " +
+                       Describe(result.worstPhase) + " deg";
     const std::size_t shown = std::min<std::size_t>(result.faults.size(), 8);
     for (std::size_t i = 0; i < shown; ++i) {
         text += "\n  " + result.faults[i];
@@ -189,50 +136,14 @@ std::string Summary(const Comparison& result) {
     return text;
 }
 
-// The engine records of one run; too large for the stack together.
-struct EngineRun {
-    CircuitText text;
-    NetworkModel model;
-    AnalysisParameters parameters;
-};
-
-bool CheckCircuit(const std::vector<std::string>& lines, EngineRun& run, std::string& message) {
-    ClearCircuitText(run.text);
-    if (lines.size() > static_cast<std::size_t>(MAX_LINES)) {
-        message = "more than " + std::to_string(MAX_LINES) + " lines";
-        return false;
-    }
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        AssignText(run.text.lines[i + 1], lines[i]);
-    }
-    run.text.lineCount = static_cast<int16_t>(lines.size());
-    ClearNetworkModel(run.model);
-    InitAnalysisParameters(run.parameters);
-    bool errorFlag = false;
-    MessageText errorMessage;
-    ParseCircuit(run.text, run.model, errorFlag, errorMessage);
-    if (!errorFlag) ApplyNodeDefaults(run.parameters, run.model.highestNode, run.model.groundIsZero);
-    if (errorFlag) {
-        message = "the circuit check fails on line " + std::to_string(run.text.cursorLine) + ", column " +
-                  std::to_string(run.text.cursorColumn) + ": " + std::string(TextView(errorMessage));
-        return false;
-    }
-    return true;
-}
-
 // ParseCircuit, then the sweep loop the program uses, collecting the points
 // as they are finished (output runs one point behind).
-LineList LinesOf(const NetworkModel& model) {
-    return LineList(model.lineRecords.begin() + 1, model.lineRecords.begin() + 1 + model.lineRecordCount);
-}
-
 bool RunEngine(const std::vector<std::string>& lines, int inputNode, int outputNode, const SpiceSweep& sweep,
-               std::vector<OurPoint>& points, LineList& lineList, std::string& message) {
+               std::vector<OurPoint>& points, std::string& message) {
     const auto run = std::make_unique<EngineRun>();
     if (!CheckCircuit(lines, *run, message)) {
         return false;
     }
-    lineList = LinesOf(run->model);
     AnalysisParameters& parameters = run->parameters;
     parameters.inputNode = static_cast<int16_t>(inputNode);
     parameters.outputNode = static_cast<int16_t>(outputNode);
@@ -261,18 +172,14 @@ void CompareEngineWithNgspice(const std::vector<std::string>& lines, int inputNo
     std::string message;
     ASSERT_TRUE(RunNgspice(lines, inputNode, outputNode, sweep, theirs, message)) << message;
     std::vector<OurPoint> ours;
-    LineList lineList;
-    ASSERT_TRUE(RunEngine(lines, inputNode, outputNode, sweep, ours, lineList, message)) << message;
+    ASSERT_TRUE(RunEngine(lines, inputNode, outputNode, sweep, ours, message)) << message;
     Comparison result;
-    CompareSweeps(ours, theirs, lineList, result);
+    CompareSweeps(ours, theirs, result);
     EXPECT_TRUE(result.faults.empty()) << Summary(result);
     EXPECT_GT(result.compared, 0) << Summary(result);
 }
 
-std::filesystem::path ExamplesDirectory() {
-    const char* source = std::getenv("QZ_SOURCE_DIR");
-    return std::filesystem::path(source != nullptr ? source : QZ_SOURCE_DIRECTORY) / "examples";
-}
+std::filesystem::path ExamplesDirectory() { return SourceDirectory() / "examples"; }
 
 // The lines of a circuit file, CR LF or LF ended.
 bool ReadCircuitFile(const std::filesystem::path& path, std::vector<std::string>& lines, bool& allCrLf) {
@@ -306,11 +213,7 @@ SpiceSweep MakeSweep(bool linear, double start, double stop, int count) {
     sweep.linear = linear;
     sweep.start = start;
     sweep.stop = stop;
-    if (linear) {
-        sweep.pointCount = count;
-    } else {
-        sweep.pointsPerDecade = count;
-    }
+    (linear ? sweep.pointCount : sweep.pointsPerDecade) = count;
     return sweep;
 }
 
@@ -387,11 +290,7 @@ TEST(SpiceCompare, EngineAgreesOnExamples) {
 // qz --csv FILE, run in the examples directory; false with a message when the
 // binary is missing or fails.
 bool RunCsvCommand(const std::string& file, std::vector<OurPoint>& points, std::string& message) {
-    // The build directory is compiled in as well, for test registrations
-    // that do not pass QZ_BINARY_DIR on.
-    const char* binaryDirectory = std::getenv("QZ_BINARY_DIR");
-    const std::filesystem::path binary =
-        std::filesystem::path(binaryDirectory != nullptr ? binaryDirectory : QZ_BUILD_DIRECTORY) / "qz";
+    const std::filesystem::path binary = BinaryDirectory() / "qz";
     if (!std::filesystem::exists(binary)) {
         message = "the qz binary " + binary.string() + " is missing: build the qz target first";
         return false;
@@ -459,7 +358,7 @@ TEST(SpiceCompare, CsvCommandAgreesOnExamples) {
         const auto run = std::make_unique<EngineRun>();
         ASSERT_TRUE(CheckCircuit(lines, *run, message)) << message;
         Comparison result;
-        CompareSweeps(ours, theirs, LinesOf(run->model), result);
+        CompareSweeps(ours, theirs, result);
         EXPECT_TRUE(result.faults.empty()) << Summary(result);
         EXPECT_GT(result.compared, 0) << Summary(result);
     }
@@ -467,7 +366,7 @@ TEST(SpiceCompare, CsvCommandAgreesOnExamples) {
 
 // The band's edges against ngspice: each edge the engine refines between
 // two sweep points lies where ngspice's level, on a fine linear sweep about
-// it, crosses the same threshold (the sweep's peak less 3 dB).
+// it, crosses the same threshold (the refined peak less 3 dB).
 TEST(SpiceCompare, BandEdgesAgreeWithNgspice) {
     ASSERT_TRUE(NgspiceAvailable()) << "ngspice is not on the PATH; scripts/setup.sh installs the Debian package";
     int edges = 0;
@@ -494,8 +393,8 @@ TEST(SpiceCompare, BandEdgesAgreeWithNgspice) {
         Band band;
         const Probe probe{n, run->parameters.inputNode, run->parameters.outputNode};
         FindBand(run->model, work, probe, KeptPoints(*kept), DEFAULT_BAND_DROP_DB, false, band);
-        ASSERT_TRUE(band.hasPeak);
-        const double threshold = band.peakLevel - DEFAULT_BAND_DROP_DB;
+        ASSERT_TRUE(band.peak.found);
+        const double threshold = band.peak.refined.level - DEFAULT_BAND_DROP_DB;
         for (const BandEdge* edge : {&band.lower, &band.upper}) {
             if (!edge->found) continue;
             ++edges;
@@ -572,7 +471,12 @@ TEST(SpiceCompare, EngineAgreesOnGeneratedCircuits) {
 // change to the engine that moves any result by one unit in the last place
 // shows here, even where it stays far inside the tolerances above.  The
 // fingerprints are those of the engine the comparison was first made with;
-// a deliberate change of the results must say so by giving new ones.
+// a deliberate change of the results must say so by giving new ones.  The
+// examples' changed once: QWSTUB.CKT's line is written in its chain form at
+// the 40 points where |sin(theta)| < 1E-4 (its half waves at 125, 250 and
+// 375 MHz and 1 GHz, and its default sweep's points below 4 kHz), which the
+// admittance form had off by up to 3.5 % and 3.8 degrees (ngspice agrees
+// with the new ones); every other point kept its bits.
 uint64_t Fingerprint(const std::vector<OurPoint>& points) {
     uint64_t hash = 14695981039346656037ULL;  // FNV-1a, 64 bits
     for (const OurPoint& point : points) {
@@ -600,8 +504,7 @@ TEST(SpiceCompare, EngineResultsKeepEveryBit) {
         ASSERT_TRUE(DefaultNodes(lines, inputNode, outputNode, message)) << message;
         for (const SpiceSweep& sweep : {example.sweep, SpiceSweep{}}) {
             std::vector<OurPoint> points;
-            LineList lineList;
-            ASSERT_TRUE(RunEngine(lines, inputNode, outputNode, sweep, points, lineList, message)) << message;
+            ASSERT_TRUE(RunEngine(lines, inputNode, outputNode, sweep, points, message)) << message;
             examples = examples * 31 + Fingerprint(points);
         }
     }
@@ -609,14 +512,12 @@ TEST(SpiceCompare, EngineResultsKeepEveryBit) {
         GeneratedCircuit circuit;
         GenerateCircuit(FIRST_SEED + static_cast<uint64_t>(i), circuit);
         std::vector<OurPoint> points;
-        LineList lineList;
         std::string message;
-        ASSERT_TRUE(
-            RunEngine(circuit.lines, circuit.inputNode, circuit.outputNode, circuit.sweep, points, lineList, message))
+        ASSERT_TRUE(RunEngine(circuit.lines, circuit.inputNode, circuit.outputNode, circuit.sweep, points, message))
             << message;
         generated = generated * 31 + Fingerprint(points);
     }
-    EXPECT_EQ(examples, 11328922733635899905ULL) << "the points of the example circuits changed";
+    EXPECT_EQ(examples, 4629205631869782852ULL) << "the points of the example circuits changed";
     EXPECT_EQ(generated, 5408494833710825376ULL) << "the points of the generated circuits changed";
 }
 

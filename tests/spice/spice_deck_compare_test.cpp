@@ -8,22 +8,21 @@
 //     1E-4 degrees, skipping points where ngspice's amplitude is below 1E-9
 //     of the sweep's largest (transmission zeros, where both compute noise);
 //   - the round trips: qz --from-spice then qz --csv with the options the
-//     circuit file's comment gives equals qz --csv --spice, byte for byte;
-//     qz --to-spice then ngspice's .print equals qz --csv, on the examples
-//     and on generated circuits;
+//     circuit file's comment gives equals qz --csv --spice, byte for byte
+//     (or, for a source that is not 1 at 0 degrees, times the factor its
+//     comment gives); qz --to-spice then ngspice's .print equals qz --csv,
+//     on the examples and on generated circuits;
 //   - the refusals of the command line: DECK:LINE:COLUMN: message on
 //     standard error, exit status 1, nothing on standard output.
 //
-// ngspice's transfer is V(out) / V(in) from a wrdata the test adds to each
-// deck; the decks' AC sources need not be 1 V.
+// ngspice's side is V(out) from a wrdata the test adds to each deck: what
+// its vm and vp give, the transfer times the deck's AC source, as qz's CSV
+// of a deck gives it.  The decks of textbooks and forums, with parameters,
+// supplies and the other forms people write, are spice_deck_forms_test's.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <array>
 #include <cmath>
-#include <complex>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -32,236 +31,58 @@
 #include <vector>
 
 #include "spice/circuit_generator.h"
+#include "spice/comparison.h"
+#include "spice/deck_runs.h"
 #include "spice/ngspice_run.h"
 
 namespace {
 
-constexpr double FREQUENCY_TOLERANCE = 1E-12;
 // A deck of --to-spice may end its decade sweep 1E-12 above the stop
 // frequency (see spice/spice_writer.h), and .print shows 13 digits.
 constexpr double PRINTED_FREQUENCY_TOLERANCE = 2E-12;
-constexpr double AMPLITUDE_TOLERANCE = 1E-6;
-constexpr double PHASE_TOLERANCE = 1E-4;  // degrees
-constexpr double NEGLIGIBLE_AMPLITUDE = 1E-9;
-constexpr double RADIANS_TO_DEGREES = 57.29577951308232;
 constexpr int GENERATED_CIRCUIT_COUNT = 12;
 constexpr uint64_t FIRST_SEED = 3001;
-
-struct CommandResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::filesystem::path BinaryDirectory() {
-    const char* directory = std::getenv("QZ_BINARY_DIR");
-    return directory != nullptr ? directory : QZ_BUILD_DIRECTORY;
-}
-
-std::filesystem::path SourceDirectory() {
-    const char* directory = std::getenv("QZ_SOURCE_DIR");
-    return directory != nullptr ? directory : QZ_SOURCE_DIRECTORY;
-}
-
-std::string ReadWhole(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-// A scratch directory of the test's own, removed at the end.
-class Scratch {
-public:
-    Scratch() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qz-deck-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-    std::filesystem::path Write(const std::string& name, const std::string& text) const {
-        std::ofstream(path_ / name, std::ios::binary) << text;
-        return path_ / name;
-    }
-
-private:
-    std::filesystem::path path_;
-};
-
-// qz with the arguments (a shell word list), run in directory.
-CommandResult RunQz(const std::filesystem::path& directory, const std::string& arguments) {
-    CommandResult result;
-    const std::filesystem::path out = directory / "qz.out", err = directory / "qz.err";
-    const std::string command = "cd '" + directory.string() + "' && '" + (BinaryDirectory() / "qz").string() + "' " +
-                                arguments + " >'" + out.string() + "' 2>'" + err.string() + "' </dev/null";
-    const int status = std::system(command.c_str());
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = ReadWhole(out);
-    result.err = ReadWhole(err);
-    return result;
-}
-
-struct Row {
-    double frequency = 0;
-    double amplitude = 0;
-    double phase = 0;
-};
-
-bool ParseCsv(const std::string& csv, std::vector<Row>& rows, std::string& message) {
-    std::istringstream in(csv);
-    std::string line;
-    if (!std::getline(in, line) || line.rfind("frequency_hz,", 0) != 0) {
-        message = "no CSV header in:\n" + csv.substr(0, 500);
-        return false;
-    }
-    rows.clear();
-    while (std::getline(in, line)) {
-        Row row;
-        double level = 0;
-        if (std::sscanf(line.c_str(), "%lf,%lf,%lf,%lf", &row.frequency, &row.amplitude, &level, &row.phase) != 4) {
-            message = "unreadable CSV row: " + line;
-            return false;
-        }
-        rows.push_back(row);
-    }
-    return true;
-}
-
-std::string Describe(double value) {
-    std::array<char, 40> buffer{};
-    std::snprintf(buffer.data(), buffer.size(), "%.15g", value);
-    return buffer.data();
-}
-
-double WrappedDifference(double a, double b) {
-    double d = std::fmod(a - b, 360.0);
-    if (d > 180) d -= 360;
-    if (d < -180) d += 360;
-    return d;
-}
-
-// The rule of the header comment, point by point; the faults as text.
-std::string CompareRows(const std::vector<Row>& ours, const std::vector<Row>& theirs,
-                        double frequencyTolerance = FREQUENCY_TOLERANCE) {
-    if (ours.size() != theirs.size()) {
-        return "qz has " + std::to_string(ours.size()) + " rows, ngspice " + std::to_string(theirs.size());
-    }
-    double largest = 0;
-    for (const Row& row : theirs) largest = std::max(largest, row.amplitude);
-    std::string faults;
-    int compared = 0;
-    for (std::size_t i = 0; i < ours.size(); ++i) {
-        const Row& a = ours[i];
-        const Row& b = theirs[i];
-        if (std::abs(a.frequency - b.frequency) > frequencyTolerance * b.frequency) {
-            return "row " + std::to_string(i + 1) + ": qz at " + Describe(a.frequency) + " Hz, ngspice at " +
-                   Describe(b.frequency) + " Hz";
-        }
-        if (!(b.amplitude > NEGLIGIBLE_AMPLITUDE * largest)) continue;
-        ++compared;
-        const double amplitudeError = std::abs(a.amplitude - b.amplitude) / b.amplitude;
-        const double phaseError = std::abs(WrappedDifference(a.phase, b.phase));
-        if (amplitudeError > AMPLITUDE_TOLERANCE || phaseError > PHASE_TOLERANCE) {
-            faults += "\n  at " + Describe(a.frequency) + " Hz: qz " + Describe(a.amplitude) + " " + Describe(a.phase) +
-                      " deg, ngspice " + Describe(b.amplitude) + " " + Describe(b.phase) + " deg";
-        }
-    }
-    if (compared == 0) faults += "\n  no point compared";
-    return faults;
-}
-
-// ngspice's transfer for a deck without .end: V(output) / V(input).
-bool NgspiceTransfer(const std::string& deck, const std::string& input, const std::string& output,
-                     std::vector<Row>& rows, std::string& message) {
-    const std::string run = deck +
-                            ".control\n"
-                            "set numdgt=17\n"
-                            "set wr_singlescale\n"
-                            "run\n"
-                            "wrdata " +
-                            std::string(NGSPICE_DATA_FILE) + " v(" + input + ") v(" + output +
-                            ")\n"
-                            "quit 0\n"
-                            ".endc\n"
-                            ".end\n";
-    std::vector<SpicePoint> points;
-    std::string printed;
-    if (!RunNgspiceDeck(run, points, printed, message)) return false;
-    rows.clear();
-    for (const SpicePoint& point : points) {
-        const std::complex<double> transfer = point.output / point.input;
-        rows.push_back({point.frequency, std::abs(transfer), std::arg(transfer) * RADIANS_TO_DEGREES});
-    }
-    return true;
-}
-
-// The tables a .print ac vm(N) vp(N) printed: frequency, amplitude, phase.
-std::vector<Row> PrintedRows(const std::string& printed) {
-    std::vector<Row> rows;
-    std::istringstream in(printed);
-    std::string line;
-    while (std::getline(in, line)) {
-        Row row;
-        int index = 0;
-        if (std::sscanf(line.c_str(), "%d %lf %lf %lf", &index, &row.frequency, &row.amplitude, &row.phase) == 4) {
-            rows.push_back(row);
-        }
-    }
-    return rows;
-}
-
-struct DeckCase {
-    const char* what;
-    std::string deck;  // without .end: the test adds its wrdata
-    std::string input;
-    std::string output;
-};
 
 const std::vector<DeckCase>& DeckCases() {
     static const std::vector<DeckCase> cases = {
         {"comments, continuations, case and suffix forms; an octave sweep",
          "RC low pass\n* a comment line\nV1 IN 0 dc 0 ac 1\nr1 in OUT 1K ; a remark\nc1 out\n+ 0 1uF $ a remark\n"
          "Rleak OUT gnd 4k7\n.AC OCT 12 10 100K\n.print ac vdb(out)\n",
-         "in", "out"},
+         "out"},
         {"an LC ladder in meg, m and n; a decade sweep fitted to its stop",
          "LC ladder\nVs src 0 AC 2 45\nRs src a 50\nL1 a b 10mH\nC1 b 0 4.7n\nL2 b c 10MH\nC2 c 0 4.7NF\n"
          "Rl c 0 0.05meg\n.ac dec 7 30 2.2meg\n.print ac v(c)\n",
-         "src", "c"},
+         "c"},
         {"E: a non-inverting amplifier with a gain of 1E5 into 100 ohm, and a negative gain",
          "amplifier\nV1 in 0 AC 1\nE1 out 0 in n 100k\nR1 n 0 1k\nR2 out n 9k\nC1 out n 10p\nRl out 0 100\n"
          "E2 inv 0 out 0 -2\nRinv inv 0 10k\nCn inv 0 -1n\n.ac dec 10 10 10meg\n.print ac vm(inv) vp(inv)\n",
-         "in", "inv"},
+         "inv"},
         {"E: a follower, its output its own control (the hard case for the engine's precision)",
          "follower\nV1 in 0 AC 1\nC1 in o 2.179n\nR2 o a 2.016k\nR3 o out 4.968k\nR4 in c 4.547k\nC5 out d 4.074n\n"
          "C6 o e 5.7n\nRg e 0 1.428k\nE1 o 0 c o 1.98\nRe o 0 1k\nG1 c a o 0 -1.54m\nRx d in 2.078k\n"
          "T1 a 0 far 0 Z0=112 TD=2.6n\n.ac lin 60 1meg 90meg\n.print ac v(out)\n",
-         "in", "out"},
+         "out"},
         {"G: its current from N+ through it to N-, both ways round, a negative resistance",
          "transconductance\nV1 in 0 AC 1\nRin in 0 1meg\nG1 out 0 in 0 2m\nRl out 0 5k\nCl out 0 1n\n"
          "G2 0 out2 out 0 1m\nR2 out2 0 1k\nR3 out2 0 -4k\nC2 out2 0 100p\n.ac lin 40 1k 2meg\n.print ac v(out2)\n",
-         "in", "out2"},
+         "out2"},
         {"subcircuits nested, with DC sources that join nodes and an I source left out",
          "sections\nV1 in 0 AC 1 DC 2\nVcc vcc 0 12\nIb vcc mid 1m\nX1 in mid rcsec\nX2 mid out rcsec\n"
          "Rl out vcc 100k\n.subckt rcsec a y\nR1 a m 1k\nC1 m 0 10n\nXr m yy half\nVsh y yy 0\nC2 yy 0 10n\n"
          ".subckt half p q\nR1 p q 500\n.ends half\n.ends rcsec\n.ac lin 50 100 100k\n.print ac v(out)\n",
-         "in", "out"},
+         "out"},
         {"a transmission line, an open stub (F and NL) and a shorted stub",
          "lines\nV1 in 0 AC 1\nRs in a 50\nT1 a 0 b 0 Z0=50 TD=2.5n\nT2 b 0 c 0 z0=75 f=100meg nl=0.25\n"
          "T3 b 0 0 0 ZO = 60 TD = 1n\nRl b 0 100\n.ac lin 97 1meg 451meg\n.print ac v(b)\n",
-         "in", "b"},
+         "b"},
         {"a line whose shields are not ground",
          "floating shields\nV1 in 0 AC 1\nRs in a 50\nRg s 0 10\nT1 a s b s Z0=50 TD=1n\nRl b s 50\n"
          ".ac dec 20 1meg 100meg\n.print ac v(b)\n",
-         "in", "b"},
+         "b"},
         {"the output named by --out's test: an inner node of a subcircuit",
          "inner node\nV1 in 0 AC 1\nX1 in out div\nRl out 0 1k\n.subckt div a y\nR1 a m 1k\nC1 m 0 1u\nR2 m y 1k\n"
          ".ends\n.ac dec 5 1 10k\n.print ac v(x1.m)\n",
-         "in", "x1.m"},
+         "x1.m"},
     };
     return cases;
 }
@@ -271,61 +92,51 @@ TEST(SpiceDeckCompare, CsvOfTheDeckAgreesWithNgspice) {
     Scratch scratch;
     for (const DeckCase& c : DeckCases()) {
         SCOPED_TRACE(std::string(c.what) + "\n" + c.deck);
-        scratch.Write("deck.cir", c.deck + ".end\n");
+        const std::string faults = DeckFault(scratch, c, Agreement::Loose);
+        EXPECT_TRUE(faults.empty()) << faults;
+    }
+}
+
+// An E becomes a source behind 1E-7 ohm, whose 1E7 S shares each diagonal
+// cell of its output nodes with the rest of the circuit there.  With N- on
+// ground the rest is the load, and 1E-7 ohm against 100 ohm is a part in
+// 1E9; with N- floating above ground on Z the circuit's answer lies in the
+// small sum 1E7 S + 1 / Z, which a 64-bit real holds to about 1E-16 of
+// 1E7 S: a relative error of about Z / 1E9 ohm, the bound the manual page
+// states (2E-6 for 2 kohm).
+TEST(SpiceDeckCompare, VoltageSourceFloatingAboveGroundKeepsItsStatedBound) {
+    ASSERT_TRUE(NgspiceAvailable()) << "ngspice is not on the PATH; scripts/setup.sh installs the Debian package";
+    Scratch scratch;
+    const struct {
+        const char* ground;  // the return of E1's output to ground
+        double bound;
+    } cases[] = {{"Ry y 0 1m", 1E-9}, {"Ry y 0 100", 1E-7}, {"Ry y 0 2k", 2E-6}, {"Ry y 0 100k", 1E-4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ground);
+        const std::string deck = std::string("floating E\nV1 a 0 AC 1\nRa a 0 1k\nE1 x y 0 a 5\n") + c.ground +
+                                 "\nRx x 0 100\nCx x 0 10p\n.ac dec 5 10 10meg\n.print ac v(x)\n";
+        scratch.Write("deck.cir", deck + ".end\n");
         const CommandResult qz = RunQz(scratch.Path(), "--csv --spice deck.cir");
         ASSERT_EQ(qz.status, 0) << qz.err;
         std::vector<Row> ours, theirs;
         std::string message;
         ASSERT_TRUE(ParseCsv(qz.out, ours, message)) << message;
-        ASSERT_TRUE(NgspiceTransfer(c.deck, c.input, c.output, theirs, message)) << message;
-        const std::string faults = CompareRows(ours, theirs);
-        EXPECT_TRUE(faults.empty()) << faults;
-    }
-}
-
-// The batch options in the "' sweep:" comment lines of a circuit file.
-std::string SweepOptions(const std::string& circuit) {
-    std::istringstream in(circuit);
-    std::string line, options;
-    bool inSweep = false;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.rfind("' sweep:", 0) == 0) {
-            inSweep = true;
-            options += line.substr(8);
-        } else if (inSweep && line.rfind("'       ", 0) == 0) {
-            options += line.substr(7);
-        } else {
-            inSweep = false;
+        ASSERT_TRUE(NgspiceVoltage(deck, "x", theirs, message)) << message;
+        ASSERT_EQ(ours.size(), theirs.size());
+        for (std::size_t i = 0; i < ours.size(); ++i) {
+            EXPECT_NEAR(ours[i].amplitude / theirs[i].amplitude, 1.0, c.bound) << ours[i].frequency << " Hz";
+            EXPECT_NEAR(WrappedDifference(ours[i].phase, theirs[i].phase), 0.0, c.bound * RADIANS_TO_DEGREES)
+                << ours[i].frequency << " Hz";
         }
     }
-    return options;
 }
 
 TEST(SpiceDeckCompare, FromSpiceThenCsvEqualsCsvOfTheDeck) {
     Scratch scratch;
     for (const DeckCase& c : DeckCases()) {
         SCOPED_TRACE(c.what);
-        scratch.Write("deck.cir", c.deck + ".end\n");
-        const CommandResult converted = RunQz(scratch.Path(), "--from-spice deck.cir");
-        ASSERT_EQ(converted.status, 0) << converted.err;
-        scratch.Write("DECK.CKT", converted.out);
-        std::istringstream lines(converted.out);
-        std::string line;
-        int count = 0;
-        while (std::getline(lines, line)) {
-            ++count;
-            ASSERT_TRUE(!line.empty() && line.back() == '\r') << "a circuit file ends its lines with CR LF";
-            EXPECT_LE(line.size(), static_cast<std::size_t>(80)) << line;
-        }
-        EXPECT_LE(count, 100);
-        const std::string options = SweepOptions(converted.out);
-        ASSERT_FALSE(options.empty()) << converted.out;
-        const CommandResult fromFile = RunQz(scratch.Path(), "--csv DECK.CKT" + options);
-        const CommandResult fromDeck = RunQz(scratch.Path(), "--csv --spice deck.cir");
-        ASSERT_EQ(fromFile.status, 0) << fromFile.err;
-        ASSERT_EQ(fromDeck.status, 0) << fromDeck.err;
-        EXPECT_EQ(fromFile.out, fromDeck.out) << "options:" << options;
+        const std::string fault = RoundTripFault(scratch, c.deck + ".end\n");
+        EXPECT_TRUE(fault.empty()) << fault;
     }
 }
 
@@ -426,22 +237,34 @@ TEST(SpiceDeckCompare, CommandsRefuseWithTheDeckPlace) {
     const Case cases[] = {
         {"t\nV1 in 0 AC 1\nD1 in 0 dmod\n", "--csv --spice deck.cir",
          "deck.cir:3:1: diodes (D) are not read: qz's circuits are linear (R, L, C, E, G, T, V, I, X)"},
-        {good, "--csv --spice deck.cir --out nowhere",
-         "deck.cir:1:1: --out nowhere: the deck has no node of that name"},
-        {good, "--from-spice deck.cir --out nowhere", "deck.cir:1:1: --out nowhere: the deck has no node of that name"},
+        {good, "--csv --spice deck.cir --out nowhere", "deck.cir: --out nowhere: the deck has no node of that name"},
+        {good, "--from-spice deck.cir --out nowhere", "deck.cir: --out nowhere: the deck has no node of that name"},
         {"t\nV1 in 0 AC 1\nR1 in out 1k\nC1 out x 1u\nC2 x 0 1u\n.print ac v(out)\n.ac dec 10 1 1k\n",
          "--list --spice deck.cir --out X", ""},
         {lines, "--csv --spice deck.cir",
          "deck.cir:19:1: Too Many Lines or Stubs (in the circuit line \"T16 17 0 0.30000000000000004\", column 4)"},
         {"t\nV1 in 0 AC 1\nR1 in out 1k\nR2 out 0 1k\nC1 x y 1n\nR3 y 0 1k\n.print ac v(out)\n",
-         "--csv --spice deck.cir",
-         "deck.cir:1:1: warning: no .ac line: qz's default sweep, 1 Hz to 1 GHz in 91 points"},
-        {good, "--csv --spice deck.cir --in 1", "qz: --in: a deck's input is the + node of its AC source"},
+         "--csv --spice deck.cir", "deck.cir: warning: no .ac line: qz's default sweep, 1 Hz to 1 GHz in 91 points"},
+        {good, "--csv --spice deck.cir --in 1", "qz: --in: a deck's input is the node its AC source drives"},
         {"R1 1 2 1k\r\nC1 2 0 1u\r\n", "--to-spice deck.cir --start 1M --stop 1k",
          "qz: deck.cir: ngspice sweeps upwards only: the stop frequency is not above the start"},
         {good, "--csv --spice deck.cir other.ckt", "qz: --spice names the circuit: no circuit file other.ckt too"},
         {std::string(1 << 20, 'x') + "\n", "--csv --spice deck.cir",
-         "deck.cir:1:1: the deck is larger than the 1 MiB qz reads"},
+         "deck.cir: the deck is larger than the 1 MiB qz reads"},
+        // An empty deck gets one message, of the deck as a whole.
+        {"", "--csv --spice deck.cir", "deck.cir: the deck is empty"},
+        {"title only\n* and a comment\n", "--from-spice deck.cir",
+         "deck.cir: the deck has nothing after its title line"},
+        // A deck read as a circuit file fails on its title, and says what it looks like.
+        {"RC low pass\nV1 in 0 AC 1\nR1 in out 1k\nC1 out 0 1u\n.ac dec 10 1 1k\n.print ac v(out)\n.end\n",
+         "--csv deck.cir", "deck.cir:1:7: Invalid Node1 (a SPICE deck? use --spice)"},
+        {"R1 1 2 1k\r\nC1 2 x 1u\r\n", "--csv deck.cir", "deck.cir:2:7: Invalid Node2"},
+        {"t\nV1 in 0 AC 1\nR1 in out 1k\nR1 out 0 1k\n.ac dec 10 1 1k\n.print ac v(out)\n", "--csv --spice deck.cir",
+         "deck.cir:4:1: a second element named R1 (the first is on line 3)"},
+        {"t\nV1 in 0 AC 1\nR1 in out 1k\nR2 out 0 1k\n.ac dec 10 1 1k\n.print ac vdb(out,in)\n",
+         "--csv --spice deck.cir",
+         "deck.cir:6:11: a differential output v(a,b): qz computes node-to-ground transfers (name one node with "
+         "--out)"},
         {"\x7f"
          "ELF\x02\x01\x01\x00\x00",
          "--csv --spice deck.cir", "deck.cir:1:5: a control character: this is no SPICE deck"},
@@ -457,6 +280,7 @@ TEST(SpiceDeckCompare, CommandsRefuseWithTheDeckPlace) {
         EXPECT_EQ(result.err.substr(0, result.err.find('\n')), c.error) << result.err;
         if (!warning) {
             EXPECT_EQ(result.out, "");
+            EXPECT_EQ(result.err, c.error + "\n") << "a refusal says one thing";
         }
     }
 }

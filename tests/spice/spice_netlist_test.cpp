@@ -210,4 +210,28 @@ TEST(SpiceNetlist, UnreadableLinesAreRefused) {
     }
 }
 
+// The deck of --to-spice keeps the circuit's names where SPICE takes them,
+// suffixed only where two would be one name for ngspice (which does not
+// mind case), and its values in the fewest digits that read back alike.
+TEST(SpiceNetlist, DeckKeepsTheCircuitsNamesAndTheShortestDigits) {
+    const std::vector<std::string> lines = {
+        "RS 1 2 106.4", "Rs 2 3 50", "C(1) 3 0 1n", "VAMP 3 0 100", "ROUT 4 0 0.1", "IG 3 0 1m",
+        "R 4 0 1e18",   "T1 4 0 3",  "T1 5 0 50",   "O1 5 0 0.75",  "O1 0 0 75",    "L1 5 0 1u",
+        "LDC1 6 7 1u",  "C2 7 0 1n", "C3 5 6 1n",   "10 RL 5 0 1k",
+    };
+    SpiceDeckRequest request;
+    request.title = "names";
+    request.outputNode = 5;
+    SpiceDeckText deck;
+    std::string message;
+    ASSERT_TRUE(WriteSpiceDeck(lines, request, deck, message)) << message;
+    for (const char* expected :
+         {"\nRS 1 2 106.4\n", "\nRs_2 2 3 50\n", "\nC3 3 0 1e-09\n", "\nGVAMP 0 4 3 0 1000\n", "\nROUT 4 0 0.1\n",
+          "\nGIG 0 4 3 0 0.001\n", "\nR 4 0 1e+18\n", "\nT1 4 0 5 0 Z0=50 TD=1e-08\n",
+          "\nTO1 5 0 far1 0 Z0=75 TD=2.5e-09\n", "\nL1 5 0 1e-06\n", "\nLDC1 6 7 1e-06\n", "\nC3_2 5 6 1e-09\n",
+          "\nRL 5 0 1000\n", "\nLDC1_2 6 0 1e+24\n", "\nVIN 1 0 DC 0 AC 1\n"}) {
+        EXPECT_NE(deck.text.find(expected), std::string::npos) << expected << " in\n" << deck.text;
+    }
+}
+
 }  // namespace

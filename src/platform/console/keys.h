@@ -51,6 +51,10 @@ constexpr KeyCode KEY_CTRL_UP = 141;
 constexpr KeyCode KEY_CTRL_DOWN = 145;
 constexpr KeyCode KEY_CTRL_INS = 146;
 constexpr KeyCode KEY_CTRL_DEL = 147;
+// The PC gave Shift with an arrow no code of its own; these are the
+// program's, beyond every code the BIOS gave.
+constexpr KeyCode KEY_SHIFT_UP = 200;
+constexpr KeyCode KEY_SHIFT_DOWN = 201;
 // Used inside ReadKeyChar only, for a control character that is skipped.
 constexpr KeyCode KEY_SKIPPED = 255;
 

@@ -1,18 +1,21 @@
 // The graphics picture made fit for a terminal: scaled to the window as an
-// image (for the kitty and sixel protocols), or drawn in character cells.
-// Pure work on the picture; terminal.cpp sends the results.
+// image (for the kitty and sixel protocols), or drawn in character cells,
+// and the kitty and sixel encodings of a scaled picture.  Pure work on the
+// picture; the terminal back end (terminal_picture.cpp) sends the results.
+//
+// Where several colours meet in a pixel or cell of a smaller picture, the
+// one that shows is the highest ranked (ColourRank, picture_pixels.h): the
+// traces over the labels' white, white over the grid's greys, black never.
+// The level curve is drawn last and lies on top, so its yellow ranks
+// highest.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/graphics/graphics.h"
-
-// Where several colours meet in a pixel or cell of a smaller picture, the
-// one that shows is the highest ranked: the traces over the labels' white,
-// white over the grid's greys, black never.  The level curve is drawn last
-// and lies on top, so its yellow ranks highest.
 
 // The picture in colour indexes (as shown: monochrome applied), row by row.
 struct ScaledPicture {
@@ -54,9 +57,20 @@ void ScalePictureKeepingLabels(const GraphicsPictureView& picture, int maxWidth,
 // frame on the row of its own height within the frame, a text that would
 // land on another on the nearest free row, below first.  A cell without
 // anything has the character 0.
+//
+// The overlay (the plot's cursor, its mark, the edges of a band) is left out
+// of all that: the grid, the curves and the texts are found in the picture
+// beneath it, so that moving a mark changes no cell but those of its own
+// columns.  A vertical line of the overlay inside the frame (a column of
+// one overlay colour down most of the frame's inside, a dotted one down a
+// third of it or more; a line two pixels wide is one) stands in the cell
+// column of its first pixel, in its colour, on every row between the frame's
+// top and bottom rows: solid "┃" ("|"), "╋" ("+") where a curve crosses
+// it; dotted "┊" ("!").  Where its pixels reach the frame's top or bottom
+// edge they mark it with "▼" ("v") or "▲" ("^").
 enum class CellCharacters : uint8_t {
     Unicode,  // braille curves, box-drawing frame and grid
-    Ascii,    // for a locale without UTF-8: ASCII only, "+-" for the plus-minus sign
+    Ascii,    // for a locale without UTF-8: ASCII only, "+-" for the plus-minus sign, "d" for the small delta
 };
 struct PictureCell {
     char32_t ch = 0;
@@ -67,9 +81,12 @@ struct CellPicture {
     int rowCount = 0;
     std::vector<PictureCell> cells;  // row by row
     // The rendering's work: which pixels of the picture a text covers, so
-    // that the dots leave them out.  Kept with the cells so that a picture
-    // drawn again reuses it.
+    // that the dots leave them out; while an overlay is shown, the picture
+    // beneath it and each pixel's overlay colour (0: none).  Kept with the
+    // cells so that a picture drawn again reuses them.
     std::vector<bool> textPixels;
+    std::vector<std::array<std::array<uint8_t, GRAPHICS_MAX_WIDTH>, GRAPHICS_MAX_HEIGHT>> beneath;
+    std::vector<uint8_t> overlaid;
 };
 void RenderCells(const GraphicsPictureView& picture, int columnCount, int rowCount, CellCharacters characters,
                  CellPicture& cells);

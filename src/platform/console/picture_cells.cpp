@@ -69,6 +69,7 @@ constexpr int MINOR_SPACING_CELLS = 3;
 // 0.05 and 0.30 of a decade; inside a decade they differ by 1.7 at most).
 constexpr int DECADE_GAP_RATIO = 3;
 constexpr unsigned char PLUS_MINUS_CODE = 0xF1;
+constexpr unsigned char SMALL_DELTA_CODE = 0xEB;  // the measuring plot's differences
 
 // Where the parts of the picture go in cells.  The frame's pixels map onto
 // a grid of dots (2 x 4 a cell) spanning the frame's cells, corners on
@@ -302,7 +303,7 @@ CellDots DotsOfCell(const std::vector<uint8_t>& dots, const CellLayout& layout, 
 }
 
 void DrawCurves(const GraphicsPictureView& picture, const CellLayout& layout, CellCharacters characters,
-                CellPicture& cells) {
+                CellPicture& cells, std::vector<bool>& curveCells) {
     // The colour of each dot as drawn (before monochrome), the best ranked.
     std::vector<uint8_t> dots(static_cast<std::size_t>(layout.dotsWide) * static_cast<std::size_t>(layout.dotsHigh), 0);
     for (int y = layout.top; y <= layout.bottom; ++y) {
@@ -322,13 +323,145 @@ void DrawCurves(const GraphicsPictureView& picture, const CellLayout& layout, Ce
             const uint8_t best = cellDots.best;
             if (best == 0) continue;
             const uint8_t bits = cellDots.bits;
-            PictureCell& cell = cells.cells[static_cast<std::size_t>((layout.topRow + row) * cells.columnCount +
-                                                                     layout.leftColumn + column)];
+            const auto at =
+                static_cast<std::size_t>((layout.topRow + row) * cells.columnCount + layout.leftColumn + column);
+            PictureCell& cell = cells.cells[at];
             cell.ch = characters == CellCharacters::Ascii ? static_cast<char32_t>(AsciiCurveCharacter(best))
                                                           : BRAILLE_BLANK + bits;
             cell.colour = picture.monochrome ? 15 : best;
+            curveCells[at] = true;
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// The overlay.
+
+// The picture as drawn beneath the overlay, and each pixel's overlay colour
+// in cells.overlaid; the picture itself when no overlay is shown.
+GraphicsPictureView PictureBeneath(const GraphicsPictureView& shown, CellPicture& cells) {
+    cells.overlaid.clear();
+    if (shown.overlay == nullptr || shown.overlayCount <= 0) return shown;
+    cells.beneath.resize(1);
+    auto& plane = cells.beneath.front();
+    plane = *shown.pixels;
+    cells.overlaid.assign(static_cast<std::size_t>(shown.width) * static_cast<std::size_t>(shown.height), 0);
+    // Last drawn first, so that a pixel drawn over twice ends with what lay
+    // beneath the first.
+    for (int16_t i = shown.overlayCount; i-- > 0;) {
+        const GraphicsOverlayPixel& pixel = (*shown.overlay)[static_cast<std::size_t>(i)];
+        if (pixel.x >= shown.width || pixel.y >= shown.height) continue;
+        cells.overlaid[PixelIndex(shown, pixel.x, pixel.y)] = Shown(shown, pixel.x, pixel.y);
+        plane[static_cast<std::size_t>(pixel.y)][static_cast<std::size_t>(pixel.x)] = pixel.beneath;
+    }
+    GraphicsPictureView beneath = shown;
+    beneath.pixels = &plane;
+    return beneath;
+}
+
+// A column of overlay pixels this share of the frame's inside long is a
+// line; this smaller share a dotted one.  Tenths.
+constexpr int SOLID_LINE_TENTHS = 9;
+constexpr int DOTTED_LINE_TENTHS = 3;
+
+enum class OverlayKind : uint8_t { None, Dotted, Solid };
+
+struct OverlayLine {
+    OverlayKind kind = OverlayKind::None;
+    uint8_t colour = 0;
+    int firstX = 0;
+    int lastX = 0;
+};
+
+// A run of overlay pixels of one colour along one of the frame's horizontal
+// edges at least this long is a tick on it (a line down the frame stops
+// short of the edges).
+constexpr int TICK_PIXELS = 3;
+
+// What the overlay draws down pixel column x: the colour it has most of in
+// the frame's inside, and whether that makes a line.
+OverlayLine OverlayInColumn(const GraphicsPictureView& picture, const CellLayout& layout,
+                            const std::vector<uint8_t>& overlaid, int x) {
+    std::array<int, 16> counts{};
+    for (int y = layout.top + 1; y < layout.bottom; ++y) ++counts[overlaid[PixelIndex(picture, x, y)] & 0x0F];
+    OverlayLine line;
+    for (uint8_t c = 1; c < counts.size(); ++c) {
+        if (counts[c] > counts[line.colour]) line.colour = c;
+    }
+    const int inside = layout.bottom - layout.top - 1;
+    const int count = line.colour == 0 ? 0 : counts[line.colour];
+    if (count * 10 >= SOLID_LINE_TENTHS * inside) {
+        line.kind = OverlayKind::Solid;
+    } else if (count * 10 >= DOTTED_LINE_TENTHS * inside) {
+        line.kind = OverlayKind::Dotted;
+    }
+    line.firstX = line.lastX = x;
+    return line;
+}
+
+// The vertical lines of the overlay, neighbouring pixel columns of one kind
+// and colour taken as one.
+std::vector<OverlayLine> FindOverlayLines(const GraphicsPictureView& picture, const CellLayout& layout,
+                                          const std::vector<uint8_t>& overlaid) {
+    std::vector<OverlayLine> lines;
+    if (layout.bottom - layout.top < 2) return lines;
+    for (int x = layout.left; x <= layout.right; ++x) {
+        const OverlayLine line = OverlayInColumn(picture, layout, overlaid, x);
+        if (line.kind == OverlayKind::None) continue;
+        OverlayLine* last = lines.empty() ? nullptr : &lines.back();
+        if (last != nullptr && last->lastX == x - 1 && last->kind == line.kind && last->colour == line.colour) {
+            last->lastX = x;
+        } else {
+            lines.push_back(line);
+        }
+    }
+    // Where two share a cell, the one drawn last shows: dotted lines first,
+    // then by the rank of their colours.
+    std::stable_sort(lines.begin(), lines.end(), [](const OverlayLine& a, const OverlayLine& b) {
+        if (a.kind != b.kind) return a.kind < b.kind;
+        return ColourRank(a.colour) < ColourRank(b.colour);
+    });
+    return lines;
+}
+
+char32_t OverlayCharacter(const OverlayLine& line, bool crossed, CellCharacters characters) {
+    const bool ascii = characters == CellCharacters::Ascii;
+    if (line.kind == OverlayKind::Dotted) return ascii ? U'!' : U'\u250A';  // ┊
+    if (crossed) return ascii ? U'+' : U'\u254B';                           // ╋
+    return ascii ? U'|' : U'\u2503';                                        // ┃
+}
+
+// The ticks along the frame's edge at pixel row y, each in the cell of its
+// middle on the frame's row `row`.
+void DrawOverlayTicks(const GraphicsPictureView& picture, const CellLayout& layout,
+                      const std::vector<uint8_t>& overlaid, int y, int row, char32_t tick, CellPicture& cells) {
+    for (int x = layout.left; x <= layout.right;) {
+        const uint8_t colour = overlaid[PixelIndex(picture, x, y)];
+        int end = x;
+        while (end + 1 <= layout.right && overlaid[PixelIndex(picture, end + 1, y)] == colour) ++end;
+        if (colour != 0 && end - x + 1 >= TICK_PIXELS) {
+            const int column = ColumnOfX(layout, (x + end) / 2);
+            cells.cells[static_cast<std::size_t>(row * cells.columnCount + column)] = PictureCell{tick, colour};
+        }
+        x = end + 1;
+    }
+}
+
+void DrawOverlayLines(const GraphicsPictureView& picture, const CellLayout& layout, CellCharacters characters,
+                      const std::vector<bool>& curveCells, CellPicture& cells) {
+    if (cells.overlaid.empty()) return;
+    const bool ascii = characters == CellCharacters::Ascii;
+    for (const OverlayLine& line : FindOverlayLines(picture, layout, cells.overlaid)) {
+        const int column = ColumnOfX(layout, line.firstX);
+        const auto cellAt = [&](int row) { return static_cast<std::size_t>(row * cells.columnCount + column); };
+        for (int row = layout.topRow + 1; row < layout.bottomRow; ++row) {
+            cells.cells[cellAt(row)] =
+                PictureCell{OverlayCharacter(line, curveCells[cellAt(row)], characters), line.colour};
+        }
+    }
+    DrawOverlayTicks(picture, layout, cells.overlaid, layout.top, layout.topRow, ascii ? U'v' : U'\u25BC', cells);
+    DrawOverlayTicks(picture, layout, cells.overlaid, layout.bottom, layout.bottomRow, ascii ? U'^' : U'\u25B2',
+                     cells);  // ▼ ▲
 }
 
 // ---------------------------------------------------------------------------
@@ -341,6 +474,8 @@ std::u32string CellText(const std::string& text, CellCharacters characters) {
         const auto code = static_cast<unsigned char>(ch);
         if (characters == CellCharacters::Ascii && code == PLUS_MINUS_CODE) {
             shown += U"+-";
+        } else if (characters == CellCharacters::Ascii && code == SMALL_DELTA_CODE) {
+            shown += U'd';
         } else {
             shown.push_back(Cp437ToUnicode(code));
         }
@@ -434,21 +569,24 @@ void PlaceText(const GraphicsPictureView& picture, const CellLayout& layout, con
 
 }  // namespace
 
-void RenderCells(const GraphicsPictureView& picture, int columnCount, int rowCount, CellCharacters characters,
+void RenderCells(const GraphicsPictureView& shown, int columnCount, int rowCount, CellCharacters characters,
                  CellPicture& cells) {
     cells.columnCount = 0;
     cells.rowCount = 0;
     cells.cells.clear();
-    if (picture.pixels == nullptr || picture.width <= 0 || picture.height <= 0 || columnCount < 1 || rowCount < 1) {
+    if (shown.pixels == nullptr || shown.width <= 0 || shown.height <= 0 || columnCount < 1 || rowCount < 1) {
         return;
     }
     cells.columnCount = columnCount;
     cells.rowCount = rowCount;
     cells.cells.assign(static_cast<std::size_t>(columnCount) * static_cast<std::size_t>(rowCount), PictureCell{});
+    const GraphicsPictureView picture = PictureBeneath(shown, cells);
     MarkTexts(picture, cells.textPixels);
     const CellLayout layout = LayOut(picture, columnCount, rowCount);
     if (layout.framed) DrawGrid(picture, layout, characters, cells);
-    DrawCurves(picture, layout, characters, cells);
+    std::vector<bool> curveCells(cells.cells.size(), false);
+    DrawCurves(picture, layout, characters, cells, curveCells);
+    if (layout.framed) DrawOverlayLines(picture, layout, characters, curveCells, cells);
     std::vector<bool> textCells(cells.cells.size(), false);
     for (int16_t t = 0; t < picture.textCount; ++t) {
         PlaceText(picture, layout, (*picture.texts)[static_cast<std::size_t>(t)], characters, cells, textCells);

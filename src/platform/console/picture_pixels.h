@@ -12,8 +12,10 @@
 
 // Indexed by colour: 0 black never shows over anything; the greys of the
 // frame and grid lowest; white (labels, title); other colours; the three
-// traces in the order they are drawn, green, light red, yellow.
-inline constexpr std::array<uint8_t, 16> RANKS = {0, 3, 4, 3, 3, 3, 3, 1, 1, 3, 3, 3, 5, 3, 6, 2};
+// traces in the order they are drawn, green, light red, yellow; above them
+// the plot's mark (light magenta) and its cursor (light cyan), which must
+// show wherever they stand.
+inline constexpr std::array<uint8_t, 16> RANKS = {0, 3, 4, 3, 3, 3, 3, 1, 1, 3, 3, 8, 5, 7, 6, 2};
 
 inline uint8_t ColourRank(uint8_t colour) { return RANKS[colour & 0x0F]; }
 

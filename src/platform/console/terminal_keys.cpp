@@ -21,13 +21,15 @@ constexpr RawKey Typed(char ch) { return RawKey{static_cast<uint8_t>(ch), 0}; }
 
 // A key with its PC scan codes plain and with Shift, Ctrl and Alt, as the
 // PC's keyboard BIOS delivered them (Shift leaves the cursor and editing
-// keys as they are); 0 where the PC had no such key.
+// keys as they are); 0 where the PC had no such key.  Shift with Up and
+// Down has codes of the program's own, beyond the BIOS's, which the plot's
+// tuning takes as a decade's step and every other screen passes over.
 struct ModifiedKey {
     uint8_t plain, shift, ctrl, alt;
 };
 
-constexpr ModifiedKey UP{KEY_UP, KEY_UP, KEY_CTRL_UP, 152};
-constexpr ModifiedKey DOWN{KEY_DOWN, KEY_DOWN, KEY_CTRL_DOWN, 160};
+constexpr ModifiedKey UP{KEY_UP, KEY_SHIFT_UP, KEY_CTRL_UP, 152};
+constexpr ModifiedKey DOWN{KEY_DOWN, KEY_SHIFT_DOWN, KEY_CTRL_DOWN, 160};
 constexpr ModifiedKey RIGHT{KEY_RIGHT, KEY_RIGHT, KEY_CTRL_RIGHT, 157};
 constexpr ModifiedKey LEFT{KEY_LEFT, KEY_LEFT, KEY_CTRL_LEFT, 155};
 constexpr ModifiedKey HOME{KEY_HOME, KEY_HOME, KEY_CTRL_HOME, 151};
@@ -75,8 +77,8 @@ constexpr std::array<FinalEntry, 11> SHARED_FINALS = {{
 constexpr std::array<FinalEntry, 6> CSI_FINALS = {{
     {'G', CENTRE},
     {'Z', SHIFT_TAB},
-    {'a', {KEY_UP, KEY_UP, KEY_UP, 0}},
-    {'b', {KEY_DOWN, KEY_DOWN, KEY_DOWN, 0}},
+    {'a', {KEY_SHIFT_UP, KEY_SHIFT_UP, KEY_SHIFT_UP, 0}},
+    {'b', {KEY_SHIFT_DOWN, KEY_SHIFT_DOWN, KEY_SHIFT_DOWN, 0}},
     {'c', {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, 0}},
     {'d', {KEY_LEFT, KEY_LEFT, KEY_LEFT, 0}},
 }};
@@ -222,11 +224,14 @@ const ModifiedKey* FindFinal(const std::array<FinalEntry, N>& own, char final) {
     return nullptr;
 }
 
-// CSI, parameters and a final letter: no parameters, or 1 and a modifier.
+// CSI, parameters and a final letter: no parameters, 1 and a modifier, or
+// the modifier alone, as xterm sends it when told to (CSI 2A is Shift-Up
+// with modifyCursorKeys 1).
 DecodedInput CsiLetter(std::size_t length, const Parameters& parameters, char final) {
     const ModifiedKey* key = FindFinal(CSI_FINALS, final);
     if (key == nullptr || !parameters.plain || parameters.count > 2) return NoKey(length);
     if (parameters.count == 0) return ModifiedInput(length, *key, Modifier::None);
+    if (parameters.count == 1) return ModifiedInput(length, *key, ModifierOf(parameters.values[0]));
     if (parameters.values[0] != 1 || parameters.count != 2) return NoKey(length);
     return ModifiedInput(length, *key, ModifierOf(parameters.values[1]));
 }

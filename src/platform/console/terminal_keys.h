@@ -9,7 +9,9 @@
 // F, CSI 1~ and 4~, CSI 7~ and 8~), the editing and function keys as the
 // VT220, xterm, rxvt and the Linux console send them, xterm's modifiers
 // (CSI 1;5H is Ctrl-Home), rxvt's (CSI 5^ is Ctrl-PgUp), and the keypad in
-// its application mode.  A sequence not in the table is taken whole and
+// its application mode.  Shift leaves a key as the PC's BIOS did, but for
+// Up and Down, which have codes of the program's own (CSI 1;2A, rxvt's
+// CSI a and SS3 2A are Shift-Up).  A sequence not in the table is taken whole and
 // stands for no key: it never acts as Escape, and none of its bytes reaches
 // a screen.  Characters are read in the locale's encoding and count in code
 // page 437.  It needs no terminal, so the tests exercise it directly.

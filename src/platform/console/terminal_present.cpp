@@ -163,12 +163,18 @@ void RedrawAfterResize(Terminal& terminal, const Console& console) {
 void PresentScreen(Terminal& terminal, const Console& console, bool rateBound) {
     if (!terminal.open) return;
     if (terminalSignals.resumed != 0) EnterAgainAfterResume(terminal);
-    if (console.graphics != nullptr && GraphicsIsOpen(*console.graphics)) {
+    const bool tooSmall = LINES < SCREEN_ROWS || COLS < SCREEN_COLUMNS;
+    const bool plotting = console.graphics != nullptr && GraphicsIsOpen(*console.graphics);
+    if (plotting && !tooSmall) {
+        // Back from the request: the picture is drawn anew whole.
+        terminal.tooSmall = false;
         PresentPicture(terminal, *console.graphics, rateBound);
         return;
     }
+    // A plot needs the screen's 80 x 25 too: smaller, its labels and the
+    // footer's readout would not fit, and a sixel image would be cut.
     if (terminal.pictureShown) RemovePicture(terminal);
-    if (LINES < SCREEN_ROWS || COLS < SCREEN_COLUMNS) {
+    if (tooSmall) {
         ShowEnlargeRequest(terminal);
         return;
     }

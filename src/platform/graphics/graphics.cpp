@@ -233,12 +233,19 @@ void RememberText(Graphics& graphics, int32_t left, int32_t top, int16_t width, 
     item.text = std::string(text.substr(0, GRAPHICS_TEXT_LENGTH));
 }
 
-// Texts wholly inside a cleared box are gone from the picture.
+// Texts wholly inside a cleared box are gone from the picture.  What of a
+// text runs past the screen's edge was never drawn, so only its part on the
+// screen counts: a label that ends beyond the right edge goes with a clear
+// of the whole screen.
 void ForgetTextsInside(Graphics& graphics, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     int16_t kept = 0;
     for (int16_t i = 0; i < graphics.textCount; ++i) {
         const GraphicsTextItem& item = graphics.texts[static_cast<std::size_t>(i)];
-        const bool inside = item.left >= left && item.right <= right && item.top >= top && item.bottom <= bottom;
+        const int32_t shownLeft = std::max<int32_t>(item.left, 0);
+        const int32_t shownTop = std::max<int32_t>(item.top, 0);
+        const int32_t shownRight = std::min<int32_t>(item.right, graphics.width - 1);
+        const int32_t shownBottom = std::min<int32_t>(item.bottom, graphics.height - 1);
+        const bool inside = shownLeft >= left && shownRight <= right && shownTop >= top && shownBottom <= bottom;
         if (!inside) graphics.texts[static_cast<std::size_t>(kept++)] = item;
     }
     graphics.textCount = kept;
@@ -340,16 +347,13 @@ void GraphicsInit(Graphics& graphics, int16_t& driver, int16_t& mode, std::strin
     graphics.viewBottom = static_cast<int16_t>(graphics.height - 1);
     graphics.clip = true;
     graphics.textCount = 0;
+    graphics.overlayCount = 0;
     for (auto& row : graphics.pixels) row.fill(0);
     Touch(graphics);
     graphics.result = GRAPHICS_OK;
 }
 
-int16_t GraphicsResult(Graphics& graphics) {
-    const int16_t code = graphics.result;
-    graphics.result = GRAPHICS_OK;
-    return code;
-}
+int16_t GraphicsResult(const Graphics& graphics) { return graphics.result; }
 
 std::string GraphicsErrorText(int16_t code) {
     switch (code) {
@@ -370,6 +374,7 @@ void GraphicsClose(Graphics& graphics) {
     if (!graphics.open) return;
     graphics.open = false;
     graphics.textCount = 0;
+    graphics.overlayCount = 0;
     Touch(graphics);
 }
 
@@ -482,9 +487,23 @@ uint8_t GraphicsPixel(const Graphics& graphics, int16_t x, int16_t y) {
     return graphics.pixels[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
 }
 
-void GraphicsSetPixel(Graphics& graphics, int16_t x, int16_t y, uint8_t colour) {
+void GraphicsSetOverlayPixel(Graphics& graphics, int16_t x, int16_t y, uint8_t colour) {
     if (!graphics.open || x < 0 || y < 0 || x >= graphics.width || y >= graphics.height) return;
-    graphics.pixels[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = static_cast<uint8_t>(colour & 15);
+    if (graphics.overlayCount >= GRAPHICS_OVERLAY_CAPACITY) return;
+    uint8_t& pixel = graphics.pixels[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+    graphics.overlay[static_cast<std::size_t>(graphics.overlayCount++)] = GraphicsOverlayPixel{x, y, pixel};
+    pixel = static_cast<uint8_t>(colour & 15);
+    Touch(graphics);
+}
+
+// Last drawn first, so a pixel drawn over twice gets its first cover back.
+void GraphicsClearOverlay(Graphics& graphics) {
+    if (graphics.overlayCount == 0) return;
+    for (int16_t i = graphics.overlayCount; i-- > 0;) {
+        const GraphicsOverlayPixel& pixel = graphics.overlay[static_cast<std::size_t>(i)];
+        graphics.pixels[static_cast<std::size_t>(pixel.y)][static_cast<std::size_t>(pixel.x)] = pixel.beneath;
+    }
+    graphics.overlayCount = 0;
     Touch(graphics);
 }
 
@@ -498,6 +517,8 @@ GraphicsPictureView GraphicsPicture(const Graphics& graphics) {
     view.pixels = &graphics.pixels;
     view.texts = &graphics.texts;
     view.textCount = graphics.textCount;
+    view.overlay = &graphics.overlay;
+    view.overlayCount = graphics.overlayCount;
     view.viewLeft = graphics.viewLeft;
     view.viewTop = graphics.viewTop;
     view.viewRight = graphics.viewRight;

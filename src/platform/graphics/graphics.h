@@ -98,6 +98,15 @@ struct GraphicsTextItem {
     std::string text;
 };
 
+// A pixel of an overlay (below): where it is, and the colour it covers,
+// which may be an earlier overlay pixel's.
+constexpr int16_t GRAPHICS_OVERLAY_CAPACITY = 4096;
+struct GraphicsOverlayPixel {
+    int16_t x = 0;
+    int16_t y = 0;
+    uint8_t beneath = 0;
+};
+
 // The display: the adapter detection reports, whether graphics mode is open,
 // the framebuffer and what was drawn on it, and the drawing state.  Large
 // (the framebuffer is 720 x 480), so its owner keeps it off the stack.
@@ -128,6 +137,9 @@ struct Graphics {
 
     std::array<GraphicsTextItem, GRAPHICS_TEXT_CAPACITY> texts{};
     int16_t textCount = 0;
+
+    std::array<GraphicsOverlayPixel, GRAPHICS_OVERLAY_CAPACITY> overlay{};
+    int16_t overlayCount = 0;
 };
 
 // What can be registered from memory.
@@ -161,8 +173,10 @@ bool GraphicsAdapterFromName(std::string_view name, GraphicsAdapter& adapter);
 // for; with every driver registered from memory it is empty.
 void GraphicsInit(Graphics& graphics, int16_t& driver, int16_t& mode, std::string_view searchPath);
 
-// The result of the last operation.  Reading it clears it to GRAPHICS_OK.
-int16_t GraphicsResult(Graphics& graphics);
+// The result of the last operation that gave one (every start-up operation
+// does; a drawing operation only when it refuses).  Reading it changes
+// nothing.
+int16_t GraphicsResult(const Graphics& graphics);
 std::string GraphicsErrorText(int16_t code);
 
 void GraphicsClose(Graphics& graphics);  // harmless when graphics mode is not open
@@ -205,9 +219,15 @@ void GraphicsText(Graphics& graphics, int16_t x, int16_t y, std::string_view tex
 // The colour drawn at a screen pixel; 0 outside the screen or when closed.
 uint8_t GraphicsPixel(const Graphics& graphics, int16_t x, int16_t y);
 
-// Puts a colour back at a screen pixel, clipped to the screen only: for
-// restoring what an overlay (the plot's cursor) covered.
-void GraphicsSetPixel(Graphics& graphics, int16_t x, int16_t y, uint8_t colour);
+// The overlay: marks shown over the picture for a while (the plot's cursor,
+// its mark, the edges of a band).  Each pixel keeps the colour it covers, so
+// that taking the overlay away puts the picture back exactly as drawn, and a
+// display of cells can read the picture beneath it and show the marks its
+// own way.  Screen coordinates, clipped to the screen only; a pixel beyond
+// GRAPHICS_OVERLAY_CAPACITY is not drawn.  The overlay's owner takes it away
+// before anything is drawn beneath it.
+void GraphicsSetOverlayPixel(Graphics& graphics, int16_t x, int16_t y, uint8_t colour);
+void GraphicsClearOverlay(Graphics& graphics);
 
 struct GraphicsPictureView {
     int16_t width = 0;
@@ -217,6 +237,9 @@ struct GraphicsPictureView {
     const std::array<std::array<uint8_t, GRAPHICS_MAX_WIDTH>, GRAPHICS_MAX_HEIGHT>* pixels = nullptr;
     const std::array<GraphicsTextItem, GRAPHICS_TEXT_CAPACITY>* texts = nullptr;
     int16_t textCount = 0;
+    // The overlay's pixels, in the order drawn: pixels holds them as shown.
+    const std::array<GraphicsOverlayPixel, GRAPHICS_OVERLAY_CAPACITY>* overlay = nullptr;
+    int16_t overlayCount = 0;
     // The viewport in force, in screen coordinates, corners included: a
     // display of cells lays out the lines drawn in it apart from the texts
     // around it.

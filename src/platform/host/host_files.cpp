@@ -141,6 +141,13 @@ bool HostNameExists(std::string_view name) {
     return stat(std::string(name).c_str(), &info) == 0 || errno == ELOOP;
 }
 
+bool HostSameFile(std::string_view first, std::string_view second) {
+    struct stat a {};
+    struct stat b {};
+    return stat(std::string(first).c_str(), &a) == 0 && stat(std::string(second).c_str(), &b) == 0 &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 std::string HostReadFailure(std::string_view name) {
     errno = 0;
     const int fd = open(std::string(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

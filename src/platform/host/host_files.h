@@ -47,6 +47,9 @@ std::string HostStreamFailure(std::string_view name);
 // Whether the name names something, a link followed (a dangling link names
 // nothing).
 bool HostNameExists(std::string_view name);
+// Whether both names name the same file, links followed; false when either
+// names nothing.
+bool HostSameFile(std::string_view first, std::string_view second);
 // Create or truncate a regular file, or open a character device; any other
 // kind of name (a FIFO, with a reader or without, a socket, a block device)
 // is refused with DOS_ACCESS_DENIED, and the open never waits.

@@ -119,13 +119,6 @@ bool StartThread(ThreadStart& start, unsigned char* stack, int cpu, pthread_t& t
 
 }  // namespace
 
-void ReleaseThreadStacks(HostThreadStacks& stacks) {
-    if (stacks.area != nullptr) munmap(stacks.area, AREA_BYTES);
-    stacks.area = nullptr;
-    stacks.mapFailed = false;
-    stacks.guarded = {};
-}
-
 int RunOnThreads(HostThreadStacks& stacks, void (*body)(void* argument), void* argument, int extra) {
     const int wanted = std::clamp(extra, 0, MAX_HOST_THREADS - 1);
     cpu_set_t processSet;

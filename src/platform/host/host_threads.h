@@ -13,7 +13,8 @@ constexpr int MAX_HOST_THREADS = 64;
 
 // The stacks RunOnThreads starts its threads on, set aside by the caller
 // for as long as it starts threads: mapped at the first use, each given a
-// guard page at its first use, and kept so that later runs find them ready.
+// guard page at its first use, and kept so that later runs find them ready
+// (the process gives them back as it ends).
 // One run at a time uses them; a run that finds them taken (two sweeps at
 // once) starts its threads on stacks of the thread library's.
 struct HostThreadStacks {
@@ -22,9 +23,6 @@ struct HostThreadStacks {
     std::array<bool, MAX_HOST_THREADS - 1> guarded{};
     std::atomic<bool> inUse{false};
 };
-
-// Gives the stacks back; they may be used again afterwards (mapped anew).
-void ReleaseThreadStacks(HostThreadStacks& stacks);
 
 // Runs body(argument) on the calling thread and at the same time on up to
 // extra further threads (at most MAX_HOST_THREADS - 1), and returns when all

@@ -2,9 +2,9 @@
 // the printer (printer.h).
 //
 // The I/O result is sticky like a DOS text stream's: once a write fails, later
-// writes do nothing until the result is read, so a listing finds out about
-// a failure when it next asks, and nothing meant for the printer or the file
-// is ever diverted to the screen.
+// writes do nothing until the result is cleared, so a listing finds out
+// about a failure when it next asks, and nothing meant for the printer or
+// the file is ever diverted to the screen.
 #include "platform/host/output_stream.h"
 
 namespace {
@@ -13,38 +13,42 @@ void KeepResult(OutputStream& stream, int16_t code) {
     if (code != IO_OK && stream.ioResult == IO_OK) stream.ioResult = code;
 }
 
-int16_t CloseTarget(OutputStream& stream, Console* console = nullptr) {
+int16_t CloseTarget(OutputStream& stream) {
     switch (stream.target) {
         case StreamTarget::ListFile: return HostClose(stream.file);
         case StreamTarget::Printer:
             if (!PrinterIsOpen(stream.printer)) return IO_OK;
-            return PrinterStop(stream.printer, console);
+            return PrinterStop(stream.printer);
         case StreamTarget::Console: break;
     }
     return IO_OK;
 }
 
-void WriteBytes(OutputStream& stream, Console& console, std::string_view bytes) {
+void KeepPrinterProgress(OutputStream& stream, PrinterProgress progress) {
+    if (progress == PrinterProgress::Failed) KeepResult(stream, IO_DEVICE_WRITE_FAULT);
+}
+
+void WriteBytes(OutputStream& stream, std::string_view bytes) {
     if (stream.target == StreamTarget::ListFile) {
         KeepResult(stream, HostWrite(stream.file, bytes));
         return;
     }
     if (stream.printer.inputFd < 0) {
         KeepResult(stream, IO_FILE_NOT_OPEN);
-    } else if (!PrinterWrite(stream.printer, console, bytes)) {
-        KeepResult(stream, IO_DEVICE_WRITE_FAULT);
+        return;
     }
+    KeepPrinterProgress(stream, PrinterWrite(stream.printer, bytes));
 }
+
+bool OnPrinter(const OutputStream& stream) { return stream.target == StreamTarget::Printer; }
 
 }  // namespace
 
 void StreamInit(OutputStream& stream) { stream = OutputStream{}; }
 
-int16_t StreamIoResult(OutputStream& stream) {
-    const int16_t code = stream.ioResult;
-    stream.ioResult = IO_OK;
-    return code;
-}
+int16_t StreamIoResult(const OutputStream& stream) { return stream.ioResult; }
+
+void StreamClearIoResult(OutputStream& stream) { stream.ioResult = IO_OK; }
 
 void StreamWrite(OutputStream& stream, Console& console, std::string_view text) {
     if (stream.ioResult != IO_OK) return;
@@ -52,7 +56,7 @@ void StreamWrite(OutputStream& stream, Console& console, std::string_view text) 
         ConsoleWrite(console, text);
         return;
     }
-    WriteBytes(stream, console, text);
+    WriteBytes(stream, text);
 }
 
 void StreamWriteLineEnd(OutputStream& stream, Console& console) {
@@ -61,7 +65,7 @@ void StreamWriteLineEnd(OutputStream& stream, Console& console) {
         ConsoleNewLine(console);
         return;
     }
-    WriteBytes(stream, console, DOS_LINE_END);
+    WriteBytes(stream, DOS_LINE_END);
 }
 
 void StreamAssignFile(OutputStream& stream, std::string_view name) {
@@ -93,9 +97,23 @@ void StreamOpenPrinter(OutputStream& stream) {
     if (!PrinterStart(stream.printer)) KeepResult(stream, IO_DRIVE_NOT_READY);
 }
 
-void StreamClose(OutputStream& stream) { KeepResult(stream, CloseTarget(stream)); }
+bool StreamWaiting(const OutputStream& stream) { return OnPrinter(stream) && PrinterWaiting(stream.printer); }
 
-void StreamClose(OutputStream& stream, Console& console) { KeepResult(stream, CloseTarget(stream, &console)); }
+void StreamWaitStep(OutputStream& stream) {
+    if (OnPrinter(stream)) KeepPrinterProgress(stream, PrinterWaitStep(stream.printer));
+}
+
+void StreamGiveUpWaiting(OutputStream& stream) {
+    if (!OnPrinter(stream)) return;
+    if (!stream.printer.unsent.empty()) KeepResult(stream, IO_DEVICE_WRITE_FAULT);
+    PrinterGiveUp(stream.printer);
+}
+
+void StreamBeginClose(OutputStream& stream) {
+    if (OnPrinter(stream)) PrinterCloseInput(stream.printer);
+}
+
+void StreamClose(OutputStream& stream) { KeepResult(stream, CloseTarget(stream)); }
 
 void StreamAssignConsole(OutputStream& stream) {
     CloseTarget(stream);

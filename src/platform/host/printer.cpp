@@ -13,7 +13,6 @@
 #include <chrono>
 #include <ctime>
 
-#include "platform/console/keys.h"
 #include "platform/console/terminal.h"
 
 extern char** environ;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the C library's
@@ -22,9 +21,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Between two looks at the keyboard while the spooler's pipe is full, and
-// between two looks at a spooler that is to exit: short enough that Escape
-// and an exit are answered at once, long enough not to keep a core busy.
+// One step of a wait for the spooler's pipe or its exit: short enough that
+// the caller answers Escape and the spooler's exit at once, long enough not
+// to keep a core busy.
 constexpr int WAIT_SLICE_MS = 20;
 // After SIGTERM the spooler has this long to go before SIGKILL.
 constexpr int TERMINATE_GRACE_MS = 1000;
@@ -35,52 +34,44 @@ int SliceUntil(Clock::time_point deadline) {
     return left < WAIT_SLICE_MS ? static_cast<int>(left) : WAIT_SLICE_MS;
 }
 
-// Waits until the pipe takes more, the deadline passes or an Escape waits;
-// true for the first.
-bool WaitForRoom(int fd, Console& console, Clock::time_point deadline) {
-    for (;;) {
-        if (ConsoleEscapeWaiting(console)) return false;
-        const int slice = SliceUntil(deadline);
-        if (slice == 0) return false;
-        pollfd pipeEnd{fd, POLLOUT, 0};
-        const int ready = poll(&pipeEnd, 1, slice);
-        if (ready > 0) return true;  // room, or the reader is gone and the write will say so
-        if (ready < 0 && errno != EINTR) return false;
-    }
+void Nap(int milliseconds) {
+    const timespec nap{0, static_cast<long>(milliseconds) * 1000000L};
+    nanosleep(&nap, nullptr);
 }
 
-// The pipe does not block: a spooler that stops reading gets at most
-// `writeWaitMs` without taking a byte, and an Escape typed meanwhile
-// ends the wait at once (the key stays for the sweep, which stops on it).
-// Either way the rest is dropped and the write fails.  A spooler that has
-// gone makes the write fail with EPIPE; SIGPIPE is blocked around the write
-// so that it cannot end the program, and one left pending by this write is
-// taken before the mask is restored.
-bool WriteToPipe(Printer& printer, Console& console, std::string_view bytes) {
+// A write that cannot go on: the rest is dropped.  A spooler that is stuck
+// rather than gone is offered nothing more, and closing ends it instead of
+// waiting for it.
+PrinterProgress DropUnsent(Printer& printer, bool gone) {
+    printer.unsent.clear();
+    if (!gone) printer.stuck = true;
+    return PrinterProgress::Failed;
+}
+
+// What the pipe takes of the unsent bytes now; every byte it takes gives
+// the spooler writeWaitMs more.  A spooler that has gone makes the write
+// fail with EPIPE; SIGPIPE is blocked around the write so that it cannot
+// end the program, and one left pending by this write is taken before the
+// mask is restored.
+PrinterProgress SendUnsent(Printer& printer) {
     sigset_t pipeOnly;
     sigemptyset(&pipeOnly);
     sigaddset(&pipeOnly, SIGPIPE);
     sigset_t previous;
     pthread_sigmask(SIG_BLOCK, &pipeOnly, &previous);
-    bool ok = true;
+    PrinterProgress progress = PrinterProgress::Waiting;
     bool brokenPipe = false;
-    auto deadline = Clock::now() + std::chrono::milliseconds(printer.writeWaitMs);
-    while (!bytes.empty()) {
-        const ssize_t n = write(printer.inputFd, bytes.data(), bytes.size());
+    while (!printer.unsent.empty()) {
+        const ssize_t n = write(printer.inputFd, printer.unsent.data(), printer.unsent.size());
         if (n > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-            deadline = Clock::now() + std::chrono::milliseconds(printer.writeWaitMs);
+            printer.unsent.erase(0, static_cast<std::size_t>(n));
+            printer.deadline = Clock::now() + std::chrono::milliseconds(printer.writeWaitMs);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitForRoom(printer.inputFd, console, deadline)) {
-            continue;
-        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         brokenPipe = n < 0 && errno == EPIPE;
-        // Stuck rather than gone: nothing more is offered to it, and closing
-        // ends it instead of waiting for it.
-        if (!brokenPipe) printer.stuck = true;
-        ok = false;
+        progress = DropUnsent(printer, brokenPipe);
         break;
     }
     if (brokenPipe && sigismember(&previous, SIGPIPE) == 0) {
@@ -88,7 +79,69 @@ bool WriteToPipe(Printer& printer, Console& console, std::string_view bytes) {
         while (sigtimedwait(&pipeOnly, nullptr, &noWait) < 0 && errno == EINTR) {}
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return ok;
+    if (progress == PrinterProgress::Waiting && printer.unsent.empty()) progress = PrinterProgress::Done;
+    return progress;
+}
+
+// One slice of the wait for room in the pipe, then what it takes.
+PrinterProgress StepWrite(Printer& printer) {
+    const int slice = SliceUntil(printer.deadline);
+    if (slice == 0) return DropUnsent(printer, false);
+    pollfd pipeEnd{printer.inputFd, POLLOUT, 0};
+    // Room, or the reader is gone and the write will say so.
+    if (poll(&pipeEnd, 1, slice) < 0 && errno != EINTR) return DropUnsent(printer, false);
+    return SendUnsent(printer);
+}
+
+// Whether the spooler has exited.  It is not reaped yet: its zombie keeps
+// its process group's number from being reused, so that the group can
+// still be signalled safely.
+bool HasExited(pid_t pid) {
+    siginfo_t info{};
+    const int result = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+    if (result == 0 && info.si_pid == pid) return true;
+    return result < 0 && errno != EINTR;  // not ours to wait for: nothing is left behind
+}
+
+void NoteExit(Printer& printer) {
+    if (!HasExited(printer.pid)) return;
+    printer.exited = true;
+    printer.awaitingExit = false;
+}
+
+// One slice of the wait for the spooler to exit.
+PrinterProgress StepExit(Printer& printer) {
+    const int slice = SliceUntil(printer.deadline);
+    if (slice == 0) {
+        printer.awaitingExit = false;
+        return PrinterProgress::Done;
+    }
+    Nap(slice);
+    NoteExit(printer);
+    return printer.awaitingExit ? PrinterProgress::Waiting : PrinterProgress::Done;
+}
+
+// Whether the spooler has exited by the deadline.
+bool ExitedBy(pid_t pid, Clock::time_point deadline) {
+    for (;;) {
+        if (HasExited(pid)) return true;
+        const int slice = SliceUntil(deadline);
+        if (slice == 0) return false;
+        Nap(slice);
+    }
+}
+
+// Ends what is left of the spooler's process group (anything it started and
+// left behind, or all of it), then reaps the spooler; its wait status, or -1.
+int EndAndReap(pid_t pid) {
+    kill(-pid, SIGKILL);
+    TerminalEndsWithProgram(0);
+    int status = 0;
+    pid_t waited = -1;
+    do {
+        waited = waitpid(pid, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    return waited == pid ? status : -1;
 }
 
 // lp's standard input is the pipe's reading end; its "request id is ..."
@@ -130,53 +183,15 @@ bool StartSpooler(int& pid, int& inputFd) {
     return true;
 }
 
-// Whether the spooler has exited by the deadline, or before an Escape waits
-// on `console` (when one is given).  It is not reaped yet: its zombie keeps
-// its process group's number from being reused, so that the group can still
-// be signalled safely.
-bool ExitedBy(pid_t pid, Clock::time_point deadline, Console* console = nullptr) {
-    for (;;) {
-        siginfo_t info{};
-        const int result = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
-        if (result == 0 && info.si_pid == pid) return true;
-        if (result < 0 && errno != EINTR) return true;  // not ours to wait for: nothing is left behind
-        if (console != nullptr && ConsoleEscapeWaiting(*console)) return false;
-        const int slice = SliceUntil(deadline);
-        if (slice == 0) return false;
-        const timespec nap{0, static_cast<long>(slice) * 1000000L};
-        nanosleep(&nap, nullptr);
-    }
-}
-
-// Ends what is left of the spooler's process group (anything it started and
-// left behind, or all of it), then reaps the spooler; its wait status, or -1.
-int EndAndReap(pid_t pid) {
-    kill(-pid, SIGKILL);
-    TerminalEndsWithProgram(0);
-    int status = 0;
-    pid_t waited = -1;
-    do {
-        waited = waitpid(pid, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    return waited == pid ? status : -1;
-}
-
-// Takes the keys waiting up to and including the first Escape.  They were
-// typed before the failure could be told, so none of them may answer the
-// message that tells it.
-void TakeThroughEscape(Console& console) {
-    while (console.keyCount > 0) {
-        const RawKey key = ConsoleReadKey(console);
-        if (key.ch == KEY_ESCAPE && key.scan == 0) return;
-    }
-}
-
 }  // namespace
 
 bool PrinterStart(Printer& printer) {
     printer.pid = -1;
     printer.inputFd = -1;
     printer.stuck = false;
+    printer.unsent.clear();
+    printer.awaitingExit = false;
+    printer.exited = false;
     if (!StartSpooler(printer.pid, printer.inputFd)) return false;
     TerminalEndsWithProgram(printer.pid);
     return true;
@@ -184,25 +199,52 @@ bool PrinterStart(Printer& printer) {
 
 bool PrinterIsOpen(const Printer& printer) { return printer.pid >= 0 || printer.inputFd >= 0; }
 
-bool PrinterWrite(Printer& printer, Console& console, std::string_view bytes) {
-    return !printer.stuck && WriteToPipe(printer, console, bytes);
+PrinterProgress PrinterWrite(Printer& printer, std::string_view bytes) {
+    if (printer.stuck || printer.inputFd < 0) return PrinterProgress::Failed;
+    if (printer.unsent.empty()) printer.deadline = Clock::now() + std::chrono::milliseconds(printer.writeWaitMs);
+    printer.unsent.append(bytes);
+    return SendUnsent(printer);
+}
+
+bool PrinterWaiting(const Printer& printer) { return !printer.unsent.empty() || printer.awaitingExit; }
+
+PrinterProgress PrinterWaitStep(Printer& printer) {
+    if (!printer.unsent.empty()) return StepWrite(printer);
+    if (printer.awaitingExit) return StepExit(printer);
+    return PrinterProgress::Done;
+}
+
+void PrinterGiveUp(Printer& printer) {
+    if (!printer.unsent.empty()) DropUnsent(printer, false);
+    printer.awaitingExit = false;
 }
 
 // Closing the pipe tells the spooler the listing is complete; its exit
-// status says whether it took the job.  One that stopped reading, that does
-// not exit within `closeWaitMs`, or that the user gives up on with
-// Escape meanwhile, is asked to go (SIGTERM), then made to (SIGKILL): the
-// listing failed.
-int16_t PrinterStop(Printer& printer, Console* console) {
-    if (printer.inputFd >= 0) close(printer.inputFd);
+// status says whether it took the job.
+void PrinterCloseInput(Printer& printer) {
+    if (printer.inputFd < 0) return;
+    while (!printer.unsent.empty()) PrinterWaitStep(printer);
+    close(printer.inputFd);
     printer.inputFd = -1;
+    if (printer.pid < 0 || printer.stuck) return;
+    printer.awaitingExit = true;
+    printer.exited = false;
+    printer.deadline = Clock::now() + std::chrono::milliseconds(printer.closeWaitMs);
+    NoteExit(printer);
+}
+
+// One that stopped reading, that did not exit within `closeWaitMs`, or that
+// the user gave up on meanwhile, is asked to go (SIGTERM), then made to
+// (SIGKILL): the listing failed.
+int16_t PrinterStop(Printer& printer) {
+    PrinterCloseInput(printer);
+    while (printer.awaitingExit) PrinterWaitStep(printer);
+    const bool exited = printer.exited;
+    printer.stuck = false;
+    printer.exited = false;
     if (printer.pid < 0) return IO_FILE_NOT_OPEN;
     const pid_t pid = printer.pid;
     printer.pid = -1;
-    const bool stuck = printer.stuck;
-    printer.stuck = false;
-    const bool exited = !stuck && ExitedBy(pid, Clock::now() + std::chrono::milliseconds(printer.closeWaitMs), console);
-    if (!exited && console != nullptr && ConsoleEscapeWaiting(*console)) TakeThroughEscape(*console);
     if (!exited) {
         kill(-pid, SIGTERM);
         ExitedBy(pid, Clock::now() + std::chrono::milliseconds(TERMINATE_GRACE_MS));

@@ -34,6 +34,9 @@ inline std::vector<RawKey> ParseKeys(std::string_view script) {
         {"CtrlEnd", KEY_CTRL_END},
         {"F1", KEY_F1},
         {"F10", KEY_F10},
+        {"ShiftUp", KEY_SHIFT_UP},
+        {"ShiftDown", KEY_SHIFT_DOWN},
+        {"ShiftTab", KEY_SHIFT_TAB},
     };
     std::vector<RawKey> keys;
     for (std::size_t i = 0; i < script.size(); ++i) {

@@ -303,6 +303,80 @@ TEST_F(Picture, CurvesCrossTheGridInTheirOwnColoursAndCharacters) {
     }
 }
 
+// The overlay's lines in cells: each in one column of its own and its own
+// colour, solid or dotted, crossed where a curve crosses it, its ticks on
+// the frame's edges; every other cell as the picture beneath shows it.
+TEST_F(Picture, OverlayLinesStandInColumnsOfTheirOwn) {
+    DrawPlot(graphics);
+    GraphicsSetColour(graphics, 14);
+    GraphicsLine(graphics, 0, 100, 540, 100);  // the level, flat
+    const CellPicture plain = [&] {
+        CellPicture cells;
+        RenderCells(GraphicsPicture(graphics), 80, 25, CellCharacters::Unicode, cells);
+        return cells;
+    }();
+    for (int16_t y = 21; y < 450; ++y) {
+        if (y < 118 || y > 122) {  // the box about the level
+            GraphicsSetOverlayPixel(graphics, 300, y, 11);
+            GraphicsSetOverlayPixel(graphics, 301, y, 11);
+        }
+        GraphicsSetOverlayPixel(graphics, 200, y, 13);
+        GraphicsSetOverlayPixel(graphics, 201, y, 13);
+        if ((y - 21) / 2 % 2 == 0) GraphicsSetOverlayPixel(graphics, 450, y, 11);
+    }
+    for (int16_t dy = 0; dy < 8; ++dy) {
+        for (int16_t x = 449; x <= 451; ++x) {
+            GraphicsSetOverlayPixel(graphics, x, static_cast<int16_t>(20 + dy), 11);
+            GraphicsSetOverlayPixel(graphics, x, static_cast<int16_t>(450 - dy), 11);
+        }
+    }
+    const struct {
+        CellCharacters characters;
+        std::u32string_view solid, crossed, dotted, top, bottom;
+    } sets[] = {
+        {CellCharacters::Unicode, U"\u2503", U"\u254B", U"\u250A", U"\u25BC", U"\u25B2"},
+        {CellCharacters::Ascii, U"|", U"+", U"!", U"v", U"^"},
+    };
+    for (const auto& set : sets) {
+        CellPicture cells;
+        RenderCells(GraphicsPicture(graphics), 80, 25, set.characters, cells);
+        const std::string screen = Screen(cells);
+        CellPicture beneath;
+        GraphicsPictureView view = GraphicsPicture(graphics);
+        view.overlayCount = 0;  // the overlay's pixels as if drawn
+        RenderCells(view, 80, 25, set.characters, beneath);
+        const int frameTop = 1, frameBottom = 22;
+        // The level's row, and the three lines' columns in the frame's
+        // cells (6 to 73 for x 50 to 590): a column of their first pixel.
+        const int levelRow = 6;
+        const auto columnOf = [](int x) { return 6 + ((x - 50) * 135 / 540 + 1) / 2; };
+        const int cursor = columnOf(300), mark = columnOf(200), edge = columnOf(450);
+        ASSERT_EQ(CellAt(cells, 10, levelRow).colour, 14) << screen;
+        for (int row = 0; row < 25; ++row) {
+            for (int column = 0; column < 80; ++column) {
+                const PictureCell& cell = CellAt(cells, column, row);
+                const bool inside = row > frameTop && row < frameBottom;
+                if (inside && (column == cursor || column == mark || column == edge)) {
+                    const std::u32string_view expected = column == edge    ? set.dotted
+                                                         : row == levelRow ? set.crossed
+                                                                           : set.solid;
+                    EXPECT_EQ(std::u32string(1, cell.ch), expected) << column << ", " << row << "\n" << screen;
+                    EXPECT_EQ(cell.colour, column == mark ? 13 : 11) << column << ", " << row;
+                } else if (column == edge && (row == frameTop || row == frameBottom)) {
+                    EXPECT_EQ(std::u32string(1, cell.ch), row == frameTop ? set.top : set.bottom) << screen;
+                    EXPECT_EQ(cell.colour, 11);
+                } else if (set.characters == CellCharacters::Unicode) {
+                    const PictureCell& was = CellAt(plain, column, row);
+                    EXPECT_TRUE(cell.ch == was.ch && cell.colour == was.colour) << column << ", " << row << "\n"
+                                                                                << screen;
+                }
+            }
+        }
+        // Drawn as picture, the same pixels read as curves, not as lines.
+        EXPECT_NE(Screen(beneath), screen);
+    }
+}
+
 // Two texts on one row: the later moves to the nearest free row, below
 // first, within the frame's rows for a label beside it.
 TEST_F(Picture, TextsThatShareACellRowMoveBelowFirst) {
@@ -337,6 +411,18 @@ TEST_F(Picture, TextsShowTheirCodePage437Characters) {
         << Screen(cells);
     RenderCells(GraphicsPicture(graphics), 80, 25, CellCharacters::Ascii, cells);
     EXPECT_NE(RowOf(cells, 24).find(U"\u00B5F +-\u00B0"), std::u32string::npos) << Screen(cells);
+
+    // The measuring plot's small delta, "d" where the locale has no delta.
+    GraphicsClose(graphics);
+    SetUp();
+    DrawPlot(graphics,
+             "\xEB"
+             "f 9.010kHz  \xEB"
+             "dB -20.04");
+    RenderCells(GraphicsPicture(graphics), 80, 25, CellCharacters::Unicode, cells);
+    EXPECT_NE(RowOf(cells, 24).find(U"\u03B4f 9.010kHz  \u03B4dB -20.04"), std::u32string::npos) << Screen(cells);
+    RenderCells(GraphicsPicture(graphics), 80, 25, CellCharacters::Ascii, cells);
+    EXPECT_NE(RowOf(cells, 24).find(U"df 9.010kHz  ddB -20.04"), std::u32string::npos) << Screen(cells);
 }
 
 TEST_F(Picture, KittyCommandsCarryThePngInPieces) {

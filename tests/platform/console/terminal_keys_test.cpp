@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/console/keys.h"
 #include "platform/console/terminal_keys.h"
 
 namespace {
@@ -124,7 +125,17 @@ TEST_F(TerminalKeys, ModifiedKeysOfXtermRxvtAndTheOldForm) {
         {"Ctrl-Del", "\x1b[3;5~", {Scan(147)}},
         {"Ctrl-Shift-Home is Ctrl-Home", "\x1b[1;6H", {Scan(119)}},
         {"Ctrl-Alt-PgDn is Ctrl-PgDn", "\x1b[6;7~", {Scan(118)}},
-        {"Shift-Up is Up", "\x1b[1;2A", {Scan(72)}},
+        // Shift with Up and Down: codes of the program's own, in every form.
+        {"Shift-Up, xterm", "\x1b[1;2A", {Scan(KEY_SHIFT_UP)}},
+        {"Shift-Down, xterm", "\x1b[1;2B", {Scan(KEY_SHIFT_DOWN)}},
+        {"Shift-Up, application mode", "\x1bO2A", {Scan(KEY_SHIFT_UP)}},
+        {"Shift-Down, application mode", "\x1bO2B", {Scan(KEY_SHIFT_DOWN)}},
+        {"Shift-Up, the modifier alone", "\x1b[2A", {Scan(KEY_SHIFT_UP)}},
+        {"Shift-Down, the modifier alone", "\x1b[2B", {Scan(KEY_SHIFT_DOWN)}},
+        {"Ctrl-Up, the modifier alone", "\x1b[5A", {Scan(141)}},
+        {"Ctrl-Shift-Up is Ctrl-Up", "\x1b[1;6A", {Scan(141)}},
+        {"Alt-Shift-Down is Alt-Down", "\x1b[1;4B", {Scan(160)}},
+        {"Shift-Left is Left", "\x1b[1;2D", {Scan(75)}},
         {"Shift-End is End", "\x1b[1;2F", {Scan(79)}},
         {"Shift-PgDn is PgDn", "\x1b[6;2~", {Scan(81)}},
         {"Alt-Home", "\x1b[1;3H", {Scan(151)}},
@@ -140,7 +151,8 @@ TEST_F(TerminalKeys, ModifiedKeysOfXtermRxvtAndTheOldForm) {
         {"Shift-PgUp, rxvt", "\x1b[5$", {Scan(73)}},
         {"Ctrl-Up, rxvt", "\x1bOa", {Scan(141)}},
         {"Ctrl-Left, rxvt", "\x1bOd", {Scan(115)}},
-        {"Shift-Up, rxvt", "\x1b[a", {Scan(72)}},
+        {"Shift-Up, rxvt", "\x1b[a", {Scan(KEY_SHIFT_UP)}},
+        {"Shift-Down, rxvt", "\x1b[b", {Scan(KEY_SHIFT_DOWN)}},
         {"Shift-Left, rxvt", "\x1b[d", {Scan(75)}},
         {"Ctrl-Up, the old SS3 form", "\x1bO5A", {Scan(141)}},
         {"Shift-Tab with Ctrl", "\x1b[1;5Z", {Scan(148)}},

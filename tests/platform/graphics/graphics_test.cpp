@@ -85,6 +85,7 @@ TEST_F(GraphicsLibrary, StartingAModeThatDoesNotExistFails) {
     GraphicsInit(graphics, driver, mode, "");
     EXPECT_LT(driver, 0);
     EXPECT_EQ(GraphicsResult(graphics), GRAPHICS_INVALID_MODE);
+    EXPECT_EQ(GraphicsResult(graphics), GRAPHICS_INVALID_MODE) << "reading the result leaves it";
     EXPECT_FALSE(GraphicsIsOpen(graphics));
     GraphicsLine(graphics, 0, 0, 10, 10);  // nothing happens while closed
     EXPECT_EQ(GraphicsPixel(graphics, 5, 5), 0);
@@ -181,6 +182,18 @@ TEST_F(GraphicsLibrary, RectangleAndClearViewport) {
     const GraphicsPictureView picture = GraphicsPicture(graphics);
     ASSERT_EQ(picture.textCount, 1) << "the cleared text is forgotten";
     EXPECT_EQ((*picture.texts)[0].text, "outside");
+
+    // A text that runs past the screen's right edge (as the plot's delay
+    // label does) stays with a clear that leaves a part of it, and goes with
+    // a clear of the whole screen, which covers all of it that shows.
+    GraphicsSetViewport(graphics, 0, 0, 639, 479, true);
+    GraphicsText(graphics, 600, 30, "1.000u");
+    GraphicsSetViewport(graphics, 0, 0, 620, 479, true);
+    GraphicsClearViewport(graphics);
+    EXPECT_EQ(GraphicsPicture(graphics).textCount, 1);
+    GraphicsSetViewport(graphics, 0, 0, 639, 479, true);
+    GraphicsClearViewport(graphics);
+    EXPECT_EQ(GraphicsPicture(graphics).textCount, 0);
 }
 
 TEST_F(GraphicsLibrary, BitmapTextJustification) {
@@ -283,6 +296,41 @@ uint32_t RgbAt(const PngImage& image, int x, int y) {
     const auto& row = image.rgb[static_cast<std::size_t>(y)];
     const std::size_t i = static_cast<std::size_t>(x) * 3;
     return (uint32_t(row[i]) << 16) | (uint32_t(row[i + 1]) << 8) | row[i + 2];
+}
+
+// The overlay shows over the picture and keeps what it covers: taken away,
+// the picture is as drawn, pixels drawn over twice included; the picture's
+// view lists its pixels; beyond its capacity nothing more is drawn.
+TEST_F(GraphicsLibrary, OverlayPutsBackWhatItCovered) {
+    GraphicsSetColour(graphics, 7);
+    GraphicsLine(graphics, 0, 10, 639, 10);
+    const auto drawn = graphics.pixels;
+    const uint32_t generation = graphics.generation;
+    for (int16_t x = 100; x < 110; ++x) GraphicsSetOverlayPixel(graphics, x, 10, 11);
+    GraphicsSetOverlayPixel(graphics, 105, 10, 13);  // over the overlay itself
+    GraphicsSetOverlayPixel(graphics, -1, 10, 13);   // off the screen: nothing
+    GraphicsSetOverlayPixel(graphics, 640, 10, 13);
+    EXPECT_NE(graphics.generation, generation);
+    EXPECT_EQ(GraphicsPixel(graphics, 100, 10), 11);
+    EXPECT_EQ(GraphicsPixel(graphics, 105, 10), 13);
+    const GraphicsPictureView view = GraphicsPicture(graphics);
+    ASSERT_EQ(view.overlayCount, 11);
+    EXPECT_EQ((*view.overlay)[10].x, 105);
+    EXPECT_EQ((*view.overlay)[10].beneath, 11) << "the earlier overlay pixel";
+    EXPECT_EQ((*view.overlay)[5].beneath, 7);
+    GraphicsClearOverlay(graphics);
+    EXPECT_EQ(graphics.overlayCount, 0);
+    EXPECT_TRUE(graphics.pixels == drawn);
+
+    for (int i = 0; i < GRAPHICS_OVERLAY_CAPACITY + 10; ++i) {
+        GraphicsSetOverlayPixel(graphics, static_cast<int16_t>(i % 640), static_cast<int16_t>(100 + i / 640), 11);
+    }
+    EXPECT_EQ(graphics.overlayCount, GRAPHICS_OVERLAY_CAPACITY);
+    EXPECT_EQ(GraphicsPixel(graphics, static_cast<int16_t>((GRAPHICS_OVERLAY_CAPACITY + 5) % 640),
+                            static_cast<int16_t>(100 + (GRAPHICS_OVERLAY_CAPACITY + 5) / 640)),
+              0);
+    GraphicsClearOverlay(graphics);
+    EXPECT_TRUE(graphics.pixels == drawn);
 }
 
 TEST_F(GraphicsLibrary, PngHoldsThePictureInItsColours) {

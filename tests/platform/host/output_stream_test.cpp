@@ -1,8 +1,8 @@
 // The output stream on its three targets: the console gets line breaks, a
 // list file and the printer get CR LF and never the screen, and failures
-// stay pending (and stop later writes) until the result is read.  A spooler
-// that takes nothing or never exits fails within the stream's waits (made
-// short here), an Escape cuts a write's wait short, and the spooler is
+// stay pending (and stop later writes) until the result is cleared.  A
+// spooler that takes nothing or never exits fails within the stream's waits
+// (made short here), giving up ends a wait at once, and the spooler is
 // always reaped.
 #include <gtest/gtest.h>
 
@@ -71,15 +71,16 @@ TEST(OutputStream, ListFileGetsCrLfAndTheScreenNothing) {
 
     StreamWrite(stream, console, "late");
     EXPECT_EQ(StreamIoResult(stream), IO_FILE_NOT_OPEN) << "a closed file takes no more text";
+    StreamClearIoResult(stream);
     StreamAssignConsole(stream);
     StreamWrite(stream, console, "back");
     EXPECT_EQ(ConsoleRowText(console, 1).substr(0, 5), "back ");
     EXPECT_EQ(StreamIoResult(stream), IO_OK);
 }
 
-// A pending result makes writes do nothing, on any target, until it is read;
-// the first failure is the one reported.
-TEST(OutputStream, PendingResultStopsWritesUntilRead) {
+// A pending result makes writes do nothing, on any target, until it is
+// cleared; reading it leaves it; the first failure is the one reported.
+TEST(OutputStream, PendingResultStopsWritesUntilCleared) {
     Console console;
     ConsoleInitMemory(console);
     OutputStream stream;
@@ -90,6 +91,10 @@ TEST(OutputStream, PendingResultStopsWritesUntilRead) {
     EXPECT_EQ(ConsoleCellAt(console, 1, 1).ch, ' ');
     EXPECT_EQ(ConsoleWhereY(console), 1);
     EXPECT_EQ(StreamIoResult(stream), IO_DEVICE_WRITE_FAULT);
+    StreamWrite(stream, console, "still hidden");
+    EXPECT_EQ(StreamIoResult(stream), IO_DEVICE_WRITE_FAULT);
+    EXPECT_EQ(ConsoleCellAt(console, 1, 1).ch, ' ');
+    StreamClearIoResult(stream);
     EXPECT_EQ(StreamIoResult(stream), IO_OK);
     StreamWrite(stream, console, "shown");
     EXPECT_EQ(ConsoleRowText(console, 1).substr(0, 6), "shown ");
@@ -116,6 +121,7 @@ TEST(OutputStream, ListFileFailuresGiveTheirCodes) {
     StreamAssignFile(stream, scratch.Prefix() + "nodir/X.TXT");
     StreamRewrite(stream);
     EXPECT_EQ(StreamIoResult(stream), DOS_PATH_NOT_FOUND);
+    StreamClearIoResult(stream);
     StreamAssignConsole(stream);
 
     // Short writes stay in the buffer; the full disc shows at the close.
@@ -166,6 +172,12 @@ constexpr int SHORT_WAIT_MS = 100;
 
 bool Reaped(int pid) { return waitpid(pid, nullptr, WNOHANG) == -1 && errno == ECHILD; }
 
+// The printer's waits stepped to their end, as a screen steps them but with
+// no one to give up.
+void WaitOut(OutputStream& stream) {
+    while (StreamWaiting(stream)) StreamWaitStep(stream);
+}
+
 // Gone, or a zombie that is no longer ours to reap.  SIGKILL takes effect a
 // moment after it is sent, so this waits for it, against a deadline.
 bool ProcessEnds(int pid) {
@@ -207,13 +219,17 @@ TEST(OutputStream, PrinterFailuresGiveNonzeroResults) {
         stream.printer.closeWaitMs = SHORT_WAIT_MS;
         StreamOpenPrinter(stream);
         EXPECT_EQ(StreamIoResult(stream), c.openCode) << c.label;
+        StreamClearIoResult(stream);
         const int pid = stream.printer.pid;
         // Far more than the pipe holds, so a spooler that is gone is noticed.
         StreamWrite(stream, console, std::string(1 << 20, 'p'));
         StreamWriteLineEnd(stream, console);
+        WaitOut(stream);
         EXPECT_EQ(StreamIoResult(stream), c.writeCode) << c.label;
+        StreamClearIoResult(stream);
         StreamClose(stream);
         EXPECT_EQ(StreamIoResult(stream), c.closeCode) << c.label;
+        StreamClearIoResult(stream);
         if (pid > 0) {
             EXPECT_TRUE(Reaped(pid)) << c.label << ": the spooler is reaped";
         }
@@ -230,11 +246,12 @@ TEST(OutputStream, PrinterFailuresGiveNonzeroResults) {
 }
 
 // A write to a spooler that takes nothing, with waits far beyond any test's
-// patience: the Escape waiting behind another key ends the wait, the write
-// fails, the keys stay for the screen, and a later write gives up at once.
-// Should the Escape go unnoticed, the test ends the spooler itself so that
-// it fails instead of hanging.
-TEST(OutputStream, EscapeEndsAWaitForTheSpooler) {
+// patience: the write leaves its rest waiting, each step waits a moment and
+// no more, giving up ends the wait with the write failed, and a later write
+// fails at once.  Nothing here reads the keyboard: the keys stay.  Should
+// the close wait for the spooler after all, the test ends the spooler
+// itself so that it fails instead of hanging.
+TEST(OutputStream, GivingUpEndsAWaitForTheSpooler) {
     StandInSpooler spooler(SpoolerKind::NeverReading);
     Console console;
     ConsoleInitMemory(console);
@@ -246,37 +263,42 @@ TEST(OutputStream, EscapeEndsAWaitForTheSpooler) {
     StreamOpenPrinter(stream);
     ASSERT_EQ(StreamIoResult(stream), IO_OK);
     const int pid = stream.printer.pid;
-    auto written = std::async(std::launch::async, [&] {
-        StreamWrite(stream, console, std::string(1 << 20, 'p'));
-        const int16_t writeCode = StreamIoResult(stream);
-        StreamWrite(stream, console, "\f");
-        return std::pair<int16_t, int16_t>(writeCode, StreamIoResult(stream));
-    });
-    if (written.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
-        kill(-pid, SIGKILL);
-        ADD_FAILURE() << "the write did not end on Escape";
-    }
-    const auto [writeCode, laterCode] = written.get();
-    EXPECT_EQ(writeCode, IO_DEVICE_WRITE_FAULT);
-    EXPECT_EQ(laterCode, IO_DEVICE_WRITE_FAULT) << "a spooler given up on is offered nothing more";
-    EXPECT_EQ(console.keyCount, 2) << "the keys stay waiting";
-    StreamClose(stream);
+    StreamWrite(stream, console, std::string(1 << 20, 'p'));
+    ASSERT_TRUE(StreamWaiting(stream)) << "the pipe holds far less";
+    for (int step = 0; step < 3; ++step) StreamWaitStep(stream);
+    EXPECT_TRUE(StreamWaiting(stream));
+    EXPECT_EQ(StreamIoResult(stream), IO_OK) << "a wait is no failure yet";
+    StreamGiveUpWaiting(stream);
+    EXPECT_FALSE(StreamWaiting(stream));
     EXPECT_EQ(StreamIoResult(stream), IO_DEVICE_WRITE_FAULT);
+    StreamClearIoResult(stream);
+    StreamWrite(stream, console, "\f");
+    EXPECT_FALSE(StreamWaiting(stream));
+    EXPECT_EQ(StreamIoResult(stream), IO_DEVICE_WRITE_FAULT) << "a spooler given up on is offered nothing more";
+    StreamClearIoResult(stream);
+    EXPECT_EQ(console.keyCount, 2) << "the keys stay waiting";
+    auto closed = std::async(std::launch::async, [&] {
+        StreamClose(stream);
+        return StreamIoResult(stream);
+    });
+    if (closed.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        kill(-pid, SIGKILL);
+        ADD_FAILURE() << "the close waited for a spooler given up on";
+    }
+    EXPECT_EQ(closed.get(), IO_DEVICE_WRITE_FAULT);
     EXPECT_TRUE(Reaped(pid));
     StreamAssignConsole(stream);
 }
 
 // Closing on a spooler that takes everything and never exits, with a wait
-// beyond any test's patience: given the console, an Escape typed behind
-// another key ends the wait; it and the key before it are taken, the key
-// after it stays, and the spooler and its group are ended and reaped.
-// Without the console the close would not look at the keys at all, so the
-// keys count shows which close ran.
-TEST(OutputStream, EscapeEndsTheCloseWaitForASpoolerThatNeverExits) {
+// beyond any test's patience: once its input is closed, its exit is waited
+// for in steps, giving up ends that wait, and the close then ends the
+// spooler and its group and reaps it.  Should giving up go unnoticed, the
+// test ends the spooler itself so that it fails instead of hanging.
+TEST(OutputStream, GivingUpEndsTheCloseWaitForASpoolerThatNeverExits) {
     StandInSpooler spooler(SpoolerKind::NeverExiting);
     Console console;
     ConsoleInitMemory(console);
-    ConsoleFeedText(console, "x\x1bq");
     OutputStream stream;
     StreamInit(stream);
     stream.printer.closeWaitMs = 24 * 3600 * 1000;
@@ -284,17 +306,21 @@ TEST(OutputStream, EscapeEndsTheCloseWaitForASpoolerThatNeverExits) {
     ASSERT_EQ(StreamIoResult(stream), IO_OK);
     const int pid = stream.printer.pid;
     WriteSample(stream, console);
+    StreamBeginClose(stream);
+    ASSERT_TRUE(StreamWaiting(stream)) << "the exit is awaited";
+    for (int step = 0; step < 3; ++step) StreamWaitStep(stream);
+    EXPECT_TRUE(StreamWaiting(stream));
+    StreamGiveUpWaiting(stream);
+    EXPECT_FALSE(StreamWaiting(stream));
     auto closed = std::async(std::launch::async, [&] {
-        StreamClose(stream, console);
+        StreamClose(stream);
         return StreamIoResult(stream);
     });
     if (closed.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
         kill(-pid, SIGKILL);
-        ADD_FAILURE() << "the close did not end on Escape";
+        ADD_FAILURE() << "the close did not end once given up";
     }
     EXPECT_EQ(closed.get(), IO_DEVICE_WRITE_FAULT);
-    ASSERT_EQ(console.keyCount, 1) << "the keys up to the Escape are taken, the rest stay";
-    EXPECT_EQ(ConsoleReadKey(console).ch, 'q');
     EXPECT_TRUE(Reaped(pid));
     EXPECT_TRUE(GroupEnds(pid)) << "nothing of the spooler's group is left";
     StreamAssignConsole(stream);

@@ -1,0 +1,54 @@
+// What the footer row of a measuring plot reads out: a point, the
+// difference between the mark and the cursor, and a band, in the listing's
+// number formats and the engineering form of the labels.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "analysis/measure.h"
+#include "analysis/response.h"
+
+// A point as the footer shows it: "1.000MHz  333.3m  -9.54dB  -123.45
+// 711.4nS", the delay only when given, then "  d -3.52dB" when a difference
+// to the reference is given.  A point computed at a frequency of its own
+// rather than a sweep point's is marked "@" ("@1.234kHz ...").  A point that
+// could not be computed reads "1.000MHz  not computed".
+std::string CursorReadout(const ResponsePoint& point, bool hasDelay, bool hasDifference, double difference,
+                          bool exact = false);
+
+// A point the difference is taken between, and whether it was computed at
+// a frequency of its own ("@").
+struct ReadoutPoint {
+    ResponsePoint point;
+    bool exact = false;
+};
+
+// The cursor against the mark, cursor less mark:
+// "1.000kHz>10.01kHz  δf 9.010kHz  δdB -20.04  δdeg -88.2  slope -20.0dB/dec",
+// the mark's frequency first; phaseChange is the change of phase from the
+// mark to the cursor (unwrapped along the sweep); the slope is the level's
+// change over the decades between them, none when they share a frequency.
+// "... not computed" when either point could not be, "... no transfer" when
+// either has none.  δ is code page 437's.
+std::string DifferenceReadout(const ReadoutPoint& mark, const ReadoutPoint& cursor, double phaseChange);
+
+// The band dropDb below the peak, both edges with its width, centre and Q:
+// "-3dB: 9.987kHz to 1.001MHz, BW 991.0kHz, fc 99.98kHz, Q 0.101"; one edge
+// alone says which it is ("upper -3dB: 1.002kHz"); otherwise what is missing.
+std::string BandReadout(const Band& band, double dropDb);
+
+// The depth as the band's texts write it: "3" for 3 dB, "0.5".
+std::string DepthText(double dropDb);
+
+// The characters of the footer row on the narrowest screen (640 pixels).
+constexpr std::size_t FOOTER_COLUMNS = 80;
+
+// A readout behind a note of what goes on meanwhile ("Tuning C2 = 15.00n"),
+// on the one footer row: the note and the readout two blanks apart when
+// they fit, else the note's short form ("C2=15.00n"); when that does not
+// fit either, the readout's last parts (two blanks part them: a
+// difference's slope, then its phase) are left off until it does.  The note
+// alone when there is no readout.
+std::string NotedReadout(std::string_view note, std::string_view shortNote, std::string_view readout);
