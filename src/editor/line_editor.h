@@ -19,11 +19,6 @@ constexpr int16_t FILE_NAME_FIELD_LENGTH = 30;
 void EditField(Console& console, std::string& text, int16_t maxLength, int16_t& position, KeyCode& key,
                bool& insertMode);
 
-// EditField a key at a time, for a caller whose own copy of the text is to
-// follow the screen key by key (the circuit editor's, which a signal may
-// have to save at any moment).  Begin with the cursor placed as for
-// EditField; each step reads and carries out one key and is false on the
-// key that ends the edit.  The text so far is in field.text.
 // Where a field that keeps to cells of its own stands (a file name field):
 // the column of its first cell, its row, and how many cells it has.
 struct FieldView {
@@ -32,6 +27,11 @@ struct FieldView {
     int16_t width = 0;  // 0: the field reaches to the row's end
 };
 
+// EditField a key at a time, for a caller whose own copy of the text is to
+// follow the screen key by key (the circuit editor's, which a signal may
+// have to save at any moment).  Begin with the cursor placed as for
+// EditField; each step reads and carries out one key and is false on the
+// key that ends the edit.  The text so far is in field.text.
 struct LineField {
     std::string text;
     std::size_t capacity = ROW_TEXT_CAPACITY;
