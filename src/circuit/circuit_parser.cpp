@@ -4,16 +4,12 @@
 // after the faulty field, where the editor will open.
 #include "circuit/circuit_parser.h"
 
+#include <memory>
 #include <optional>
 
 #include "circuit/engineering_value.h"
 
 namespace {
-
-constexpr double MIN_VALUE_MAGNITUDE = 1E-18;
-constexpr double MAX_VALUE_MAGNITUDE = 1E18;
-// Effective lengths are given in metres; signals travel at the speed of light.
-constexpr long double SPEED_OF_LIGHT = 3E8L;
 
 // What one field gave: its number, or the message of its fault and whether
 // the conversion itself succeeded, which decides between "Invalid ..." and
@@ -22,6 +18,7 @@ struct FieldRead {
     double number = 0;
     std::string_view fault;
     bool converted = false;
+    bool present = true;  // a tolerance: false when the line has none
 };
 
 // The field names of a node's messages.
@@ -56,8 +53,7 @@ FieldRead ReadValue(std::string_view& rest, int16_t& position) {
     if (read.code != ValueCode::Ok) {
         return {0, "Invalid Value", false};
     }
-    const double magnitude = read.value < 0 ? -read.value : read.value;
-    if (!(magnitude >= MIN_VALUE_MAGNITUDE && magnitude <= MAX_VALUE_MAGNITUDE)) {
+    if (!ValueInRange(read.value)) {
         return {0, "Invalid Value", true};
     }
     return {read.value, {}, true};
@@ -73,7 +69,7 @@ FieldRead ReadTolerance(std::string_view& rest, int16_t& position) {
         candidate = NextField(rest, position);
     }
     if (candidate.empty()) {
-        return {0, {}, true};
+        return {0, {}, true, false};
     }
     double number = 0;
     if (ConvertPlainNumber(candidate, number) != 0) {
@@ -108,8 +104,7 @@ bool HasFault(const MessageText& fault) { return fault.length > 0; }
 struct ComponentFields {
     int16_t node1 = 0;
     int16_t node2 = 0;
-    double value = 0;
-    double tolerance = 0;  // 0 when absent
+    PartValue value;  // its tolerance 0 when absent
 };
 
 // The fields of one line, or the message of its first fault.
@@ -131,11 +126,12 @@ LineFields ReadComponentFields(std::string_view rest, int16_t& position) {
     }
     if (read.fault.empty()) {
         read = ReadValue(rest, position);
-        line.fields.value = read.number;
+        line.fields.value.value = read.number;
     }
     if (read.fault.empty()) {
         read = ReadTolerance(rest, position);
-        line.fields.tolerance = read.number;
+        line.fields.value.tolerance = read.number;
+        line.fields.value.hasTolerance = read.present;
     }
     if (!read.fault.empty()) {
         line.fault = FieldMessage(read);
@@ -171,90 +167,74 @@ LinePairFields ReadTwoLineFields(const CircuitText& text, TextPlace& place, char
     return pair;
 }
 
-enum class SourceKind : uint8_t { Voltage, Current };
+// Where the check puts what it reads: the model it stamps, the table of
+// the components, and the type field of the line being read.
+struct ParseTarget {
+    NetworkModel& model;
+    PartTable& parts;
+    std::string_view typeField;
+};
 
-// The voltage source is stamped in its Norton form: a current (A / Ro) times
-// the control voltage with Ro in parallel; the current source puts gm times
-// the control voltage into the output with Ro in parallel.
-MessageText ParseControlledSource(SourceKind kind, const CircuitText& text, TextPlace& place, NetworkModel& model) {
+// A component read without fault: its entry in the table, stamped from it.
+void AddPart(Part& part, std::string_view typeField, NetworkModel& model, PartTable& parts) {
+    AssignText(part.name, typeField);
+    StampPart(part, NominalValues(part), model);
+    parts.parts[static_cast<std::size_t>(parts.count)] = part;
+    parts.count = static_cast<int16_t>(parts.count + 1);
+}
+
+MessageText ParseControlledSource(PartKind kind, const CircuitText& text, TextPlace& place, ParseTarget& target) {
+    const int16_t firstLine = place.lineIndex;
     const LinePairFields pair = ReadTwoLineFields(text, place, 'R');
     if (HasFault(pair.fault)) {
         return pair.fault;
     }
-    const ComponentFields& control = pair.first;
-    const ComponentFields& output = pair.second;
-    const double gain = control.value;
-    const double outputResistance = output.value;
-    const int16_t outputPlus = output.node1;
-    const int16_t outputMinus = output.node2;
-    const long double outputConductance = 1.0L / outputResistance;
-    const long double transconductance =
-        kind == SourceKind::Voltage ? outputConductance * gain : static_cast<long double>(gain);
-    StampTwoTerminal(outputPlus, outputMinus, model.nodeUsed, static_cast<double>(outputConductance),
-                     model.conductance);
-    StampControlledSource(control.node1, control.node2, outputPlus, outputMinus, model.nodeUsed,
-                          static_cast<double>(transconductance), model.conductance);
+    Part part;
+    part.kind = kind;
+    part.line = firstLine;
+    part.secondLine = place.lineIndex;
+    part.nodes = {pair.first.node1, pair.first.node2, pair.second.node1, pair.second.node2};
+    part.values = {pair.first.value, pair.second.value};
+    part.valueCount = 2;
+    AddPart(part, target.typeField, target.model, target.parts);
     return {};
 }
 
-enum class TwoTerminalKind : uint8_t { Resistor, Capacitor, Inductor };
-
-MessageText ParseTwoTerminal(TwoTerminalKind kind, TextPlace& place, NetworkModel& model) {
+MessageText ParseTwoTerminal(PartKind kind, TextPlace& place, ParseTarget& target) {
+    const int16_t firstLine = place.lineIndex;
     const LineFields line = ReadComponentFields(place.rest, place.position);
     if (HasFault(line.fault)) {
         return line.fault;
     }
-    const ComponentFields& fields = line.fields;
-    const double reciprocal = static_cast<double>(1.0L / fields.value);
-    switch (kind) {
-        case TwoTerminalKind::Resistor:
-            StampTwoTerminal(fields.node1, fields.node2, model.nodeUsed, reciprocal, model.conductance);
-            break;
-        case TwoTerminalKind::Capacitor:
-            StampTwoTerminal(fields.node1, fields.node2, model.nodeUsed, fields.value, model.capacitance);
-            break;
-        case TwoTerminalKind::Inductor:
-            StampTwoTerminal(fields.node1, fields.node2, model.nodeUsed, reciprocal, model.inverseInductance);
-            break;
-    }
+    Part part;
+    part.kind = kind;
+    part.line = firstLine;
+    part.nodes = {line.fields.node1, line.fields.node2, 0, 0};
+    part.values[0] = line.fields.value;
+    AddPart(part, target.typeField, target.model, target.parts);
     return {};
 }
 
-// Lines and stubs are not stamped here: the analysis turns each record into
-// susceptances at every frequency.  A stub's output nodes must be valid
-// numbers but join nothing, so they are not marked used.
-MessageText ParseLineOrStub(const CircuitText& text, std::string_view typeField, TextPlace& place,
-                            NetworkModel& model) {
-    if (model.lineRecordCount >= MAX_LINE_RECORDS) {
+// A 17th line or stub is refused before its fields are read.
+MessageText ParseLineOrStub(const CircuitText& text, TextPlace& place, ParseTarget& target) {
+    if (target.model.lineRecordCount >= MAX_LINE_RECORDS) {
         return Message("Too Many Lines or Stubs");
     }
-    const LinePairFields pair = ReadTwoLineFields(text, place, typeField.front());
+    const char letter = target.typeField.front();
+    const int16_t firstLine = place.lineIndex;
+    const LinePairFields pair = ReadTwoLineFields(text, place, letter);
     if (HasFault(pair.fault)) {
         return pair.fault;
     }
-    const ComponentFields& in = pair.first;
-    const ComponentFields& out = pair.second;
-    LineRecord record;
-    record.inCentre = in.node1;
-    record.inShield = in.node2;
-    const double length = in.value;
-    record.outCentre = out.node1;
-    record.outShield = out.node2;
-    record.impedance = out.value;
-    switch (typeField.front()) {
-        case 'T': record.kind = LineKind::Tline; break;
-        case 'O': record.kind = LineKind::OpenStub; break;
-        default: record.kind = LineKind::ShortedStub; break;
-    }
-    record.delay = static_cast<double>(length / SPEED_OF_LIGHT);
-    model.lineRecordCount = static_cast<int16_t>(model.lineRecordCount + 1);
-    model.lineRecords[model.lineRecordCount] = record;
-    model.nodeUsed[record.inCentre] = true;
-    model.nodeUsed[record.inShield] = true;
-    if (record.kind == LineKind::Tline) {
-        model.nodeUsed[record.outCentre] = true;
-        model.nodeUsed[record.outShield] = true;
-    }
+    Part part;
+    part.kind = PartKind::Line;
+    part.lineKind = letter == 'T' ? LineKind::Tline : letter == 'O' ? LineKind::OpenStub : LineKind::ShortedStub;
+    part.line = firstLine;
+    part.secondLine = place.lineIndex;
+    part.nodes = {pair.first.node1, pair.first.node2, pair.second.node1, pair.second.node2};
+    part.values = {pair.first.value, pair.second.value};
+    part.valueCount = 2;
+    AddPart(part, target.typeField, target.model, target.parts);
     return {};
 }
 
@@ -296,16 +276,16 @@ NodeNumbering CheckNodeNumbering(const NodeFlags& nodeUsed) {
 
 // The component of one line (or line pair) by its type field's first
 // character (upper case only): a flat dispatcher.
-MessageText ParseComponent(const CircuitText& text, std::string_view typeField, TextPlace& place, NetworkModel& model) {
-    switch (typeField.front()) {
-        case 'R': return ParseTwoTerminal(TwoTerminalKind::Resistor, place, model);
-        case 'L': return ParseTwoTerminal(TwoTerminalKind::Inductor, place, model);
-        case 'C': return ParseTwoTerminal(TwoTerminalKind::Capacitor, place, model);
-        case 'V': return ParseControlledSource(SourceKind::Voltage, text, place, model);
-        case 'I': return ParseControlledSource(SourceKind::Current, text, place, model);
+MessageText ParseComponent(const CircuitText& text, TextPlace& place, ParseTarget& target) {
+    switch (target.typeField.front()) {
+        case 'R': return ParseTwoTerminal(PartKind::Resistor, place, target);
+        case 'L': return ParseTwoTerminal(PartKind::Inductor, place, target);
+        case 'C': return ParseTwoTerminal(PartKind::Capacitor, place, target);
+        case 'V': return ParseControlledSource(PartKind::VoltageSource, text, place, target);
+        case 'I': return ParseControlledSource(PartKind::CurrentSource, text, place, target);
         case 'T':
         case 'O':
-        case 'S': return ParseLineOrStub(text, typeField, place, model);
+        case 'S': return ParseLineOrStub(text, place, target);
         default: return Message("Unknown Component Type");
     }
 }
@@ -315,15 +295,24 @@ bool IsComponentLetter(char letter) { return std::string_view("RLCVITOS").find(l
 }  // namespace
 
 CheckResult ParseCircuit(CircuitText& text, NetworkModel& model) {
+    // The table is the check's means of stamping; this caller keeps none.
+    const auto parts = std::make_unique<PartTable>();
+    return ParseCircuit(text, model, *parts);
+}
+
+CheckResult ParseCircuit(CircuitText& text, NetworkModel& model, PartTable& parts) {
     CheckResult result;
     TextPlace place;
     MessageText fault;
+    parts.count = 0;
+    ParseTarget target{model, parts, {}};
     while (!HasFault(fault) && place.lineIndex < text.lineCount && place.lineIndex < MAX_LINES) {
         const std::optional<std::string_view> typeField = FetchNextLine(text, text.lineCount, place);
         if (!typeField || typeField->empty()) {
             continue;
         }
-        fault = ParseComponent(text, *typeField, place, model);
+        target.typeField = *typeField;
+        fault = ParseComponent(text, place, target);
     }
     if (!HasFault(fault)) {
         const NodeNumbering numbering = CheckNodeNumbering(model.nodeUsed);

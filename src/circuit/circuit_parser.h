@@ -16,6 +16,7 @@
 #include "circuit/circuit_text.h"
 #include "circuit/fixed_text.h"
 #include "circuit/network_model.h"
+#include "circuit/part_table.h"
 
 // A message of the check fills one row, as a line of the circuit does.
 using MessageText = FixedText<MAX_LINE_LENGTH>;
@@ -44,6 +45,10 @@ inline bool CheckFailed(const CheckResult& result) { return result.status == Che
 // check refuses it with "Too Many Lines or Stubs", the cursor just after the
 // type field of its first line.
 CheckResult ParseCircuit(CircuitText& text, NetworkModel& model);
+
+// The same check, which also lists the components it stamped in parts (all
+// of them when it passes; those before the fault when it fails).
+CheckResult ParseCircuit(CircuitText& text, NetworkModel& model, PartTable& parts);
 
 // A component value written as a resistor code (4k7) reads as the format
 // says, up to its suffix letter (4k); the check takes it without a word.
