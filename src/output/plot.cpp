@@ -24,3 +24,17 @@ void DrawSweepStep(Graphics& graphics, Traces& traces, const SweepStep& step, in
     DrawTraceStep(graphics, traces, step.k, pointCount, step.current.level, step.current.phase,
                   PointFailed(step.current), delay);
 }
+
+// Step k draws the segments that end at point k - 1 and the delay of point
+// k - 1 (NaN where the kept point shows none, as DrawSweepStep hands it).
+void DrawKeptTraces(Graphics& graphics, Traces& traces, const SweepPoints& points) {
+    const int16_t n = points.count;
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    for (int16_t k = 1; k <= n + 1; ++k) {
+        const bool beyond = k > n;
+        const ResponsePoint point = beyond ? ResponsePoint{} : points.points[static_cast<std::size_t>(k - 1)];
+        const auto before = static_cast<std::size_t>(k >= 2 ? k - 2 : 0);
+        const double delay = k >= 3 && points.hasDelay[before] ? points.points[before].groupDelay : none;
+        DrawTraceStep(graphics, traces, k, n, point.level, point.phase, !beyond && PointFailed(point), delay);
+    }
+}

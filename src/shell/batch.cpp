@@ -34,6 +34,7 @@
 #include "shell/batch_spice.h"
 #include "shell/batch_steps.h"
 #include "shell/batch_sweep.h"
+#include "shell/batch_tolerance.h"
 #include "shell/program.h"
 #include "shell/settings_comment.h"
 #include "shell/value_options.h"
@@ -399,6 +400,26 @@ int RunStepped(const BatchOptions& options, BatchCircuits& circuits, const Progr
     return RunSteppedCommand(options, circuit, reference, environment, circuits.stacks);
 }
 
+// --tolerance without --step: the circuit's analysis, with --plot --ref the
+// reference's sweep beneath.
+int RunTolerance(const BatchOptions& options, BatchCircuits& circuits, const ProgramEnvironment& environment) {
+    const BatchRun& run = *circuits.run;
+    const auto points = std::make_unique<SweepPoints>();
+    BatchRun* old = circuits.reference.get();
+    if (old != nullptr) {
+        RunBatchSweep(old->model, old->parameters, circuits.referenceNodes,
+                      SweepThreads(environment, circuits.referenceNodes, old->parameters.pointCount), circuits.stacks,
+                      old->result);
+        NothingComputed(circuits.referenceName, CountFailedPoints(old->result));
+        BeginSweepPoints(*points, old->parameters);
+        for (int16_t i = 0; i < old->result.count; ++i) {
+            KeepSweepPoint(*points, old->result.steps[static_cast<std::size_t>(i)]);
+        }
+    }
+    const ToleranceTarget target{run.text, run.model, run.parameters, circuits.n, circuits.name, ""};
+    return RunToleranceCommand(options, target, old != nullptr ? points.get() : nullptr, environment, circuits.stacks);
+}
+
 }  // namespace
 
 int RunSweepCommand(const CommandLine& line, const ProgramEnvironment& environment) {
@@ -422,6 +443,7 @@ int RunSweepCommand(const CommandLine& line, const ProgramEnvironment& environme
     if (options.format == BatchFormat::FromSpice) return WriteStandardOutputStatus(CircuitFileText(circuits.run->text));
     if (options.format == BatchFormat::ToSpice) return WriteDeck(circuits);
     if (!options.steppings.empty()) return RunStepped(options, circuits, environment);
+    if (options.tolerance.enabled) return RunTolerance(options, circuits, environment);
     if (options.hasAt) return RunMeasuredCsv(options, circuits);
 
     BatchRun& run = *circuits.run;

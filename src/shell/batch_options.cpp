@@ -61,6 +61,11 @@ constexpr std::array OPTION_TABLE = {
     OptionRow{"--at", true, CSV_ONLY},
     OptionRow{"--band-db", true, BAND_ONLY},
     OptionRow{"--ref", true, CSV_ONLY | PLOT_ONLY},
+    OptionRow{"--tolerance", false, CSV_ONLY | BAND_ONLY | PLOT_ONLY},
+    OptionRow{"--runs", true, CSV_ONLY | BAND_ONLY | PLOT_ONLY | INTERACTIVE_ONLY},
+    OptionRow{"--seed", true, CSV_ONLY | BAND_ONLY | PLOT_ONLY | INTERACTIVE_ONLY},
+    OptionRow{"--dist", true, CSV_ONLY | BAND_ONLY | PLOT_ONLY | INTERACTIVE_ONLY},
+    OptionRow{"--tolerance-all", true, CSV_ONLY | BAND_ONLY | PLOT_ONLY | INTERACTIVE_ONLY},
 };
 
 // A word split at its first "=" when it is a long option: --points=31 is

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "analysis/measure.h"
+#include "analysis/tolerance_runs.h"
 #include "output/plot_legend.h"
 #include "params/analysis_parameters.h"
 #include "platform/graphics/graphics.h"
@@ -54,3 +55,10 @@ int WritePlotPicture(const PlotOptions& options, std::string_view fileName, cons
 int WriteFamilyPicture(const PlotOptions& options, std::string_view fileName, const AnalysisParameters& parameters,
                        std::span<const SweepPoints* const> runs, std::span<const LegendRow> legend,
                        const SweepPoints* reference);
+
+// The plot of a finished sweep with the envelope of a tolerance analysis
+// of it beneath its traces (output/tolerance_envelope.h), the reference
+// beneath too when given.
+int WriteTolerancePicture(const PlotOptions& options, std::string_view fileName, const AnalysisParameters& parameters,
+                          const BatchSweepResult& result, const ToleranceStatistics& statistics,
+                          const SweepPoints* reference);

@@ -230,6 +230,7 @@ int ReadGivenOption(const GivenOption& given, BatchOptions& options) {
         return ReadFrequencyList(value, options.at);
     }
     if (option == "--band-db") return ReadBandDropOption(value, options.bandDrop);
+    if (IsToleranceOption(option)) return ReadToleranceOption(option, value, options.tolerance);
     if (option == "--ref") {
         if (value.empty()) return RefuseOption("--ref needs the name of a circuit file");
         options.reference = std::string(value);
@@ -275,6 +276,27 @@ int ReadFileOperand(const CommandLine& line, BatchOptions& options) {
     return EXIT_OK;
 }
 
+// The tolerance analysis sweeps: it takes no --at; its CSV has columns of
+// its own, so no --ref beside them; a deck's transfer is scaled by its
+// source, which its statistics do not follow.  Its settings mean
+// something only with it.
+int CheckToleranceCombination(const BatchOptions& options) {
+    const ToleranceOptions& tolerance = options.tolerance;
+    if (!tolerance.enabled) {
+        if (tolerance.firstSetting.empty()) return EXIT_OK;
+        return RefuseOption(std::string(tolerance.firstSetting) + " is a setting of the tolerance analysis: add --tolerance");
+    }
+    if (options.hasAt) return RefuseOption("--tolerance sweeps: it takes no --at");
+    if (options.hasSpice) return RefuseOption("--tolerance takes a circuit file, not --spice");
+    if (options.hasReference && options.format != BatchFormat::Plot) {
+        return RefuseOption("--tolerance has columns of its own: --ref only with --plot");
+    }
+    if (!options.steppings.empty() && options.format == BatchFormat::Plot) {
+        return RefuseOption("--tolerance with --step: --csv or --band (a plot holds one envelope)");
+    }
+    return EXIT_OK;
+}
+
 }  // namespace
 
 int ReadOptions(const CommandLine& line, BatchOptions& options) {
@@ -301,6 +323,8 @@ int ReadOptions(const CommandLine& line, BatchOptions& options) {
             }
         }
     }
+    const int toleranceStatus = CheckToleranceCombination(options);
+    if (toleranceStatus != EXIT_OK) return toleranceStatus;
     if (options.format == BatchFormat::Plot) return CheckPlotOptions(options.plot);
     return EXIT_OK;
 }

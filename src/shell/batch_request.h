@@ -11,6 +11,7 @@
 #include "analysis/measure.h"
 #include "shell/batch_options.h"
 #include "shell/batch_plot.h"
+#include "shell/tolerance_options.h"
 #include "shell/value_options.h"
 
 enum class BatchFormat : uint8_t { Csv, List, Plot, Band, FromSpice, ToSpice };
@@ -40,6 +41,7 @@ struct BatchOptions {
     PlotOptions plot;                      // --plot's own (batch_plot.h)
     std::vector<ValueChoice> choices;      // --set, in the order given
     std::vector<ValueStepping> steppings;  // --step: the first the outer, the second the inner
+    ToleranceOptions tolerance;            // --tolerance and its settings (shell/tolerance_options.h)
 };
 
 // Reads the options and the circuit file of a sweep command; 0, or the exit

@@ -14,6 +14,7 @@
 #include "shell/batch_output.h"
 #include "shell/batch_plot.h"
 #include "shell/batch_spice.h"
+#include "shell/batch_tolerance.h"
 #include "shell/program.h"
 
 namespace {
@@ -244,6 +245,23 @@ int WriteSteppedOutput(const BatchOptions& options, const SteppedCircuit& circui
     return WriteStandardOutput(out) ? EXIT_OK : EXIT_FAILED;
 }
 
+// With --tolerance each stepped circuit has an analysis of its own, one
+// after the other, each on all the processors; its rows follow the stepped
+// values, its messages name them.
+int RunSteppedTolerances(const BatchOptions& options, const SteppedCircuit& circuit, const RunLabels& labels,
+                         const ProgramEnvironment& environment, HostThreadStacks& stacks) {
+    std::string out = ToleranceHeader(options.format, labels.firstColumns);
+    const auto work = std::make_unique<RunWork>();
+    for (std::size_t k = 0; k < labels.choices.size(); ++k) {
+        CheckRun(circuit, labels.choices[k], *work, false);
+        const ToleranceTarget target{work->text,         work->model, work->parameters, circuit.usableNodes,
+                                     circuit.name + " (" + labels.names[k] + ")", labels.prefixes[k]};
+        const int status = AppendToleranceRows(options, target, environment, stacks, out);
+        if (status != EXIT_OK) return status;
+    }
+    return WriteStandardOutput(out) ? EXIT_OK : EXIT_FAILED;
+}
+
 }  // namespace
 
 int SteppedRunCount(const BatchOptions& options) {
@@ -276,6 +294,7 @@ int RunSteppedCommand(const BatchOptions& options, const SteppedCircuit& circuit
             if (!CheckRun(circuit, labels.choices[static_cast<std::size_t>(run)], *work, true)) return EXIT_FAILED;
         }
     }
+    if (options.tolerance.enabled) return RunSteppedTolerances(options, circuit, labels, environment, stacks);
     std::vector<RunOutput> outputs(static_cast<std::size_t>(runs));
     SharedRuns shared{options, circuit, reference, labels, HostGetDateTime(), outputs, runs};
     RunOnThreads(stacks, SweepRunsOf, &shared, RunThreads(options, circuit, environment, runs) - 1);
