@@ -14,6 +14,8 @@ namespace {
 
 // Code page 437's small delta, which the footer's font and the cells show.
 constexpr std::string_view DELTA = "\xEB";
+// Code page 437's plus-minus sign.
+constexpr std::string_view PLUS_MINUS = "\xF1";
 // Beyond this a slope is written without decimals.
 constexpr double WHOLE_SLOPE = 1000;
 
@@ -53,11 +55,12 @@ std::string Significant(double value) {
 }  // namespace
 
 std::string CursorReadout(const ResponsePoint& point, bool hasDelay, bool hasDifference, double difference,
-                          bool exact) {
+                          bool exact, double levelSpread) {
     std::string text = PointFrequency(ReadoutPoint{point, exact});
     if (PointFailed(point)) return text + "  not computed";
     text += "  " + Engineering(point.amplitude, false);
     text += "  " + Fixed(point.level, 2) + "dB";
+    if (!std::isnan(levelSpread)) text += " " + std::string(PLUS_MINUS) + Fixed(levelSpread, 2);
     text += "  " + Fixed(point.phase, 2);
     if (hasDelay) text += "  " + Engineering(point.groupDelay, true) + "S";
     if (hasDifference) text += "  d " + Fixed(difference, 2) + "dB";
@@ -104,6 +107,29 @@ std::string BandReadout(const Band& band, double dropDb) {
     if (band.lower.found) return "lower " + prefix + FrequencyText(band.lower.frequency);
     if (band.upper.found) return "upper " + prefix + FrequencyText(band.upper.frequency);
     return prefix + "the level never falls " + DepthText(dropDb) + "dB below its peak";
+}
+
+std::string BandSpreadReadout(const Band& band, double dropDb, double lowerSpread, double upperSpread,
+                              double widthSpread) {
+    double centre = 0, q = 0;
+    if (!BandCentre(band, centre, q)) {
+        const bool lower = band.lower.found;
+        const double spread = lower ? lowerSpread : upperSpread;
+        std::string text = BandReadout(band, dropDb);
+        if ((lower || band.upper.found) && !std::isnan(spread)) text += std::string(PLUS_MINUS) + FrequencyText(spread);
+        return text;
+    }
+    const auto withSpread = [](double f, double spread) {
+        return FrequencyText(f) + (std::isnan(spread) ? std::string() : std::string(PLUS_MINUS) + FrequencyText(spread));
+    };
+    const double width = static_cast<double>(static_cast<long double>(band.upper.frequency) - band.lower.frequency);
+    std::string text = "-" + DepthText(dropDb) + "dB: " + withSpread(band.lower.frequency, lowerSpread) + " to " +
+                       withSpread(band.upper.frequency, upperSpread) + ", BW " + withSpread(width, widthSpread);
+    for (const std::string& part : {", fc " + FrequencyText(centre), ", Q " + Significant(q)}) {
+        if (text.size() + part.size() > FOOTER_COLUMNS) break;
+        text += part;
+    }
+    return text;
 }
 
 std::string NotedReadout(std::string_view note, std::string_view shortNote, std::string_view readout) {

@@ -4,19 +4,25 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 
 #include "analysis/measure.h"
 #include "analysis/response.h"
 
+// No spread to read out.
+constexpr double NO_SPREAD = std::numeric_limits<double>::quiet_NaN();
+
 // A point as the footer shows it: "1.000MHz  333.3m  -9.54dB  -123.45
 // 711.4nS", the delay only when given, then "  d -3.52dB" when a difference
 // to the reference is given.  A point computed at a frequency of its own
 // rather than a sweep point's is marked "@" ("@1.234kHz ...").  A point that
-// could not be computed reads "1.000MHz  not computed".
+// could not be computed reads "1.000MHz  not computed".  A level spread
+// (a tolerance analysis's standard deviation; NaN for none) follows the
+// level: "-3.02dB ±0.41" (± is code page 437's).
 std::string CursorReadout(const ResponsePoint& point, bool hasDelay, bool hasDifference, double difference,
-                          bool exact = false);
+                          bool exact = false, double levelSpread = NO_SPREAD);
 
 // A point the difference is taken between, and whether it was computed at
 // a frequency of its own ("@").
@@ -38,6 +44,14 @@ std::string DifferenceReadout(const ReadoutPoint& mark, const ReadoutPoint& curs
 // "-3dB: 9.987kHz to 1.001MHz, BW 991.0kHz, fc 99.98kHz, Q 0.101"; one edge
 // alone says which it is ("upper -3dB: 1.002kHz"); otherwise what is missing.
 std::string BandReadout(const Band& band, double dropDb);
+
+// The band with the standard deviations of its edges and width over the
+// runs of a tolerance analysis (NO_SPREAD where the runs give none):
+// "-3dB: 9.987kHz±12.34 Hz to 1.001MHz±1.234kHz, BW 991.0kHz±1.234kHz, fc ...";
+// the last parts (Q, then the centre) are left off where the row is too
+// short.
+std::string BandSpreadReadout(const Band& band, double dropDb, double lowerSpread, double upperSpread,
+                              double widthSpread);
 
 // The depth as the band's texts write it: "3" for 3 dB, "0.5".
 std::string DepthText(double dropDb);

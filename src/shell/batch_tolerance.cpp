@@ -117,26 +117,23 @@ void Take(Spread& spread, double value) {
     spread.squares += delta * (value - spread.mean);
 }
 
-void SaySpread(const std::string& name, const char* quantity, const Spread& spread, int32_t runs) {
+void SaySpread(const std::string& name, const char* quantity, const Spread& spread) {
     if (spread.count == 0) {
-        std::fprintf(stderr, "qz: %s:   %-13s in no run\n", name.c_str(), quantity);
+        std::fprintf(stderr, "qz: %s: %s: in no run\n", name.c_str(), quantity);
         return;
     }
     const double deviation =
         spread.count > 1 ? static_cast<double>(std::sqrt(spread.squares / (spread.count - 1))) : 0.0;
-    std::fprintf(stderr, "qz: %s:   %-13s %12.6g %12.6g %12.6g %12.6g", name.c_str(), quantity,
-                 static_cast<double>(spread.mean), deviation, spread.low, spread.high);
-    if (spread.count < runs) std::fprintf(stderr, "  (%d of the runs)", spread.count);
-    std::fputc('\n', stderr);
+    std::fprintf(stderr, "qz: %s: %s: mean %.6g, sd %.6g, min %.6g, max %.6g (%d run%s)\n", name.c_str(), quantity,
+                 static_cast<double>(spread.mean), deviation, spread.low, spread.high, spread.count,
+                 spread.count == 1 ? "" : "s");
 }
 
 // The band's summary over the drawn runs that were not left out.
 void SayBandSummary(const std::string& name, const ToleranceResult& result, int32_t runs) {
     Spread peak, level, lower, upper, width;
-    int32_t taken = 0;
     for (int32_t run = 1; run <= runs; ++run) {
         if (RunWasLeftOut(result, run)) continue;
-        ++taken;
         const Band& band = result.bands[static_cast<std::size_t>(run - 1)];
         if (!band.peak.found) continue;
         Take(peak, band.peak.refined.frequency);
@@ -147,13 +144,11 @@ void SayBandSummary(const std::string& name, const ToleranceResult& result, int3
             Take(width, static_cast<double>(static_cast<long double>(band.upper.frequency) - band.lower.frequency));
         }
     }
-    std::fprintf(stderr, "qz: %s: the band over %d runs: %12s %12s %12s %12s\n", name.c_str(), taken, "mean", "sd",
-                 "min", "max");
-    SaySpread(name, "peak_hz", peak, taken);
-    SaySpread(name, "peak_level_db", level, taken);
-    SaySpread(name, "lower_hz", lower, taken);
-    SaySpread(name, "upper_hz", upper, taken);
-    SaySpread(name, "bandwidth_hz", width, taken);
+    SaySpread(name, "peak_hz", peak);
+    SaySpread(name, "peak_level_db", level);
+    SaySpread(name, "lower_hz", lower);
+    SaySpread(name, "upper_hz", upper);
+    SaySpread(name, "bandwidth_hz", width);
 }
 
 void AppendBandRows(std::string& out, std::string_view prefix, const Band& nominal, const ToleranceResult& result,

@@ -22,6 +22,7 @@
 #include "output/plot_readout.h"
 #include "output/traces.h"
 #include "shell/batch_request.h"
+#include "shell/plot_tolerance.h"
 #include "shell/plot_tune.h"
 
 namespace {
@@ -67,6 +68,7 @@ struct PlotSession {
     FooterReads reads = FooterReads::Other;
     Band band;               // B's (or D's) on the curve shown
     bool bandShown = false;  // its edges are marked
+    PlotTolerance tolerance;  // M's envelope
 };
 
 int16_t Count(const PlotSession& session) { return session.memory.shown.count; }
@@ -113,8 +115,10 @@ std::string PointReadout(const PlotSession& session) {
     const bool hasReference =
         reference != nullptr && !PointFailed(point) && KeptLevelAt(*reference, point.frequency, referenceLevel);
     const long double difference = static_cast<long double>(TrueLevel(point)) - referenceLevel;
+    double spread = NO_SPREAD;
+    if (!session.cursor.exact && !LevelSpreadAt(session.tolerance, session.cursor.point, spread)) spread = NO_SPREAD;
     return CursorReadout(point, session.cursor.measured.hasDelay, hasReference && !std::isnan(difference),
-                         static_cast<double>(difference), session.cursor.exact);
+                         static_cast<double>(difference), session.cursor.exact, spread);
 }
 
 // The cursor's point, or with a mark the difference from the mark to it.
@@ -242,6 +246,23 @@ void FindBandEdges(PlotSession& session) {
     session.bandShown = true;
 }
 
+// The plot on display, for M.
+ShownPlot PlotShown(const PlotSession& session) {
+    return {*session.tuning->text,       *session.model,     session.parameters,
+            session.fileName,            session.memory.shown, DrawnReference(session)};
+}
+
+// The band's readout, with the runs' spread of its edges while M's
+// envelope is shown.
+std::string BandFooter(PlotSession& session) {
+    const Band& band = session.band;
+    if (!session.tolerance.shown) return BandReadout(band, session.memory.bandDrop);
+    const BandSpread spread = BandSpreadOf(session.tolerance, PlotShown(session), session.memory.bandDrop);
+    return BandSpreadReadout(band, session.memory.bandDrop, spread.lower ? spread.lowerDeviation : NO_SPREAD,
+                             spread.upper ? spread.upperDeviation : NO_SPREAD,
+                             spread.width ? spread.widthDeviation : NO_SPREAD);
+}
+
 // The band read out, the cursor on the sweep point nearest its lower edge.
 void ShowBand(PlotSession& session) {
     const Band& band = session.band;
@@ -252,7 +273,7 @@ void ShowBand(PlotSession& session) {
     } else {
         DrawMarks(session);
     }
-    ShowFooter(session, BandReadout(band, session.memory.bandDrop), FooterReads::Band);
+    ShowFooter(session, BandFooter(session), FooterReads::Band);
 }
 
 // B (and D): the band, its edges marked on the frame.
@@ -359,6 +380,22 @@ void ReadFooterAgain(PlotSession& session, std::string text) {
     ShowFooter(session, std::move(text));
 }
 
+// M: the envelope of the tolerance analysis beneath the traces, or away
+// again; the marks taken off the overlay while the picture is drawn anew,
+// the footer reading out again what it read (with the spreads, or without).
+void ToggleEnvelope(PlotSession& session) {
+    if (session.tuning == nullptr || session.tuning->text == nullptr) return;
+    HidePlotMarks(session.graphics);
+    const std::string note =
+        ToggleTolerances(session.tolerance, PlotShown(session), session.memory.toleranceSettings, session.graphics);
+    if (session.reads == FooterReads::Other) {
+        DrawMarks(session);
+        ShowFooter(session, note);
+    } else {
+        ReadFooterAgain(session, note);
+    }
+}
+
 // T: the name on the footer, then the tuning of its value.  The marks are
 // off the overlay while the picture is copied for Escape, which must find
 // it as drawn.
@@ -371,6 +408,8 @@ void StartTuning(PlotSession& session) {
     }
     std::string message;
     HidePlotMarks(session.graphics);
+    // The envelope is the curve's from before the tuning: it goes.
+    if (session.tolerance.shown) ToggleTolerances(session.tolerance, PlotShown(session), {}, session.graphics);
     const bool begun = BeginTuning(session.tuner, *session.tuning->text, *session.model, name, session.graphics,
                                    session.memory.shown, message);
     if (!begun) {
@@ -454,6 +493,9 @@ void RunLetter(PlotSession& session, char letter) {
         case 'T':
             if (!session.tuner.active) StartTuning(session);
             break;
+        case 'M':
+            if (!session.tuner.active) ToggleEnvelope(session);
+            break;
         default: break;
     }
 }
@@ -482,7 +524,8 @@ void MeasurePlot(Console& console, Graphics& graphics, const NetworkModel& model
                         {},
                         FooterReads::Other,
                         {},
-                        false};
+                        false,
+                        {}};
     while (true) {
         char ch = 0;
         KeyCode code = KEY_NONE;

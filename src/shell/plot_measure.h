@@ -9,13 +9,15 @@
 // depth, P finds the peak, K keeps the plot as the reference that later
 // plots draw beneath their traces (K again on the same plot drops it), W
 // saves the picture as PNG, T tunes a component's value
-// (shell/plot_tune.h), the other keys measuring the new curve meanwhile.
+// (shell/plot_tune.h), the other keys measuring the new curve meanwhile, M
+// draws the envelope of a tolerance analysis beneath (shell/plot_tolerance.h).
 // Until one of these keys is pressed the picture is exactly as drawn.
 #pragma once
 
 #include <string>
 
 #include "analysis/measure.h"
+#include "analysis/tolerance.h"
 #include "circuit/circuit_text.h"
 #include "circuit/network_model.h"
 #include "params/analysis_parameters.h"
@@ -32,6 +34,7 @@ struct PlotMemory {
     bool hasReference = false;
     bool referenceDrawn = false;             // the plot on display was drawn with the reference
     double bandDrop = DEFAULT_BAND_DROP_DB;  // the depth of B's band, as D last set it
+    ToleranceSettings toleranceSettings;     // M's: the command line's --runs, --seed, --dist, --tolerance-all
 };
 
 // The footer texts of K.
