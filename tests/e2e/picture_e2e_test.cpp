@@ -85,14 +85,17 @@ protected:
         EXPECT_GT(std::min(left, top), 25) << "not in the top left corner";
     }
 
-    // kitty running qz on the example circuit in `work`, its plot drawn:
-    // the sweep is done when two screenshots in a row agree.
-    void PlotInKitty(std::string& work, ColourCounts& counts) {
+    // kitty running qz on the example circuit in `work` (with the options
+    // before it), its plot drawn: the sweep is done when two screenshots in
+    // a row agree.
+    void PlotInKitty(std::string& work, ColourCounts& counts, const std::vector<std::string>& options = {}) {
         std::string error;
         ASSERT_TRUE(XStart(session, error)) << error;
         work = CircuitDirectory(session.directory);
         std::vector<std::string> kitty = Kitty();
-        kitty.insert(kitty.end(), {QZ, "RCLOWP"});
+        kitty.push_back(QZ);
+        kitty.insert(kitty.end(), options.begin(), options.end());
+        kitty.push_back("RCLOWP");
         ASSERT_TRUE(XStartTerminal(session, kitty, work, "qz-kitty", error)) << error;
         ASSERT_TRUE(XWaitForScreenshot(session, "menu.png", PlotGone, counts)) << Describe(counts) << XLog(session);
         XKeys(session, {"a", "Return", "Return"});
@@ -138,6 +141,30 @@ TEST_F(TerminalPicture, KittyTuningDrawsTheOldCurveBeneath) {
     ASSERT_TRUE(XWaitForScreenshot(session, "tuned.png", beneath, counts)) << Describe(counts) << XLog(session);
     XKeys(session, {"Return"});
     ASSERT_TRUE(XWaitForScreenshot(session, "kept.png", alone, counts)) << Describe(counts) << XLog(session);
+    XKeys(session, {"Escape"});
+    ASSERT_TRUE(XWaitForScreenshot(session, "after.png", PlotGone, counts)) << Describe(counts) << XLog(session);
+    XKeys(session, {"x", "Return"});
+}
+
+// M in a real kitty: the envelope of the tolerance analysis (5 % for all,
+// from the command line) beneath the traces in the level's brown and the
+// phase's cyan; M again draws the plot as it was.
+TEST_F(TerminalPicture, KittyToleranceEnvelopeComesAndGoes) {
+    std::string work;
+    ColourCounts counts;
+    ASSERT_NO_FATAL_FAILURE(PlotInKitty(work, counts, {"--tolerance-all", "5"}));
+    constexpr uint32_t ENVELOPE_BROWN = 0xAA5500, ENVELOPE_CYAN = 0x00AAAA;
+    const auto enveloped = [](const ColourCounts& now) {
+        return PlotShown(now) && Near(now, ENVELOPE_BROWN) > 300 && Near(now, ENVELOPE_CYAN) > 300;
+    };
+    const auto alone = [](const ColourCounts& now) {
+        return PlotShown(now) && Near(now, ENVELOPE_BROWN) < 50 && Near(now, ENVELOPE_CYAN) < 50;
+    };
+    EXPECT_TRUE(alone(counts)) << Describe(counts);
+    XKeys(session, {"m"});
+    ASSERT_TRUE(XWaitForScreenshot(session, "envelope.png", enveloped, counts)) << Describe(counts) << XLog(session);
+    XKeys(session, {"m"});
+    ASSERT_TRUE(XWaitForScreenshot(session, "plain.png", alone, counts)) << Describe(counts) << XLog(session);
     XKeys(session, {"Escape"});
     ASSERT_TRUE(XWaitForScreenshot(session, "after.png", PlotGone, counts)) << Describe(counts) << XLog(session);
     XKeys(session, {"x", "Return"});
