@@ -72,9 +72,9 @@ void SweepPoints487(benchmark::State& state) {
         SweepBegin(sweep, bench->parameters, bench->n);
         while (SweepPending(sweep)) {
             const ResponsePoint point =
-                QUICK ? FastResponseAt(bench->model, bench->plan, sweep.frequency, 32, bench->work)
-                      : ResponseAt(bench->model, sweep.frequency, bench->n, bench->parameters.inputNode, 32,
-                                   bench->work);
+                QUICK
+                    ? FastResponseAt(bench->model, bench->plan, sweep.frequency, 32, bench->work)
+                    : ResponseAt(bench->model, sweep.frequency, bench->n, bench->parameters.inputNode, 32, bench->work);
             benchmark::DoNotOptimize(point);
             SkipSweepPoint(sweep);
             ++points;

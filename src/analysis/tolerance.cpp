@@ -111,8 +111,8 @@ DrawFault DrawRun(const PartTable& parts, const ToleranceSettings& settings, int
         for (int16_t v = 0; v < part.valueCount; ++v) {
             const double tolerance = EffectiveTolerance(part.values[static_cast<std::size_t>(v)], settings);
             if (run == 0 || tolerance == 0) continue;
-            const double u = settings.distribution == ToleranceDistribution::Normal ? NextCutNormal(stream)
-                                                                                      : NextUniform(stream);
+            const double u =
+                settings.distribution == ToleranceDistribution::Normal ? NextCutNormal(stream) : NextUniform(stream);
             double& value = values[static_cast<std::size_t>(v)];
             value = value * (1 + tolerance / 100 * u);
             if (!ValueInRange(value) && !DrawFailed(fault)) fault = {p, v, value};

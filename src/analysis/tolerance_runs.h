@@ -37,8 +37,8 @@ enum class RunFault : uint8_t {
 struct ToleranceRun {
     int32_t run = 0;
     RunFault fault = RunFault::None;
-    DrawFault draw;                // OutOfRange: which value
-    int16_t failedPoints = 0;      // PointsFailed: how many
+    DrawFault draw;            // OutOfRange: which value
+    int16_t failedPoints = 0;  // PointsFailed: how many
     double firstFailedFrequency = 0;
     SweepPoints points;  // the run's sweep, as the nominal sweep keeps its points
 };

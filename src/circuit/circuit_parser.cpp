@@ -183,21 +183,26 @@ void AddPart(Part& part, std::string_view typeField, NetworkModel& model, PartTa
     parts.count = static_cast<int16_t>(parts.count + 1);
 }
 
-MessageText ParseControlledSource(PartKind kind, const CircuitText& text, TextPlace& place, ParseTarget& target) {
-    const int16_t firstLine = place.lineIndex;
-    const LinePairFields pair = ReadTwoLineFields(text, place, 'R');
+// A two-line component (a source, a line or a stub) read from the line
+// pair that begins at the current line and must go on with `letter`.
+MessageText ParseTwoLinePart(Part& part, char letter, const CircuitText& text, TextPlace& place, ParseTarget& target) {
+    part.line = place.lineIndex;
+    const LinePairFields pair = ReadTwoLineFields(text, place, letter);
     if (HasFault(pair.fault)) {
         return pair.fault;
     }
-    Part part;
-    part.kind = kind;
-    part.line = firstLine;
     part.secondLine = place.lineIndex;
     part.nodes = {pair.first.node1, pair.first.node2, pair.second.node1, pair.second.node2};
     part.values = {pair.first.value, pair.second.value};
     part.valueCount = 2;
     AddPart(part, target.typeField, target.model, target.parts);
     return {};
+}
+
+MessageText ParseControlledSource(PartKind kind, const CircuitText& text, TextPlace& place, ParseTarget& target) {
+    Part part;
+    part.kind = kind;
+    return ParseTwoLinePart(part, 'R', text, place, target);
 }
 
 MessageText ParseTwoTerminal(PartKind kind, TextPlace& place, ParseTarget& target) {
@@ -221,21 +226,10 @@ MessageText ParseLineOrStub(const CircuitText& text, TextPlace& place, ParseTarg
         return Message("Too Many Lines or Stubs");
     }
     const char letter = target.typeField.front();
-    const int16_t firstLine = place.lineIndex;
-    const LinePairFields pair = ReadTwoLineFields(text, place, letter);
-    if (HasFault(pair.fault)) {
-        return pair.fault;
-    }
     Part part;
     part.kind = PartKind::Line;
     part.lineKind = letter == 'T' ? LineKind::Tline : letter == 'O' ? LineKind::OpenStub : LineKind::ShortedStub;
-    part.line = firstLine;
-    part.secondLine = place.lineIndex;
-    part.nodes = {pair.first.node1, pair.first.node2, pair.second.node1, pair.second.node2};
-    part.values = {pair.first.value, pair.second.value};
-    part.valueCount = 2;
-    AddPart(part, target.typeField, target.model, target.parts);
-    return {};
+    return ParseTwoLinePart(part, letter, text, place, target);
 }
 
 // How the nodes are numbered: ground, the highest node, and the message of a

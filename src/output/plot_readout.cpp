@@ -54,8 +54,8 @@ std::string Significant(double value) {
 
 }  // namespace
 
-std::string CursorReadout(const ResponsePoint& point, bool hasDelay, bool hasDifference, double difference,
-                          bool exact, double levelSpread) {
+std::string CursorReadout(const ResponsePoint& point, bool hasDelay, bool hasDifference, double difference, bool exact,
+                          double levelSpread) {
     std::string text = PointFrequency(ReadoutPoint{point, exact});
     if (PointFailed(point)) return text + "  not computed";
     text += "  " + Engineering(point.amplitude, false);
@@ -120,7 +120,8 @@ std::string BandSpreadReadout(const Band& band, double dropDb, double lowerSprea
         return text;
     }
     const auto withSpread = [](double f, double spread) {
-        return FrequencyText(f) + (std::isnan(spread) ? std::string() : std::string(PLUS_MINUS) + FrequencyText(spread));
+        return FrequencyText(f) +
+               (std::isnan(spread) ? std::string() : std::string(PLUS_MINUS) + FrequencyText(spread));
     };
     const double width = static_cast<double>(static_cast<long double>(band.upper.frequency) - band.lower.frequency);
     std::string text = "-" + DepthText(dropDb) + "dB: " + withSpread(band.lower.frequency, lowerSpread) + " to " +

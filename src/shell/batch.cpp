@@ -373,6 +373,20 @@ int PrepareReference(const BatchOptions& options, BatchCircuits& circuits) {
 
 // --step: the reference, when given, once (swept, or measured at --at's
 // frequencies), then the runs.
+// The --ref circuit swept, what it could not compute said, its points
+// kept for a plot.
+void SweepReference(BatchCircuits& circuits, const ProgramEnvironment& environment, SweepPoints& points) {
+    BatchRun& old = *circuits.reference;
+    RunBatchSweep(old.model, old.parameters, circuits.referenceNodes,
+                  SweepThreads(environment, circuits.referenceNodes, old.parameters.pointCount), circuits.stacks,
+                  old.result);
+    NothingComputed(circuits.referenceName, CountFailedPoints(old.result));
+    BeginSweepPoints(points, old.parameters);
+    for (int16_t i = 0; i < old.result.count; ++i) {
+        KeepSweepPoint(points, old.result.steps[static_cast<std::size_t>(i)]);
+    }
+}
+
 int RunStepped(const BatchOptions& options, BatchCircuits& circuits, const ProgramEnvironment& environment) {
     const BatchRun& run = *circuits.run;
     SteppedCircuit circuit{&run.loaded, &run.parameters, circuits.n, circuits.name,
@@ -386,14 +400,7 @@ int RunStepped(const BatchOptions& options, BatchCircuits& circuits, const Progr
         NothingComputed(circuits.referenceName, CountFailedPoints(measured));
         reference.measured = &measured;
     } else if (old != nullptr) {
-        RunBatchSweep(old->model, old->parameters, circuits.referenceNodes,
-                      SweepThreads(environment, circuits.referenceNodes, old->parameters.pointCount), circuits.stacks,
-                      old->result);
-        NothingComputed(circuits.referenceName, CountFailedPoints(old->result));
-        BeginSweepPoints(*points, old->parameters);
-        for (int16_t i = 0; i < old->result.count; ++i) {
-            KeepSweepPoint(*points, old->result.steps[static_cast<std::size_t>(i)]);
-        }
+        SweepReference(circuits, environment, *points);
         reference.sweep = &old->result;
         reference.points = points.get();
     }
@@ -405,17 +412,8 @@ int RunStepped(const BatchOptions& options, BatchCircuits& circuits, const Progr
 int RunTolerance(const BatchOptions& options, BatchCircuits& circuits, const ProgramEnvironment& environment) {
     const BatchRun& run = *circuits.run;
     const auto points = std::make_unique<SweepPoints>();
-    BatchRun* old = circuits.reference.get();
-    if (old != nullptr) {
-        RunBatchSweep(old->model, old->parameters, circuits.referenceNodes,
-                      SweepThreads(environment, circuits.referenceNodes, old->parameters.pointCount), circuits.stacks,
-                      old->result);
-        NothingComputed(circuits.referenceName, CountFailedPoints(old->result));
-        BeginSweepPoints(*points, old->parameters);
-        for (int16_t i = 0; i < old->result.count; ++i) {
-            KeepSweepPoint(*points, old->result.steps[static_cast<std::size_t>(i)]);
-        }
-    }
+    const BatchRun* old = circuits.reference.get();
+    if (old != nullptr) SweepReference(circuits, environment, *points);
     const ToleranceTarget target{run.text, run.model, run.parameters, circuits.n, circuits.name, ""};
     return RunToleranceCommand(options, target, old != nullptr ? points.get() : nullptr, environment, circuits.stacks);
 }

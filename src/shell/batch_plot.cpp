@@ -11,9 +11,9 @@
 #include "circuit/engineering_value.h"
 #include "output/graphics_start.h"
 #include "output/plot.h"
-#include "output/tolerance_envelope.h"
 #include "output/plot_legend.h"
 #include "output/reference_traces.h"
+#include "output/tolerance_envelope.h"
 #include "platform/host/host_files.h"
 #include "shell/batch_options.h"
 #include "shell/program.h"
@@ -150,16 +150,19 @@ int FinishPicture(const PlotOptions& options, Graphics& graphics) {
 }  // namespace
 
 int WritePlotPicture(const PlotOptions& options, std::string_view fileName, const AnalysisParameters& parameters,
-                     const BatchSweepResult& result, const SweepPoints* reference) {
+                     const BatchSweepResult& result, const SweepPoints* reference,
+                     const ToleranceStatistics* envelope) {
     // The plot's own display: nothing shows it, it only becomes the PNG.
     const auto graphics = std::make_unique<Graphics>();
     int status = EXIT_OK;
     if (!StartPicture(options, fileName, *graphics, status)) return status;
     Traces traces;
     BeginPlot(*graphics, traces, parameters, fileName, PlotMedium::File);
+    if (envelope != nullptr) DrawToleranceEnvelope(*graphics, traces, *envelope);
     if (reference != nullptr) {
         DrawReferenceTraces(*graphics, traces, parameters, GetPlotArea(*graphics).width, *reference);
     }
+    if (envelope != nullptr) DrawEnvelopeLegend(*graphics, reference != nullptr ? REFERENCE_LEGEND_ROWS : 0);
     for (int16_t i = 0; i < result.count; ++i) {
         DrawSweepStep(*graphics, traces, result.steps[static_cast<std::size_t>(i)], parameters.pointCount);
     }
@@ -180,24 +183,5 @@ int WriteFamilyPicture(const PlotOptions& options, std::string_view fileName, co
         DrawKeptLevel(*graphics, traces, parameters, width, *runs[r], FamilyColour(static_cast<int>(r)));
     }
     DrawPlotLegend(*graphics, legend, reference != nullptr ? REFERENCE_LEGEND_ROWS : 0);
-    return FinishPicture(options, *graphics);
-}
-
-int WriteTolerancePicture(const PlotOptions& options, std::string_view fileName, const AnalysisParameters& parameters,
-                          const BatchSweepResult& result, const ToleranceStatistics& statistics,
-                          const SweepPoints* reference) {
-    const auto graphics = std::make_unique<Graphics>();
-    int status = EXIT_OK;
-    if (!StartPicture(options, fileName, *graphics, status)) return status;
-    Traces traces;
-    BeginPlot(*graphics, traces, parameters, fileName, PlotMedium::File);
-    DrawToleranceEnvelope(*graphics, traces, statistics);
-    if (reference != nullptr) {
-        DrawReferenceTraces(*graphics, traces, parameters, GetPlotArea(*graphics).width, *reference);
-    }
-    DrawEnvelopeLegend(*graphics, reference != nullptr ? REFERENCE_LEGEND_ROWS : 0);
-    for (int16_t i = 0; i < result.count; ++i) {
-        DrawSweepStep(*graphics, traces, result.steps[static_cast<std::size_t>(i)], parameters.pointCount);
-    }
     return FinishPicture(options, *graphics);
 }

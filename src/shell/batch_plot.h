@@ -44,10 +44,12 @@ void ApplyPlotOptions(const PlotOptions& options, AnalysisParameters& parameters
 
 // Draws the plot of a finished sweep and writes the PNG; the exit code.  An
 // adapter the plot cannot use is refused, named.  The reference, when
-// given, is drawn beneath the traces as the screen draws a kept plot; the
-// file line has no "Escape to End".
+// given, is drawn beneath the traces as the screen draws a kept plot, and
+// the envelope of a tolerance analysis of the sweep beneath them too
+// (output/tolerance_envelope.h); the file line has no "Escape to End".
 int WritePlotPicture(const PlotOptions& options, std::string_view fileName, const AnalysisParameters& parameters,
-                     const BatchSweepResult& result, const SweepPoints* reference = nullptr);
+                     const BatchSweepResult& result, const SweepPoints* reference = nullptr,
+                     const ToleranceStatistics* envelope = nullptr);
 
 // The plot of a family of runs over one frame: each run's level in its
 // colour of the family (output/plot_legend.h), in the order of the runs,
@@ -55,10 +57,3 @@ int WritePlotPicture(const PlotOptions& options, std::string_view fileName, cons
 int WriteFamilyPicture(const PlotOptions& options, std::string_view fileName, const AnalysisParameters& parameters,
                        std::span<const SweepPoints* const> runs, std::span<const LegendRow> legend,
                        const SweepPoints* reference);
-
-// The plot of a finished sweep with the envelope of a tolerance analysis
-// of it beneath its traces (output/tolerance_envelope.h), the reference
-// beneath too when given.
-int WriteTolerancePicture(const PlotOptions& options, std::string_view fileName, const AnalysisParameters& parameters,
-                          const BatchSweepResult& result, const ToleranceStatistics& statistics,
-                          const SweepPoints* reference);

@@ -284,7 +284,8 @@ int CheckToleranceCombination(const BatchOptions& options) {
     const ToleranceOptions& tolerance = options.tolerance;
     if (!tolerance.enabled) {
         if (tolerance.firstSetting.empty()) return EXIT_OK;
-        return RefuseOption(std::string(tolerance.firstSetting) + " is a setting of the tolerance analysis: add --tolerance");
+        return RefuseOption(std::string(tolerance.firstSetting) +
+                            " is a setting of the tolerance analysis: add --tolerance");
     }
     if (options.hasAt) return RefuseOption("--tolerance sweeps: it takes no --at");
     if (options.hasSpice) return RefuseOption("--tolerance takes a circuit file, not --spice");

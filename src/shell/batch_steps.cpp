@@ -254,8 +254,12 @@ int RunSteppedTolerances(const BatchOptions& options, const SteppedCircuit& circ
     const auto work = std::make_unique<RunWork>();
     for (std::size_t k = 0; k < labels.choices.size(); ++k) {
         CheckRun(circuit, labels.choices[k], *work, false);
-        const ToleranceTarget target{work->text,         work->model, work->parameters, circuit.usableNodes,
-                                     circuit.name + " (" + labels.names[k] + ")", labels.prefixes[k]};
+        const ToleranceTarget target{work->text,
+                                     work->model,
+                                     work->parameters,
+                                     circuit.usableNodes,
+                                     circuit.name + " (" + labels.names[k] + ")",
+                                     labels.prefixes[k]};
         const int status = AppendToleranceRows(options, target, environment, stacks, out);
         if (status != EXIT_OK) return status;
     }

@@ -156,7 +156,8 @@ void AppendBandRows(std::string& out, std::string_view prefix, const Band& nomin
     AppendBandRow(out, std::string(prefix) + "0,", nominal);
     for (int32_t run = 1; run <= runs; ++run) {
         if (RunWasLeftOut(result, run)) continue;
-        AppendBandRow(out, std::string(prefix) + std::to_string(run) + ",", result.bands[static_cast<std::size_t>(run - 1)]);
+        AppendBandRow(out, std::string(prefix) + std::to_string(run) + ",",
+                      result.bands[static_cast<std::size_t>(run - 1)]);
     }
 }
 
@@ -233,8 +234,8 @@ int RunToleranceCommand(const BatchOptions& options, const ToleranceTarget& targ
         const auto work = std::make_unique<ToleranceBatchWork>();
         const int status = Analyse(options, target, environment, stacks, *work);
         if (status != EXIT_OK) return status;
-        return WriteTolerancePicture(options.plot, target.name, target.parameters, work->nominal,
-                                     work->result.statistics, reference);
+        return WritePlotPicture(options.plot, target.name, target.parameters, work->nominal, reference,
+                                &work->result.statistics);
     }
     std::string out = ToleranceHeader(options.format, "");
     const int status = AppendToleranceRows(options, target, environment, stacks, out);

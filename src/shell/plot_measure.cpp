@@ -66,8 +66,8 @@ struct PlotSession {
     Tuner tuner;
     std::string footerBefore;  // the footer as tuning began
     FooterReads reads = FooterReads::Other;
-    Band band;               // B's (or D's) on the curve shown
-    bool bandShown = false;  // its edges are marked
+    Band band;                // B's (or D's) on the curve shown
+    bool bandShown = false;   // its edges are marked
     PlotTolerance tolerance;  // M's envelope
 };
 
@@ -248,8 +248,8 @@ void FindBandEdges(PlotSession& session) {
 
 // The plot on display, for M.
 ShownPlot PlotShown(const PlotSession& session) {
-    return {*session.tuning->text,       *session.model,     session.parameters,
-            session.fileName,            session.memory.shown, DrawnReference(session)};
+    return {*session.tuning->text, *session.model,       session.parameters,
+            session.fileName,      session.memory.shown, DrawnReference(session)};
 }
 
 // The band's readout, with the runs' spread of its edges while M's

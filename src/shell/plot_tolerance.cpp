@@ -26,8 +26,7 @@ struct ToleranceSpace {
 namespace {
 
 ToleranceCircuit CircuitOf(const ToleranceSpace& space, const ShownPlot& plot) {
-    return {space.parts, plot.model, plot.parameters,
-            UsableNodeCount(plot.model.highestNode, plot.model.groundIsZero)};
+    return {space.parts, plot.model, plot.parameters, UsableNodeCount(plot.model.highestNode, plot.model.groundIsZero)};
 }
 
 void Analyse(ToleranceSpace& space, const ShownPlot& plot, bool withBands, double dropDb) {

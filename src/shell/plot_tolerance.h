@@ -19,7 +19,9 @@
 #include "platform/graphics/graphics.h"
 
 // The footer's word for a circuit without tolerances, with the format.
-constexpr std::string_view NO_TOLERANCES = "No tolerances: write one after a value, R1 1 2 1k 5 is 1 kohm \xF1" "5 %";
+constexpr std::string_view NO_TOLERANCES =
+    "No tolerances: write one after a value, R1 1 2 1k 5 is 1 kohm \xF1"
+    "5 %";
 
 struct ToleranceSpace;  // the analysis and what it works in
 

@@ -23,7 +23,8 @@ inline std::vector<std::string> LargestCircuit() {
     for (int s = 1; s <= 4; ++s) {
         lines.push_back((s % 2 == 0 ? "I" : "V") + std::to_string(s) + " " + std::to_string(2 * s - 1) + " 0 " +
                         (s % 2 == 0 ? "2m" : "0.3"));
-        lines.push_back("RO" + std::to_string(s) + " " + std::to_string(2 * s) + " 0 " + std::to_string(500 + next(1000)));
+        lines.push_back("RO" + std::to_string(s) + " " + std::to_string(2 * s) + " 0 " +
+                        std::to_string(500 + next(1000)));
     }
     while (lines.size() < 100) {
         const int a = next(33);

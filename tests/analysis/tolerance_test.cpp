@@ -96,16 +96,16 @@ TEST(ToleranceDraws, EachValueIsDrawnWithItsOwnToleranceOrTheOneForAll) {
     ASSERT_FALSE(DrawFailed(DrawRun(c->parts, settings, 3, drawn)));
     EXPECT_NE(drawn.values[0][0], 1000.0);
     EXPECT_LE(std::fabs(drawn.values[0][0] / 1000 - 1), 0.05);
-    EXPECT_EQ(drawn.values[1][0], 1000.0);   // no tolerance
-    EXPECT_EQ(drawn.values[2][0], 1E-9);     // 0 %: exact
+    EXPECT_EQ(drawn.values[1][0], 1000.0);  // no tolerance
+    EXPECT_EQ(drawn.values[2][0], 1E-9);    // 0 %: exact
     EXPECT_LE(std::fabs(drawn.values[3][0] / 10 - 1), 0.01);
     EXPECT_LE(std::fabs(drawn.values[3][1] / 50 - 1), 0.02);
     settings.hasToleranceAll = true;
     settings.toleranceAll = 20;
     DrawnValues all;
     DrawRun(c->parts, settings, 3, all);
-    EXPECT_NE(all.values[1][0], 1000.0);     // now 20 %
-    EXPECT_EQ(all.values[2][0], 1E-9);       // still exact
+    EXPECT_NE(all.values[1][0], 1000.0);              // now 20 %
+    EXPECT_EQ(all.values[2][0], 1E-9);                // still exact
     EXPECT_EQ(all.values[0][0], drawn.values[0][0]);  // its own 5 %, the first draw of the run either way
 }
 

@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::string_view PLUS_MINUS = "\xF1";
 
-
 class PlotTolerance : public PlotMeasure {
 protected:
     // The keys with the circuit's text at hand, as the menu gives it.

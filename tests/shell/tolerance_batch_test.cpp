@@ -152,7 +152,8 @@ TEST_F(ToleranceBatch, ThePngHasTheEnvelopeBeneathTheNominalTraces) {
         for (int y = 21; y < 449; ++y) {
             if (enveloped.at(x, y) != COLOUR_ENVELOPE_LEVEL) continue;
             ++hatched;
-            filled += enveloped.at(x, y + 1) == COLOUR_ENVELOPE_LEVEL && enveloped.at(x + 1, y) == COLOUR_ENVELOPE_LEVEL;
+            filled +=
+                enveloped.at(x, y + 1) == COLOUR_ENVELOPE_LEVEL && enveloped.at(x + 1, y) == COLOUR_ENVELOPE_LEVEL;
         }
     }
     EXPECT_LT(filled, hatched / 4);
@@ -193,14 +194,17 @@ TEST_F(ToleranceBatch, WhatCannotBeDoneIsRefused) {
         {{"--csv", file, "--runs", "10"}, 2, "qz: --runs is a setting of the tolerance analysis: add --tolerance\n"},
         {{"--csv", file, "--tolerance", "--runs", "0"}, 2, "qz: --runs must be 1 to 100000\n"},
         {{"--csv", file, "--tolerance", "--runs", "100001"}, 2, "qz: --runs must be 1 to 100000\n"},
-        {{"--csv", file, "--tolerance", "--seed", "-1"}, 2,
+        {{"--csv", file, "--tolerance", "--seed", "-1"},
+         2,
          "qz: --seed must be a whole number, 0 to 18446744073709551615\n"},
         {{"--csv", file, "--tolerance", "--dist", "gauss"}, 2, "qz: --dist must be uniform or normal, not gauss\n"},
-        {{"--csv", file, "--tolerance", "--tolerance-all", "5%"}, 2,
+        {{"--csv", file, "--tolerance", "--tolerance-all", "5%"},
+         2,
          "qz: --tolerance-all must be a number of percent, 0 to 100, not 5%\n"},
         {{"--csv", file, "--tolerance", "--at", "1k"}, 2, "qz: --tolerance sweeps: it takes no --at\n"},
         {{"--list", file, "--tolerance"}, 2, "qz: --tolerance is an option of --csv, --plot and --band\n"},
-        {{"--csv", exact, "--tolerance"}, 1,
+        {{"--csv", exact, "--tolerance"},
+         1,
          "qz: " + exact +
              ": no component has a tolerance: write one after its value (R1 1 2 1k 5 is 1 kohm +-5 %), or give "
              "--tolerance-all\n"},
