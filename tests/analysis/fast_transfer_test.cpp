@@ -18,6 +18,8 @@
 #include "analysis/largest_circuit.h"
 #include "analysis/response.h"
 #include "analysis/sweep.h"
+#include "analysis/tolerance.h"
+#include "circuit/circuit_parser.h"
 #include "spice/circuit_generator.h"
 #include "spice/comparison.h"
 #include "spice/engine_run.h"
@@ -145,6 +147,36 @@ TEST(FastTransfer, AgreesWithTheEngineOnTheLargestSystem) {
     run->parameters.pointCount = 487;
     Agreement agreement;
     CompareSweep(*run, agreement, "32 nodes, 16 lines");
+    RecordProperty("worst", Describe(agreement.worst));
+}
+
+// The runs' own circuits: the examples and the largest circuit with every
+// value drawn at 20 %, a few runs each, swept on both roads.
+TEST(FastTransfer, AgreesWithTheEngineOnDrawnCircuits) {
+    std::vector<std::vector<std::string>> circuits = {LargestCircuit()};
+    for (const char* name : {"LCLADDER.CKT", "AMPSTAGE.CKT", "QWSTUB.CKT"}) {
+        circuits.push_back(ReadLines((SourceDirectory() / "examples" / name).string()));
+    }
+    ToleranceSettings settings;
+    settings.hasToleranceAll = true;
+    settings.toleranceAll = 20;
+    Agreement agreement;
+    for (std::size_t c = 0; c < circuits.size(); ++c) {
+        const auto checked = Checked(circuits[c]);
+        const auto parts = std::make_unique<PartTable>();
+        const auto again = std::make_unique<EngineRun>(*checked);
+        ClearNetworkModel(again->model);
+        ParseCircuit(again->text, again->model, *parts);
+        const auto drawn = std::make_unique<DrawnValues>();
+        for (int32_t run = 1; run <= 3; ++run) {
+            ASSERT_FALSE(DrawFailed(DrawRun(*parts, settings, run, *drawn)));
+            StampDrawnModel(*parts, *drawn, checked->model, again->model);
+            again->parameters.pointCount = 201;
+            again->parameters.startFrequency = 1E3;
+            again->parameters.stopFrequency = 1E9;
+            CompareSweep(*again, agreement, "circuit " + std::to_string(c) + ", run " + std::to_string(run));
+        }
+    }
     RecordProperty("worst", Describe(agreement.worst));
 }
 
