@@ -191,8 +191,8 @@ int Analyse(const BatchOptions& options, const ToleranceTarget& target, const Pr
         return EXIT_FAILED;
     }
     const int16_t n = target.usableNodes;
-    RunBatchSweep(target.model, target.parameters, n, SweepThreadCount(environment, n, target.parameters.pointCount), stacks,
-                  work.nominal);
+    RunBatchSweep(target.model, target.parameters, n, SweepThreadCount(environment, n, target.parameters.pointCount),
+                  stacks, work.nominal);
     if (NothingComputed(target.name, CountFailedPoints(work.nominal))) return EXIT_FAILED;
     KeepPoints(work.nominal, target.parameters, work.nominalPoints);
     const ToleranceCircuit circuit{work.parts, target.model, target.parameters, n};
@@ -200,7 +200,8 @@ int Analyse(const BatchOptions& options, const ToleranceTarget& target, const Pr
     request.settings = settings;
     request.withBands = options.format == BatchFormat::Band;
     request.bandDrop = options.bandDrop;
-    RunToleranceAnalysis(circuit, work.nominalPoints, request, RunThreadCount(environment, settings.runs), stacks, work.result);
+    RunToleranceAnalysis(circuit, work.nominalPoints, request, RunThreadCount(environment, settings.runs), stacks,
+                         work.result);
     return SayLeftOut(target, work, settings.runs) ? EXIT_OK : EXIT_FAILED;
 }
 
