@@ -8,8 +8,9 @@
 
 struct ProgramEnvironment {
     // QZ_THREADS: how many threads a batch sweep (or the runs of --step,
-    // one to a thread) runs on, a whole number from 1; 0 when it is not set
-    // (or not such a number): as many as the sweep keeps busy.
+    // one to a thread, or those of --tolerance) runs on, a whole number
+    // from 1; 0 when it is not set (or not such a number): as many as the
+    // sweep keeps busy.
     int sweepThreads = 0;
     // QZ_PRINTER_WAIT_MS: how long, in milliseconds from 1, the printer's
     // spooler may take to take the listing or to finish; 0 when not set:
