@@ -17,7 +17,7 @@ namespace {
 constexpr int MAX_BISECTIONS = 200;
 
 ResponsePoint Evaluate(const NetworkModel& model, ResponseWork& work, const Probe& probe, double f) {
-    return ResponseAt(model, f, probe.usableNodes, probe.inputNode, probe.outputNode, work);
+    return QuantityAt(model, f, probe.usableNodes, probe.inputNode, probe.outputNode, probe.quantity, work);
 }
 
 bool HasLevel(const ResponsePoint& point) { return !PointFailed(point); }
@@ -137,6 +137,20 @@ int HighestPoint(std::span<const ResponsePoint> points) {
     return highest;
 }
 
+// The computed point with the lowest level, the first of equal ones; -1
+// when none has a level.
+int LowestPoint(std::span<const ResponsePoint> points) {
+    int lowest = -1;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const ResponsePoint& point = points[i];
+        if (!HasLevel(point)) continue;
+        if (lowest < 0 || TrueLevel(point) < TrueLevel(points[static_cast<std::size_t>(lowest)])) {
+            lowest = static_cast<int>(i);
+        }
+    }
+    return lowest;
+}
+
 // The computed point nearest f on the axis.
 int16_t NearestComputedPoint(std::span<const ResponsePoint> points, double f, bool linearAxis) {
     int nearest = -1;
@@ -242,6 +256,39 @@ BandEdge FindEdge(const NetworkModel& model, ResponseWork& work, const Probe& pr
     return edge;
 }
 
+// The extreme at point `index` of the sweep refined between its two
+// neighbours (or the one it has) by golden-section search on the axis.
+void RefineExtreme(const NetworkModel& model, ResponseWork& work, const Probe& probe,
+                   std::span<const ResponsePoint> points, int index, bool linearAxis, const SearchGoal& goal,
+                   Peak& extreme) {
+    const ResponsePoint& top = points[static_cast<std::size_t>(index)];
+    extreme.found = true;
+    extreme.point = static_cast<int16_t>(index);
+    const int before = std::max(index - 1, 0);
+    const int after = std::min(index + 1, static_cast<int>(points.size()) - 1);
+    const double a = points[static_cast<std::size_t>(before)].frequency;
+    const double b = points[static_cast<std::size_t>(after)].frequency;
+    const bool logarithmic = !linearAxis && a > 0 && b > 0 && top.frequency > 0;
+    const long double ends[] = {AxisOf(a, logarithmic), AxisOf(b, logarithmic)};
+    const Probed best{AxisOf(top.frequency, logarithmic), top};
+    extreme.refined = GoldenSearch(model, work, probe, std::fmin(ends[0], ends[1]), std::fmax(ends[0], ends[1]), best,
+                                   logarithmic, goal)
+                          .point;
+    extreme.nearestPoint = NearestComputedPoint(points, extreme.refined.frequency, linearAxis);
+}
+
+// Both edges of the band about the peak where the level lies above the
+// threshold.
+void FindEdges(const NetworkModel& model, ResponseWork& work, const Probe& probe,
+               std::span<const ResponsePoint> points, double threshold, bool linearAxis, Band& band) {
+    const BandEdge before = FindEdge(model, work, probe, points, band.peak, -1, threshold, linearAxis);
+    const BandEdge after = FindEdge(model, work, probe, points, band.peak, +1, threshold, linearAxis);
+    // A falling sweep meets the higher frequencies first.
+    const bool falling = points.front().frequency > points.back().frequency;
+    band.lower = falling ? after : before;
+    band.upper = falling ? before : after;
+}
+
 }  // namespace
 
 MeasuredPoint MeasureAt(const NetworkModel& model, ResponseWork& work, const Probe& probe, double f) {
@@ -265,20 +312,23 @@ void FindPeak(const NetworkModel& model, ResponseWork& work, const Probe& probe,
     peak = Peak{};
     const int highest = HighestPoint(points);
     if (highest < 0) return;
-    const ResponsePoint& top = points[static_cast<std::size_t>(highest)];
-    peak.found = true;
-    peak.point = static_cast<int16_t>(highest);
-    const int before = std::max(highest - 1, 0);
-    const int after = std::min(highest + 1, static_cast<int>(points.size()) - 1);
-    const double a = points[static_cast<std::size_t>(before)].frequency;
-    const double b = points[static_cast<std::size_t>(after)].frequency;
-    const bool logarithmic = !linearAxis && a > 0 && b > 0 && top.frequency > 0;
-    const long double ends[] = {AxisOf(a, logarithmic), AxisOf(b, logarithmic)};
-    const Probed best{AxisOf(top.frequency, logarithmic), top};
-    peak.refined = GoldenSearch(model, work, probe, std::fmin(ends[0], ends[1]), std::fmax(ends[0], ends[1]), best,
-                                logarithmic, SearchGoal{})
-                       .point;
-    peak.nearestPoint = NearestComputedPoint(points, peak.refined.frequency, linearAxis);
+    RefineExtreme(model, work, probe, points, highest, linearAxis, SearchGoal{}, peak);
+}
+
+void FindLowest(const NetworkModel& model, ResponseWork& work, const Probe& probe,
+                std::span<const ResponsePoint> points, bool linearAxis, Peak& lowest) {
+    lowest = Peak{};
+    const int index = LowestPoint(points);
+    if (index < 0) return;
+    const ResponsePoint& bottom = points[static_cast<std::size_t>(index)];
+    if (bottom.outcome == PointOutcome::OutputZero) {
+        lowest.found = true;
+        lowest.point = static_cast<int16_t>(index);
+        lowest.nearestPoint = lowest.point;
+        lowest.refined = bottom;
+        return;
+    }
+    RefineExtreme(model, work, probe, points, index, linearAxis, SearchGoal{true}, lowest);
 }
 
 void FindBand(const NetworkModel& model, ResponseWork& work, const Probe& probe, std::span<const ResponsePoint> points,
@@ -287,12 +337,15 @@ void FindBand(const NetworkModel& model, ResponseWork& work, const Probe& probe,
     FindPeak(model, work, probe, points, linearAxis, band.peak);
     if (!band.peak.found) return;
     const auto threshold = static_cast<double>(static_cast<long double>(band.peak.refined.level) - dropDb);
-    const BandEdge before = FindEdge(model, work, probe, points, band.peak, -1, threshold, linearAxis);
-    const BandEdge after = FindEdge(model, work, probe, points, band.peak, +1, threshold, linearAxis);
-    // A falling sweep meets the higher frequencies first.
-    const bool falling = points.front().frequency > points.back().frequency;
-    band.lower = falling ? after : before;
-    band.upper = falling ? before : after;
+    FindEdges(model, work, probe, points, threshold, linearAxis, band);
+}
+
+void FindBandAbove(const NetworkModel& model, ResponseWork& work, const Probe& probe,
+                   std::span<const ResponsePoint> points, double threshold, bool linearAxis, Band& band) {
+    band = Band{};
+    FindPeak(model, work, probe, points, linearAxis, band.peak);
+    if (!band.peak.found || !(band.peak.refined.level > threshold)) return;
+    FindEdges(model, work, probe, points, threshold, linearAxis, band);
 }
 
 void BeginSweepPoints(SweepPoints& points, const AnalysisParameters& parameters) {
@@ -301,6 +354,7 @@ void BeginSweepPoints(SweepPoints& points, const AnalysisParameters& parameters)
     points.stopFrequency = parameters.stopFrequency;
     points.pointCount = parameters.pointCount;
     points.linearAxis = parameters.linearAxis;
+    points.hasPorts = false;
 }
 
 // Step k finishes point k - 1, whose neighbours are point k - 2 (kept one
@@ -313,6 +367,17 @@ void KeepSweepPoint(SweepPoints& points, const SweepStep& step) {
     points.hasDelay[i] =
         step.finishedHasDelay && !PointFailed(step.finished) && !beforeFailed && !PointFailed(step.current);
     ++points.count;
+}
+
+void KeepSweepPorts(SweepPoints& points, const NetworkModel& model, ResponseWork& work, const Probe& probe,
+                    double z0) {
+    if (points.hasPorts && points.referenceImpedance == z0) return;
+    for (int16_t i = 0; i < points.count; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        points.ports[k] = InputPortAt(model, points.points[k].frequency, probe.usableNodes, probe.inputNode, z0, work);
+    }
+    points.hasPorts = true;
+    points.referenceImpedance = z0;
 }
 
 std::span<const ResponsePoint> KeptPoints(const SweepPoints& points) {

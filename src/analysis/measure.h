@@ -11,17 +11,20 @@
 #include <cstdint>
 #include <span>
 
+#include "analysis/ports.h"
+#include "analysis/quantity.h"
 #include "analysis/response.h"
 #include "analysis/sweep.h"
 #include "circuit/network_model.h"
 #include "params/analysis_parameters.h"
 
-// The transfer the engine is asked for: the usable node count (at least 2)
-// and the two nodes, as a sweep holds them.
+// What the engine is asked for: the usable node count (at least 2) and the
+// two nodes, as a sweep holds them, and the quantity (quantity.h).
 struct Probe {
     int16_t usableNodes = 0;
     int16_t inputNode = 0;
     int16_t outputNode = 0;
+    QuantityProbe quantity{};  // the transfer unless the caller says otherwise
 };
 
 // The group delay at f is the central difference of the phase between
@@ -61,6 +64,13 @@ struct Peak {
 // keeps the first of its points.
 void FindPeak(const NetworkModel& model, ResponseWork& work, const Probe& probe, std::span<const ResponsePoint> points,
               bool linearAxis, Peak& peak);
+
+// The lowest level of a sweep (a notch), refined on the engine between the
+// neighbours of the lowest point as FindPeak refines the highest: points
+// that could not be computed are passed over, and a transfer of exactly 0
+// is the lowest there is (it is not refined).
+void FindLowest(const NetworkModel& model, ResponseWork& work, const Probe& probe,
+                std::span<const ResponsePoint> points, bool linearAxis, Peak& lowest);
 
 // The default depth of the band: its edges lie this far below the peak.
 constexpr double DEFAULT_BAND_DROP_DB = 3.0;
@@ -105,6 +115,13 @@ struct Band {
 void FindBand(const NetworkModel& model, ResponseWork& work, const Probe& probe, std::span<const ResponsePoint> points,
               double dropDb, bool linearAxis, Band& band);
 
+// The band of a sweep where the level lies above a level of its own rather
+// than one below the peak (a return loss of at least so many dB): FindBand's
+// search with that threshold.  The peak is found as there; when it lies at
+// or below the threshold there is no band, and neither edge is found.
+void FindBandAbove(const NetworkModel& model, ResponseWork& work, const Probe& probe,
+                   std::span<const ResponsePoint> points, double threshold, bool linearAxis, Band& band);
+
 // The points of a finished sweep, kept for measuring on them and for
 // drawing them again as a reference beneath a later plot.  hasDelay as the
 // CSV and the traces decide it: for points 2..N - 1 when neither the point
@@ -118,6 +135,11 @@ struct SweepPoints {
     double stopFrequency = 0;
     int16_t pointCount = 0;
     bool linearAxis = false;
+    // The input port at each point, against referenceImpedance, once
+    // KeepSweepPorts has computed them (for the Smith chart).
+    std::array<InputPort, MAX_POINTS> ports{};
+    bool hasPorts = false;
+    double referenceImpedance = DEFAULT_REFERENCE_IMPEDANCE;
 };
 
 // Empties points and notes the sweep of parameters.
@@ -125,6 +147,11 @@ void BeginSweepPoints(SweepPoints& points, const AnalysisParameters& parameters)
 
 // Keeps the point a step of that sweep finishes, if any.
 void KeepSweepPoint(SweepPoints& points, const SweepStep& step);
+
+// Computes the input port at every kept point (the probe's nodes, against
+// z0), unless they are there already for that z0.
+void KeepSweepPorts(SweepPoints& points, const NetworkModel& model, ResponseWork& work, const Probe& probe,
+                    double z0);
 
 // The kept points as a span, for FindBand.
 std::span<const ResponsePoint> KeptPoints(const SweepPoints& points);

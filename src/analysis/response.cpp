@@ -87,21 +87,8 @@ bool PointFailed(const ResponsePoint& point) {
 // holds), so the quotient is formed from the mantissas and scaled by the
 // difference of the exponents: the determinants themselves may lie far
 // outside the range of a double while their ratio does not.
-ResponsePoint ResponseAt(const NetworkModel& model, double f, int16_t n, int16_t inputNode, int16_t outputNode,
-                         ResponseWork& work) {
-    assert(n >= 2 && n <= MAX_NODES);
-    const double omega = static_cast<double>(static_cast<long double>(TWO_PI) * f);
-    const double inverseOmega = omega == 0 ? 1.0 : static_cast<double>(1.0L / omega);
-    // Both minors are taken from the same system, which is therefore formed
-    // once.
-    const int16_t order = FormSystem(model, n, omega, inverseOmega, work);
-    // Each minor has a flag of its own, so that the outcome can say which of
-    // them failed; the values depend only on whether either did.
-    bool transferFlag = false;
-    bool drivingFlag = false;
-    const PolarValue transfer = SystemMinorPolar(work, order, inputNode, outputNode, transferFlag);
-    const PolarValue driving = SystemMinorPolar(work, order, inputNode, inputNode, drivingFlag);
-
+ResponsePoint RatioPoint(double f, const PolarValue& transfer, bool transferFlag, const PolarValue& driving,
+                         bool drivingFlag, bool oddSign) {
     const MinorOutcome output = OutcomeOf(transfer, transferFlag);
     const MinorOutcome input = OutcomeOf(driving, drivingFlag);
     if (transferFlag || drivingFlag) {
@@ -125,7 +112,7 @@ ResponsePoint ResponseAt(const NetworkModel& model, double f, int16_t n, int16_t
 
     // The cofactor sign (-1)^(input + output).
     long double phase = static_cast<long double>(transfer.phase) - driving.phase;
-    if ((inputNode + outputNode) % 2 != 0) {
+    if (oddSign) {
         phase -= 180.0L;
     }
     if (phase >= PHASE_LIMIT) {
@@ -136,6 +123,23 @@ ResponsePoint ResponseAt(const NetworkModel& model, double f, int16_t n, int16_t
     }
     const long double level = 20.0L * std::log(static_cast<long double>(amplitude)) / std::log(10.0L);
     return {f, amplitude, static_cast<double>(level), static_cast<double>(phase), 0.0, PointOutcome::Computed};
+}
+
+ResponsePoint ResponseAt(const NetworkModel& model, double f, int16_t n, int16_t inputNode, int16_t outputNode,
+                         ResponseWork& work) {
+    assert(n >= 2 && n <= MAX_NODES);
+    const double omega = static_cast<double>(static_cast<long double>(TWO_PI) * f);
+    const double inverseOmega = omega == 0 ? 1.0 : static_cast<double>(1.0L / omega);
+    // Both minors are taken from the same system, which is therefore formed
+    // once.
+    const int16_t order = FormSystem(model, n, omega, inverseOmega, work);
+    // Each minor has a flag of its own, so that the outcome can say which of
+    // them failed; the values depend only on whether either did.
+    bool transferFlag = false;
+    bool drivingFlag = false;
+    const PolarValue transfer = SystemMinorPolar(work, order, inputNode, outputNode, transferFlag);
+    const PolarValue driving = SystemMinorPolar(work, order, inputNode, inputNode, drivingFlag);
+    return RatioPoint(f, transfer, transferFlag, driving, drivingFlag, (inputNode + outputNode) % 2 != 0);
 }
 
 // -d(phase)/d(omega) as a central difference over the two neighbours, with

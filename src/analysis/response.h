@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "analysis/determinant.h"
 #include "analysis/response_work.h"
 #include "circuit/network_model.h"
 
@@ -53,6 +54,13 @@ bool PointFailed(const ResponsePoint& point);
 // range, not as 0.
 ResponsePoint ResponseAt(const NetworkModel& model, double f, int16_t n, int16_t inputNode, int16_t outputNode,
                          ResponseWork& work);
+
+// The point of the ratio transfer / driving of two determinants of one
+// system, by the rules ResponseAt states (driving plays the input
+// cofactor's part); oddSign negates the ratio, the sign (-1)^(r + c) of a
+// cofactor whose minor transfer is.
+ResponsePoint RatioPoint(double f, const PolarValue& transfer, bool transferFlag, const PolarValue& driving,
+                         bool drivingFlag, bool oddSign);
 
 // Group delay of the middle one of three consecutive sweep points, from the
 // outer frequencies and the three phases (degrees).

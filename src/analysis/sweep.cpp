@@ -33,7 +33,8 @@ void SweepBegin(Sweep& sweep, const AnalysisParameters& parameters, int16_t usab
 bool SweepPending(const Sweep& sweep) { return sweep.k >= 1 && sweep.k <= sweep.pointCount + 1; }
 
 ResponsePoint ComputeSweepPoint(const Sweep& sweep, const NetworkModel& model, ResponseWork& work) {
-    return ResponseAt(model, sweep.frequency, sweep.usableNodes, sweep.inputNode, sweep.outputNode, work);
+    return QuantityAt(model, sweep.frequency, sweep.usableNodes, sweep.inputNode, sweep.outputNode, sweep.quantity,
+                      work);
 }
 
 void SkipSweepPoint(Sweep& sweep) {

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "analysis/quantity.h"
 #include "analysis/response.h"
 #include "circuit/network_model.h"
 #include "params/analysis_parameters.h"
@@ -26,6 +27,7 @@ struct Sweep {
     int16_t inputNode = 0;
     int16_t outputNode = 0;
     bool linearAxis = false;
+    QuantityProbe quantity{};  // what the points are: the transfer unless the caller sets another
     double step = 0;
     double ratio = 1;
     double frequency = 0;  // of the point to compute next
@@ -59,7 +61,8 @@ bool SweepNext(Sweep& sweep, const NetworkModel& model, ResponseWork& work, Swee
 //   }
 bool SweepPending(const Sweep& sweep);
 
-// ResponseAt at the frequency of the point to compute next.
+// The sweep's quantity (ResponseAt for the transfer) at the frequency of the
+// point to compute next.
 ResponsePoint ComputeSweepPoint(const Sweep& sweep, const NetworkModel& model, ResponseWork& work);
 
 // Takes in point k as computed at the sweep's frequency, fills step, and

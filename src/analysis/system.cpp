@@ -122,3 +122,18 @@ PolarValue SystemDeterminantPolar(ResponseWork& work, int16_t order, bool& flag)
     CopySystem(work, order);
     return DeterminantPolar(work, order, flag);
 }
+
+ComplexValue SystemMinorValue(ResponseWork& work, int16_t order, int16_t removedRow, int16_t removedColumn, bool& flag) {
+    FormMinorOf(work, order, removedRow, removedColumn);
+    return ComplexDeterminant(work, static_cast<int16_t>(order - 1), flag);
+}
+
+ComplexValue SystemDeterminantValue(ResponseWork& work, int16_t order, bool& flag) {
+    CopySystem(work, order);
+    return ComplexDeterminant(work, order, flag);
+}
+
+void AddSystemConductance(ResponseWork& work, int16_t node, long double conductance) {
+    assert(node >= 1 && node <= MAX_UNKNOWNS);
+    AddTo(work.systemReal[node][node], conductance);
+}

@@ -54,3 +54,12 @@ PolarValue SystemMinorPolar(ResponseWork& work, int16_t order, int16_t removedRo
 // The determinant of the whole system in polar form; the system is left as
 // it was.
 PolarValue SystemDeterminantPolar(ResponseWork& work, int16_t order, bool& flag);
+
+// The same two as complex values, for what is formed from their real and
+// imaginary parts (an impedance, a reflection).
+ComplexValue SystemMinorValue(ResponseWork& work, int16_t order, int16_t removedRow, int16_t removedColumn, bool& flag);
+ComplexValue SystemDeterminantValue(ResponseWork& work, int16_t order, bool& flag);
+
+// Amends the system formed last: a conductance from node (1..n) to ground,
+// added to its diagonal cell in extended precision and rounded once.
+void AddSystemConductance(ResponseWork& work, int16_t node, long double conductance);
