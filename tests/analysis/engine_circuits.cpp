@@ -168,6 +168,25 @@ Complex ReferenceTransfer(std::span<const Part> parts, const NetworkModel& model
     return v[outputNode - 1] / v[inputNode - 1];
 }
 
+std::vector<Complex> ReferenceVoltages(std::span<const Part> parts, const NetworkModel& model, double f,
+                                       int16_t drivenNode, std::span<const Shunt> shunts) {
+    const long double omega = 2 * std::acos(-1.0L) * f;
+    const Matrix full = ReferenceAdmittance(parts, model, omega);
+    const int16_t n = UsableNodes(model);
+    Matrix reduced(n, std::vector<Complex>(n));
+    for (int16_t r = 1; r <= n; ++r) {
+        for (int16_t c = 1; c <= n; ++c) {
+            reduced[r - 1][c - 1] = full[r][c];
+        }
+    }
+    for (const Shunt& shunt : shunts) reduced[shunt.node - 1][shunt.node - 1] += shunt.conductance;
+    std::vector<Complex> current(n);
+    current[drivenNode - 1] = 1;
+    std::vector<Complex> v = Solve(reduced, current);
+    v.insert(v.begin(), Complex{});
+    return v;
+}
+
 Complex ExpandDeterminant(const Matrix& matrix) {
     const size_t n = matrix.size();
     if (n == 1) {

@@ -105,6 +105,17 @@ std::vector<std::vector<Complex>> ReferenceAdmittance(std::span<const Part> part
 Complex ReferenceTransfer(std::span<const Part> parts, const NetworkModel& model, double f, int16_t inputNode,
                           int16_t outputNode);
 
+// The node voltages 1..n (index 0 unused) for a unit current into the
+// driven node, by direct solution of the nodal equations with ground struck
+// out, each node of `shunts` given a conductance to ground besides (the
+// terminations of a port).
+struct Shunt {
+    int16_t node = 0;
+    long double conductance = 0;
+};
+std::vector<Complex> ReferenceVoltages(std::span<const Part> parts, const NetworkModel& model, double f,
+                                       int16_t drivenNode, std::span<const Shunt> shunts = {});
+
 // The determinant of a square complex matrix by cofactor expansion along the
 // first row.
 Complex ExpandDeterminant(const std::vector<std::vector<Complex>>& matrix);
