@@ -100,6 +100,7 @@ std::string FormatNumber(double value) {
 }
 
 struct DeckWriter {
+    std::string analysis = ".ac";  // the sweep's card: .ac, or .sp for the S-parameters
     int ground = 0;      // the circuit node that is SPICE's 0
     int nextFarEnd = 0;  // SPICE index of the next open stub's far end
     std::string text;
@@ -305,7 +306,7 @@ bool FindPointsPerDecade(double f1, double f2, int count, int& perDecade, double
 }
 
 void WriteDecadeLine(DeckWriter& writer, int perDecade, double start, double stop) {
-    writer.text += ".ac dec " + std::to_string(perDecade) + " " + FormatNumber(start) + " " + FormatNumber(stop) + "\n";
+    writer.text += writer.analysis + " dec " + std::to_string(perDecade) + " " + FormatNumber(start) + " " + FormatNumber(stop) + "\n";
 }
 
 // A point count that no whole number per decade gives is swept in stretches
@@ -335,7 +336,7 @@ bool WriteDecadeStretches(DeckWriter& writer, const SpiceDeckRequest& request) {
         }
         if (!found) {
             const std::string single = FormatNumber(fPoint(first));
-            writer.text += ".ac lin 1 " + single + " " + single + "\n";
+            writer.text += writer.analysis + " lin 1 " + single + " " + single + "\n";
             ++first;
         }
     }
@@ -348,7 +349,7 @@ bool WriteSweep(DeckWriter& writer, const SpiceDeckRequest& request, std::string
             message = "ngspice sweeps upwards only: the stop frequency is below the start";
             return false;
         }
-        writer.text += ".ac lin " + std::to_string(request.pointCount) + " " + FormatNumber(request.startFrequency) +
+        writer.text += writer.analysis + " lin " + std::to_string(request.pointCount) + " " + FormatNumber(request.startFrequency) +
                        " " + FormatNumber(request.stopFrequency) + "\n";
         return true;
     }
@@ -371,6 +372,20 @@ bool WriteSweep(DeckWriter& writer, const SpiceDeckRequest& request, std::string
 
 void WriteEnd(DeckWriter& writer, const SpiceDeckRequest& request, const std::string& inputName,
               const std::string& outputName) {
+    if (request.end == SpiceDeckEnd::Scattering) {
+        writer.text +=
+            ".control\n"
+            "set numdgt=17\n"
+            "set wr_singlescale\n"
+            "run\n"
+            "wrdata " +
+            request.dataFileName +
+            " S_1_1 S_2_1 S_1_2 S_2_2\n"
+            "quit 0\n"
+            ".endc\n"
+            ".end\n";
+        return;
+    }
     if (request.end == SpiceDeckEnd::Data) {
         writer.text +=
             ".control\n"
@@ -436,6 +451,16 @@ bool WriteSpiceDeck(const std::vector<std::string>& lines, const SpiceDeckReques
         // The input held at 1 V: V(output) is the transfer itself.
         writer.text += ClaimName(writer, "VIN", "VIN") + " " + inputName + " 0 DC 0 AC 1\n";
         writer.dcLinks.push_back({SpiceIndex(writer, inputNode), 0});
+    } else if (request.end == SpiceDeckEnd::Scattering) {
+        // A port source is its z0 in series with the source, at DC too, so
+        // it joins its node to ground through a resistance, not a short.
+        const std::string z0 = FormatNumber(request.referenceImpedance);
+        writer.text += ClaimName(writer, "VPORT1", "VPORT1") + " " + inputName + " 0 DC 0 AC 1 portnum 1 z0 " + z0 + "\n";
+        writer.text += ClaimName(writer, "VPORT2", "VPORT2") + " " + NodeName(writer, outputNode) +
+                       " 0 DC 0 AC 0 portnum 2 z0 " + z0 + "\n";
+        writer.dcLinks.push_back({SpiceIndex(writer, inputNode), 0});
+        writer.dcLinks.push_back({SpiceIndex(writer, outputNode), 0});
+        writer.analysis = ".sp";
     } else {
         writer.text += ClaimName(writer, "IIN", "IIN") + " 0 " + inputName + " DC 0 AC 1\n";
     }

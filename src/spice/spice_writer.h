@@ -22,7 +22,8 @@
 // input node at AC 1 V with a voltage source, so that V(output) is the
 // transfer its .print ac shows (amplitude and phase in degrees, 12 digits);
 // the comparison tests drive it with a 1 A AC current source instead and
-// have wrdata write V(input) and V(output).  The sweep is ngspice's decade
+// have wrdata write V(input) and V(output), or give it the two ports of
+// ngspice's S-parameter analysis.  The sweep is ngspice's decade
 // sweep with the whole number of points per decade that gives the circuit's
 // point count (ngspice fits the ratio to end at the stop frequency), or its
 // linear sweep.
@@ -47,7 +48,11 @@
 
 enum class SpiceDeckEnd : unsigned char {
     Print,  // a voltage source drives the input; .print ac vm(out) vp(out)
-    Data    // a current source drives it; wrdata dataFileName v(in) v(out)
+    Data,   // a current source drives it; wrdata dataFileName v(in) v(out)
+    // Port sources of referenceImpedance at the input (port 1) and the
+    // output (port 2), ngspice's .sp analysis at the sweep's frequencies,
+    // and wrdata dataFileName S_1_1 S_2_1 S_1_2 S_2_2.
+    Scattering
 };
 
 struct SpiceDeckRequest {
@@ -59,7 +64,8 @@ struct SpiceDeckRequest {
     int pointCount = 91;
     bool linearAxis = false;
     SpiceDeckEnd end = SpiceDeckEnd::Print;
-    std::string dataFileName;  // for SpiceDeckEnd::Data
+    std::string dataFileName;  // for SpiceDeckEnd::Data and Scattering
+    double referenceImpedance = 50;  // the ports' z0, for SpiceDeckEnd::Scattering
 };
 
 struct SpiceDeckText {

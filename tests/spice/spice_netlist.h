@@ -31,4 +31,12 @@ bool ConvertCircuitToSpice(const std::vector<std::string>& lines, int inputNode,
                            const SpiceSweep& sweep, const std::string& dataFileName, SpiceDeck& deck,
                            std::string& message);
 
+// The deck of ngspice's S-parameter analysis of the two-port input node /
+// output node, both ports of z0, over the sweep; wrdata writes to
+// dataFileName the frequency and S11, S21, S12, S22 (real and imaginary
+// part each).
+bool ConvertCircuitToScattering(const std::vector<std::string>& lines, int inputNode, int outputNode,
+                                const SpiceSweep& sweep, double z0, const std::string& dataFileName, SpiceDeck& deck,
+                                std::string& message);
+
 bool ReadCircuitNodes(const std::vector<std::string>& lines, CircuitNodes& nodes, std::string& message);
