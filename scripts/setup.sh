@@ -7,7 +7,7 @@ QZ_PACKAGES=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmo
              libbenchmark-dev tmux screen ngspice clang libclang-rt-14-dev
              libpng-dev hershey-fonts-data libsixel-dev
              xvfb xfonts-base xterm kitty xdotool imagemagick
-             groff-base man-db dpkg-dev file clang-format clang-tidy)
+             groff-base man-db dpkg-dev file clang-format clang-tidy python3-scikit-rf)
 
 qz_missing_packages() {
     local missing=()

@@ -193,6 +193,7 @@ int RunCommand(int argc, char** argv) {
         case Command::LIST:
         case Command::PLOT:
         case Command::BAND:
+        case Command::TOUCHSTONE:
         case Command::FROM_SPICE:
         case Command::TO_SPICE: return RunSweepCommand(line, ReadProgramEnvironment());
         case Command::INTERACTIVE: break;

@@ -137,6 +137,9 @@ double MiddleFrequency(bool linearAxis, double startFrequency, double stopFreque
 // The engineering text, then "Hz".
 std::string FrequencyLabel(double frequency) { return std::string(TextView(FormatEngineering(frequency))) + "Hz"; }
 
+
+}  // namespace
+
 void DrawPlotTitle(Graphics& graphics, std::string_view text) {
     GraphicsClearViewport(graphics);
     GraphicsSetViewport(graphics, 0, 0, GraphicsMaxX(graphics), GraphicsMaxY(graphics), true);
@@ -145,8 +148,6 @@ void DrawPlotTitle(Graphics& graphics, std::string_view text) {
     GraphicsSetTextJustify(graphics, GraphicsHorizontal::Centre, GraphicsVertical::Top);
     GraphicsText(graphics, static_cast<int16_t>((GraphicsMaxX(graphics) + 1) / 2), 0, text);
 }
-
-}  // namespace
 
 PlotArea PlotAreaForScreen(int16_t maxX, int16_t maxY) {
     PlotArea area;

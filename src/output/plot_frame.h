@@ -51,6 +51,10 @@ enum class PlotMedium : uint8_t { Screen, File };
 // The file line under the frequency labels, centred below the plot area.
 std::string PlotFileLine(std::string_view fileName, PlotMedium medium);
 
+// Clears the screen and writes the title centred on its top row in the
+// stroked font (the first step of the labels).
+void DrawPlotTitle(Graphics& graphics, std::string_view text);
+
 // The drawing operations; graphics mode must be open.
 void DrawPlotLabels(Graphics& graphics, const AnalysisParameters& parameters, std::string_view fileName,
                     PlotMedium medium = PlotMedium::Screen);

@@ -23,6 +23,7 @@
 #include "circuit/node_connection.h"
 #include "files/circuit_file.h"
 #include "output/listing.h"
+#include "output/plot_readout.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_threads.h"
 #include "platform/host/result_codes.h"
@@ -54,6 +55,9 @@ struct BatchRun {
     BatchSweepResult result;
     ResponseWork work;  // for the measurements beside the sweep
     SpiceCircuit deck;  // the circuit of --spice, with its node names and deck places
+    // What the points are: the transfer, or for a deck driven by a current
+    // the transimpedance, as ngspice's voltages are.
+    QuantityProbe quantity;
 };
 
 void ApplySweepOptions(const BatchOptions& options, AnalysisParameters& parameters) {
@@ -225,6 +229,7 @@ int LoadDeckCircuit(const BatchOptions& options, BatchRun& run, std::string& nam
     if (checked != EXIT_OK) return checked;
     run.parameters.inputNode = run.deck.inputNode;
     run.parameters.outputNode = run.deck.outputNode;
+    if (run.deck.sourceIsCurrent) run.quantity.quantity = PointQuantity::Transimpedance;
     const SpiceSweep& sweep = run.deck.sweep;
     run.parameters.startFrequency = sweep.startFrequency;
     run.parameters.stopFrequency = sweep.stopFrequency;
@@ -267,7 +272,9 @@ int PrepareCircuit(const BatchOptions& options, BatchRun& run, std::string& name
     return EXIT_OK;
 }
 
-Probe ProbeOf(const BatchRun& run, int16_t n) { return {n, run.parameters.inputNode, run.parameters.outputNode}; }
+Probe ProbeOf(const BatchRun& run, int16_t n) {
+    return {n, run.parameters.inputNode, run.parameters.outputNode, run.quantity};
+}
 
 std::vector<MeasuredPoint> MeasureAll(BatchRun& run, int16_t n, const std::vector<double>& frequencies) {
     std::vector<MeasuredPoint> points;
@@ -294,6 +301,17 @@ struct BatchCircuits {
 // --csv --at: the rows at the given frequencies.
 int RunMeasuredCsv(const BatchOptions& options, BatchCircuits& circuits) {
     std::vector<MeasuredPoint> points = MeasureAll(*circuits.run, circuits.n, options.at);
+    std::vector<InputPort> ports;
+    if (options.zin) {
+        BatchRun& run = *circuits.run;
+        int failed = 0;
+        for (const double f : options.at) {
+            ports.push_back(InputPortAt(run.model, f, circuits.n, run.parameters.inputNode, options.referenceImpedance,
+                                        run.work));
+            failed += ports.back().outcome == PortOutcome::Failed;
+        }
+        ReportFailedPorts(circuits.name, failed, static_cast<int>(ports.size()));
+    }
     if (options.hasSpice) ScaleDeckResponse(circuits.run->deck, points);
     std::vector<MeasuredPoint> reference;
     if (circuits.reference) {
@@ -301,7 +319,8 @@ int RunMeasuredCsv(const BatchOptions& options, BatchCircuits& circuits) {
         NothingComputed(circuits.referenceName, CountFailedPoints(reference));
     }
     if (NothingComputed(circuits.name, CountFailedPoints(points))) return EXIT_FAILED;
-    return WriteStandardOutputStatus(FormatMeasuredOutput(points, circuits.reference ? &reference : nullptr));
+    return WriteStandardOutputStatus(
+        FormatMeasuredOutput(points, circuits.reference ? &reference : nullptr, options.zin ? &ports : nullptr));
 }
 
 // --band: the sweep, then its band, refined on the engine.
@@ -313,10 +332,52 @@ int RunBand(const BatchOptions& options, BatchCircuits& circuits) {
         KeepSweepPoint(*points, run.result.steps[static_cast<std::size_t>(i)]);
     }
     Band band;
+    if (options.zin) {
+        // The sweep's points are return losses: the band is where they reach
+        // the level asked for.
+        FindBandAbove(run.model, run.work, ProbeOf(run, circuits.n), KeptPoints(*points), options.returnLoss,
+                      run.parameters.linearAxis, band);
+        if (band.peak.found && !(band.peak.refined.level > options.returnLoss)) {
+            std::fprintf(stderr, "qz: %s: the return loss never reaches %s dB\n", circuits.name.c_str(),
+                         DepthText(options.returnLoss).c_str());
+        }
+        return WriteStandardOutputStatus(FormatMatchBand(band));
+    }
     FindBand(run.model, run.work, ProbeOf(run, circuits.n), KeptPoints(*points), options.bandDrop,
              run.parameters.linearAxis, band);
     if (options.hasSpice) ScaleDeckBand(run.deck, band);
     return WriteStandardOutputStatus(FormatBand(band));
+}
+
+// --touchstone: the S-parameters (or the input's reflection) at the sweep's
+// frequencies.
+int RunTouchstone(const BatchOptions& options, BatchCircuits& circuits, const ProgramEnvironment& environment) {
+    BatchRun& run = *circuits.run;
+    const AnalysisParameters& parameters = run.parameters;
+    if (parameters.startFrequency == parameters.stopFrequency) {
+        return RefuseOption("--touchstone needs a sweep that spans frequencies: --start and --stop are equal");
+    }
+    if (options.ports == 2 && parameters.inputNode == parameters.outputNode) {
+        return RefuseOption("--touchstone: the input and the output are node " + std::to_string(parameters.inputNode) +
+                            "; two ports need two nodes (--ports 1 gives the input alone)");
+    }
+    const auto ports = std::make_unique<BatchPortsResult>();
+    RunBatchPorts(run.model, parameters, circuits.n, options.ports == 1 ? BatchPortKind::Input : BatchPortKind::Scattering,
+                  options.referenceImpedance, SweepThreads(environment, circuits.n, parameters.pointCount), circuits.stacks,
+                  *ports);
+    const int failed = CountFailedPorts(*ports);
+    ReportFailedPorts(circuits.name, failed, ports->count);
+    if (failed == ports->count) return EXIT_FAILED;
+    return WriteStandardOutputStatus(FormatTouchstone(circuits.name, *ports));
+}
+
+// The sweep's points kept with their ports, for the Smith chart.
+std::unique_ptr<SweepPoints> KeptWithPorts(BatchRun& run, int16_t n, double z0) {
+    auto kept = std::make_unique<SweepPoints>();
+    BeginSweepPoints(*kept, run.parameters);
+    for (int16_t i = 0; i < run.result.count; ++i) KeepSweepPoint(*kept, run.result.steps[static_cast<std::size_t>(i)]);
+    KeepSweepPorts(*kept, run.model, run.work, ProbeOf(run, n), z0);
+    return kept;
 }
 
 // The circuit as a circuit file holds it: each line with CR LF.
@@ -440,13 +501,18 @@ int RunSweepCommand(const CommandLine& line, const ProgramEnvironment& environme
     }
     if (options.format == BatchFormat::FromSpice) return WriteStandardOutputStatus(CircuitFileText(circuits.run->text));
     if (options.format == BatchFormat::ToSpice) return WriteDeck(circuits);
+    if (options.format == BatchFormat::Touchstone) return RunTouchstone(options, circuits, environment);
     if (!options.steppings.empty()) return RunStepped(options, circuits, environment);
     if (options.tolerance.enabled) return RunTolerance(options, circuits, environment);
     if (options.hasAt) return RunMeasuredCsv(options, circuits);
 
     BatchRun& run = *circuits.run;
+    if (options.format == BatchFormat::Band && options.zin) {
+        run.quantity = QuantityProbe{PointQuantity::ReturnLoss, options.referenceImpedance};
+    }
     RunBatchSweep(run.model, run.parameters, circuits.n,
-                  SweepThreads(environment, circuits.n, run.parameters.pointCount), circuits.stacks, run.result);
+                  SweepThreads(environment, circuits.n, run.parameters.pointCount), circuits.stacks, run.result,
+                  run.quantity);
     BatchRun* reference = circuits.reference.get();
     if (reference != nullptr) {
         RunBatchSweep(reference->model, reference->parameters, circuits.referenceNodes,
@@ -461,6 +527,13 @@ int RunSweepCommand(const CommandLine& line, const ProgramEnvironment& environme
     if (options.format == BatchFormat::Band) return RunBand(options, circuits);
     // The deck's voltages, as ngspice gives them: the transfer times the AC source.
     if (options.hasSpice) ScaleDeckResponse(run.deck, run.result);
+    if (options.format == BatchFormat::Plot && options.smith) {
+        const double z0 = options.referenceImpedance;
+        const std::unique_ptr<SweepPoints> shown = KeptWithPorts(run, circuits.n, z0);
+        const std::unique_ptr<SweepPoints> kept =
+            reference != nullptr ? KeptWithPorts(*reference, circuits.referenceNodes, z0) : nullptr;
+        return WriteSmithPicture(options.plot, circuits.name, *shown, kept.get());
+    }
     if (options.format == BatchFormat::Plot) {
         std::unique_ptr<SweepPoints> kept;
         if (reference != nullptr) {
@@ -472,6 +545,13 @@ int RunSweepCommand(const CommandLine& line, const ProgramEnvironment& environme
         }
         return WritePlotPicture(options.plot, circuits.name, run.parameters, run.result, kept.get());
     }
-    return WriteStandardOutputStatus(
-        FormatOutput(options.format, circuits.name, run.result, reference != nullptr ? &reference->result : nullptr));
+    std::unique_ptr<BatchPortsResult> ports;
+    if (options.zin) {
+        ports = std::make_unique<BatchPortsResult>();
+        RunBatchPorts(run.model, run.parameters, circuits.n, BatchPortKind::Input, options.referenceImpedance,
+                      SweepThreads(environment, circuits.n, run.parameters.pointCount), circuits.stacks, *ports);
+        ReportFailedPorts(circuits.name, CountFailedPorts(*ports), ports->count);
+    }
+    return WriteStandardOutputStatus(FormatOutput(options.format, circuits.name, run.result,
+                                                  reference != nullptr ? &reference->result : nullptr, ports.get()));
 }

@@ -29,7 +29,7 @@ constexpr std::array COMMAND_TABLE = {
     CommandRow{"--plot", Command::PLOT},         CommandRow{"--help", Command::HELP},
     CommandRow{"--version", Command::VERSION},   CommandRow{"-h", Command::HELP},
     CommandRow{"--band", Command::BAND},         CommandRow{"--from-spice", Command::FROM_SPICE},
-    CommandRow{"--to-spice", Command::TO_SPICE},
+    CommandRow{"--to-spice", Command::TO_SPICE}, CommandRow{"--touchstone", Command::TOUCHSTONE},
 };
 
 constexpr CommandSet PLOT_ONLY = CommandBit(Command::PLOT);
@@ -38,6 +38,7 @@ constexpr CommandSet CSV_ONLY = CommandBit(Command::CSV);
 constexpr CommandSet BAND_ONLY = CommandBit(Command::BAND);
 constexpr CommandSet FROM_SPICE_ONLY = CommandBit(Command::FROM_SPICE);
 constexpr CommandSet TO_SPICE_ONLY = CommandBit(Command::TO_SPICE);
+constexpr CommandSet TOUCHSTONE_ONLY = CommandBit(Command::TOUCHSTONE);
 
 // The interactive program takes the sweep's and the plot's options as the
 // parameter screen's starting values, and --set as a change of the circuit
@@ -55,7 +56,7 @@ constexpr std::array OPTION_TABLE = {
     OptionRow{"--max-level", true, PLOT_ONLY | INTERACTIVE_ONLY},
     OptionRow{"--delay-range", true, PLOT_ONLY | INTERACTIVE_ONLY},
     OptionRow{"--set", true, SWEEP_COMMANDS | TO_SPICE_ONLY | FROM_SPICE_ONLY | INTERACTIVE_ONLY},
-    OptionRow{"--step", true, SWEEP_COMMANDS},
+    OptionRow{"--step", true, static_cast<CommandSet>(SWEEP_COMMANDS & ~TOUCHSTONE_ONLY)},
     OptionRow{"--adapter", true, INTERACTIVE_ONLY | PLOT_ONLY},
     OptionRow{"--display", true, INTERACTIVE_ONLY},
     OptionRow{"--at", true, CSV_ONLY},
@@ -66,6 +67,11 @@ constexpr std::array OPTION_TABLE = {
     OptionRow{"--seed", true, CSV_ONLY | BAND_ONLY | PLOT_ONLY | INTERACTIVE_ONLY},
     OptionRow{"--dist", true, CSV_ONLY | BAND_ONLY | PLOT_ONLY | INTERACTIVE_ONLY},
     OptionRow{"--tolerance-all", true, CSV_ONLY | BAND_ONLY | PLOT_ONLY | INTERACTIVE_ONLY},
+    OptionRow{"--zin", false, CSV_ONLY | BAND_ONLY},
+    OptionRow{"--z0", true, CSV_ONLY | BAND_ONLY | PLOT_ONLY | TOUCHSTONE_ONLY | INTERACTIVE_ONLY},
+    OptionRow{"--return-loss", true, BAND_ONLY},
+    OptionRow{"--ports", true, TOUCHSTONE_ONLY},
+    OptionRow{"--smith", false, PLOT_ONLY},
 };
 
 // A word split at its first "=" when it is a long option: --points=31 is
@@ -102,7 +108,8 @@ const OptionRow* FindOption(std::string_view name) {
 std::string CommandsText(CommandSet commands) {
     std::vector<std::string> names;
     for (const Command command : {Command::INTERACTIVE, Command::CSV, Command::LIST, Command::PLOT, Command::BAND,
-                                  Command::FROM_SPICE, Command::TO_SPICE, Command::HELP, Command::VERSION}) {
+                                  Command::TOUCHSTONE, Command::FROM_SPICE, Command::TO_SPICE, Command::HELP,
+                                  Command::VERSION}) {
         if ((commands & CommandBit(command)) == 0) continue;
         names.emplace_back(command == Command::INTERACTIVE ? "the interactive program" : CommandName(command));
     }

@@ -1,6 +1,6 @@
 // The command line, read the way Linux tools read theirs: the command
-// (--csv, --list, --plot, --band, --help, --version, or none for the interactive
-// program) may stand anywhere among the options, an option's value may be
+// (--csv, --list, --plot, --band, --touchstone, --help, --version, or none for the
+// interactive program) may stand anywhere among the options, an option's value may be
 // the next word or follow "=" (--points 31, --points=31), "--" ends the
 // options, "-h" is --help, and an option that belongs to another command is
 // refused with the command it belongs to.  What the options mean is left to
@@ -14,7 +14,7 @@
 #include <vector>
 
 // What a command line asks for.
-enum class Command : uint8_t { INTERACTIVE, CSV, LIST, PLOT, HELP, VERSION, FROM_SPICE, TO_SPICE, BAND };
+enum class Command : uint8_t { INTERACTIVE, CSV, LIST, PLOT, HELP, VERSION, FROM_SPICE, TO_SPICE, BAND, TOUCHSTONE };
 
 // A set of commands, one bit each.
 using CommandSet = uint16_t;
@@ -23,8 +23,9 @@ constexpr CommandSet CommandBit(Command command) {
     return static_cast<CommandSet>(1U << static_cast<unsigned>(command));
 }
 
-constexpr CommandSet SWEEP_COMMANDS =
-    CommandBit(Command::CSV) | CommandBit(Command::LIST) | CommandBit(Command::PLOT) | CommandBit(Command::BAND);
+constexpr CommandSet SWEEP_COMMANDS = CommandBit(Command::CSV) | CommandBit(Command::LIST) |
+                                      CommandBit(Command::PLOT) | CommandBit(Command::BAND) |
+                                      CommandBit(Command::TOUCHSTONE);
 
 // An option as given, with its value ("" for an option without one).
 struct GivenOption {

@@ -19,6 +19,11 @@ namespace {
 constexpr std::string_view CSV_HEADER = "frequency_hz,amplitude,level_db,phase_deg,group_delay_s";
 constexpr std::string_view CSV_REFERENCE_HEADER = ",ref_amplitude,ref_level_db,ref_phase_deg,ref_group_delay_s";
 constexpr std::string_view BAND_HEADER = "peak_hz,peak_level_db,lower_hz,upper_hz,bandwidth_hz,centre_hz,q\n";
+constexpr std::string_view MATCH_BAND_HEADER =
+    "best_hz,best_return_loss_db,lower_hz,upper_hz,bandwidth_hz,centre_hz,q\n";
+constexpr std::string_view CSV_PORT_HEADER = ",zin_real_ohm,zin_imag_ohm,return_loss_db,s11_deg,vswr";
+// The Touchstone file's numbers.
+constexpr int TOUCHSTONE_DIGITS = 12;
 
 // A point that could not be computed has no amplitude, level or phase in
 // the CSV: its fields stay empty, so that a reader sees missing values and
@@ -56,6 +61,49 @@ bool CsvDelayShown(const BatchSweepResult& result, int16_t i) {
     const SweepStep& step = result.steps[static_cast<std::size_t>(i)];
     const ResponsePoint& before = i >= 2 ? result.steps[static_cast<std::size_t>(i - 2)].current : step.finished;
     return step.finishedHasDelay && HasPhase(before) && HasPhase(step.current);
+}
+
+// The input's columns: the impedance, the return loss, the reflection's
+// angle and the standing-wave ratio.  An open input has an impedance of
+// inf and no imaginary part, a return loss of 0 at 0 degrees and an
+// infinite ratio; a ratio that does not exist (a reflection above 1) and
+// the angle of a reflection of exactly 0 are empty, and so is every field
+// of a port that could not be computed.
+void AppendPortFields(std::string& out, const InputPort& port) {
+    if (port.outcome == PortOutcome::Failed) {
+        out.append(",,,,,");
+        return;
+    }
+    const ReflectionMeasures measures = MeasureReflection(port.reflection);
+    out.push_back(',');
+    if (port.outcome == PortOutcome::Open) {
+        out.append("inf,");
+    } else {
+        AppendShortest(out, port.impedance.re);
+        out.push_back(',');
+        AppendShortest(out, port.impedance.im);
+    }
+    out.push_back(',');
+    AppendShortest(out, measures.returnLoss);
+    out.push_back(',');
+    if (measures.hasAngle) AppendShortest(out, measures.angle);
+    out.push_back(',');
+    if (measures.standingWave == StandingWave::Infinite) {
+        out.append("inf");
+    } else if (measures.standingWave == StandingWave::Finite) {
+        AppendShortest(out, measures.ratio);
+    }
+}
+
+void AppendTouchstoneNumber(std::string& out, double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, " %.*g", TOUCHSTONE_DIGITS, value);
+    out.append(buffer);
+}
+
+void AppendTouchstoneValue(std::string& out, const PortComplex& value) {
+    AppendTouchstoneNumber(out, value.re);
+    AppendTouchstoneNumber(out, value.im);
 }
 
 void CountFailedPoint(const ResponsePoint& point, FailedPoints& failed) {
@@ -100,15 +148,17 @@ void AppendShortest(std::string& out, double value) {
     if (error == std::errc()) out.append(buffer, end);
 }
 
-std::string CsvHeader(std::string_view firstColumns, bool withReference) {
+std::string CsvHeader(std::string_view firstColumns, bool withReference, bool withPorts) {
     return std::string(firstColumns) + std::string(CSV_HEADER) +
-           (withReference ? std::string(CSV_REFERENCE_HEADER) : std::string()) + "\n";
+           (withReference ? std::string(CSV_REFERENCE_HEADER) : std::string()) +
+           (withPorts ? std::string(CSV_PORT_HEADER) : std::string()) + "\n";
 }
 
 std::string BandHeader(std::string_view firstColumns) { return std::string(firstColumns) + std::string(BAND_HEADER); }
 
 void AppendCsvRows(std::string& out, std::string_view prefix, const BatchSweepResult& result,
-                   const BatchSweepResult* reference) {
+                   const BatchSweepResult* reference, const BatchPortsResult* ports) {
+    int16_t row = 0;
     for (int16_t i = 0; i < result.count; ++i) {
         const SweepStep& step = result.steps[static_cast<std::size_t>(i)];
         if (!step.hasFinished) continue;
@@ -119,6 +169,10 @@ void AppendCsvRows(std::string& out, std::string_view prefix, const BatchSweepRe
             AppendPointFields(out, reference->steps[static_cast<std::size_t>(i)].finished,
                               CsvDelayShown(*reference, i));
         }
+        if (ports != nullptr && row < ports->count) {
+            AppendPortFields(out, ports->inputs[static_cast<std::size_t>(row)]);
+        }
+        ++row;
         out.push_back('\n');
     }
 }
@@ -135,29 +189,30 @@ std::string FormatListing(const HostDateTime& when, const std::string& name, con
 // The sweep as CSV or as the listing; reference, when given, is the sweep of
 // the --ref circuit at the same frequencies, in the CSV's further columns.
 std::string FormatOutput(BatchFormat format, const std::string& name, const BatchSweepResult& result,
-                         const BatchSweepResult* reference) {
+                         const BatchSweepResult* reference, const BatchPortsResult* ports) {
     if (format != BatchFormat::Csv) return FormatListing(HostGetDateTime(), name, result);
-    std::string out = CsvHeader({}, reference != nullptr);
-    AppendCsvRows(out, {}, result, reference);
+    std::string out = CsvHeader({}, reference != nullptr, ports != nullptr);
+    AppendCsvRows(out, {}, result, reference, ports);
     return out;
 }
 
 void AppendMeasuredRows(std::string& out, std::string_view prefix, const std::vector<MeasuredPoint>& points,
-                        const std::vector<MeasuredPoint>* reference) {
+                        const std::vector<MeasuredPoint>* reference, const std::vector<InputPort>* ports) {
     for (std::size_t i = 0; i < points.size(); ++i) {
         out.append(prefix);
         AppendShortest(out, points[i].point.frequency);
         AppendPointFields(out, points[i].point, points[i].hasDelay);
         if (reference != nullptr) AppendPointFields(out, (*reference)[i].point, (*reference)[i].hasDelay);
+        if (ports != nullptr) AppendPortFields(out, (*ports)[i]);
         out.push_back('\n');
     }
 }
 
 // --at: one row for each frequency, computed there.
-std::string FormatMeasuredOutput(const std::vector<MeasuredPoint>& points,
-                                 const std::vector<MeasuredPoint>* reference) {
-    std::string out = CsvHeader({}, reference != nullptr);
-    AppendMeasuredRows(out, {}, points, reference);
+std::string FormatMeasuredOutput(const std::vector<MeasuredPoint>& points, const std::vector<MeasuredPoint>* reference,
+                                 const std::vector<InputPort>* ports) {
+    std::string out = CsvHeader({}, reference != nullptr, ports != nullptr);
+    AppendMeasuredRows(out, {}, points, reference, ports);
     return out;
 }
 
@@ -189,6 +244,59 @@ void AppendBandRow(std::string& out, std::string_view prefix, const Band& band) 
     out.push_back(',');
     if (bothEdges) AppendShortest(out, q);
     out.push_back('\n');
+}
+
+std::string FormatMatchBand(const Band& band) {
+    std::string out(MATCH_BAND_HEADER);
+    AppendBandRow(out, {}, band);
+    return out;
+}
+
+int CountFailedPorts(const BatchPortsResult& ports) {
+    int failed = 0;
+    for (int16_t i = 0; i < ports.count; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        failed += ports.kind == BatchPortKind::Input ? ports.inputs[k].outcome == PortOutcome::Failed
+                                                     : !ports.scattering[k].computed;
+    }
+    return failed;
+}
+
+void ReportFailedPorts(const std::string& name, int failed, int shown) {
+    if (failed == 0) return;
+    std::fprintf(stderr,
+                 "qz: %s: %d of %d points have no port values (a singular network, or one beyond the range of a "
+                 "64-bit real)\n",
+                 name.c_str(), failed, shown);
+}
+
+std::string FormatTouchstone(const std::string& name, const BatchPortsResult& ports) {
+    std::string out = "# HZ S RI R ";
+    AppendShortest(out, ports.referenceImpedance);
+    out += "\n! qz circuit " + name + "\n";
+    const bool input = ports.kind == BatchPortKind::Input;
+    const auto frequencyOf = [&](int16_t i) {
+        const auto k = static_cast<std::size_t>(i);
+        return input ? ports.inputs[k].frequency : ports.scattering[k].frequency;
+    };
+    const int16_t count = ports.count;
+    // Touchstone's frequencies rise; a falling sweep is written backwards.
+    const bool falling = count > 1 && frequencyOf(0) > frequencyOf(static_cast<int16_t>(count - 1));
+    for (int16_t n = 0; n < count; ++n) {
+        const auto k = static_cast<std::size_t>(falling ? count - 1 - n : n);
+        if (input ? ports.inputs[k].outcome == PortOutcome::Failed : !ports.scattering[k].computed) continue;
+        char frequency[64];
+        std::snprintf(frequency, sizeof frequency, "%.*g", TOUCHSTONE_DIGITS, frequencyOf(static_cast<int16_t>(k)));
+        out.append(frequency);
+        if (input) {
+            AppendTouchstoneValue(out, ports.inputs[k].reflection);
+        } else {
+            const Scattering& s = ports.scattering[k];
+            for (const PortComplex* value : {&s.s11, &s.s21, &s.s12, &s.s22}) AppendTouchstoneValue(out, *value);
+        }
+        out.push_back('\n');
+    }
+    return out;
 }
 
 FailedPoints CountFailedPoints(const BatchSweepResult& result) {

@@ -13,6 +13,7 @@
 #include "output/plot.h"
 #include "output/plot_legend.h"
 #include "output/reference_traces.h"
+#include "output/smith_chart.h"
 #include "output/tolerance_envelope.h"
 #include "platform/host/host_files.h"
 #include "shell/batch_options.h"
@@ -183,5 +184,14 @@ int WriteFamilyPicture(const PlotOptions& options, std::string_view fileName, co
         DrawKeptLevel(*graphics, traces, parameters, width, *runs[r], FamilyColour(static_cast<int>(r)));
     }
     DrawPlotLegend(*graphics, legend, reference != nullptr ? REFERENCE_LEGEND_ROWS : 0);
+    return FinishPicture(options, *graphics);
+}
+
+int WriteSmithPicture(const PlotOptions& options, std::string_view fileName, const SweepPoints& points,
+                      const SweepPoints* reference) {
+    const auto graphics = std::make_unique<Graphics>();
+    int status = EXIT_OK;
+    if (!StartPicture(options, fileName, *graphics, status)) return status;
+    DrawSmithPicture(*graphics, fileName, points, reference, PlotMedium::File);
     return FinishPicture(options, *graphics);
 }

@@ -57,3 +57,9 @@ int WritePlotPicture(const PlotOptions& options, std::string_view fileName, cons
 int WriteFamilyPicture(const PlotOptions& options, std::string_view fileName, const AnalysisParameters& parameters,
                        std::span<const SweepPoints* const> runs, std::span<const LegendRow> legend,
                        const SweepPoints* reference);
+
+// --smith: the Smith chart of the points (their ports kept) as the plot's S
+// key draws it, the reference's beneath, written as WritePlotPicture writes
+// the plot.
+int WriteSmithPicture(const PlotOptions& options, std::string_view fileName, const SweepPoints& points,
+                      const SweepPoints* reference = nullptr);

@@ -2,6 +2,7 @@
 // gives it and checked against its limits.
 #include "shell/batch_request.h"
 
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -87,6 +88,17 @@ bool ReadBandDrop(std::string_view text, double& drop) {
         return false;
     }
     drop = value;
+    return true;
+}
+
+bool ReadReferenceImpedance(std::string_view text, double& z0) {
+    const std::size_t length = NumberLength(text);
+    if (length == 0) return false;
+    const std::size_t suffix = length < text.size() && IsSuffixLetter(text[length]) ? 1 : 0;
+    if (length + suffix != text.size()) return false;
+    const EngineeringValue read = ReadEngineeringValue(text);
+    if (read.code != ValueCode::Ok || !(read.value > 0) || !std::isfinite(read.value)) return false;
+    z0 = read.value;
     return true;
 }
 
@@ -229,8 +241,37 @@ int ReadGivenOption(const GivenOption& given, BatchOptions& options) {
         options.hasAt = true;
         return ReadFrequencyList(value, options.at);
     }
-    if (option == "--band-db") return ReadBandDropOption(value, options.bandDrop);
+    if (option == "--band-db") {
+        options.hasBandDrop = true;
+        return ReadBandDropOption(value, options.bandDrop);
+    }
     if (IsToleranceOption(option)) return ReadToleranceOption(option, value, options.tolerance);
+    if (option == "--zin") {
+        options.zin = true;
+        return EXIT_OK;
+    }
+    if (option == "--smith") {
+        options.smith = true;
+        return EXIT_OK;
+    }
+    if (option == "--z0") {
+        options.hasReferenceImpedance = true;
+        if (ReadReferenceImpedance(value, options.referenceImpedance)) return EXIT_OK;
+        return RefuseOption("--z0 must be a resistance above 0 ohm (50, 75, 1k), not " + std::string(value));
+    }
+    if (option == "--return-loss") {
+        options.hasReturnLoss = true;
+        if (ReadBandDrop(value, options.returnLoss)) return EXIT_OK;
+        return RefuseOption("--return-loss must be a number of dB above 0, at most 200, not " + std::string(value));
+    }
+    if (option == "--ports") {
+        int ports = 0;
+        if (!ReadWholeInteger(value, ports) || (ports != 1 && ports != 2)) {
+            return RefuseOption("--ports must be 1 (the input alone) or 2, not " + std::string(value));
+        }
+        options.ports = static_cast<int16_t>(ports);
+        return EXIT_OK;
+    }
     if (option == "--ref") {
         if (value.empty()) return RefuseOption("--ref needs the name of a circuit file");
         options.reference = std::string(value);
@@ -298,6 +339,28 @@ int CheckToleranceCombination(const BatchOptions& options) {
     return EXIT_OK;
 }
 
+// The options of the port view go together: Z0 is the reference of --zin,
+// of the Smith chart and of the Touchstone file, and the match band's
+// return loss is --band --zin's.
+int CheckPortOptions(const BatchOptions& options) {
+    const bool usesZ0 = options.zin || options.smith || options.format == BatchFormat::Touchstone;
+    if (options.hasReferenceImpedance && !usesZ0) {
+        return RefuseOption(options.format == BatchFormat::Plot ? "--z0 is the Smith chart's: give --smith too"
+                                                                : "--z0 is the reference of --zin: give --zin too");
+    }
+    if (options.hasReturnLoss && !options.zin) {
+        return RefuseOption("--return-loss is the match band's: give --zin too");
+    }
+    if ((options.zin || options.smith) && (!options.steppings.empty() || options.tolerance.enabled)) {
+        return RefuseOption(std::string(options.zin ? "--zin" : "--smith") +
+                            " shows one circuit's input: it takes no --step or --tolerance");
+    }
+    if (options.format == BatchFormat::Band && options.zin && options.hasBandDrop) {
+        return RefuseOption("--band-db is the depth of the transfer's band; with --zin give --return-loss");
+    }
+    return EXIT_OK;
+}
+
 }  // namespace
 
 int ReadOptions(const CommandLine& line, BatchOptions& options) {
@@ -306,6 +369,7 @@ int ReadOptions(const CommandLine& line, BatchOptions& options) {
                      : line.command == Command::BAND       ? BatchFormat::Band
                      : line.command == Command::FROM_SPICE ? BatchFormat::FromSpice
                      : line.command == Command::TO_SPICE   ? BatchFormat::ToSpice
+                     : line.command == Command::TOUCHSTONE ? BatchFormat::Touchstone
                                                            : BatchFormat::Csv;
     for (const GivenOption& given : line.options) {
         const int status = ReadGivenOption(given, options);
@@ -326,6 +390,8 @@ int ReadOptions(const CommandLine& line, BatchOptions& options) {
     }
     const int toleranceStatus = CheckToleranceCombination(options);
     if (toleranceStatus != EXIT_OK) return toleranceStatus;
+    const int portStatus = CheckPortOptions(options);
+    if (portStatus != EXIT_OK) return portStatus;
     if (options.format == BatchFormat::Plot) return CheckPlotOptions(options.plot);
     return EXIT_OK;
 }

@@ -1,5 +1,5 @@
-// What a sweep command (--csv, --list, --plot, --band, --from-spice,
-// --to-spice) is asked for: its options and its circuit file, read from the
+// What a sweep command (--csv, --list, --plot, --band, --touchstone,
+// --from-spice, --to-spice) is asked for: its options and its circuit file, read from the
 // command line and checked against their limits before any file is read.
 #pragma once
 
@@ -14,7 +14,10 @@
 #include "shell/tolerance_options.h"
 #include "shell/value_options.h"
 
-enum class BatchFormat : uint8_t { Csv, List, Plot, Band, FromSpice, ToSpice };
+enum class BatchFormat : uint8_t { Csv, List, Plot, Band, FromSpice, ToSpice, Touchstone };
+
+// The return loss a match band has at least when --return-loss does not say.
+constexpr double DEFAULT_MATCH_RETURN_LOSS_DB = 10;
 
 struct BatchOptions {
     BatchFormat format = BatchFormat::Csv;
@@ -36,8 +39,16 @@ struct BatchOptions {
     std::vector<double> at;  // --at: the frequencies to compute instead of a sweep
     bool hasAt = false;
     double bandDrop = DEFAULT_BAND_DROP_DB;  // --band-db
+    bool hasBandDrop = false;
     std::string reference;                   // --ref: the circuit file to compare with
     bool hasReference = false;
+    bool zin = false;                                     // --zin: the input's columns, or the match band
+    double referenceImpedance = DEFAULT_REFERENCE_IMPEDANCE;  // --z0
+    bool hasReferenceImpedance = false;
+    double returnLoss = DEFAULT_MATCH_RETURN_LOSS_DB;  // --return-loss
+    bool hasReturnLoss = false;
+    int16_t ports = 2;  // --ports: the Touchstone file's
+    bool smith = false;  // --smith: the plot is the Smith chart
     PlotOptions plot;                      // --plot's own (batch_plot.h)
     std::vector<ValueChoice> choices;      // --set, in the order given
     std::vector<ValueStepping> steppings;  // --step: the first the outer, the second the inner
@@ -67,3 +78,8 @@ int ReadStartOptions(const CommandLine& line, BatchOptions& options);
 // --points, --linear, --in, --out), checked as the command line's options
 // are: "" when taken, else why not.
 std::string ReadFileSetting(const GivenOption& given, BatchOptions& options);
+
+// A reference impedance as --z0 takes it: a resistance in ohms above 0, at
+// most the largest value a circuit line holds, with at most one suffix
+// letter (50, 75, 1k); false for anything else.
+bool ReadReferenceImpedance(std::string_view text, double& z0);

@@ -166,7 +166,8 @@ void SweepRun(SharedRuns& shared, RunWork& work, HostThreadStacks& unused, int r
             KeepPoints(work.result, work.parameters, *output.points);
             break;
         case BatchFormat::FromSpice:
-        case BatchFormat::ToSpice: break;
+        case BatchFormat::ToSpice:
+        case BatchFormat::Touchstone: break;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <tuple>
 
 #include "platform/host/host_threads.h"
@@ -36,41 +37,77 @@ int ListFrequencies(const Sweep& sweep, BatchSweepResult& result) {
 // slowest.  Which thread computes a point changes nothing in it.
 constexpr int POINTS_PER_TAKE = 8;
 
-struct SharedPoints {
-    const NetworkModel& model;
-    const Sweep& sweep;
-    BatchSweepResult& result;
+// The work shared out: count items, each computed by `compute` (an item's
+// index, the thread's workspace, the work's context) whoever takes it.
+struct SharedWork {
     int count = 0;
     std::atomic<int> next{0};
+    void (*compute)(void* context, int index, ResponseWork& work) = nullptr;
+    void* context = nullptr;
 };
 
-// Computes runs of points, whose frequencies are already in the steps'
-// current records, until none are left.
-void ComputePoints(SharedPoints& shared) {
+// Computes runs of items until none are left.
+void ComputeShares(SharedWork& shared) {
     ResponseWork work;
-    Sweep at = shared.sweep;
     for (;;) {
         const int first = shared.next.fetch_add(POINTS_PER_TAKE, std::memory_order_relaxed);
         if (first >= shared.count) return;
         const int last = std::min(first + POINTS_PER_TAKE, shared.count);
-        for (int index = first; index < last; ++index) {
-            at.frequency = shared.result.steps[index].current.frequency;
-            shared.result.steps[index].current = ComputeSweepPoint(at, shared.model, work);
-        }
+        for (int index = first; index < last; ++index) shared.compute(shared.context, index, work);
     }
 }
 
-void ComputePointsOf(void* shared) { ComputePoints(*static_cast<SharedPoints*>(shared)); }
+void ComputeSharesOf(void* shared) { ComputeShares(*static_cast<SharedWork*>(shared)); }
 
-// The calling thread computes points too, as soon as it has started the
+// The calling thread computes items too, as soon as it has started the
 // others (RunOnThreads places each on a processor of its own, so that they
-// start at once); should a thread fail to start, the others take its points
+// start at once); should a thread fail to start, the others take its items
 // as well.
-void ComputeInParallel(const NetworkModel& model, const Sweep& sweep, int threads, HostThreadStacks& stacks,
-                       BatchSweepResult& result, int count) {
+void ComputeInParallel(int threads, HostThreadStacks& stacks, int count, void (*compute)(void*, int, ResponseWork&),
+                       void* context) {
     const int used = std::min({threads, (count + POINTS_PER_TAKE - 1) / POINTS_PER_TAKE, MAX_HOST_THREADS});
-    SharedPoints shared{model, sweep, result, count};
-    RunOnThreads(stacks, ComputePointsOf, &shared, used - 1);
+    SharedWork shared;
+    shared.count = count;
+    shared.compute = compute;
+    shared.context = context;
+    RunOnThreads(stacks, ComputeSharesOf, &shared, used - 1);
+}
+
+// The points of a sweep, whose frequencies are already in the steps'
+// current records.
+struct SweepPointsWork {
+    const NetworkModel& model;
+    const Sweep& sweep;
+    BatchSweepResult& result;
+};
+
+void ComputeSweepPointOf(void* context, int index, ResponseWork& work) {
+    auto& points = *static_cast<SweepPointsWork*>(context);
+    Sweep at = points.sweep;
+    at.frequency = points.result.steps[index].current.frequency;
+    points.result.steps[index].current = ComputeSweepPoint(at, points.model, work);
+}
+
+struct PortsWork {
+    const NetworkModel& model;
+    int16_t usableNodes;
+    int16_t inputNode;
+    int16_t outputNode;
+    BatchPortsResult& result;
+    std::array<double, MAX_POINTS>& frequencies;
+};
+
+void ComputePortOf(void* context, int index, ResponseWork& work) {
+    auto& ports = *static_cast<PortsWork*>(context);
+    BatchPortsResult& result = ports.result;
+    const auto i = static_cast<std::size_t>(index);
+    const double f = ports.frequencies[i];
+    if (result.kind == BatchPortKind::Input) {
+        result.inputs[i] = InputPortAt(ports.model, f, ports.usableNodes, ports.inputNode, result.referenceImpedance, work);
+    } else {
+        result.scattering[i] = ScatteringAt(ports.model, f, ports.usableNodes, ports.inputNode, ports.outputNode,
+                                            result.referenceImpedance, work);
+    }
 }
 
 // The work of one point in units of (n - 1)^3, the order of its two minors
@@ -108,10 +145,11 @@ int BusyRunThreads(int16_t usableNodes, int16_t pointCount, int runs, int availa
 }
 
 void RunBatchSweep(const NetworkModel& model, const AnalysisParameters& parameters, int16_t usableNodes, int threads,
-                   HostThreadStacks& stacks, BatchSweepResult& result) {
+                   HostThreadStacks& stacks, BatchSweepResult& result, const QuantityProbe& quantity) {
     result = BatchSweepResult{};
     Sweep sweep;
     SweepBegin(sweep, parameters, usableNodes);
+    sweep.quantity = quantity;
     if (threads <= 1) {
         ResponseWork work;
         SweepStep step;
@@ -122,9 +160,33 @@ void RunBatchSweep(const NetworkModel& model, const AnalysisParameters& paramete
         return;
     }
     const int count = ListFrequencies(sweep, result);
-    ComputeInParallel(model, sweep, threads, stacks, result, count);
+    SweepPointsWork points{model, sweep, result};
+    ComputeInParallel(threads, stacks, count, ComputeSweepPointOf, &points);
     for (int index = 0; index < count; ++index) {
         AdvanceSweep(sweep, result.steps[index].current, result.steps[index]);
     }
     result.count = static_cast<int16_t>(count);
+}
+
+void RunBatchPorts(const NetworkModel& model, const AnalysisParameters& parameters, int16_t usableNodes,
+                   BatchPortKind kind, double z0, int threads, HostThreadStacks& stacks, BatchPortsResult& result) {
+    result.kind = kind;
+    result.referenceImpedance = z0;
+    result.count = 0;
+    // The frequencies of points 1..N, accumulated as the sweep accumulates
+    // them.
+    auto frequencies = std::make_unique<std::array<double, MAX_POINTS>>();
+    Sweep walker;
+    SweepBegin(walker, parameters, usableNodes);
+    while (SweepPending(walker) && walker.k <= walker.pointCount) {
+        (*frequencies)[static_cast<std::size_t>(result.count++)] = walker.frequency;
+        SkipSweepPoint(walker);
+    }
+    PortsWork ports{model, usableNodes, parameters.inputNode, parameters.outputNode, result, *frequencies};
+    if (threads <= 1) {
+        ResponseWork work;
+        for (int index = 0; index < result.count; ++index) ComputePortOf(&ports, index, work);
+        return;
+    }
+    ComputeInParallel(threads, stacks, result.count, ComputePortOf, &ports);
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "analysis/ports.h"
 #include "analysis/sweep.h"
 #include "platform/host/host_threads.h"
 
@@ -30,5 +31,23 @@ int BusyRunThreads(int16_t usableNodes, int16_t pointCount, int runs, int availa
 // threads <= 1 computes sequentially.  The calling thread computes one of
 // the shares itself; the others run on the caller's stacks, which a caller
 // keeps for all its sweeps.
+// quantity is what the points are (the transfer unless given).
 void RunBatchSweep(const NetworkModel& model, const AnalysisParameters& parameters, int16_t usableNodes, int threads,
-                   HostThreadStacks& stacks, BatchSweepResult& result);
+                   HostThreadStacks& stacks, BatchSweepResult& result, const QuantityProbe& quantity = {});
+
+// The ports at the frequencies of the points a sweep shows (1..N), as the
+// CSV's rows and the Touchstone file's have them.
+enum class BatchPortKind : uint8_t { Input, Scattering };
+struct BatchPortsResult {
+    BatchPortKind kind = BatchPortKind::Input;
+    double referenceImpedance = DEFAULT_REFERENCE_IMPEDANCE;
+    std::array<InputPort, MAX_POINTS> inputs{};      // kind Input
+    std::array<Scattering, MAX_POINTS> scattering{};  // kind Scattering
+    int16_t count = 0;
+};
+
+// The ports of the sweep of parameters between its input and output node,
+// against z0; on threads as the sweep's points, with the same result for
+// any number of them.
+void RunBatchPorts(const NetworkModel& model, const AnalysisParameters& parameters, int16_t usableNodes,
+                   BatchPortKind kind, double z0, int threads, HostThreadStacks& stacks, BatchPortsResult& result);

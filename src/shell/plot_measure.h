@@ -35,6 +35,8 @@ struct PlotMemory {
     bool referenceDrawn = false;             // the plot on display was drawn with the reference
     double bandDrop = DEFAULT_BAND_DROP_DB;  // the depth of B's band, as D last set it
     ToleranceSettings toleranceSettings;     // M's: the command line's --runs, --seed, --dist, --tolerance-all
+    // Z0 of the readout's return loss and of the Smith chart (--z0).
+    double referenceImpedance = DEFAULT_REFERENCE_IMPEDANCE;
 };
 
 // The footer texts of K.

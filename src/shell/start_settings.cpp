@@ -39,6 +39,7 @@ void TakeValueChoices(Console& console, ShellState& state) {
 void TakeStartOptions(ShellState& state, const BatchOptions& options) {
     state.startOptions = options;
     state.plot.toleranceSettings = options.tolerance.settings;
+    state.plot.referenceImpedance = options.referenceImpedance;
     ApplySweepSettings(options, state.parameters);
     ApplyPlotOptions(options.plot, state.parameters);
     NodesToWait(state, options, 0);

@@ -151,6 +151,7 @@ void ReadSpiceDeck(std::string_view deck, std::string_view deckName, std::string
     circuit.sourceMagnitude = 1;
     circuit.sourcePhase = 0;
     circuit.sourceReversed = false;
+    circuit.sourceIsCurrent = false;
     circuit.deckLine = {};
     circuit.deckColumn = {};
     work.tokenCount = 0;

@@ -19,7 +19,8 @@
 // (or with AC 0) joins its two nodes into one (an AC short), an I source
 // without AC is left out (an AC open); .subckt definitions are flattened
 // into their X instances, their inner nodes named as ngspice names them
-// ("x1.mid").  The V source with a non-zero AC value drives the input: the
+// ("x1.mid").  The V or I source with a non-zero AC value drives the input
+// (an AC current source is a common way to plot an impedance): the
 // node it drives against ground becomes node 1 and the output node (the
 // first node of .print ac or .plot ac, or of a print or plot in .control,
 // or the one named by the caller) the highest node, so the analysis with
@@ -123,12 +124,17 @@ struct SpiceCircuit {
     SpiceSweep sweep;
     // The AC source that drives the input, as the deck gives it: the deck's
     // voltages are the circuit's transfer times sourceMagnitude at
-    // sourcePhase degrees, and times -1 when sourceReversed (its + node is
-    // ground, so it drives the input with its - node).
+    // sourcePhase degrees, and times -1 when sourceReversed (a V source's +
+    // node is ground, so it drives the input with its - node; an I source's
+    // - node is ground, so it draws its current out of the input).  With
+    // sourceIsCurrent the source drives a current, and the transfer is the
+    // transimpedance V(output) / I(input) in ohms: with the output at the
+    // input, the input impedance.
     SpiceName sourceName;
     double sourceMagnitude = 1;
     double sourcePhase = 0;
     bool sourceReversed = false;
+    bool sourceIsCurrent = false;
     // The deck position each circuit line came from (0 for the comments).
     std::array<int32_t, MAX_LINES + 1> deckLine{};
     std::array<int32_t, MAX_LINES + 1> deckColumn{};

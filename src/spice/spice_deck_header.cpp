@@ -90,15 +90,22 @@ void SweepLines(const SpiceCircuit& circuit, Header& header) {
 }
 
 // "' source V1: the deck's voltages are the transfer times -1", when the
-// source is not 1 at 0 degrees.
+// source is not 1 at 0 degrees; for a current source always, since its
+// voltages are no transfer: "' source I1: a current; the deck's voltages
+// are the transimpedance (--zin's Zin at node 1) times 1".
 void SourceLine(const SpiceCircuit& circuit, Header& header) {
     double magnitude = 1, phase = 0;
     SpiceSourceScale(circuit, magnitude, phase);
-    if (magnitude == 1 && phase == 0) return;
+    if (magnitude == 1 && phase == 0 && !circuit.sourceIsCurrent) return;
     CircuitLine line;
     AssignText(line, "' source ");
     AppendWhole(line, TextView(circuit.sourceName));
-    AppendWhole(line, ": the deck's voltages are the transfer times ");
+    AppendWhole(line, circuit.sourceIsCurrent ? ": a current; the deck's voltages are the transimpedance"
+                                              : ": the deck's voltages are the transfer");
+    if (circuit.sourceIsCurrent && circuit.outputNode == circuit.inputNode) {
+        AppendWhole(line, " (--zin's Zin at node 1)");
+    }
+    AppendWhole(line, " times ");
     FixedText<MAX_LINE_LENGTH> factor;
     AppendNumber(factor, phase == 180 ? -magnitude : magnitude);
     if (phase != 0 && phase != 180) {

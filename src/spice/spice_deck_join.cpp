@@ -20,9 +20,7 @@ void JoinSources(Reader& reader) {
     for (int16_t k = 0; k < work.nameCount; ++k) work.group[static_cast<std::size_t>(k)] = k;
     for (int32_t e = 0; e < work.elementCount && !reader.report.failed; ++e) {
         const SpiceElement& element = work.elements[static_cast<std::size_t>(e)];
-        if (element.kind == 'i' && element.ac) {
-            FailAt(reader, element.nameToken, "an AC current source: qz's input is the AC voltage source");
-        } else if (element.kind == 'v' && element.ac) {
+        if ((element.kind == 'v' || element.kind == 'i') && element.ac) {
             if (work.acSource >= 0) {
                 FailAt(reader, element.nameToken, "a second AC source: qz has one input");
                 return;
@@ -105,13 +103,16 @@ bool SettleOutput(Reader& reader, std::string_view outputName, Numbering& number
     return true;
 }
 
-// The input is the node the AC source drives against ground: its + node,
-// or its - node when its + node is ground (the deck's voltages are then
-// the transfer times -1).
+// The input is the node the AC source drives against ground.  A V source
+// drives its + node, or its - node when its + node is ground (the deck's
+// voltages are then the transfer times -1).  An I source's current flows
+// from its + node through it into its - node, which it drives, as in
+// "I1 0 n AC 1"; or, when its - node is ground, it draws the current out of
+// its + node (times -1 again).
 bool SettleInput(Reader& reader, Numbering& numbering) {
     SpiceWork& work = reader.work;
     if (work.acSource < 0) {
-        Fail(reader, 0, 0, "no AC source: the input is a V source with an AC value other than 0");
+        Fail(reader, 0, 0, "no AC source: the input is a V or I source with an AC value other than 0");
         return false;
     }
     const SpiceElement& source = work.elements[static_cast<std::size_t>(work.acSource)];
@@ -127,8 +128,11 @@ bool SettleInput(Reader& reader, Numbering& numbering) {
         return false;
     }
     SpiceCircuit& circuit = reader.circuit;
-    circuit.sourceReversed = plus == 0;
-    numbering.input = plus == 0 ? minus : plus;
+    const bool current = source.kind == 'i';
+    const int16_t driven = current ? minus : plus;
+    circuit.sourceIsCurrent = current;
+    circuit.sourceReversed = driven == 0;
+    numbering.input = driven == 0 ? (current ? plus : minus) : driven;
     circuit.sourceMagnitude = source.acMagnitude;
     circuit.sourcePhase = source.acPhase;
     AssignText(circuit.sourceName, TokenText(reader, source.nameToken));

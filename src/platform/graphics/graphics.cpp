@@ -348,6 +348,7 @@ void GraphicsInit(Graphics& graphics, int16_t& driver, int16_t& mode, std::strin
     graphics.clip = true;
     graphics.textCount = 0;
     graphics.overlayCount = 0;
+    graphics.toScale = GraphicsToScale{};
     for (auto& row : graphics.pixels) row.fill(0);
     Touch(graphics);
     graphics.result = GRAPHICS_OK;
@@ -375,6 +376,7 @@ void GraphicsClose(Graphics& graphics) {
     graphics.open = false;
     graphics.textCount = 0;
     graphics.overlayCount = 0;
+    graphics.toScale = GraphicsToScale{};
     Touch(graphics);
 }
 
@@ -411,6 +413,11 @@ void GraphicsClearViewport(Graphics& graphics) {
     FillBox(graphics, graphics.viewLeft, graphics.viewTop, graphics.viewRight, graphics.viewBottom,
             graphics.background);
     ForgetTextsInside(graphics, graphics.viewLeft, graphics.viewTop, graphics.viewRight, graphics.viewBottom);
+    const GraphicsToScale& scaled = graphics.toScale;
+    if (scaled.left >= graphics.viewLeft && scaled.right <= graphics.viewRight && scaled.top >= graphics.viewTop &&
+        scaled.bottom <= graphics.viewBottom) {
+        graphics.toScale = GraphicsToScale{};
+    }
     Touch(graphics);
 }
 
@@ -507,6 +514,22 @@ void GraphicsClearOverlay(Graphics& graphics) {
     Touch(graphics);
 }
 
+void GraphicsSetToScale(Graphics& graphics, int16_t left, int16_t top, int16_t right, int16_t bottom) {
+    if (!graphics.open) return;
+    graphics.toScale = GraphicsToScale{true, std::max<int16_t>(left, 0), std::max<int16_t>(top, 0),
+                                       std::min<int16_t>(right, static_cast<int16_t>(graphics.width - 1)),
+                                       std::min<int16_t>(bottom, static_cast<int16_t>(graphics.height - 1))};
+    Touch(graphics);
+}
+
+void GraphicsRestore(Graphics& graphics, const Graphics& saved) {
+    if (!graphics.open || !saved.open || graphics.width != saved.width || graphics.height != saved.height) return;
+    const uint32_t generation = graphics.generation;
+    graphics = saved;
+    graphics.generation = generation;
+    Touch(graphics);
+}
+
 GraphicsPictureView GraphicsPicture(const Graphics& graphics) {
     GraphicsPictureView view;
     view.generation = graphics.generation;
@@ -523,6 +546,7 @@ GraphicsPictureView GraphicsPicture(const Graphics& graphics) {
     view.viewTop = graphics.viewTop;
     view.viewRight = graphics.viewRight;
     view.viewBottom = graphics.viewBottom;
+    view.toScale = graphics.toScale;
     return view;
 }
 

@@ -86,7 +86,10 @@ enum class GraphicsVertical : uint8_t { Bottom, Centre, Top };
 // A text written on the picture, kept so that a display made of character
 // cells can show it as text at its place.  The box is in screen pixels.
 constexpr int16_t GRAPHICS_TEXT_CAPACITY = 64;
-constexpr int16_t GRAPHICS_TEXT_LENGTH = 80;
+// Longer than a row of the screen: a text that reaches beyond the picture
+// on both sides (a readout for a terminal wider than 80 columns) is kept
+// whole for a display of cells, which may have the room.
+constexpr int16_t GRAPHICS_TEXT_LENGTH = 160;
 struct GraphicsTextItem {
     int16_t left = 0;
     int16_t top = 0;
@@ -96,6 +99,16 @@ struct GraphicsTextItem {
     GraphicsFont font = GraphicsFont::Default;
     GraphicsHorizontal horizontal = GraphicsHorizontal::Left;  // the justification it was written with
     std::string text;
+};
+
+// A part of the picture drawn to scale both ways (a chart of circles), in
+// screen coordinates, corners included (GraphicsSetToScale below).
+struct GraphicsToScale {
+    bool shown = false;
+    int16_t left = 0;
+    int16_t top = 0;
+    int16_t right = 0;
+    int16_t bottom = 0;
 };
 
 // A pixel of an overlay (below): where it is, and the colour it covers,
@@ -140,6 +153,8 @@ struct Graphics {
 
     std::array<GraphicsOverlayPixel, GRAPHICS_OVERLAY_CAPACITY> overlay{};
     int16_t overlayCount = 0;
+
+    GraphicsToScale toScale;
 };
 
 // What can be registered from memory.
@@ -214,6 +229,21 @@ void GraphicsSetTextJustify(Graphics& graphics, GraphicsHorizontal horizontal, G
 void GraphicsText(Graphics& graphics, int16_t x, int16_t y, std::string_view text);
 
 // ---------------------------------------------------------------------------
+// Marks a part of the picture (screen coordinates, corners included) as
+// drawn to scale both ways: a display that cannot show the pixels as they
+// are (one of character cells) shows that part at one scale across and
+// down, so that its circles stay circles, and shows all of it, grey lines
+// too, rather than looking for a grid in it.  The mark goes with
+// GraphicsInit, GraphicsClose and a clearing of a viewport that holds it.
+void GraphicsSetToScale(Graphics& graphics, int16_t left, int16_t top, int16_t right, int16_t bottom);
+
+// Puts back a picture taken before (a copy of the record): its pixels, its
+// texts, its overlay, its viewport and its drawing state, as a new
+// generation, so that a display shows it again.  Both must be open at the
+// same size.
+void GraphicsRestore(Graphics& graphics, const Graphics& saved);
+
+// ---------------------------------------------------------------------------
 // Reading the picture back: for tests, the terminal back end and the PNG.
 
 // The colour drawn at a screen pixel; 0 outside the screen or when closed.
@@ -247,6 +277,7 @@ struct GraphicsPictureView {
     int16_t viewTop = 0;
     int16_t viewRight = 0;
     int16_t viewBottom = 0;
+    GraphicsToScale toScale;  // the part drawn to scale, if any
 };
 GraphicsPictureView GraphicsPicture(const Graphics& graphics);
 
