@@ -91,8 +91,9 @@ void SweepLines(const SpiceCircuit& circuit, Header& header) {
 
 // "' source V1: the deck's voltages are the transfer times -1", when the
 // source is not 1 at 0 degrees; for a current source always, since its
-// voltages are no transfer: "' source I1: a current; the deck's voltages
-// are the transimpedance (--zin's Zin at node 1) times 1".
+// voltages are no transfer: "' source I1, a current: the deck's voltages
+// are Zin times 1" (the input impedance, as --zin gives it), or "... are
+// V / I times 1" (the transimpedance to another output).
 void SourceLine(const SpiceCircuit& circuit, Header& header) {
     double magnitude = 1, phase = 0;
     SpiceSourceScale(circuit, magnitude, phase);
@@ -100,12 +101,10 @@ void SourceLine(const SpiceCircuit& circuit, Header& header) {
     CircuitLine line;
     AssignText(line, "' source ");
     AppendWhole(line, TextView(circuit.sourceName));
-    AppendWhole(line, circuit.sourceIsCurrent ? ": a current; the deck's voltages are the transimpedance"
-                                              : ": the deck's voltages are the transfer");
-    if (circuit.sourceIsCurrent && circuit.outputNode == circuit.inputNode) {
-        AppendWhole(line, " (--zin's Zin at node 1)");
-    }
-    AppendWhole(line, " times ");
+    const bool impedance = circuit.outputNode == circuit.inputNode;
+    AppendWhole(line, !circuit.sourceIsCurrent ? ": the deck's voltages are the transfer times "
+                      : impedance              ? ", a current: the deck's voltages are Zin times "
+                                               : ", a current: the deck's voltages are V / I times ");
     FixedText<MAX_LINE_LENGTH> factor;
     AppendNumber(factor, phase == 180 ? -magnitude : magnitude);
     if (phase != 0 && phase != 180) {

@@ -204,6 +204,7 @@ TEST(SpiceSource, SuppliesAreDcAndTheInputIsScaledAsTheSourceDrivesIt) {
         std::string source;
         double magnitude, phase;  // of SpiceSourceScale
         std::string comment;      // the source's comment line, "" without one
+        bool current = false;     // an AC current source drives the input
     };
     const Case cases[] = {
         {"V1 in 0 AC 1", 1, 0, ""},
@@ -212,6 +213,11 @@ TEST(SpiceSource, SuppliesAreDcAndTheInputIsScaledAsTheSourceDrivesIt) {
         {"V1 in 0 AC 2 45", 2, 45, "' source V1: the deck's voltages are the transfer times 2 at 45 degrees"},
         {"V1 0 in AC 2 45", 2, -135, "' source V1: the deck's voltages are the transfer times 2 at -135 degrees"},
         {"V1 in 0 AC -0.5", 0.5, 180, "' source V1: the deck's voltages are the transfer times -0.5"},
+        // A current drives the node its - node names; its voltages are no
+        // transfer, so the comment is always there.
+        {"I1 0 in AC 1", 1, 0, "' source I1, a current: the deck's voltages are V / I times 1", true},
+        {"I1 in 0 AC 1", 1, 180, "' source I1, a current: the deck's voltages are V / I times -1", true},
+        {"I1 0 in AC 2 45", 2, 45, "' source I1, a current: the deck's voltages are V / I times 2 at 45 degrees", true},
     };
     for (const Case& c : cases) {
         Reading reading;
@@ -225,6 +231,7 @@ TEST(SpiceSource, SuppliesAreDcAndTheInputIsScaledAsTheSourceDrivesIt) {
         SpiceSourceScale(*reading.circuit, magnitude, phase);
         EXPECT_EQ(magnitude, c.magnitude) << c.source;
         EXPECT_EQ(phase, c.phase) << c.source;
+        EXPECT_EQ(reading.circuit->sourceIsCurrent, c.current) << c.source;
         const std::vector<std::string> header = Header(reading);
         EXPECT_EQ(header.at(1).rfind("' source ", 0) == 0 ? header.at(1) : "", c.comment) << c.source;
     }
