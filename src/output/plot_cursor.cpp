@@ -89,6 +89,19 @@ void DrawEdge(const Canvas& canvas, const PlotEdge& edge) {
     }
 }
 
+void DrawChartMarker(const Canvas& canvas, const ChartMarker& marker) {
+    if (!marker.shown) return;
+    const int reach = CHART_MARKER_REACH;
+    for (int d = -reach; d <= reach; ++d) {
+        for (int inset = 0; inset < 2; ++inset) {
+            canvas.PutInside(marker.x + d, marker.y - reach + inset);
+            canvas.PutInside(marker.x + d, marker.y + reach - inset);
+            canvas.PutInside(marker.x - reach + inset, marker.y + d);
+            canvas.PutInside(marker.x + reach - inset, marker.y + d);
+        }
+    }
+}
+
 }  // namespace
 
 PlotLine PlotLineAt(const PlotArea& area, const TraceScales& scales, int16_t levelReference, int16_t x,
@@ -114,6 +127,7 @@ void DrawPlotMarks(Graphics& graphics, const PlotMarks& marks) {
     for (const PlotEdge& edge : marks.edges) DrawEdge(cursor, edge);
     DrawLine(Canvas{graphics, area, COLOUR_MARK}, marks.mark);
     DrawLine(cursor, marks.cursor);
+    DrawChartMarker(cursor, marks.chart);
 }
 
 void HidePlotMarks(Graphics& graphics) { GraphicsClearOverlay(graphics); }

@@ -40,17 +40,28 @@ struct PlotEdge {
     int16_t x = 0;
 };
 
+// The cursor on a chart (the Smith chart): a box about the pixel at
+// plot-area (x, y) instead of a line down the plot.
+struct ChartMarker {
+    bool shown = false;
+    int16_t x = 0;
+    int16_t y = 0;
+};
+
 struct PlotMarks {
     PlotLine cursor;
     PlotLine mark;
     std::array<PlotEdge, 2> edges{};
+    ChartMarker chart;
 };
 
 // Takes the overlay away and draws the marks on it anew: the edges (a
 // dotted line, a triangular tick on the frame's top and bottom edges), the
 // mark, then the cursor over them.  The mark and the cursor are lines two
 // pixels wide, from x on, but always inside the frame, so that they show at
-// the first and the last point too.
+// the first and the last point too.  The chart's marker is a square box
+// two pixels thick, CHART_MARKER_REACH about its pixel, inside the frame.
+constexpr int16_t CHART_MARKER_REACH = 5;
 void DrawPlotMarks(Graphics& graphics, const PlotMarks& marks);
 // Takes them all away: the picture is exactly as drawn.
 void HidePlotMarks(Graphics& graphics);

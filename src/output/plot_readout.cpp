@@ -52,18 +52,46 @@ std::string Significant(double value) {
     return Fixed(value, decimals);
 }
 
+// A part of an impedance: three significant digits between 0.01 and 1000
+// ohm, the engineering form outside them.
+std::string ImpedancePart(double value) {
+    const double magnitude = std::fabs(value);
+    if (magnitude == 0) return "0";
+    if (magnitude >= 0.01 && magnitude < 999.5) return Significant(value);
+    return Engineering(value, false);
+}
+
 }  // namespace
 
+std::string PortReadout(const InputPort& port) {
+    if (port.outcome == PortOutcome::Failed) return "";
+    const ReflectionMeasures measures = MeasureReflection(port.reflection);
+    std::string text = "Z ";
+    if (port.outcome == PortOutcome::Open) {
+        text += "open";
+    } else {
+        const double im = port.impedance.im;
+        text += ImpedancePart(port.impedance.re) + (std::signbit(im) ? "-j" : "+j") + ImpedancePart(std::fabs(im));
+    }
+    text += "  RL ";
+    text += std::isinf(measures.returnLoss) ? std::string("inf") : Fixed(measures.returnLoss, 1) + "dB";
+    return text;
+}
+
 std::string CursorReadout(const ResponsePoint& point, bool hasDelay, bool hasDifference, double difference, bool exact,
-                          double levelSpread) {
+                          double levelSpread, const InputPort* port, int16_t columns) {
     std::string text = PointFrequency(ReadoutPoint{point, exact});
     if (PointFailed(point)) return text + "  not computed";
     text += "  " + Engineering(point.amplitude, false);
     text += "  " + Fixed(point.level, 2) + "dB";
     if (!std::isnan(levelSpread)) text += " " + std::string(PLUS_MINUS) + Fixed(levelSpread, 2);
     text += "  " + Fixed(point.phase, 2);
-    if (hasDelay) text += "  " + Engineering(point.groupDelay, true) + "S";
+    const std::string impedance = port != nullptr ? PortReadout(*port) : std::string();
+    if (hasDelay && (impedance.empty() || columns >= WIDE_FOOTER_COLUMNS)) {
+        text += "  " + Engineering(point.groupDelay, true) + "S";
+    }
     if (hasDifference) text += "  d " + Fixed(difference, 2) + "dB";
+    if (!impedance.empty()) text += "  " + impedance;
     return text;
 }
 
@@ -133,17 +161,18 @@ std::string BandSpreadReadout(const Band& band, double dropDb, double lowerSprea
     return text;
 }
 
-std::string NotedReadout(std::string_view note, std::string_view shortNote, std::string_view readout) {
+std::string NotedReadout(std::string_view note, std::string_view shortNote, std::string_view readout,
+                         std::size_t columns) {
     if (readout.empty()) return std::string(note);
     constexpr std::string_view GAP = "  ";
-    if (note.size() + GAP.size() + readout.size() <= FOOTER_COLUMNS) {
+    if (note.size() + GAP.size() + readout.size() <= columns) {
         return std::string(note) + std::string(GAP) + std::string(readout);
     }
     std::string_view kept = readout;
-    while (shortNote.size() + GAP.size() + kept.size() > FOOTER_COLUMNS) {
+    while (shortNote.size() + GAP.size() + kept.size() > columns) {
         const std::size_t part = kept.rfind(GAP);
         if (part == std::string_view::npos || part == 0) break;
         kept = kept.substr(0, part);
     }
-    return (std::string(shortNote) + std::string(GAP) + std::string(kept)).substr(0, FOOTER_COLUMNS);
+    return (std::string(shortNote) + std::string(GAP) + std::string(kept)).substr(0, columns);
 }

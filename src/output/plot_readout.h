@@ -9,10 +9,16 @@
 #include <string_view>
 
 #include "analysis/measure.h"
+#include "analysis/ports.h"
 #include "analysis/response.h"
 
 // No spread to read out.
 constexpr double NO_SPREAD = std::numeric_limits<double>::quiet_NaN();
+
+// The footer row of a screen 80 columns wide, and the width from which on
+// it has room for both the delay and the input's impedance.
+constexpr int16_t NARROW_FOOTER_COLUMNS = 80;
+constexpr int16_t WIDE_FOOTER_COLUMNS = 100;
 
 // A point as the footer shows it: "1.000MHz  333.3m  -9.54dB  -123.45
 // 711.4nS", the delay only when given, then "  d -3.52dB" when a difference
@@ -20,9 +26,20 @@ constexpr double NO_SPREAD = std::numeric_limits<double>::quiet_NaN();
 // rather than a sweep point's is marked "@" ("@1.234kHz ...").  A point that
 // could not be computed reads "1.000MHz  not computed".  A level spread
 // (a tolerance analysis's standard deviation; NaN for none) follows the
-// level: "-3.02dB ±0.41" (± is code page 437's).
+// level: "-3.02dB ±0.41" (± is code page 437's).  With the input port at
+// the point's frequency the impedance and the return loss come last, "Z
+// 37.2+j12.4  RL 14.2dB" ("Z open" for an open input), and take the
+// delay's place on a row of fewer than WIDE_FOOTER_COLUMNS columns (on a
+// wider one both show).  A port that could not be computed adds nothing.
 std::string CursorReadout(const ResponsePoint& point, bool hasDelay, bool hasDifference, double difference,
-                          bool exact = false, double levelSpread = NO_SPREAD);
+                          bool exact = false, double levelSpread = NO_SPREAD, const InputPort* port = nullptr,
+                          int16_t columns = NARROW_FOOTER_COLUMNS);
+
+// "Z 37.2+j12.4  RL 14.2dB" alone: each part of the impedance with three
+// significant digits, in the engineering form from 1000 ohm (1.234k) and
+// below 0.01 ohm (2.000m), the return loss with one decimal ("RL inf" for a
+// perfect match); empty for a port that could not be computed.
+std::string PortReadout(const InputPort& port);
 
 // A point the difference is taken between, and whether it was computed at
 // a frequency of its own ("@").
@@ -60,9 +77,11 @@ std::string DepthText(double dropDb);
 constexpr std::size_t FOOTER_COLUMNS = 80;
 
 // A readout behind a note of what goes on meanwhile ("Tuning C2 = 15.00n"),
-// on the one footer row: the note and the readout two blanks apart when
-// they fit, else the note's short form ("C2=15.00n"); when that does not
-// fit either, the readout's last parts (two blanks part them: a
-// difference's slope, then its phase) are left off until it does.  The note
-// alone when there is no readout.
-std::string NotedReadout(std::string_view note, std::string_view shortNote, std::string_view readout);
+// on the one footer row of `columns` characters: the note and the readout
+// two blanks apart when they fit, else the note's short form ("C2=15.00n");
+// when that does not fit either, the readout's last parts (two blanks part
+// them: the return loss, then the impedance, or a difference's slope, then
+// its phase) are left off until it does.  The note alone when there is no
+// readout.
+std::string NotedReadout(std::string_view note, std::string_view shortNote, std::string_view readout,
+                         std::size_t columns = FOOTER_COLUMNS);

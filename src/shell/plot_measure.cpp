@@ -22,6 +22,7 @@
 #include "output/plot_readout.h"
 #include "output/traces.h"
 #include "shell/batch_request.h"
+#include "shell/plot_chart.h"
 #include "shell/plot_tolerance.h"
 #include "shell/plot_tune.h"
 
@@ -40,6 +41,7 @@ struct PlotPlace {
     int16_t point = 0;
     double at = 0;
     MeasuredPoint measured;
+    InputPort port;  // the input at its frequency, for the readout and the chart
     PlotLine line;
 };
 
@@ -69,6 +71,7 @@ struct PlotSession {
     Band band;                // B's (or D's) on the curve shown
     bool bandShown = false;   // its edges are marked
     PlotTolerance tolerance;  // M's envelope
+    PlotChart chart;          // S's
 };
 
 int16_t Count(const PlotSession& session) { return session.memory.shown.count; }
@@ -85,16 +88,21 @@ Probe ProbeOf(const PlotSession& session) {
 void ShowFooter(PlotSession& session, std::string text, FooterReads reads = FooterReads::Other) {
     session.reads = reads;
     if (session.tuner.active && reads != FooterReads::Other) {
-        text = NotedReadout(TuningText(session.tuner), TuningTag(session.tuner), text);
+        text = NotedReadout(TuningText(session.tuner), TuningTag(session.tuner), text,
+                            static_cast<std::size_t>(ConsolePictureColumns(session.console)));
     }
     session.footer = std::move(text);
     DrawPlotFooter(session.graphics, session.footer);
 }
 
+// The response's marks, or on the chart the cursor's marker at its
+// reflection alone.
 void DrawMarks(PlotSession& session) {
     session.marks.cursor = session.cursor.shown ? session.cursor.line : PlotLine{};
     session.marks.mark = session.mark.shown ? session.mark.line : PlotLine{};
-    DrawPlotMarks(session.graphics, session.marks);
+    PlotMarks onChart;
+    if (session.cursor.shown) onChart.chart = ChartMarkerAt(session.area, session.cursor.port);
+    DrawPlotMarks(session.graphics, session.chart.shown ? onChart : session.marks);
 }
 
 // The points drawn beneath the plot's own: the kept reference, or while
@@ -118,7 +126,8 @@ std::string PointReadout(const PlotSession& session) {
     double spread = NO_SPREAD;
     if (!session.cursor.exact && !LevelSpreadAt(session.tolerance, session.cursor.point, spread)) spread = NO_SPREAD;
     return CursorReadout(point, session.cursor.measured.hasDelay, hasReference && !std::isnan(difference),
-                         static_cast<double>(difference), session.cursor.exact, spread);
+                         static_cast<double>(difference), session.cursor.exact, spread, &session.cursor.port,
+                         ConsolePictureColumns(session.console));
 }
 
 // The cursor's point, or with a mark the difference from the mark to it.
@@ -142,14 +151,17 @@ void SetLine(const PlotSession& session, PlotPlace& place, int16_t x) {
 // and the delay from the engine at f (1 +- 1E-5) rather than the listing's
 // difference over the neighbouring points.
 void MeasurePlace(PlotSession& session, PlotPlace& place) {
+    const ResponsePoint& shown = session.memory.shown.points[static_cast<std::size_t>(place.point)];
+    const Probe probe = ProbeOf(session);
+    place.port = InputPortAt(*session.model, place.exact ? place.at : shown.frequency, probe.usableNodes,
+                             probe.inputNode, session.memory.referenceImpedance, *session.work);
     if (place.exact) {
-        place.measured = MeasureAt(*session.model, *session.work, ProbeOf(session), place.at);
+        place.measured = MeasureAt(*session.model, *session.work, probe, place.at);
         SetLine(session, place, TraceFrequencyX(session.parameters, session.area.width, place.at));
         return;
     }
-    const ResponsePoint& shown = session.memory.shown.points[static_cast<std::size_t>(place.point)];
     place.measured = PointFailed(shown) ? MeasuredPoint{shown, false}
-                                        : MeasureAt(*session.model, *session.work, ProbeOf(session), shown.frequency);
+                                        : MeasureAt(*session.model, *session.work, probe, shown.frequency);
     SetLine(session, place, TraceX(session.scales, static_cast<int16_t>(place.point + 1)));
 }
 
@@ -293,11 +305,8 @@ void AskBandDepth(PlotSession& session) {
     FindPlotBand(session);
 }
 
-// P: the peak the band takes, refined on the engine between the
-// neighbours of the highest point; the cursor stands at it, as G's does.
-void ShowPeak(PlotSession& session) {
-    Peak peak;
-    FindPeak(*session.model, *session.work, ProbeOf(session), Shown(session), session.parameters.linearAxis, peak);
+// The cursor at a peak found (P's or N's), as G's stands.
+void ShowFound(PlotSession& session, const Peak& peak) {
     if (!peak.found) {
         ShowFooter(session, "No point was computed");
         return;
@@ -313,8 +322,44 @@ void ShowPeak(PlotSession& session) {
     ShowFooter(session, CursorFooter(session), FooterReads::Cursor);
 }
 
+// P: the peak the band takes, refined on the engine between the
+// neighbours of the highest point; the cursor stands at it.
+void ShowPeak(PlotSession& session) {
+    Peak peak;
+    FindPeak(*session.model, *session.work, ProbeOf(session), Shown(session), session.parameters.linearAxis, peak);
+    ShowFound(session, peak);
+}
+
+// N: the lowest level of the response (a notch), or on the chart the
+// lowest reflection (the best match), refined on the engine as P's peak
+// is; the cursor stands there.
+void ShowLowest(PlotSession& session) {
+    Peak lowest;
+    FindPlotLowest(session.chart, *session.model, *session.work, ProbeOf(session), session.memory.referenceImpedance,
+                   session.memory.shown, session.parameters.linearAxis, lowest);
+    ShowFound(session, lowest);
+}
+
+// S: the Smith chart of the plot's input in place of the response, with the
+// reference the response was drawn with, and the cursor's marker; S again
+// (or Escape) puts the response back as it was, the cursor where it stood.
+void ToggleChart(PlotSession& session) {
+    HidePlotMarks(session.graphics);
+    if (session.chart.shown) {
+        HidePlotChart(session.chart, session.graphics);
+    } else {
+        ShowPlotChart(session.chart, session.graphics, *session.model, *session.work, ProbeOf(session),
+                      session.memory.referenceImpedance, session.fileName, session.memory.shown,
+                      DrawnReference(session));
+    }
+    DrawMarks(session);
+    DrawPlotFooter(session.graphics, session.footer);
+}
+
 void KeepReference(PlotSession& session) {
     PlotMemory& memory = session.memory;
+    // The input at every point, for a kept reference's chart later on.
+    KeepSweepPorts(memory.shown, *session.model, *session.work, ProbeOf(session), memory.referenceImpedance);
     if (session.keptHere && memory.hasReference) {
         memory.hasReference = false;
         ShowFooter(session, std::string(REFERENCE_DROPPED));
@@ -480,7 +525,14 @@ bool TuneKey(PlotSession& session, KeyCode code) {
 }
 
 void RunLetter(PlotSession& session, char letter) {
-    switch (std::toupper(static_cast<unsigned char>(letter))) {
+    const char key = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    // The chart's own keys; the others measure on the response alone.
+    if (session.chart.shown && key != 'S' && key != 'N' && key != 'G' && key != 'K' && key != 'W') return;
+    switch (key) {
+        case 'S':
+            if (session.chart.shown || !session.tuner.active) ToggleChart(session);
+            break;
+        case 'N': ShowLowest(session); break;
         case ' ': ToggleMark(session); break;
         case 'G': GoToFrequency(session); break;
         case 'B': FindPlotBand(session); break;
@@ -525,6 +577,7 @@ void MeasurePlot(Console& console, Graphics& graphics, const NetworkModel& model
                         FooterReads::Other,
                         {},
                         false,
+                        {},
                         {}};
     while (true) {
         char ch = 0;
@@ -532,6 +585,10 @@ void MeasurePlot(Console& console, Graphics& graphics, const NetworkModel& model
         ReadKeyChar(console, ch, code);
         lastKey = code;
         if (session.tuner.active && TuneKey(session, code)) continue;
+        if (code == KEY_ESCAPE && session.chart.shown) {
+            ToggleChart(session);
+            continue;
+        }
         if (code == KEY_ESCAPE) return;
         if (Count(session) == 0) continue;
         if (MoveCursor(session, code)) {

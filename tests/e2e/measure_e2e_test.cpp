@@ -171,7 +171,8 @@ TEST_F(TmuxPicture, MeasuringKeysReadTheTextPlot) {
     WaitForAnywhere("1.000GHz");
     WaitForSteadyScreen();
     Keys("Right");
-    WaitForAnywhere("31.62kHz  31.61m  -30.00dB  -88.19  159.0nS");
+    // 100 columns: the delay, then the input's impedance and return loss.
+    WaitForAnywhere("31.62kHz  31.61m  -30.00dB  -88.19  159.0nS  Z 1.000k-j31.6  RL 0.9dB");
     WaitGone("Escape to End");
     Keys("b");
     WaitForAnywhere("upper -3dB: 997.6 Hz");
@@ -212,7 +213,7 @@ TEST_F(TmuxPicture, MeasuringKeysReadTheTextPlot) {
     WaitForAnywhere("Escape to End");
     WaitForSteadyScreen();
     Keys("End");
-    WaitForAnywhere("1.000GHz  1.000u  -120.00dB  -90.00  0.159fS  d 0.00dB");
+    WaitForAnywhere("1.000GHz  1.000u  -120.00dB  -90.00  0.159fS  d 0.00dB  Z 1.000k-j1.000m  RL 0.9dB");
     Keys("k");
     WaitForAnywhere("Reference replaced by this plot");
     Keys("k");
@@ -285,7 +286,8 @@ TEST_F(TmuxPicture, SmallWindowAsksForTheLargerOneWhileThePlotShows) {
     WaitForAnywhere("1.000GHz");
     WaitForSteadyScreen();
     Keys("Right");
-    WaitForAnywhere("31.62kHz  31.61m  -30.00dB  -88.19  159.0nS");
+    // 80 columns: the impedance in the delay's place.
+    WaitForAnywhere("31.62kHz  31.61m  -30.00dB  -88.19  Z 1.000k-j31.6  RL 0.9dB");
     TmuxResize(session, 70, 25);
     WaitForAnywhere("qz needs a terminal of at least 80 x 25; please enlarge the window");
     Keys("Left");  // kept until the plot shows again

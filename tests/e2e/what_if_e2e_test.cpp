@@ -96,11 +96,11 @@ TEST_F(WhatIfTest, TuningStepsAndIsKeptOrPutBack) {
 
 // While a value is tuned, the band and the mark measure the new curve at
 // each step, their readout behind the tuning's note on the footer row (its
-// short form when both would not fit); Escape reads them out again on the
-// old curve.
+// short form when both would not fit the 80 columns); Escape reads them out
+// again on the old curve.
 TEST_F(WhatIfTest, TuningReadsTheBandAndTheMarkOnTheNewCurve) {
     Write("RC.CKT", RC_FILE);
-    Start(" RC.CKT", 100, 30);
+    Start(" RC.CKT", 80, 30);
     OpenParameterScreen();
     Keys("Enter");
     WaitForAnywhere("FILE: RC.CKT   Escape to End");

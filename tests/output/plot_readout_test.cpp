@@ -103,4 +103,16 @@ TEST(PlotReadout, NotedReadoutFitsTheFooterRow) {
     }
 }
 
+// The input's impedance and return loss are the readout's last parts: on
+// 80 columns behind a tuning's note they go first, the difference kept; on
+// 100 columns the whole readout fits behind the whole note.
+TEST(PlotReadout, NotedReadoutLeavesThePortOffFirst) {
+    const std::string note = "Tuning C1 = 160.0n", shortNote = "C1=160.0n";
+    const std::string point = "31.62kHz  31.44m  -30.05dB  -88.20  d -0.05dB  Z 1.000k-j31.5  RL 0.9dB";
+    EXPECT_EQ(NotedReadout(note, shortNote, point),
+              shortNote + "  31.62kHz  31.44m  -30.05dB  -88.20  d -0.05dB  Z 1.000k-j31.5");
+    const std::string wide = "31.62kHz  31.44m  -30.05dB  -88.20  158.2nS  d -0.05dB  Z 1.000k-j31.5  RL 0.9dB";
+    EXPECT_EQ(NotedReadout(note, shortNote, wide, 100), note + "  " + wide);
+}
+
 }  // namespace

@@ -142,7 +142,8 @@ TEST_F(PlotKeys, GoToAFrequency) {
     const Pixels drawn = Picture();
     Measure("g1.6\b5kHz\r");
     const MeasuredPoint at = At(file, 1.5E3);
-    EXPECT_EQ(Footer(), CursorReadout(at.point, at.hasDelay, false, 0, true));
+    const InputPort port = PortAt(1.5E3);
+    EXPECT_EQ(Footer(), CursorReadout(at.point, at.hasDelay, false, 0, true, NO_SPREAD, &port));
     EXPECT_TRUE(Footer().starts_with("@1.500kHz  ")) << Footer();
     const int x = FrequencyColumn(1.5E3);
     EXPECT_TRUE(LineAt(Picture(), x));

@@ -133,9 +133,19 @@ protected:
         const auto work = std::make_unique<ResponseWork>();
         return MeasureAt(model, *work, probe, f);
     }
-    // The cursor's readout on point i: --at's values at its frequency.
+    // The input at f against 50 ohm, as the readout and the chart take it.
+    InputPort PortAt(double f) const {
+        const NetworkModel& model = session->circuit.model;
+        const auto work = std::make_unique<ResponseWork>();
+        return InputPortAt(model, f, UsableNodeCount(model.highestNode, model.groundIsZero),
+                           session->circuit.parameters.inputNode, session->memory.referenceImpedance, *work);
+    }
+    // The cursor's readout on point i: --at's values at its frequency, with
+    // the input's impedance as the footer's columns have room for it.
     std::string Readout(int i) const {
         const MeasuredPoint measured = At(Point(i).frequency);
-        return CursorReadout(measured.point, measured.hasDelay, false, 0);
+        const InputPort port = PortAt(Point(i).frequency);
+        return CursorReadout(measured.point, measured.hasDelay, false, 0, false, NO_SPREAD, &port,
+                             session->console.pictureColumns);
     }
 };

@@ -149,19 +149,27 @@ TEST_F(PlotMeasure, CursorInCellsChangesOnlyItsOwnColumn) {
 
 // The readout is --at's at the cursor's frequency: the delay is the
 // engine's at f (1 +- 1E-5), not the listing's difference over the
-// neighbouring points, and the first and the last point have one too.
+// neighbouring points, and the first and the last point have one too.  The
+// input's impedance and return loss follow, after the delay on a row of
+// 100 columns, in its place on one of 80.
 TEST_F(PlotMeasure, ReadoutInTheListingsFormats) {
     Plot(RC_LOWPASS);
+    session->console.pictureColumns = 100;
     Measure("{Right}");
     // Point 46 of 1 Hz to 1 GHz is 31.62 kHz, far above the 1 kHz corner:
     // amplitude about 1 / 31.6, phase near -88, delay RC / (1 + (w RC)^2)
     // = 159.2 ns (the listing's difference over a tenth of a decade each
-    // side gives 159.1 ns).
-    EXPECT_EQ(Footer(), "31.62kHz  31.64m  -30.00dB  -88.19  159.2nS");
+    // side gives 159.1 ns); Zin = 1 kohm - j / (w C) = 1000 - j31.65.
+    EXPECT_EQ(Footer(), "31.62kHz  31.64m  -30.00dB  -88.19  159.2nS  Z 1.000k-j31.7  RL 0.9dB");
 
     Plot(RC_LOWPASS);
+    Measure("{Right}");
+    EXPECT_EQ(Footer(), "31.62kHz  31.64m  -30.00dB  -88.19  Z 1.000k-j31.7  RL 0.9dB");
+
+    Plot(RC_LOWPASS);
+    session->console.pictureColumns = 100;
     Measure("{Home}");
-    EXPECT_EQ(Footer(), "1.000 Hz  1.000  -0.00dB  -0.06  159.0uS");
+    EXPECT_EQ(Footer(), "1.000 Hz  1.000  -0.00dB  -0.06  159.0uS  Z 1.000k-j1.001M  RL 0.0dB");
 
     const ResponsePoint failed{1E3, 0, LEVEL_ZERO, 0, 0, PointOutcome::Singular};
     EXPECT_EQ(CursorReadout(failed, true, true, 1), "1.000kHz  not computed");
@@ -173,10 +181,11 @@ TEST_F(PlotMeasure, ReadoutInTheListingsFormats) {
 // --at does.
 TEST_F(PlotMeasure, ReadoutDelayOnASharpResonance) {
     Plot({"R1 1 2 100k", "L1 2 0 15.915494m", "C1 2 0 15.915494n"}, "Q100.CKT");
+    session->console.pictureColumns = 100;
     Measure("{Home}{PgUp}{PgUp}{PgUp}{PgUp}");
     EXPECT_EQ(Footer(), Readout(40));
     EXPECT_TRUE(Footer().starts_with("10.00kHz  1.000  ")) << Footer();
-    EXPECT_TRUE(Footer().ends_with("  3.183mS")) << Footer();
+    EXPECT_NE(Footer().find("  3.183mS  Z "), std::string::npos) << Footer();
     EXPECT_TRUE(CursorReadout(Point(40), true, false, 0).ends_with("  106.1uS")) << "the listing's";
 }
 
@@ -231,8 +240,9 @@ TEST_F(PlotMeasure, KeptReference) {
         for (uint8_t pixel : row) brown += pixel == 6;
     }
     EXPECT_GT(brown, 300);
+    session->console.pictureColumns = 100;
     Measure("{Home}");
-    EXPECT_EQ(Footer(), "1.000 Hz  1.000  -0.00dB  -0.06  159.0uS  d 6.02dB");
+    EXPECT_EQ(Footer(), "1.000 Hz  1.000  -0.00dB  -0.06  159.0uS  d 6.02dB  Z 1.000k-j1.001M  RL 0.0dB");
     Measure("K");
     EXPECT_EQ(Footer(), REFERENCE_REPLACED);
 }
@@ -244,12 +254,13 @@ TEST_F(PlotMeasure, DifferenceToATransferOfZero) {
     Plot(APART, "APART.CKT");
     Measure("K");
     Plot(RC_LOWPASS);
+    session->console.pictureColumns = 100;
     Measure("{Home}");
-    EXPECT_EQ(Footer(), "1.000 Hz  1.000  -0.00dB  -0.06  159.0uS  d infdB");
+    EXPECT_EQ(Footer(), "1.000 Hz  1.000  -0.00dB  -0.06  159.0uS  d infdB  Z 1.000k-j1.001M  RL 0.0dB");
     Measure("K");
     Plot(APART, "APART.CKT");
     Measure("{Home}");
-    EXPECT_EQ(Footer(), "1.000 Hz  0.000  -999.99dB  0.00  d -infdB");
+    EXPECT_EQ(Footer(), "1.000 Hz  0.000  -999.99dB  0.00  d -infdB  Z 1.000k+j0  RL 0.9dB");
 }
 
 // W writes the picture as it is on display, without the cursor and the

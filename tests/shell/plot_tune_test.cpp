@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/ports.h"
 #include "output/plot_cursor.h"
 #include "output/plot_readout.h"
 #include "output/reference_traces.h"
@@ -73,15 +74,18 @@ protected:
         }
         return found;
     }
-    // The cursor's readout on shown point i: --at's values at its frequency.
+    // The cursor's readout on shown point i: --at's values at its frequency,
+    // with the input's impedance in place of the delay at 80 columns.
     std::string Readout(int i) const {
         const NetworkModel& model = session->circuit.model;
         const Probe probe{UsableNodeCount(model.highestNode, model.groundIsZero), session->circuit.parameters.inputNode,
                           session->circuit.parameters.outputNode};
         const auto work = std::make_unique<ResponseWork>();
-        const MeasuredPoint measured =
-            MeasureAt(model, *work, probe, session->memory.shown.points[static_cast<std::size_t>(i)].frequency);
-        return CursorReadout(measured.point, measured.hasDelay, false, 0);
+        const double f = session->memory.shown.points[static_cast<std::size_t>(i)].frequency;
+        const MeasuredPoint measured = MeasureAt(model, *work, probe, f);
+        const InputPort port =
+            InputPortAt(model, f, probe.usableNodes, probe.inputNode, session->memory.referenceImpedance, *work);
+        return CursorReadout(measured.point, measured.hasDelay, false, 0, false, NO_SPREAD, &port);
     }
     std::string Line(int16_t k) const {
         return std::string(TextView(session->circuit.text.lines[static_cast<std::size_t>(k)]));

@@ -88,8 +88,15 @@ struct CellPicture {
     std::vector<std::array<std::array<uint8_t, GRAPHICS_MAX_WIDTH>, GRAPHICS_MAX_HEIGHT>> beneath;
     std::vector<uint8_t> overlaid;
 };
+//
+// A part drawn to scale (GraphicsSetToScale) is laid out in cells of its
+// own inside the frame, at one scale across and down for cells
+// cellAspect times as high as they are wide, and drawn whole: every colour
+// as dots, the grid's grey and the overlay's marks included ("." for the
+// grey and "@" for the cursor in ASCII); the texts inside it stand where
+// that scale puts them.
 void RenderCells(const GraphicsPictureView& picture, int columnCount, int rowCount, CellCharacters characters,
-                 CellPicture& cells);
+                 CellPicture& cells, double cellAspect = 2.0);
 
 // A PNG (indexed, in the 16 colours) of a scaled picture.
 bool EncodePicturePng(const ScaledPicture& scaled, std::vector<uint8_t>& png);

@@ -13,23 +13,9 @@
 #include "platform/console/cp437.h"
 #include "platform/console/picture.h"
 #include "platform/console/picture_pixels.h"
+#include "platform/console/picture_to_scale.h"
 
 namespace {
-
-// The characters the ASCII cells draw the curves with, by the curve's
-// colour: none of them is a character of the frame or the grid.
-char AsciiCurveCharacter(uint8_t colour) {
-    switch (colour & 0x0F) {
-        case 14: return '*';  // the level
-        case 2: return 'o';   // the phase
-        case 12: return 'x';  // the group delay
-        default: return '#';
-    }
-}
-
-// The braille dot of column dx (0, 1) and row dy (0 to 3) of a cell.
-constexpr std::array<std::array<uint8_t, 4>, 2> BRAILLE_DOTS = {{{0x01, 0x02, 0x04, 0x40}, {0x08, 0x10, 0x20, 0x80}}};
-constexpr char32_t BRAILLE_BLANK = 0x2800;
 
 // Marks the pixels of the texts, which the cell picture writes as text
 // instead: `covered` holds a flag for each pixel, row by row.
@@ -82,6 +68,7 @@ struct CellLayout {
     bool squeezed = false;       // too few rows to keep rows apart for the texts outside the frame
     std::vector<int> aboveTops;  // the distinct tops of the texts above the frame, rising
     std::vector<int> belowTops;  // and of those below it
+    ToScaleLayout toScale;       // the part drawn to scale, in cells of its own inside the frame
 };
 
 int DotOf(int pixel, int first, int last, int dots) {
@@ -103,7 +90,7 @@ void AddTop(std::vector<int>& tops, int top) {
     if (std::find(tops.begin(), tops.end(), top) == tops.end()) tops.push_back(top);
 }
 
-CellLayout LayOut(const GraphicsPictureView& picture, int columnCount, int rowCount) {
+CellLayout LayOut(const GraphicsPictureView& picture, int columnCount, int rowCount, double cellAspect) {
     CellLayout layout;
     layout.framed = picture.viewRight - picture.viewLeft >= 1 && picture.viewBottom - picture.viewTop >= 1 &&
                     (picture.viewLeft > 0 || picture.viewTop > 0 || picture.viewRight < picture.width - 1 ||
@@ -140,6 +127,12 @@ CellLayout LayOut(const GraphicsPictureView& picture, int columnCount, int rowCo
     }
     layout.dotsWide = (layout.rightColumn - layout.leftColumn + 1) * 2;
     layout.dotsHigh = (layout.bottomRow - layout.topRow + 1) * 4;
+    const int inside = layout.framed ? 1 : 0;
+    const GraphicsToScale& part = picture.toScale;
+    layout.toScale = LayOutToScale(picture, layout.leftColumn + inside, layout.rightColumn - inside,
+                                   layout.topRow + inside, layout.bottomRow - inside,
+                                   ColumnOfX(layout, (part.left + part.right) / 2),
+                                   RowOfY(layout, (part.top + part.bottom) / 2), cellAspect);
     return layout;
 }
 
@@ -161,6 +154,7 @@ std::vector<int> FindLines(const GraphicsPictureView& picture, const std::vector
         for (int across = acrossFirst; across <= acrossLast; ++across) {
             const int x = vertical ? at : across;
             const int y = vertical ? across : at;
+            if (InToScale(layout.toScale, x, y)) continue;  // the part to scale draws its own lines
             const uint8_t c = (*picture.pixels)[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] & 0x0F;
             if (c == GRID_COLOUR) {
                 ++grey;
@@ -275,33 +269,6 @@ void DrawGrid(const GraphicsPictureView& picture, const CellLayout& layout, Cell
 // ---------------------------------------------------------------------------
 // The curves.
 
-// The best-ranked colour among the 2 x 4 dots of one cell, and the braille
-// bits of the dots in that colour.
-struct CellDots {
-    uint8_t best = 0;
-    uint8_t bits = 0;
-};
-
-CellDots DotsOfCell(const std::vector<uint8_t>& dots, const CellLayout& layout, int row, int column) {
-    const auto dotAt = [&](int dx, int dy) {
-        return dots[static_cast<std::size_t>((row * 4 + dy) * layout.dotsWide + column * 2 + dx)];
-    };
-    CellDots cell;
-    for (int dx = 0; dx < 2; ++dx) {
-        for (int dy = 0; dy < 4; ++dy) {
-            if (ColourRank(dotAt(dx, dy)) > ColourRank(cell.best)) cell.best = dotAt(dx, dy);
-        }
-    }
-    for (int dx = 0; dx < 2; ++dx) {
-        for (int dy = 0; dy < 4; ++dy) {
-            if (dotAt(dx, dy) == cell.best) {
-                cell.bits |= BRAILLE_DOTS[static_cast<std::size_t>(dx)][static_cast<std::size_t>(dy)];
-            }
-        }
-    }
-    return cell;
-}
-
 void DrawCurves(const GraphicsPictureView& picture, const CellLayout& layout, CellCharacters characters,
                 CellPicture& cells, std::vector<bool>& curveCells) {
     // The colour of each dot as drawn (before monochrome), the best ranked.
@@ -309,7 +276,7 @@ void DrawCurves(const GraphicsPictureView& picture, const CellLayout& layout, Ce
     for (int y = layout.top; y <= layout.bottom; ++y) {
         const int dotY = DotOf(y, layout.top, layout.bottom, layout.dotsHigh);
         for (int x = layout.left; x <= layout.right; ++x) {
-            if (cells.textPixels[PixelIndex(picture, x, y)]) continue;
+            if (cells.textPixels[PixelIndex(picture, x, y)] || InToScale(layout.toScale, x, y)) continue;
             const uint8_t c = (*picture.pixels)[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] & 0x0F;
             if (c == 0 || (layout.framed && c == GRID_COLOUR)) continue;
             uint8_t& dot = dots[static_cast<std::size_t>(dotY * layout.dotsWide +
@@ -319,7 +286,7 @@ void DrawCurves(const GraphicsPictureView& picture, const CellLayout& layout, Ce
     }
     for (int row = 0; row * 4 < layout.dotsHigh; ++row) {
         for (int column = 0; column * 2 < layout.dotsWide; ++column) {
-            const CellDots cellDots = DotsOfCell(dots, layout, row, column);
+            const CellDots cellDots = DotsOfCell(dots, layout.dotsWide, row, column);
             const uint8_t best = cellDots.best;
             if (best == 0) continue;
             const uint8_t bits = cellDots.bits;
@@ -537,7 +504,15 @@ void PlaceText(const GraphicsPictureView& picture, const CellLayout& layout, con
     if (first == std::u32string::npos) return;
     const std::size_t last = text.find_last_not_of(U' ');
     const int length = static_cast<int>(text.size());
+    const bool toScale = InToScale(layout.toScale, (item.left + item.right + 1) / 2, (item.top + item.bottom) / 2);
     int column = TextColumn(picture, layout, item, length, cells.columnCount);
+    int row = 0, lowest = 0, highest = 0;
+    TextRows(layout, item, cells.rowCount, row, lowest, highest);
+    if (toScale) {
+        PlaceInToScale(layout.toScale, item, length, column, row);
+        lowest = layout.toScale.firstRow;
+        highest = layout.toScale.firstRow + layout.toScale.rows - 1;
+    }
     // Keep what shows on the screen, ends first.
     column = std::clamp(column, -static_cast<int>(first), cells.columnCount - 1 - static_cast<int>(last));
     const int from = std::max(column + static_cast<int>(first), 0);
@@ -548,8 +523,6 @@ void PlaceText(const GraphicsPictureView& picture, const CellLayout& layout, con
         }
         return false;
     };
-    int row = 0, lowest = 0, highest = 0;
-    TextRows(layout, item, cells.rowCount, row, lowest, highest);
     int chosen = -1;
     for (int step = 0; step <= 2 * (highest - lowest) && chosen < 0; ++step) {
         const int r = row + (step % 2 == 1 ? (step + 1) / 2 : -(step / 2));  // below first
@@ -570,7 +543,7 @@ void PlaceText(const GraphicsPictureView& picture, const CellLayout& layout, con
 }  // namespace
 
 void RenderCells(const GraphicsPictureView& shown, int columnCount, int rowCount, CellCharacters characters,
-                 CellPicture& cells) {
+                 CellPicture& cells, double cellAspect) {
     cells.columnCount = 0;
     cells.rowCount = 0;
     cells.cells.clear();
@@ -582,11 +555,12 @@ void RenderCells(const GraphicsPictureView& shown, int columnCount, int rowCount
     cells.cells.assign(static_cast<std::size_t>(columnCount) * static_cast<std::size_t>(rowCount), PictureCell{});
     const GraphicsPictureView picture = PictureBeneath(shown, cells);
     MarkTexts(picture, cells.textPixels);
-    const CellLayout layout = LayOut(picture, columnCount, rowCount);
+    const CellLayout layout = LayOut(picture, columnCount, rowCount, cellAspect);
     if (layout.framed) DrawGrid(picture, layout, characters, cells);
     std::vector<bool> curveCells(cells.cells.size(), false);
     DrawCurves(picture, layout, characters, cells, curveCells);
     if (layout.framed) DrawOverlayLines(picture, layout, characters, curveCells, cells);
+    DrawToScale(shown, layout.toScale, cells.textPixels, characters, cells, curveCells);
     std::vector<bool> textCells(cells.cells.size(), false);
     for (int16_t t = 0; t < picture.textCount; ++t) {
         PlaceText(picture, layout, (*picture.texts)[static_cast<std::size_t>(t)], characters, cells, textCells);

@@ -114,6 +114,13 @@ void ConsoleReportMessage(Console& console, MessageKind kind, std::string_view t
     ++record.messageCount;
 }
 
+int16_t ConsolePictureColumns(const Console& console) {
+    if (console.backend == ConsoleBackend::Device && console.device.pictureColumns != nullptr) {
+        return console.device.pictureColumns(console.device.record, console);
+    }
+    return console.pictureColumns;
+}
+
 void ConsoleClose(Console& console) {
     if (console.backend == ConsoleBackend::Device) console.device.close(console.device.record);
     console.backend = ConsoleBackend::Memory;

@@ -103,6 +103,9 @@ struct ConsoleDevice {
     // Takes the keys of one input if one is there, without waiting: their
     // count, 0 when none is.
     int16_t (*takeKeys)(void* record, const Console& console, PcKeys& keys) = nullptr;
+    // The columns a row of text on the graphics picture has as the device
+    // shows it (ConsolePictureColumns).
+    int16_t (*pictureColumns)(void* record, const Console& console) = nullptr;
 };
 
 struct Console {
@@ -131,6 +134,8 @@ struct Console {
     // The graphics display the terminal back end shows instead of the cells
     // while its graphics mode is open: the shell's, which the plot draws in.
     const Graphics* graphics = nullptr;
+    // The in-memory back end's answer to ConsolePictureColumns, for tests.
+    int16_t pictureColumns = SCREEN_COLUMNS;
 };
 
 // Life cycle.
@@ -167,6 +172,12 @@ void ConsoleDeleteLine(Console& console);   // rows below the cursor's move up; 
 // A note or error that a screen shows on row 25, cut to ROW_TEXT_CAPACITY.
 // The in-memory back end records it.  Drawing it is the screen's business.
 void ConsoleReportMessage(Console& console, MessageKind kind, std::string_view text);
+
+// How many columns of text a row of the graphics picture has where it is
+// shown: a device that draws the picture in cells has its own width, one
+// that shows it as an image the picture's columns of the 8 x 8 font; the
+// in-memory back end answers console.pictureColumns.
+int16_t ConsolePictureColumns(const Console& console);
 
 // Keys.  ConsoleReadKey waits for and takes one key; ConsoleKeyPressed tells
 // whether one is waiting without taking it; ConsoleWaitKey waits for one

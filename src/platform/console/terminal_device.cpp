@@ -15,9 +15,10 @@ RawKey ReadKey(void* record, const Console& console) { return TerminalReadKey(Of
 int16_t TakeKeys(void* record, const Console& console, PcKeys& keys) {
     return TerminalTakeKeys(Of(record), console, keys);
 }
+int16_t PictureColumns(void* record, const Console& console) { return TerminalPictureColumns(Of(record), console); }
 
 }  // namespace
 
 ConsoleDevice TerminalDevice(Terminal& terminal) {
-    return ConsoleDevice{&terminal, Open, Close, Present, ReadKey, TakeKeys};
+    return ConsoleDevice{&terminal, Open, Close, Present, ReadKey, TakeKeys, PictureColumns};
 }

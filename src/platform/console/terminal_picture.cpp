@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cwchar>
 #include <string>
@@ -117,9 +118,19 @@ wchar_t ShownGlyph(char32_t ch) {
     return shown ? glyph : L'?';
 }
 
-void DrawPictureCells(Terminal& terminal, const GraphicsPictureView& picture) {
+// A cell's height over its width, as the window's pixels give it (or the
+// probed or default cell size), for the part of a picture drawn to scale.
+double CellAspect(const WindowSize& size) {
+    if (size.columnCount < 1 || size.rowCount < 1 || size.pixelWidth < 1) return 2.0;
+    const double aspect = (static_cast<double>(size.pixelHeight) / size.rowCount) /
+                          (static_cast<double>(size.pixelWidth) / size.columnCount);
+    return aspect > 0 ? aspect : 2.0;
+}
+
+void DrawPictureCells(Terminal& terminal, const GraphicsPictureView& picture, const WindowSize& size) {
     CellPicture cells;
-    RenderCells(picture, COLS, LINES, terminal.brailleShown ? CellCharacters::Unicode : CellCharacters::Ascii, cells);
+    RenderCells(picture, COLS, LINES, terminal.brailleShown ? CellCharacters::Unicode : CellCharacters::Ascii, cells,
+                CellAspect(size));
     for (int row = 0; row < cells.rowCount; ++row) {
         for (int column = 0; column < cells.columnCount; ++column) {
             const PictureCell& cell = cells.cells[static_cast<std::size_t>(row * cells.columnCount + column)];
@@ -159,7 +170,7 @@ void PresentPicture(Terminal& terminal, const Graphics& graphics, bool rateBound
             case ConsoleDisplay::Kitty: SendKitty(terminal, picture, size); break;
             case ConsoleDisplay::Sixel: SendSixel(terminal, picture, size); break;
             case ConsoleDisplay::Automatic:
-            case ConsoleDisplay::Text: DrawPictureCells(terminal, picture); break;
+            case ConsoleDisplay::Text: DrawPictureCells(terminal, picture, size); break;
         }
     }
     terminal.pictureShown = true;
@@ -170,6 +181,17 @@ void PresentPicture(Terminal& terminal, const Graphics& graphics, bool rateBound
     terminal.picturePixelWidth = size.pixelWidth;
     terminal.picturePixelHeight = size.pixelHeight;
     terminal.pictureSentMs = now;
+}
+
+// Cells show a row of the picture's text across the window; an image shows
+// the picture's own 8-pixel columns.
+int16_t TerminalPictureColumns(Terminal& terminal, const Console& console) {
+    const bool image = terminal.display == ConsoleDisplay::Kitty || terminal.display == ConsoleDisplay::Sixel;
+    if (image && console.graphics != nullptr && console.graphics->open) {
+        return static_cast<int16_t>(console.graphics->width / 8);
+    }
+    const WindowSize size = CurrentWindowSize(terminal);
+    return static_cast<int16_t>(std::clamp(size.columnCount, 1, static_cast<int>(INT16_MAX)));
 }
 
 // Graphics closed: the picture goes and the text screen comes back whole,

@@ -148,4 +148,5 @@ void RedrawAfterResize(Terminal& terminal, const Console& console);
 
 // terminal_picture.cpp: the graphics picture.
 void PresentPicture(Terminal& terminal, const Graphics& graphics, bool rateBound);
+int16_t TerminalPictureColumns(Terminal& terminal, const Console& console);
 void RemovePicture(Terminal& terminal);
