@@ -171,7 +171,7 @@ constexpr std::array PLOT_ROWS{
     HelpRow{12, W, "          mark in Hz, dB, degrees, and the slope in dB/decade. Again: no mark."},
     HelpRow{13, Y, "B         The -3dB band about the peak: its edges marked, its width, centre, Q."},
     HelpRow{14, Y, "D         Another depth for the band (6 for -6dB, 0.5), then the band again."},
-    HelpRow{15, Y, "P         The cursor to the highest level."},
+    HelpRow{15, Y, "P N       Cursor to the highest level; N the lowest, or the chart's best match."},
     HelpRow{16, Y, "K         Keep this plot as the reference later plots draw beneath their own;"},
     HelpRow{17, W, "          \"K\" again on the same plot drops it. The row adds d, the difference."},
     HelpRow{18, Y, "W         Save the picture as a PNG file; the name is asked on the text screen."},
@@ -179,6 +179,7 @@ constexpr std::array PLOT_ROWS{
     HelpRow{20, W, "          row adds \xF1 the level's deviation, B the edges'. \"M\" again: none."},
     HelpRow{21, Y, "T         Tune a value named on that row (Tab offers the names): Up Down step"},
     HelpRow{22, W, "          it through E24, PgUp PgDn by a decade; Enter keeps it, \"Escape\" not."},
+    HelpRow{23, Y, "S         The Smith chart of the input against Z0 (--z0); S or \"Escape\": back."},
 };
 
 constexpr std::array<HelpPage, HELP_PAGE_COUNT> PAGES{

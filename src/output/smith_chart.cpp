@@ -33,6 +33,10 @@ constexpr int16_t END_MARK_REACH = 3;
 // frequency labels, and the file line below them.
 constexpr int16_t LEGEND_OFFSET = 8;
 constexpr int16_t FILE_LINE_OFFSET = 18;
+// Z0 in the plot area's top left corner, a row below its edge, so that a
+// display of cells keeps the frame's top row clear.
+constexpr int16_t Z0_LABEL_X = 6;
+constexpr int16_t Z0_LABEL_Y = 20;
 
 struct Point {
     long double re = 0;
@@ -219,16 +223,18 @@ void DrawSmithPicture(Graphics& graphics, std::string_view fileName, const Sweep
     GraphicsRectangle(graphics, 0, 0, area.width, area.height);
 
     const SmithChart chart = SmithChartIn(area);
+    // The chart with its labels, inside the frame, whose edges stay the
+    // frame's.
     const int16_t reach = static_cast<int16_t>(chart.radius + SMITH_LABEL_MARGIN);
-    GraphicsSetToScale(graphics, static_cast<int16_t>(area.left + chart.centreX - reach),
-                       static_cast<int16_t>(area.top + chart.centreY - reach),
-                       static_cast<int16_t>(area.left + chart.centreX + reach),
-                       static_cast<int16_t>(area.top + chart.centreY + reach));
+    GraphicsSetToScale(graphics, static_cast<int16_t>(std::max(area.left + chart.centreX - reach, area.left + 1)),
+                       static_cast<int16_t>(std::max(area.top + chart.centreY - reach, area.top + 1)),
+                       static_cast<int16_t>(std::min(area.left + chart.centreX + reach, right - 1)),
+                       static_cast<int16_t>(std::min(area.top + chart.centreY + reach, bottom - 1)));
     DrawGrid(graphics, chart);
     DrawLabels(graphics, chart);
     GraphicsSetColour(graphics, COLOUR_CHART_LABEL);
     GraphicsSetTextJustify(graphics, GraphicsHorizontal::Left, GraphicsVertical::Top);
-    GraphicsText(graphics, 4, 4, "Z0 " + ShortestText(points.referenceImpedance) + " ohm");
+    GraphicsText(graphics, Z0_LABEL_X, Z0_LABEL_Y, "Z0 " + ShortestText(points.referenceImpedance) + " ohm");
 
     if (reference != nullptr) DrawTrace(graphics, chart, *reference, COLOUR_CHART_REFERENCE);
     DrawTrace(graphics, chart, points, COLOUR_CHART_TRACE);

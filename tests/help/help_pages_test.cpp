@@ -139,9 +139,9 @@ void ExpectPageRows(const Console& console, int page, const std::string& where) 
     }
 }
 
-// Seven pages of the guides and the eighth of the plot's keys, which leaves
-// a row free for more of them: of its rows 19 to 23 the tuning key takes
-// two and the tolerances' M two.
+// Seven pages of the guides and the eighth of the plot's keys, which fills
+// its rows: of its rows 19 to 23 the tuning key takes two, the tolerances'
+// M two and the Smith chart's S the last (N shares P's row).
 TEST(HelpFixture, HoldsEightTitledPagesWithTheirTextsOnRows3To23) {
     EXPECT_EQ(HELP_PAGE_COUNT, 8);
     for (int page = 1; page <= HELP_PAGE_COUNT; ++page) {
@@ -151,7 +151,7 @@ TEST(HelpFixture, HoldsEightTitledPagesWithTheirTextsOnRows3To23) {
         if (page == HELP_PAGE_COUNT) {
             const auto below = std::count_if(expected.rows.begin(), expected.rows.end(),
                                              [](const auto& listed) { return listed.first >= 19; });
-            EXPECT_LE(below, 4) << "room below for more keys";
+            EXPECT_EQ(below, 5) << "the rows below the others";
         }
         for (const auto& [row, text] : expected.rows) {
             EXPECT_TRUE(row >= 3 && row <= 23) << "page " << page << ", row " << row;
