@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 #include "params/engineering_format.h"
@@ -57,8 +58,13 @@ std::string Significant(double value) {
 std::string ImpedancePart(double value) {
     const double magnitude = std::fabs(value);
     if (magnitude == 0) return "0";
-    if (magnitude >= 0.01 && magnitude < 999.5) return Significant(value);
-    return Engineering(value, false);
+    if (!(magnitude >= 0.01 && magnitude < 999.5)) return Engineering(value, false);
+    // The decimals of the value as it rounds to three digits, so that
+    // 9.9996 reads 10.0, not 10.00.
+    char rounded[32];
+    std::snprintf(rounded, sizeof rounded, "%.2e", magnitude);
+    const int decimals = std::max(0, 2 - static_cast<int>(std::floor(std::log10(std::strtod(rounded, nullptr)))));
+    return Fixed(value, decimals);
 }
 
 }  // namespace
