@@ -279,8 +279,8 @@ void RefineExtreme(const NetworkModel& model, ResponseWork& work, const Probe& p
 
 // Both edges of the band about the peak where the level lies above the
 // threshold.
-void FindEdges(const NetworkModel& model, ResponseWork& work, const Probe& probe,
-               std::span<const ResponsePoint> points, double threshold, bool linearAxis, Band& band) {
+void FindEdges(const NetworkModel& model, ResponseWork& work, const Probe& probe, std::span<const ResponsePoint> points,
+               double threshold, bool linearAxis, Band& band) {
     const BandEdge before = FindEdge(model, work, probe, points, band.peak, -1, threshold, linearAxis);
     const BandEdge after = FindEdge(model, work, probe, points, band.peak, +1, threshold, linearAxis);
     // A falling sweep meets the higher frequencies first.
@@ -369,8 +369,7 @@ void KeepSweepPoint(SweepPoints& points, const SweepStep& step) {
     ++points.count;
 }
 
-void KeepSweepPorts(SweepPoints& points, const NetworkModel& model, ResponseWork& work, const Probe& probe,
-                    double z0) {
+void KeepSweepPorts(SweepPoints& points, const NetworkModel& model, ResponseWork& work, const Probe& probe, double z0) {
     if (points.hasPorts && points.referenceImpedance == z0) return;
     for (int16_t i = 0; i < points.count; ++i) {
         const auto k = static_cast<std::size_t>(i);

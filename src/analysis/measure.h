@@ -150,8 +150,7 @@ void KeepSweepPoint(SweepPoints& points, const SweepStep& step);
 
 // Computes the input port at every kept point (the probe's nodes, against
 // z0), unless they are there already for that z0.
-void KeepSweepPorts(SweepPoints& points, const NetworkModel& model, ResponseWork& work, const Probe& probe,
-                    double z0);
+void KeepSweepPorts(SweepPoints& points, const NetworkModel& model, ResponseWork& work, const Probe& probe, double z0);
 
 // The kept points as a span, for FindBand.
 std::span<const ResponsePoint> KeptPoints(const SweepPoints& points);

@@ -49,8 +49,7 @@ struct InputPort {
 
 // n is the usable node count (at least 2), inputNode in 1..n, z0 > 0.
 // Reads the model and writes nothing but the workspace.
-InputPort InputPortAt(const NetworkModel& model, double f, int16_t n, int16_t inputNode, double z0,
-                      ResponseWork& work);
+InputPort InputPortAt(const NetworkModel& model, double f, int16_t n, int16_t inputNode, double z0, ResponseWork& work);
 
 // The two-port input node / output node, both terminated in z0.
 struct Scattering {

@@ -123,7 +123,8 @@ PolarValue SystemDeterminantPolar(ResponseWork& work, int16_t order, bool& flag)
     return DeterminantPolar(work, order, flag);
 }
 
-ComplexValue SystemMinorValue(ResponseWork& work, int16_t order, int16_t removedRow, int16_t removedColumn, bool& flag) {
+ComplexValue SystemMinorValue(ResponseWork& work, int16_t order, int16_t removedRow, int16_t removedColumn,
+                              bool& flag) {
     FormMinorOf(work, order, removedRow, removedColumn);
     return ComplexDeterminant(work, static_cast<int16_t>(order - 1), flag);
 }

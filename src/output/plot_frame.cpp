@@ -137,7 +137,6 @@ double MiddleFrequency(bool linearAxis, double startFrequency, double stopFreque
 // The engineering text, then "Hz".
 std::string FrequencyLabel(double frequency) { return std::string(TextView(FormatEngineering(frequency))) + "Hz"; }
 
-
 }  // namespace
 
 void DrawPlotTitle(Graphics& graphics, std::string_view text) {

@@ -306,8 +306,8 @@ int RunMeasuredCsv(const BatchOptions& options, BatchCircuits& circuits) {
         BatchRun& run = *circuits.run;
         int failed = 0;
         for (const double f : options.at) {
-            ports.push_back(InputPortAt(run.model, f, circuits.n, run.parameters.inputNode, options.referenceImpedance,
-                                        run.work));
+            ports.push_back(
+                InputPortAt(run.model, f, circuits.n, run.parameters.inputNode, options.referenceImpedance, run.work));
             failed += ports.back().outcome == PortOutcome::Failed;
         }
         ReportFailedPorts(circuits.name, failed, static_cast<int>(ports.size()));
@@ -362,9 +362,9 @@ int RunTouchstone(const BatchOptions& options, BatchCircuits& circuits, const Pr
                             "; two ports need two nodes (--ports 1 gives the input alone)");
     }
     const auto ports = std::make_unique<BatchPortsResult>();
-    RunBatchPorts(run.model, parameters, circuits.n, options.ports == 1 ? BatchPortKind::Input : BatchPortKind::Scattering,
-                  options.referenceImpedance, SweepThreads(environment, circuits.n, parameters.pointCount), circuits.stacks,
-                  *ports);
+    RunBatchPorts(run.model, parameters, circuits.n,
+                  options.ports == 1 ? BatchPortKind::Input : BatchPortKind::Scattering, options.referenceImpedance,
+                  SweepThreads(environment, circuits.n, parameters.pointCount), circuits.stacks, *ports);
     const int failed = CountFailedPorts(*ports);
     ReportFailedPorts(circuits.name, failed, ports->count);
     if (failed == ports->count) return EXIT_FAILED;

@@ -107,9 +107,9 @@ const OptionRow* FindOption(std::string_view name) {
 // "the interactive program", "--plot", "--csv, --list and --plot".
 std::string CommandsText(CommandSet commands) {
     std::vector<std::string> names;
-    for (const Command command : {Command::INTERACTIVE, Command::CSV, Command::LIST, Command::PLOT, Command::BAND,
-                                  Command::TOUCHSTONE, Command::FROM_SPICE, Command::TO_SPICE, Command::HELP,
-                                  Command::VERSION}) {
+    for (const Command command :
+         {Command::INTERACTIVE, Command::CSV, Command::LIST, Command::PLOT, Command::BAND, Command::TOUCHSTONE,
+          Command::FROM_SPICE, Command::TO_SPICE, Command::HELP, Command::VERSION}) {
         if ((commands & CommandBit(command)) == 0) continue;
         names.emplace_back(command == Command::INTERACTIVE ? "the interactive program" : CommandName(command));
     }

@@ -23,9 +23,8 @@ constexpr CommandSet CommandBit(Command command) {
     return static_cast<CommandSet>(1U << static_cast<unsigned>(command));
 }
 
-constexpr CommandSet SWEEP_COMMANDS = CommandBit(Command::CSV) | CommandBit(Command::LIST) |
-                                      CommandBit(Command::PLOT) | CommandBit(Command::BAND) |
-                                      CommandBit(Command::TOUCHSTONE);
+constexpr CommandSet SWEEP_COMMANDS = CommandBit(Command::CSV) | CommandBit(Command::LIST) | CommandBit(Command::PLOT) |
+                                      CommandBit(Command::BAND) | CommandBit(Command::TOUCHSTONE);
 
 // An option as given, with its value ("" for an option without one).
 struct GivenOption {

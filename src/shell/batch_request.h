@@ -40,15 +40,15 @@ struct BatchOptions {
     bool hasAt = false;
     double bandDrop = DEFAULT_BAND_DROP_DB;  // --band-db
     bool hasBandDrop = false;
-    std::string reference;                   // --ref: the circuit file to compare with
+    std::string reference;  // --ref: the circuit file to compare with
     bool hasReference = false;
-    bool zin = false;                                     // --zin: the input's columns, or the match band
+    bool zin = false;                                         // --zin: the input's columns, or the match band
     double referenceImpedance = DEFAULT_REFERENCE_IMPEDANCE;  // --z0
     bool hasReferenceImpedance = false;
     double returnLoss = DEFAULT_MATCH_RETURN_LOSS_DB;  // --return-loss
     bool hasReturnLoss = false;
-    int16_t ports = 2;  // --ports: the Touchstone file's
-    bool smith = false;  // --smith: the plot is the Smith chart
+    int16_t ports = 2;                     // --ports: the Touchstone file's
+    bool smith = false;                    // --smith: the plot is the Smith chart
     PlotOptions plot;                      // --plot's own (batch_plot.h)
     std::vector<ValueChoice> choices;      // --set, in the order given
     std::vector<ValueStepping> steppings;  // --step: the first the outer, the second the inner

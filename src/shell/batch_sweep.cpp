@@ -103,7 +103,8 @@ void ComputePortOf(void* context, int index, ResponseWork& work) {
     const auto i = static_cast<std::size_t>(index);
     const double f = ports.frequencies[i];
     if (result.kind == BatchPortKind::Input) {
-        result.inputs[i] = InputPortAt(ports.model, f, ports.usableNodes, ports.inputNode, result.referenceImpedance, work);
+        result.inputs[i] =
+            InputPortAt(ports.model, f, ports.usableNodes, ports.inputNode, result.referenceImpedance, work);
     } else {
         result.scattering[i] = ScatteringAt(ports.model, f, ports.usableNodes, ports.inputNode, ports.outputNode,
                                             result.referenceImpedance, work);

@@ -41,7 +41,7 @@ enum class BatchPortKind : uint8_t { Input, Scattering };
 struct BatchPortsResult {
     BatchPortKind kind = BatchPortKind::Input;
     double referenceImpedance = DEFAULT_REFERENCE_IMPEDANCE;
-    std::array<InputPort, MAX_POINTS> inputs{};      // kind Input
+    std::array<InputPort, MAX_POINTS> inputs{};       // kind Input
     std::array<Scattering, MAX_POINTS> scattering{};  // kind Scattering
     int16_t count = 0;
 };

@@ -101,8 +101,8 @@ std::string FormatNumber(double value) {
 
 struct DeckWriter {
     std::string analysis = ".ac";  // the sweep's card: .ac, or .sp for the S-parameters
-    int ground = 0;      // the circuit node that is SPICE's 0
-    int nextFarEnd = 0;  // SPICE index of the next open stub's far end
+    int ground = 0;                // the circuit node that is SPICE's 0
+    int nextFarEnd = 0;            // SPICE index of the next open stub's far end
     std::string text;
     std::vector<std::array<int, 2>> dcLinks;  // pairs of SPICE indices joined at DC
     std::vector<bool> touched;                // by SPICE index: some element uses the node
@@ -306,7 +306,8 @@ bool FindPointsPerDecade(double f1, double f2, int count, int& perDecade, double
 }
 
 void WriteDecadeLine(DeckWriter& writer, int perDecade, double start, double stop) {
-    writer.text += writer.analysis + " dec " + std::to_string(perDecade) + " " + FormatNumber(start) + " " + FormatNumber(stop) + "\n";
+    writer.text += writer.analysis + " dec " + std::to_string(perDecade) + " " + FormatNumber(start) + " " +
+                   FormatNumber(stop) + "\n";
 }
 
 // A point count that no whole number per decade gives is swept in stretches
@@ -349,8 +350,8 @@ bool WriteSweep(DeckWriter& writer, const SpiceDeckRequest& request, std::string
             message = "ngspice sweeps upwards only: the stop frequency is below the start";
             return false;
         }
-        writer.text += writer.analysis + " lin " + std::to_string(request.pointCount) + " " + FormatNumber(request.startFrequency) +
-                       " " + FormatNumber(request.stopFrequency) + "\n";
+        writer.text += writer.analysis + " lin " + std::to_string(request.pointCount) + " " +
+                       FormatNumber(request.startFrequency) + " " + FormatNumber(request.stopFrequency) + "\n";
         return true;
     }
     if (!(request.stopFrequency > request.startFrequency)) {
@@ -455,7 +456,8 @@ bool WriteSpiceDeck(const std::vector<std::string>& lines, const SpiceDeckReques
         // A port source is its z0 in series with the source, at DC too, so
         // it joins its node to ground through a resistance, not a short.
         const std::string z0 = FormatNumber(request.referenceImpedance);
-        writer.text += ClaimName(writer, "VPORT1", "VPORT1") + " " + inputName + " 0 DC 0 AC 1 portnum 1 z0 " + z0 + "\n";
+        writer.text +=
+            ClaimName(writer, "VPORT1", "VPORT1") + " " + inputName + " 0 DC 0 AC 1 portnum 1 z0 " + z0 + "\n";
         writer.text += ClaimName(writer, "VPORT2", "VPORT2") + " " + NodeName(writer, outputNode) +
                        " 0 DC 0 AC 0 portnum 2 z0 " + z0 + "\n";
         writer.dcLinks.push_back({SpiceIndex(writer, inputNode), 0});

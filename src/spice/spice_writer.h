@@ -64,7 +64,7 @@ struct SpiceDeckRequest {
     int pointCount = 91;
     bool linearAxis = false;
     SpiceDeckEnd end = SpiceDeckEnd::Print;
-    std::string dataFileName;  // for SpiceDeckEnd::Data and Scattering
+    std::string dataFileName;        // for SpiceDeckEnd::Data and Scattering
     double referenceImpedance = 50;  // the ports' z0, for SpiceDeckEnd::Scattering
 };
 

@@ -75,8 +75,8 @@ TEST(InputImpedance, RcIsRPlusOneOverJOmegaC) {
 TEST(InputImpedance, QuarterWaveTransformerGivesZ0SquaredOverTheLoad) {
     const long double zt = std::sqrt(50.0L * 100.0L);
     constexpr double DELAY = 2.5E-9;  // a quarter wave at 100 MHz
-    const auto w = ModelOf(
-        {{PartKind::Line, 1, 0, 2, 0, DELAY, static_cast<double>(zt)}, {PartKind::Resistor, 2, 0, 0, 0, 100}});
+    const auto w =
+        ModelOf({{PartKind::Line, 1, 0, 2, 0, DELAY, static_cast<double>(zt)}, {PartKind::Resistor, 2, 0, 0, 0, 100}});
     const InputPort atQuarter = PortOf(*w, 100E6);
     ASSERT_EQ(atQuarter.outcome, PortOutcome::Computed);
     EXPECT_NEAR(atQuarter.impedance.re, 50, 1E-12);

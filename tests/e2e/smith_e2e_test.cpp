@@ -48,14 +48,22 @@ TEST_F(KittyChart, KittyShowsTheChartRoundWithItsMarker) {
     const std::string work = (std::filesystem::path(session.directory) / "work").string();
     std::filesystem::create_directories(work);
     WriteCircuit(std::filesystem::path(work) / "LINE.CKT");
-    const std::vector<std::string> kitty = {"kitty",         "--config",
-                                            "NONE",          "-o",
-                                            "linux_display_server=x11", "-o",
-                                            "update_check_interval=0",  "-o",
-                                            "remember_window_size=no",  "-o",
-                                            "initial_window_width=1000", "-o",
-                                            "initial_window_height=760", "--title",
-                                            "qz-kitty",      QZ,
+    const std::vector<std::string> kitty = {"kitty",
+                                            "--config",
+                                            "NONE",
+                                            "-o",
+                                            "linux_display_server=x11",
+                                            "-o",
+                                            "update_check_interval=0",
+                                            "-o",
+                                            "remember_window_size=no",
+                                            "-o",
+                                            "initial_window_width=1000",
+                                            "-o",
+                                            "initial_window_height=760",
+                                            "--title",
+                                            "qz-kitty",
+                                            QZ,
                                             "LINE"};
     ASSERT_TRUE(XStartTerminal(session, kitty, work, "qz-kitty", error)) << error;
     ColourCounts counts;

@@ -28,8 +28,8 @@ std::unique_ptr<SweepPoints> PointsWith(const std::vector<std::complex<double>>&
     points->referenceImpedance = z0;
     for (std::size_t i = 0; i < reflections.size(); ++i) {
         points->points[i].frequency = static_cast<double>(i + 1);
-        points->ports[i] = InputPort{points->points[i].frequency, PortOutcome::Computed, {},
-                                     {reflections[i].real(), reflections[i].imag()}};
+        points->ports[i] = InputPort{
+            points->points[i].frequency, PortOutcome::Computed, {}, {reflections[i].real(), reflections[i].imag()}};
     }
     return points;
 }

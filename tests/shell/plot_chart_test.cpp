@@ -9,9 +9,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <memory>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>

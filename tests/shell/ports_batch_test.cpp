@@ -102,9 +102,9 @@ TEST_F(PortsBatch, ZinWithReferenceAtAndZ0) {
     const std::string other = scratch.WriteCircuit("DIV.CKT", DIVIDER);
     const BatchResult compared = RunBatch({"--csv", file, "--ref", other, "--zin", "--points", "5"});
     ASSERT_EQ(compared.exitCode, 0) << compared.err;
-    EXPECT_TRUE(compared.out.starts_with(
-        std::string(CSV_HEADER) + ",ref_amplitude,ref_level_db,ref_phase_deg,ref_group_delay_s" +
-        std::string(PORT_HEADER) + "\n"))
+    EXPECT_TRUE(compared.out.starts_with(std::string(CSV_HEADER) +
+                                         ",ref_amplitude,ref_level_db,ref_phase_deg,ref_group_delay_s" +
+                                         std::string(PORT_HEADER) + "\n"))
         << compared.out;
     for (const auto& row : Rows(compared.out)) {
         ASSERT_EQ(row.size(), 14U);
@@ -154,8 +154,8 @@ TEST_F(PortsBatch, MatchBandOfTheStub) {
     const BatchResult edges = RunBatch({"--csv", file, "--zin", "--at", lower + "," + upper});
     for (const auto& row : Rows(edges.out)) EXPECT_NEAR(Number(row[7]), 10, 1E-6) << row[0];
 
-    const BatchResult never = RunBatch({"--band", file, "--zin", "--return-loss", "200", "--start", "1M", "--stop",
-                                        "10M"});
+    const BatchResult never =
+        RunBatch({"--band", file, "--zin", "--return-loss", "200", "--start", "1M", "--stop", "10M"});
     ASSERT_EQ(never.exitCode, 0) << never.err;
     EXPECT_EQ(never.err, "qz: " + file + ": the return loss never reaches 200 dB\n");
     EXPECT_TRUE(Rows(never.out)[0][2].empty());
@@ -189,7 +189,8 @@ ExpectedS RcScattering(long double f, long double z0) {
     const Complex a = 1.0L + j * Omega(f) * static_cast<long double>(RC_R) * static_cast<long double>(RC_C);
     const Complex b = RC_R, c = j * Omega(f) * static_cast<long double>(RC_C), d = 1;
     const Complex sum = a + b / z0 + c * z0 + d;
-    return {(a + b / z0 - c * z0 - d) / sum, 2.0L / sum, 2.0L * (a * d - b * c) / sum, (-a + b / z0 - c * z0 + d) / sum};
+    return {(a + b / z0 - c * z0 - d) / sum, 2.0L / sum, 2.0L * (a * d - b * c) / sum,
+            (-a + b / z0 - c * z0 + d) / sum};
 }
 
 TEST_F(PortsBatch, TouchstoneOfTheTwoPort) {
@@ -278,8 +279,8 @@ TEST_F(PortsBatch, ScikitRfReadsBothFilesBack) {
     } cases[] = {{"1", match}, {"2", stage}};
     for (const auto& row : cases) {
         SCOPED_TRACE(std::string("--ports ") + row.ports);
-        const BatchResult result =
-            RunBatch({"--touchstone", row.file, "--ports", row.ports, "--start", "50M", "--stop", "150M", "--points", "11"});
+        const BatchResult result = RunBatch(
+            {"--touchstone", row.file, "--ports", row.ports, "--start", "50M", "--stop", "150M", "--points", "11"});
         ASSERT_EQ(result.exitCode, 0) << result.err;
         const std::string name = std::string("circuit.s") + row.ports + "p";
         scratch.Write(name, result.out);
@@ -315,28 +316,45 @@ TEST_F(PortsBatch, Refusals) {
         int exitCode;
         std::string err;
     } cases[] = {
-        {"--z0 without --zin", {"--csv", file, "--z0", "75"}, 2, "qz: --z0 is the reference of --zin: give --zin too\n"},
+        {"--z0 without --zin",
+         {"--csv", file, "--z0", "75"},
+         2,
+         "qz: --z0 is the reference of --zin: give --zin too\n"},
         {"--z0 of a plot without the chart",
          {"--plot", file, "--png", "x.png", "--z0", "75"},
          2,
          "qz: --z0 is the Smith chart's: give --smith too\n"},
-        {"--z0 of no resistance", {"--csv", file, "--zin", "--z0", "0"}, 2,
+        {"--z0 of no resistance",
+         {"--csv", file, "--zin", "--z0", "0"},
+         2,
          "qz: --z0 must be a resistance above 0 ohm (50, 75, 1k), not 0\n"},
-        {"--z0 with a unit", {"--csv", file, "--zin", "--z0", "50ohm"}, 2,
+        {"--z0 with a unit",
+         {"--csv", file, "--zin", "--z0", "50ohm"},
+         2,
          "qz: --z0 must be a resistance above 0 ohm (50, 75, 1k), not 50ohm\n"},
-        {"--return-loss without --zin", {"--band", file, "--return-loss", "10"}, 2,
+        {"--return-loss without --zin",
+         {"--band", file, "--return-loss", "10"},
+         2,
          "qz: --return-loss is the match band's: give --zin too\n"},
-        {"--band-db with --zin", {"--band", file, "--zin", "--band-db", "6"}, 2,
+        {"--band-db with --zin",
+         {"--band", file, "--zin", "--band-db", "6"},
+         2,
          "qz: --band-db is the depth of the transfer's band; with --zin give --return-loss\n"},
         {"--zin of the listing", {"--list", file, "--zin"}, 2, "qz: --zin is an option of --csv and --band\n"},
         {"--ports of the CSV", {"--csv", file, "--ports", "1"}, 2, "qz: --ports is an option of --touchstone\n"},
-        {"three ports", {"--touchstone", file, "--ports", "3"}, 2,
+        {"three ports",
+         {"--touchstone", file, "--ports", "3"},
+         2,
          "qz: --ports must be 1 (the input alone) or 2, not 3\n"},
         {"--smith of the CSV", {"--csv", file, "--smith"}, 2, "qz: --smith is an option of --plot\n"},
-        {"two ports on one node", {"--touchstone", one, "--out", "1"}, 2,
+        {"two ports on one node",
+         {"--touchstone", one, "--out", "1"},
+         2,
          "qz: --touchstone: the input and the output are node 1; two ports need two nodes (--ports 1 gives the "
          "input alone)\n"},
-        {"a sweep of one frequency", {"--touchstone", file, "--start", "1k", "--stop", "1k"}, 2,
+        {"a sweep of one frequency",
+         {"--touchstone", file, "--start", "1k", "--stop", "1k"},
+         2,
          "qz: --touchstone needs a sweep that spans frequencies: --start and --stop are equal\n"},
         {"--touchstone without a file", {"--touchstone"}, 2, "qz: --touchstone needs a circuit file\n"},
     };

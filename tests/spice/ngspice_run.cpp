@@ -134,8 +134,7 @@ bool RunNgspice(const std::vector<std::string>& lines, int inputNode, int output
 bool RunNgspiceScattering(const std::vector<std::string>& lines, int inputNode, int outputNode, const SpiceSweep& sweep,
                           double z0, std::vector<SpiceScatteringPoint>& points, std::string& message) {
     SpiceDeck deck;
-    if (!ConvertCircuitToScattering(lines, inputNode, outputNode, sweep, z0, NGSPICE_SCATTERING_FILE, deck,
-                                    message)) {
+    if (!ConvertCircuitToScattering(lines, inputNode, outputNode, sweep, z0, NGSPICE_SCATTERING_FILE, deck, message)) {
         message = "converter: " + message;
         return false;
     }

@@ -67,8 +67,9 @@ void Compare(const std::string& what, double f, std::complex<double> ours, std::
     const double magnitudeError = std::abs(std::abs(ours) - size) / std::max(size, rule.floor);
     const bool hasAngle = size >= rule.floor;
     const double angleError =
-        hasAngle ? std::abs(WrappedDifference(std::arg(ours) * RADIANS_TO_DEGREES, std::arg(theirs) * RADIANS_TO_DEGREES))
-                 : 0;
+        hasAngle
+            ? std::abs(WrappedDifference(std::arg(ours) * RADIANS_TO_DEGREES, std::arg(theirs) * RADIANS_TO_DEGREES))
+            : 0;
     const double apart = std::abs(ours - theirs) / std::max(size, rule.floor);
     agreement.worstMagnitude = std::max(agreement.worstMagnitude, magnitudeError);
     agreement.worstAngle = std::max(agreement.worstAngle, angleError);
@@ -118,8 +119,8 @@ void ComparePorts(const std::vector<std::string>& lines, int inputNode, int outp
     if (inputNode == outputNode) return;
 
     SpiceDeck ports;
-    ASSERT_TRUE(ConvertCircuitToScattering(lines, inputNode, outputNode, sweep, z0, NGSPICE_SCATTERING_FILE, ports,
-                                           message));
+    ASSERT_TRUE(
+        ConvertCircuitToScattering(lines, inputNode, outputNode, sweep, z0, NGSPICE_SCATTERING_FILE, ports, message));
     std::vector<SpiceScatteringPoint> theirs;
     ASSERT_TRUE(RunNgspiceScattering(lines, inputNode, outputNode, sweep, z0, theirs, message)) << message;
     Agreement scattering;
@@ -192,8 +193,7 @@ TEST(PortsCompare, LinesAndStubsThroughTheirResonances) {
     ComparePorts(through, 1, 2, LinearSweep(1E6, 1E9, 1000), 75);
     // 100 ohm to 50 ohm at 100 MHz: tan(beta d) = sqrt(2) is 0.45612 m,
     // the shorted stub's cot(beta l) = 1 / sqrt(2) the same length.
-    const std::vector<std::string> match = {"S1 1 0 0.45612", "S1 0 0 50", "T1 1 0 0.45612", "T1 2 0 50",
-                                            "RL 2 0 100"};
+    const std::vector<std::string> match = {"S1 1 0 0.45612", "S1 0 0 50", "T1 1 0 0.45612", "T1 2 0 50", "RL 2 0 100"};
     ComparePorts(match, 1, 2, LinearSweep(50E6, 150E6, 201), 50);
 }
 

@@ -140,14 +140,16 @@ TEST(SpiceDeckCompare, CurrentDrivenDeckGivesTheImpedance) {
     ASSERT_TRUE(NgspiceAvailable()) << "ngspice is not on the PATH; scripts/setup.sh installs the Debian package";
     Scratch scratch;
     const std::vector<DeckCase> cases = {
-        {"an RLC impedance", "impedance\nI1 0 n AC 1\nR1 n m 50\nC1 m 0 1n\nL1 n 0 1u\n.ac dec 10 1meg 1g\n"
-         ".print ac vm(n) vp(n)\n", "n"},
+        {"an RLC impedance",
+         "impedance\nI1 0 n AC 1\nR1 n m 50\nC1 m 0 1n\nL1 n 0 1u\n.ac dec 10 1meg 1g\n"
+         ".print ac vm(n) vp(n)\n",
+         "n"},
         {"a line and a stub, a source of 2 at 30 degrees",
          "line\nI1 0 a AC 2 30\nT1 a 0 b 0 Z0=50 TD=2.5n\nRl b 0 100\nT2 a 0 0 0 Z0=75 TD=1n\n"
-         ".ac lin 101 1meg 401meg\n.print ac v(a)\n", "a"},
+         ".ac lin 101 1meg 401meg\n.print ac v(a)\n",
+         "a"},
         {"the source drawing its current out of the node, the output elsewhere",
-         "transimpedance\nI1 n 0 AC 1\nR1 n m 1k\nR2 m 0 1k\nC2 m 0 10n\n.ac dec 10 100 1meg\n.print ac v(m)\n",
-         "m"},
+         "transimpedance\nI1 n 0 AC 1\nR1 n m 1k\nR2 m 0 1k\nC2 m 0 10n\n.ac dec 10 100 1meg\n.print ac v(m)\n", "m"},
     };
     for (const DeckCase& c : cases) {
         SCOPED_TRACE(std::string(c.what) + "\n" + c.deck);
@@ -166,7 +168,8 @@ TEST(SpiceDeckCompare, CurrentDrivenDeckGivesTheImpedance) {
         char delay[32] = {};
         const char* text = row.c_str();
         ASSERT_EQ(std::sscanf(text, "%lf,%lf,%lf,%lf,", &f, &amplitude, &level, &phase), 4) << row;
-        const std::size_t ports = row.find(',', row.find(',', row.find(',', row.find(',', row.find(',') + 1) + 1) + 1) + 1);
+        const std::size_t ports =
+            row.find(',', row.find(',', row.find(',', row.find(',', row.find(',') + 1) + 1) + 1) + 1);
         ASSERT_EQ(std::sscanf(text + ports, ",%lf,%lf", &re, &im), 2) << row << delay;
         EXPECT_NEAR(std::hypot(re, im) / amplitude, 1, 1E-12) << row;
         EXPECT_NEAR(WrappedDifference(std::atan2(im, re) * RADIANS_TO_DEGREES, phase), 0, 1E-9) << row;

@@ -129,10 +129,10 @@ CellLayout LayOut(const GraphicsPictureView& picture, int columnCount, int rowCo
     layout.dotsHigh = (layout.bottomRow - layout.topRow + 1) * 4;
     const int inside = layout.framed ? 1 : 0;
     const GraphicsToScale& part = picture.toScale;
-    layout.toScale = LayOutToScale(picture, layout.leftColumn + inside, layout.rightColumn - inside,
-                                   layout.topRow + inside, layout.bottomRow - inside,
-                                   ColumnOfX(layout, (part.left + part.right) / 2),
-                                   RowOfY(layout, (part.top + part.bottom) / 2), cellAspect);
+    layout.toScale =
+        LayOutToScale(picture, layout.leftColumn + inside, layout.rightColumn - inside, layout.topRow + inside,
+                      layout.bottomRow - inside, ColumnOfX(layout, (part.left + part.right) / 2),
+                      RowOfY(layout, (part.top + part.bottom) / 2), cellAspect);
     return layout;
 }
 

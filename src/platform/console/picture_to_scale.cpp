@@ -93,14 +93,14 @@ void DrawToScale(const GraphicsPictureView& shown, const ToScaleLayout& layout, 
     for (int row = 0; row < layout.rows; ++row) {
         for (int column = 0; column < layout.columns; ++column) {
             const CellDots cellDots = DotsOfCell(dots, dotsWide, row, column);
-            const auto at = static_cast<std::size_t>((layout.firstRow + row) * cells.columnCount +
-                                                     layout.firstColumn + column);
+            const auto at =
+                static_cast<std::size_t>((layout.firstRow + row) * cells.columnCount + layout.firstColumn + column);
             if (cellDots.best == 0) {
                 cells.cells[at] = PictureCell{};
                 continue;
             }
-            cells.cells[at].ch = characters == CellCharacters::Ascii ? AsciiCharacter(cellDots.best)
-                                                                     : BRAILLE_BLANK + cellDots.bits;
+            cells.cells[at].ch =
+                characters == CellCharacters::Ascii ? AsciiCharacter(cellDots.best) : BRAILLE_BLANK + cellDots.bits;
             cells.cells[at].colour = shown.monochrome ? 15 : cellDots.best;
             curveCells[at] = true;
         }

@@ -76,8 +76,8 @@ TEST_F(ToScale, CirclesStayRoundForTheCellsAspect) {
         for (const auto& [columns, rows] : {std::pair{80, 25}, std::pair{100, 40}, std::pair{160, 50}}) {
             CellPicture cells;
             RenderCells(GraphicsPicture(graphics), columns, rows, CellCharacters::Unicode, cells, aspect);
-            const std::string where = std::to_string(columns) + " x " + std::to_string(rows) + " at " +
-                                      std::to_string(aspect);
+            const std::string where =
+                std::to_string(columns) + " x " + std::to_string(rows) + " at " + std::to_string(aspect);
             for (const uint8_t colour : {uint8_t{7}, uint8_t{14}}) {
                 const Extent e = ExtentOf(cells, colour);
                 ASSERT_GE(e.lastRow, e.firstRow) << where;
