@@ -479,6 +479,41 @@ int RunTolerance(const BatchOptions& options, BatchCircuits& circuits, const Pro
     return RunToleranceCommand(options, target, old != nullptr ? points.get() : nullptr, environment, circuits.stacks);
 }
 
+// The picture or the text of a finished sweep (and its reference's):
+// --plot, with or without the Smith chart, --csv with or without the
+// input's columns, --list.
+int WriteSweepOutput(const BatchOptions& options, BatchCircuits& circuits, const ProgramEnvironment& environment) {
+    BatchRun& run = *circuits.run;
+    BatchRun* reference = circuits.reference.get();
+    if (options.format == BatchFormat::Plot && options.smith) {
+        const double z0 = options.referenceImpedance;
+        const std::unique_ptr<SweepPoints> shown = KeptWithPorts(run, circuits.n, z0);
+        const std::unique_ptr<SweepPoints> kept =
+            reference != nullptr ? KeptWithPorts(*reference, circuits.referenceNodes, z0) : nullptr;
+        return WriteSmithPicture(options.plot, circuits.name, *shown, kept.get());
+    }
+    if (options.format == BatchFormat::Plot) {
+        std::unique_ptr<SweepPoints> kept;
+        if (reference != nullptr) {
+            kept = std::make_unique<SweepPoints>();
+            BeginSweepPoints(*kept, reference->parameters);
+            for (int16_t i = 0; i < reference->result.count; ++i) {
+                KeepSweepPoint(*kept, reference->result.steps[static_cast<std::size_t>(i)]);
+            }
+        }
+        return WritePlotPicture(options.plot, circuits.name, run.parameters, run.result, kept.get());
+    }
+    std::unique_ptr<BatchPortsResult> ports;
+    if (options.zin) {
+        ports = std::make_unique<BatchPortsResult>();
+        RunBatchPorts(run.model, run.parameters, circuits.n, BatchPortKind::Input, options.referenceImpedance,
+                      SweepThreads(environment, circuits.n, run.parameters.pointCount), circuits.stacks, *ports);
+        ReportFailedPorts(circuits.name, CountFailedPorts(*ports), ports->count);
+    }
+    return WriteStandardOutputStatus(FormatOutput(options.format, circuits.name, run.result,
+                                                  reference != nullptr ? &reference->result : nullptr, ports.get()));
+}
+
 }  // namespace
 
 int RunSweepCommand(const CommandLine& line, const ProgramEnvironment& environment) {
@@ -527,31 +562,5 @@ int RunSweepCommand(const CommandLine& line, const ProgramEnvironment& environme
     if (options.format == BatchFormat::Band) return RunBand(options, circuits);
     // The deck's voltages, as ngspice gives them: the transfer times the AC source.
     if (options.hasSpice) ScaleDeckResponse(run.deck, run.result);
-    if (options.format == BatchFormat::Plot && options.smith) {
-        const double z0 = options.referenceImpedance;
-        const std::unique_ptr<SweepPoints> shown = KeptWithPorts(run, circuits.n, z0);
-        const std::unique_ptr<SweepPoints> kept =
-            reference != nullptr ? KeptWithPorts(*reference, circuits.referenceNodes, z0) : nullptr;
-        return WriteSmithPicture(options.plot, circuits.name, *shown, kept.get());
-    }
-    if (options.format == BatchFormat::Plot) {
-        std::unique_ptr<SweepPoints> kept;
-        if (reference != nullptr) {
-            kept = std::make_unique<SweepPoints>();
-            BeginSweepPoints(*kept, reference->parameters);
-            for (int16_t i = 0; i < reference->result.count; ++i) {
-                KeepSweepPoint(*kept, reference->result.steps[static_cast<std::size_t>(i)]);
-            }
-        }
-        return WritePlotPicture(options.plot, circuits.name, run.parameters, run.result, kept.get());
-    }
-    std::unique_ptr<BatchPortsResult> ports;
-    if (options.zin) {
-        ports = std::make_unique<BatchPortsResult>();
-        RunBatchPorts(run.model, run.parameters, circuits.n, BatchPortKind::Input, options.referenceImpedance,
-                      SweepThreads(environment, circuits.n, run.parameters.pointCount), circuits.stacks, *ports);
-        ReportFailedPorts(circuits.name, CountFailedPorts(*ports), ports->count);
-    }
-    return WriteStandardOutputStatus(FormatOutput(options.format, circuits.name, run.result,
-                                                  reference != nullptr ? &reference->result : nullptr, ports.get()));
+    return WriteSweepOutput(options, circuits, environment);
 }

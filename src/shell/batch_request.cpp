@@ -205,6 +205,40 @@ int ReadSteppingOption(std::string_view text, BatchOptions& options) {
     return EXIT_OK;
 }
 
+// The options of the input's port.
+bool IsPortOption(std::string_view option) {
+    return option == "--zin" || option == "--smith" || option == "--z0" || option == "--return-loss" ||
+           option == "--ports";
+}
+
+// One of them with its value (none for --zin and --smith).
+int ReadPortOption(std::string_view option, std::string_view value, BatchOptions& options) {
+    if (option == "--zin") {
+        options.zin = true;
+        return EXIT_OK;
+    }
+    if (option == "--smith") {
+        options.smith = true;
+        return EXIT_OK;
+    }
+    if (option == "--z0") {
+        options.hasReferenceImpedance = true;
+        if (ReadReferenceImpedance(value, options.referenceImpedance)) return EXIT_OK;
+        return RefuseOption("--z0 must be a resistance above 0 ohm (50, 75, 1k), not " + std::string(value));
+    }
+    if (option == "--return-loss") {
+        options.hasReturnLoss = true;
+        if (ReadBandDrop(value, options.returnLoss)) return EXIT_OK;
+        return RefuseOption("--return-loss must be a number of dB above 0, at most 200, not " + std::string(value));
+    }
+    int ports = 0;  // --ports
+    if (!ReadWholeInteger(value, ports) || (ports != 1 && ports != 2)) {
+        return RefuseOption("--ports must be 1 (the input alone) or 2, not " + std::string(value));
+    }
+    options.ports = static_cast<int16_t>(ports);
+    return EXIT_OK;
+}
+
 // One option of the sweep commands, or of the plot.
 int ReadGivenOption(const GivenOption& given, BatchOptions& options) {
     const std::string_view option = given.name;
@@ -246,32 +280,7 @@ int ReadGivenOption(const GivenOption& given, BatchOptions& options) {
         return ReadBandDropOption(value, options.bandDrop);
     }
     if (IsToleranceOption(option)) return ReadToleranceOption(option, value, options.tolerance);
-    if (option == "--zin") {
-        options.zin = true;
-        return EXIT_OK;
-    }
-    if (option == "--smith") {
-        options.smith = true;
-        return EXIT_OK;
-    }
-    if (option == "--z0") {
-        options.hasReferenceImpedance = true;
-        if (ReadReferenceImpedance(value, options.referenceImpedance)) return EXIT_OK;
-        return RefuseOption("--z0 must be a resistance above 0 ohm (50, 75, 1k), not " + std::string(value));
-    }
-    if (option == "--return-loss") {
-        options.hasReturnLoss = true;
-        if (ReadBandDrop(value, options.returnLoss)) return EXIT_OK;
-        return RefuseOption("--return-loss must be a number of dB above 0, at most 200, not " + std::string(value));
-    }
-    if (option == "--ports") {
-        int ports = 0;
-        if (!ReadWholeInteger(value, ports) || (ports != 1 && ports != 2)) {
-            return RefuseOption("--ports must be 1 (the input alone) or 2, not " + std::string(value));
-        }
-        options.ports = static_cast<int16_t>(ports);
-        return EXIT_OK;
-    }
+    if (IsPortOption(option)) return ReadPortOption(option, value, options);
     if (option == "--ref") {
         if (value.empty()) return RefuseOption("--ref needs the name of a circuit file");
         options.reference = std::string(value);

@@ -71,6 +71,18 @@ Extent ExtentOf(const CellPicture& cells, uint8_t colour) {
     return e;
 }
 
+// Whether the character stands in the middle of the extent, within a cell.
+bool CentredIn(const CellPicture& cells, const Extent& extent, char32_t ch) {
+    for (int row = extent.firstRow; row <= extent.lastRow; ++row) {
+        for (int column = extent.firstColumn; column <= extent.lastColumn; ++column) {
+            if (cells.cells[static_cast<std::size_t>(row * cells.columnCount + column)].ch != ch) continue;
+            return std::abs(2 * row - extent.firstRow - extent.lastRow) <= 2 &&
+                   std::abs(2 * column - extent.firstColumn - extent.lastColumn) <= 2;
+        }
+    }
+    return false;
+}
+
 TEST_F(ToScale, CirclesStayRoundForTheCellsAspect) {
     for (const double aspect : {2.0, 2.5}) {
         for (const auto& [columns, rows] : {std::pair{80, 25}, std::pair{100, 40}, std::pair{160, 50}}) {
@@ -86,17 +98,7 @@ TEST_F(ToScale, CirclesStayRoundForTheCellsAspect) {
                 EXPECT_NEAR(across / down, aspect, aspect * (1 / down + 1 / across) * 1.5) << where;
             }
             // The label at the centre, in the middle of the circle.
-            const Extent grey = ExtentOf(cells, 7);
-            bool centred = false;
-            for (int row = grey.firstRow; row <= grey.lastRow; ++row) {
-                for (int column = grey.firstColumn; column <= grey.lastColumn; ++column) {
-                    const PictureCell& cell = cells.cells[static_cast<std::size_t>(row * cells.columnCount + column)];
-                    if (cell.ch == U'C') {
-                        centred = std::abs(2 * row - grey.firstRow - grey.lastRow) <= 2 &&
-                                  std::abs(2 * column - grey.firstColumn - grey.lastColumn) <= 2;
-                    }
-                }
-            }
+            const bool centred = CentredIn(cells, ExtentOf(cells, 7), U'C');
             EXPECT_TRUE(centred) << where;
         }
     }
