@@ -172,25 +172,29 @@ void ExchangeRows(SystemMatrix& re, SystemMatrix& im, int16_t i, int16_t p, int1
 }
 
 // The pivot of column i, chosen and brought onto the diagonal, as the pivot
-// itself and |pivot|^2 (the divisor of the multipliers).
+// itself and |pivot|^2 (the divisor of the multipliers); zero when the
+// pivot was 0 and the divisor is the substitute.
 struct Pivot {
     long double re = 0;
     long double im = 0;
     long double squaredSize = 0;
+    bool zero = false;
 };
 
 // Sub-step 3a's exchange: row p becomes the pivot row.
-void TakePivot(SystemMatrix& re, SystemMatrix& im, int16_t i, int16_t p, int16_t m, Pivot& pivot, bool& flag) {
+Pivot TakePivot(SystemMatrix& re, SystemMatrix& im, int16_t i, int16_t p, int16_t m) {
     if (p != i) {
         ExchangeRows(re, im, i, p, m);
     }
+    Pivot pivot;
     pivot.re = re[i][i];
     pivot.im = im[i][i];
     pivot.squaredSize = pivot.re * pivot.re + pivot.im * pivot.im;
     if (pivot.squaredSize == 0) {
-        flag = true;
+        pivot.zero = true;
         pivot.squaredSize = ZERO_PIVOT_SUBSTITUTE;
     }
+    return pivot;
 }
 
 // Sub-step 3b: the multiplier of row k in column i.
@@ -326,7 +330,7 @@ ComplexValue SettleComplex(long double re, long double im, int32_t exponent) {
 
 }  // namespace
 
-ComplexValue ComplexDeterminant(ResponseWork& work, int16_t m, bool& flag) {
+ComplexValue ComplexDeterminant(ResponseWork& work, int16_t m) {
     assert(m <= MAX_UNKNOWNS);
     SystemMatrix& re = work.admittanceReal;
     SystemMatrix& im = work.admittanceImag;
@@ -340,6 +344,7 @@ ComplexValue ComplexDeterminant(ResponseWork& work, int16_t m, bool& flag) {
     // neither).
     std::feclearexcept(FE_UNDERFLOW | FE_OVERFLOW);
     TermMasks masks;
+    bool zeroPivot = false;
     for (int16_t i = 1; i <= m; ++i) {
         if (i > 1) {
             EliminateDiagonal(re, im, i, masks);
@@ -349,8 +354,8 @@ ComplexValue ComplexDeterminant(ResponseWork& work, int16_t m, bool& flag) {
             // masks.
             TermMask nonZero = 0;
             const int16_t p = EliminateColumnBelowAndChoosePivot(re, im, i, m, masks, nonZero);
-            Pivot pivot;
-            TakePivot(re, im, i, p, m, pivot, flag);
+            const Pivot pivot = TakePivot(re, im, i, p, m);
+            zeroPivot = zeroPivot || pivot.zero;
             std::swap(masks.row[i], masks.row[p]);
             const TermMask lower = ExchangeBits(nonZero, i, p) & After(i, m);
             ScaleColumnAndEliminateRow(re, im, i, m, pivot, lower, masks);
@@ -358,11 +363,11 @@ ComplexValue ComplexDeterminant(ResponseWork& work, int16_t m, bool& flag) {
     }
     const bool lostRange = std::fetestexcept(FE_UNDERFLOW | FE_OVERFLOW) != 0;
     const ScaledProduct d = DiagonalProduct(re, im, m);
-    if (!std::isfinite(d.value.re) || !std::isfinite(d.value.im)) {
-        // A cell grew beyond the range of a double during the elimination.
-        flag = true;
-    }
+    // Not finite: a cell grew beyond the range of a double during the
+    // elimination.
+    const bool notFinite = !std::isfinite(d.value.re) || !std::isfinite(d.value.im);
     ComplexValue value = SettleComplex(d.value.re, d.value.im, d.exponent);
+    value.trouble = zeroPivot || notFinite;
     value.lostRange = lostRange;
     return value;
 }
@@ -371,8 +376,8 @@ ComplexValue ComplexDeterminant(ResponseWork& work, int16_t m, bool& flag) {
 // of the range cannot overflow on its way to a magnitude: |x| / cos(arctan t)
 // with |t| <= 1 is the hypotenuse.  The phase does not depend on the scale,
 // and the magnitude carries the determinant's exponent.
-PolarValue DeterminantPolar(ResponseWork& work, int16_t m, bool& flag) {
-    const ComplexValue value = ComplexDeterminant(work, m, flag);
+PolarValue DeterminantPolar(ResponseWork& work, int16_t m) {
+    const ComplexValue value = ComplexDeterminant(work, m);
     const long double x = value.re;
     const long double y = value.im;
     long double magnitude = 0;
@@ -393,5 +398,5 @@ PolarValue DeterminantPolar(ResponseWork& work, int16_t m, bool& flag) {
     }
     // A magnitude settles as a complex value without imaginary part.
     const ComplexValue settled = SettleComplex(magnitude, 0, value.exponent);
-    return {settled.re, static_cast<double>(phase), settled.exponent, value.lostRange};
+    return {settled.re, static_cast<double>(phase), settled.exponent, value.trouble, value.lostRange};
 }

@@ -40,10 +40,10 @@ long double Magnitude(const Extended& a) { return std::hypot(a.re, a.im); }
 // range of a double.
 enum class DeterminantKind : uint8_t { Value, Zero, Singular, LostRange };
 
-DeterminantKind KindOf(const ComplexValue& value, bool flag) {
-    if (!flag && (value.re != 0 || value.im != 0)) return DeterminantKind::Value;
+DeterminantKind KindOf(const ComplexValue& value) {
+    if (!value.trouble && (value.re != 0 || value.im != 0)) return DeterminantKind::Value;
     if (value.lostRange) return DeterminantKind::LostRange;
-    return flag ? DeterminantKind::Singular : DeterminantKind::Zero;
+    return value.trouble ? DeterminantKind::Singular : DeterminantKind::Zero;
 }
 
 bool IsZero(DeterminantKind kind) { return kind == DeterminantKind::Zero || kind == DeterminantKind::Singular; }
@@ -85,12 +85,10 @@ InputPort InputPortAt(const NetworkModel& model, double f, int16_t n, int16_t in
     InputPort port;
     port.frequency = f;
     const int16_t order = SystemAt(model, f, n, work);
-    bool cofactorFlag = false;
-    bool detFlag = false;
-    const ComplexValue cofactor = SystemMinorValue(work, order, inputNode, inputNode, cofactorFlag);
-    const ComplexValue det = SystemDeterminantValue(work, order, detFlag);
-    const DeterminantKind top = KindOf(cofactor, cofactorFlag);
-    const DeterminantKind bottom = KindOf(det, detFlag);
+    const ComplexValue cofactor = SystemMinorValue(work, order, inputNode, inputNode);
+    const ComplexValue det = SystemDeterminantValue(work, order);
+    const DeterminantKind top = KindOf(cofactor);
+    const DeterminantKind bottom = KindOf(det);
     if (bottom == DeterminantKind::Value && IsZero(top)) {
         // No voltage for any current: the input is shorted to ground.
         port.outcome = PortOutcome::Computed;
@@ -126,33 +124,37 @@ Scattering ScatteringAt(const NetworkModel& model, double f, int16_t n, int16_t 
     const long double termination = 1.0L / z0;
     AddSystemConductance(work, inputNode, termination);
     AddSystemConductance(work, outputNode, termination);
-    bool detFlag = false;
-    const ComplexValue det = SystemDeterminantValue(work, order, detFlag);
-    if (KindOf(det, detFlag) != DeterminantKind::Value) return s;
+    const ComplexValue det = SystemDeterminantValue(work, order);
+    if (KindOf(det) != DeterminantKind::Value) return s;
 
     // 2 V / Vs for a unit current into `from`, Vs = Z0, with V the voltage
-    // of node `at`: 2 / Z0 * C(from, at) / det.
+    // of node `at`: 2 / Z0 * C(from, at) / det.  A minor that lost range
+    // leaves its wave unknown; one that is 0 (or singular) a wave of 0.
     const long double sign = (inputNode + outputNode) % 2 != 0 ? -1.0L : 1.0L;
-    bool failed = false;
+    struct Wave {
+        Extended value;
+        bool known = true;
+    };
     const auto wave = [&](int16_t from, int16_t at) {
-        bool flag = false;
-        const ComplexValue minor = SystemMinorValue(work, order, from, at, flag);
-        const DeterminantKind kind = KindOf(minor, flag);
-        if (kind == DeterminantKind::LostRange) failed = true;
-        if (kind != DeterminantKind::Value) return Extended{};
-        return Scaled(Quotient(minor, det), (from == at ? 2.0L : 2.0L * sign) / z0);
+        const ComplexValue minor = SystemMinorValue(work, order, from, at);
+        const DeterminantKind kind = KindOf(minor);
+        if (kind != DeterminantKind::Value) return Wave{Extended{}, kind != DeterminantKind::LostRange};
+        return Wave{Scaled(Quotient(minor, det), (from == at ? 2.0L : 2.0L * sign) / z0)};
     };
     const Extended minusOne{-1.0L, 0.0L};
-    const Extended s11 = Plus(wave(inputNode, inputNode), minusOne);
-    const Extended s21 = wave(inputNode, outputNode);
-    const Extended s12 = wave(outputNode, inputNode);
-    const Extended s22 = Plus(wave(outputNode, outputNode), minusOne);
+    const Wave w11 = wave(inputNode, inputNode);
+    const Wave w21 = wave(inputNode, outputNode);
+    const Wave w12 = wave(outputNode, inputNode);
+    const Wave w22 = wave(outputNode, outputNode);
+    const Extended s11 = Plus(w11.value, minusOne);
+    const Extended s22 = Plus(w22.value, minusOne);
     const auto finite = [](const Extended& a) { return std::isfinite(a.re) && std::isfinite(a.im); };
-    if (failed || !finite(s11) || !finite(s21) || !finite(s12) || !finite(s22)) return s;
+    const bool known = w11.known && w21.known && w12.known && w22.known;
+    if (!known || !finite(s11) || !finite(w21.value) || !finite(w12.value) || !finite(s22)) return s;
     s.computed = true;
     s.s11 = Rounded(s11);
-    s.s21 = Rounded(s21);
-    s.s12 = Rounded(s12);
+    s.s21 = Rounded(w21.value);
+    s.s12 = Rounded(w12.value);
     s.s22 = Rounded(s22);
     return s;
 }

@@ -18,11 +18,9 @@ ResponsePoint TransimpedanceAt(const NetworkModel& model, double f, int16_t n, i
     const double omega = static_cast<double>(static_cast<long double>(TWO_PI) * f);
     const double inverseOmega = omega == 0 ? 1.0 : static_cast<double>(1.0L / omega);
     const int16_t order = FormSystem(model, n, omega, inverseOmega, work);
-    bool transferFlag = false;
-    bool detFlag = false;
-    const PolarValue transfer = SystemMinorPolar(work, order, inputNode, outputNode, transferFlag);
-    const PolarValue det = SystemDeterminantPolar(work, order, detFlag);
-    ResponsePoint point = RatioPoint(f, transfer, transferFlag, det, detFlag, (inputNode + outputNode) % 2 != 0);
+    const PolarValue transfer = SystemMinorPolar(work, order, inputNode, outputNode);
+    const PolarValue det = SystemDeterminantPolar(work, order);
+    ResponsePoint point = RatioPoint(f, transfer, det, (inputNode + outputNode) % 2 != 0);
     if (point.outcome == PointOutcome::InputZero) point.outcome = PointOutcome::Singular;
     return point;
 }

@@ -42,10 +42,10 @@ enum class MinorOutcome : uint8_t {
     LostRange,  // 0 or not finite only because a cell left the range of a double
 };
 
-MinorOutcome OutcomeOf(const PolarValue& value, bool flag) {
-    if (!flag && value.magnitude != 0) return MinorOutcome::Value;
+MinorOutcome OutcomeOf(const PolarValue& value) {
+    if (!value.trouble && value.magnitude != 0) return MinorOutcome::Value;
     if (value.lostRange) return MinorOutcome::LostRange;
-    return flag ? MinorOutcome::Singular : MinorOutcome::Zero;
+    return value.trouble ? MinorOutcome::Singular : MinorOutcome::Zero;
 }
 
 // Why a point whose minors did not both give a value has no transfer.  The
@@ -87,11 +87,10 @@ bool PointFailed(const ResponsePoint& point) {
 // holds), so the quotient is formed from the mantissas and scaled by the
 // difference of the exponents: the determinants themselves may lie far
 // outside the range of a double while their ratio does not.
-ResponsePoint RatioPoint(double f, const PolarValue& transfer, bool transferFlag, const PolarValue& driving,
-                         bool drivingFlag, bool oddSign) {
-    const MinorOutcome output = OutcomeOf(transfer, transferFlag);
-    const MinorOutcome input = OutcomeOf(driving, drivingFlag);
-    if (transferFlag || drivingFlag) {
+ResponsePoint RatioPoint(double f, const PolarValue& transfer, const PolarValue& driving, bool oddSign) {
+    const MinorOutcome output = OutcomeOf(transfer);
+    const MinorOutcome input = OutcomeOf(driving);
+    if (transfer.trouble || driving.trouble) {
         return PointWithoutOutput(f, DegenerateOutcome(output, input));
     }
     const long double m1 = transfer.magnitude;
@@ -133,13 +132,11 @@ ResponsePoint ResponseAt(const NetworkModel& model, double f, int16_t n, int16_t
     // Both minors are taken from the same system, which is therefore formed
     // once.
     const int16_t order = FormSystem(model, n, omega, inverseOmega, work);
-    // Each minor has a flag of its own, so that the outcome can say which of
-    // them failed; the values depend only on whether either did.
-    bool transferFlag = false;
-    bool drivingFlag = false;
-    const PolarValue transfer = SystemMinorPolar(work, order, inputNode, outputNode, transferFlag);
-    const PolarValue driving = SystemMinorPolar(work, order, inputNode, inputNode, drivingFlag);
-    return RatioPoint(f, transfer, transferFlag, driving, drivingFlag, (inputNode + outputNode) % 2 != 0);
+    // Each minor brings its own trouble, so that the outcome can say which
+    // of them failed; the values depend only on whether either did.
+    const PolarValue transfer = SystemMinorPolar(work, order, inputNode, outputNode);
+    const PolarValue driving = SystemMinorPolar(work, order, inputNode, inputNode);
+    return RatioPoint(f, transfer, driving, (inputNode + outputNode) % 2 != 0);
 }
 
 // -d(phase)/d(omega) as a central difference over the two neighbours, with

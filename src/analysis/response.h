@@ -59,8 +59,7 @@ ResponsePoint ResponseAt(const NetworkModel& model, double f, int16_t n, int16_t
 // system, by the rules ResponseAt states (driving plays the input
 // cofactor's part); oddSign negates the ratio, the sign (-1)^(r + c) of a
 // cofactor whose minor transfer is.
-ResponsePoint RatioPoint(double f, const PolarValue& transfer, bool transferFlag, const PolarValue& driving,
-                         bool drivingFlag, bool oddSign);
+ResponsePoint RatioPoint(double f, const PolarValue& transfer, const PolarValue& driving, bool oddSign);
 
 // Group delay of the middle one of three consecutive sweep points, from the
 // outer frequencies and the three phases (degrees).

@@ -113,25 +113,24 @@ void FormMinorOf(ResponseWork& work, int16_t order, int16_t removedRow, int16_t 
     }
 }
 
-PolarValue SystemMinorPolar(ResponseWork& work, int16_t order, int16_t removedRow, int16_t removedColumn, bool& flag) {
+PolarValue SystemMinorPolar(ResponseWork& work, int16_t order, int16_t removedRow, int16_t removedColumn) {
     FormMinorOf(work, order, removedRow, removedColumn);
-    return DeterminantPolar(work, static_cast<int16_t>(order - 1), flag);
+    return DeterminantPolar(work, static_cast<int16_t>(order - 1));
 }
 
-PolarValue SystemDeterminantPolar(ResponseWork& work, int16_t order, bool& flag) {
+PolarValue SystemDeterminantPolar(ResponseWork& work, int16_t order) {
     CopySystem(work, order);
-    return DeterminantPolar(work, order, flag);
+    return DeterminantPolar(work, order);
 }
 
-ComplexValue SystemMinorValue(ResponseWork& work, int16_t order, int16_t removedRow, int16_t removedColumn,
-                              bool& flag) {
+ComplexValue SystemMinorValue(ResponseWork& work, int16_t order, int16_t removedRow, int16_t removedColumn) {
     FormMinorOf(work, order, removedRow, removedColumn);
-    return ComplexDeterminant(work, static_cast<int16_t>(order - 1), flag);
+    return ComplexDeterminant(work, static_cast<int16_t>(order - 1));
 }
 
-ComplexValue SystemDeterminantValue(ResponseWork& work, int16_t order, bool& flag) {
+ComplexValue SystemDeterminantValue(ResponseWork& work, int16_t order) {
     CopySystem(work, order);
-    return ComplexDeterminant(work, order, flag);
+    return ComplexDeterminant(work, order);
 }
 
 void AddSystemConductance(ResponseWork& work, int16_t node, long double conductance) {

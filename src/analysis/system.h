@@ -48,17 +48,18 @@ int16_t FormSystem(const NetworkModel& model, int16_t n, double omega, double in
 void FormMinorOf(ResponseWork& work, int16_t order, int16_t removedRow, int16_t removedColumn);
 
 // The minor's determinant, without the cofactor's sign (-1)^(row + column),
-// in polar form; the system is left as it was.
-PolarValue SystemMinorPolar(ResponseWork& work, int16_t order, int16_t removedRow, int16_t removedColumn, bool& flag);
+// in polar form, its trouble with it (determinant.h); the system is left as
+// it was.
+PolarValue SystemMinorPolar(ResponseWork& work, int16_t order, int16_t removedRow, int16_t removedColumn);
 
 // The determinant of the whole system in polar form; the system is left as
 // it was.
-PolarValue SystemDeterminantPolar(ResponseWork& work, int16_t order, bool& flag);
+PolarValue SystemDeterminantPolar(ResponseWork& work, int16_t order);
 
 // The same two as complex values, for what is formed from their real and
 // imaginary parts (an impedance, a reflection).
-ComplexValue SystemMinorValue(ResponseWork& work, int16_t order, int16_t removedRow, int16_t removedColumn, bool& flag);
-ComplexValue SystemDeterminantValue(ResponseWork& work, int16_t order, bool& flag);
+ComplexValue SystemMinorValue(ResponseWork& work, int16_t order, int16_t removedRow, int16_t removedColumn);
+ComplexValue SystemDeterminantValue(ResponseWork& work, int16_t order);
 
 // Amends the system formed last: a conductance from node (1..n) to ground,
 // added to its diagonal cell in extended precision and rounded once.

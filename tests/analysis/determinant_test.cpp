@@ -27,12 +27,17 @@ void LoadWork(ResponseWork& work, const Rows& rows) {
     }
 }
 
-Complex Determinant(const Rows& rows, bool& flag, ResponseWork& work) {
+ComplexValue Determinant(const Rows& rows, ResponseWork& work) {
     work = ResponseWork{};
     LoadWork(work, rows);
-    const ComplexValue d = ComplexDeterminant(work, static_cast<int16_t>(rows.size()), flag);
-    return {d.re, d.im};
+    return ComplexDeterminant(work, static_cast<int16_t>(rows.size()));
 }
+
+Complex ValueOf(const ComplexValue& d) { return {d.re, d.im}; }
+
+// A matrix whose first column is all zero: trouble at its first pivot.
+const Rows ZERO_FIRST_COLUMN = {{0, 1, 2}, {0, 3, 4}, {0, 5, 7}};
+const Rows WITHOUT_TROUBLE = {{1, 2}, {3, 4}};
 
 struct DeterminantCase {
     std::string name;
@@ -41,11 +46,12 @@ struct DeterminantCase {
     bool flagged;
 };
 
-// Determinants by hand; the flag must also survive a call that raises none.
-TEST(ComplexDeterminant, SmallMatricesAndTheirFlags) {
+// Determinants by hand, with their trouble.  The trouble is the
+// determinant's own: one met by the determinant before does not carry over.
+TEST(ComplexDeterminant, SmallMatricesAndTheirTrouble) {
     const std::vector<DeterminantCase> cases = {
         {"real 2x2 needing an exchange", {{1, 2}, {3, 4}}, -2, false},
-        {"zero first column", {{0, 1, 2}, {0, 3, 4}, {0, 5, 7}}, 0, true},
+        {"zero first column", ZERO_FIRST_COLUMN, 0, true},
         {"zero last pivot only", {{1, 2}, {2, 4}}, 0, false},
         {"complex 3x3", {{2.0L + J, 1, 0}, {1, 3.0L - 2.0L * J, J}, {0, -J, 1.0L + J}}, 6.0L + 5.0L * J, false},
         {"order 1, zero", {{0}}, 0, false},
@@ -53,12 +59,14 @@ TEST(ComplexDeterminant, SmallMatricesAndTheirFlags) {
     };
     ResponseWork work;
     for (const DeterminantCase& row : cases) {
-        for (bool before : {false, true}) {
-            bool flag = before;
-            const Complex d = Determinant(row.rows, flag, work);
+        for (bool troubleBefore : {false, true}) {
+            const ComplexValue earlier = Determinant(troubleBefore ? ZERO_FIRST_COLUMN : WITHOUT_TROUBLE, work);
+            ASSERT_EQ(earlier.trouble, troubleBefore);
+            const ComplexValue value = Determinant(row.rows, work);
+            const Complex d = ValueOf(value);
             EXPECT_NEAR(static_cast<double>(d.real()), static_cast<double>(row.expected.real()), 1E-14) << row.name;
             EXPECT_NEAR(static_cast<double>(d.imag()), static_cast<double>(row.expected.imag()), 1E-14) << row.name;
-            EXPECT_EQ(flag, before || row.flagged) << row.name << ", flag before " << before;
+            EXPECT_EQ(value.trouble, row.flagged) << row.name << ", trouble before " << troubleBefore;
         }
     }
 }
@@ -80,13 +88,13 @@ TEST(ComplexDeterminant, PivotChoiceAndExchange) {
     };
     ResponseWork work;
     for (const PivotCase& row : cases) {
-        bool flag = false;
-        const Complex d = Determinant(row.rows, flag, work);
+        const ComplexValue value = Determinant(row.rows, work);
+        const Complex d = ValueOf(value);
         EXPECT_EQ(work.admittanceReal[1][1], static_cast<double>(row.firstPivot.real())) << row.name;
         EXPECT_EQ(work.admittanceImag[1][1], static_cast<double>(row.firstPivot.imag())) << row.name;
         const Complex expected = ExpandDeterminant(row.rows);
         EXPECT_LT(std::abs(d - expected), 1E-14L * std::abs(expected)) << row.name;
-        EXPECT_FALSE(flag) << row.name;
+        EXPECT_FALSE(value.trouble) << row.name;
     }
 }
 
@@ -102,12 +110,12 @@ TEST(ComplexDeterminant, AgreesWithCofactorExpansion) {
                     cell = Complex(part(generator), part(generator));
                 }
             }
-            bool flag = false;
-            const Complex d = Determinant(rows, flag, work);
+            const ComplexValue value = Determinant(rows, work);
+            const Complex d = ValueOf(value);
             const Complex expected = ExpandDeterminant(rows);
             EXPECT_LT(std::abs(d - expected), 1E-13L * std::abs(expected))
                 << "order " << order << ", sample " << sample;
-            EXPECT_FALSE(flag) << "order " << order << ", sample " << sample;
+            EXPECT_FALSE(value.trouble) << "order " << order << ", sample " << sample;
         }
     }
 }
@@ -142,11 +150,10 @@ TEST(ComplexDeterminant, DiagonalProductBeyondTheRangeOfADouble) {
         }
         work = ResponseWork{};
         LoadWork(work, rows);
-        bool flag = false;
-        const ComplexValue d = ComplexDeterminant(work, static_cast<int16_t>(rows.size()), flag);
+        const ComplexValue d = ComplexDeterminant(work, static_cast<int16_t>(rows.size()));
         EXPECT_NEAR(static_cast<double>(ValueOf(d, d.re) / row.expected), 1.0, 1E-14) << row.name;
         EXPECT_EQ(d.im, 0) << row.name;
-        EXPECT_FALSE(flag) << row.name;
+        EXPECT_FALSE(d.trouble) << row.name;
         const bool holdable = std::fabs(row.expected) >= 1E-300L && std::fabs(row.expected) <= 1E300L;
         EXPECT_EQ(d.exponent == 0, holdable) << row.name << ": exponent " << d.exponent;
     }
@@ -182,8 +189,7 @@ TEST(ComplexDeterminant, ValuesInRangeHaveThePlainProductsBits) {
         for (int16_t k = 1, l = last; k < l; ++k, --l) {
             plain = times(plain, times(diagonal(k), diagonal(l)));
         }
-        bool flag = false;
-        const ComplexValue d = ComplexDeterminant(work, m, flag);
+        const ComplexValue d = ComplexDeterminant(work, m);
         ASSERT_EQ(d.exponent, 0) << "sample " << sample;
         EXPECT_EQ(d.re, static_cast<double>(plain.real())) << "sample " << sample;
         EXPECT_EQ(d.im, static_cast<double>(plain.imag())) << "sample " << sample;
@@ -214,11 +220,10 @@ TEST(DeterminantPolar, PolarForm) {
         work = ResponseWork{};
         work.admittanceReal[1][1] = row.re;
         work.admittanceImag[1][1] = row.im;
-        bool flag = false;
-        const PolarValue polar = DeterminantPolar(work, 1, flag);
+        const PolarValue polar = DeterminantPolar(work, 1);
         EXPECT_NEAR(polar.magnitude, row.magnitude, 1E-15 * row.magnitude) << row.name;
         EXPECT_NEAR(polar.phase, row.phase, 1E-12) << row.name;
-        EXPECT_FALSE(flag) << row.name;
+        EXPECT_FALSE(polar.trouble) << row.name;
         EXPECT_EQ(polar.exponent, 0) << row.name;
     }
 }
@@ -231,13 +236,32 @@ TEST(DeterminantPolar, MagnitudeBeyondTheRangeOfADouble) {
     work.admittanceReal[1][1] = 1E200;
     work.admittanceReal[2][2] = 1E200;
     work.admittanceImag[2][2] = -1E200;
-    bool flag = false;
-    const PolarValue polar = DeterminantPolar(work, 2, flag);
-    EXPECT_FALSE(flag);
+    const PolarValue polar = DeterminantPolar(work, 2);
+    EXPECT_FALSE(polar.trouble);
     EXPECT_NE(polar.exponent, 0);
     const long double magnitude = std::scalbn(static_cast<long double>(polar.magnitude), polar.exponent);
     EXPECT_NEAR(static_cast<double>(magnitude / (std::sqrt(2.0L) * 1E400L)), 1.0, 1E-15);
     EXPECT_NEAR(polar.phase, -45, 1E-12);
+}
+
+// The polar form hands on the trouble of the determinant it converts, and
+// keeps it apart from a plain zero: a zero first column is trouble, a zero
+// last pivot is not.
+TEST(DeterminantPolar, CarriesTheDeterminantsTrouble) {
+    const std::vector<DeterminantCase> cases = {
+        {"zero first column", ZERO_FIRST_COLUMN, 0, true},
+        {"zero last pivot only", {{1, 2}, {2, 4}}, 0, false},
+        {"real 2x2 needing an exchange", {{1, 2}, {3, 4}}, -2, false},
+    };
+    ResponseWork work;
+    for (const DeterminantCase& row : cases) {
+        work = ResponseWork{};
+        LoadWork(work, row.rows);
+        const PolarValue polar = DeterminantPolar(work, static_cast<int16_t>(row.rows.size()));
+        EXPECT_EQ(polar.trouble, row.flagged) << row.name;
+        EXPECT_FALSE(polar.lostRange) << row.name;
+        EXPECT_NEAR(polar.magnitude, static_cast<double>(std::abs(row.expected)), 1E-14) << row.name;
+    }
 }
 
 }  // namespace
@@ -289,12 +313,11 @@ uint64_t DeterminantFingerprint(const FingerprintCase& kind) {
                         zero || draw % 7 == 0 ? signedZero : std::ldexp(mantissa * 0.75, -exponent);
                 }
             }
-            bool flag = false;
-            const ComplexValue d = ComplexDeterminant(work, m, flag);
+            const ComplexValue d = ComplexDeterminant(work, m);
             mix(d.re);
             mix(d.im);
             mix(static_cast<double>(d.exponent));
-            mix(flag ? 1.0 : 0.0);
+            mix(d.trouble ? 1.0 : 0.0);
             for (int16_t r = 1; r <= m; ++r) {
                 for (int16_t c = 1; c <= m; ++c) {
                     mix(work.admittanceReal[r][c] == 0 ? 0.0 : work.admittanceReal[r][c]);

@@ -105,10 +105,9 @@ TEST(SystemDeterminantPolar, CofactorOverDeterminantIsTheInputImpedance) {
         const double omega = theta / DELAY;
         const int16_t order = FormSystem(model, 2, omega, 1 / omega, w->system);
         EXPECT_EQ(order, std::fabs(std::sin(theta)) < 1E-4 ? 4 : 2) << theta;
-        bool flag = false;
-        const PolarValue cofactor = SystemMinorPolar(w->system, order, 1, 1, flag);
-        const PolarValue determinant = SystemDeterminantPolar(w->system, order, flag);
-        ASSERT_FALSE(flag) << theta;
+        const PolarValue cofactor = SystemMinorPolar(w->system, order, 1, 1);
+        const PolarValue determinant = SystemDeterminantPolar(w->system, order);
+        ASSERT_FALSE(cofactor.trouble || determinant.trouble) << theta;
         const long double magnitude = std::scalbn(static_cast<long double>(cofactor.magnitude) / determinant.magnitude,
                                                   cofactor.exponent - determinant.exponent);
         const long double phase = static_cast<long double>(cofactor.phase) - determinant.phase;
