@@ -26,12 +26,12 @@ std::string Row(const std::vector<std::string>& cells) {
 
 std::string NumberedName(int i) { return "F" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".CKT"; }
 
-void ListInScratch(ScratchDirectory& scratch, Console& console, bool& failed) {
+FileResult ListInScratch(ScratchDirectory& scratch, Console& console) {
     scratch.Enter();
     ConsoleInitMemory(console);
     ShowTitle(console, "DISC FILE LOAD");
     ConsoleGotoXY(console, 9, 11);
-    failed = FileFailed(ListDirectory(console, "*.CKT"));
+    return ListDirectory(console, "*.CKT");
 }
 
 TEST(DirectoryListing, GridFillsFiveColumnsAndElevenRows) {
@@ -45,9 +45,7 @@ TEST(DirectoryListing, GridFillsFiveColumnsAndElevenRows) {
         for (int i = 1; i <= c.files; ++i) scratch.Write(NumberedName(i), "x");
         scratch.Write("OTHER.TXT", "x");
         Console console;
-        bool failed = true;
-        ListInScratch(scratch, console, failed);
-        EXPECT_FALSE(failed) << c.files;
+        EXPECT_FALSE(FileFailed(ListInScratch(scratch, console))) << c.files;
 
         EXPECT_EQ(ConsoleRowText(console, 11), Row({}).replace(8, 25, "Current Directory *.CKT: ")) << c.files;
         EXPECT_EQ(ConsoleCellAt(console, 9, 11).attr & 0x0F, COLOUR_YELLOW) << c.files;
@@ -83,9 +81,7 @@ TEST(DirectoryListing, NamesStandRightAlignedAndLongNamesAreShortened) {
         scratch.Write(name, "x");
     }
     Console console;
-    bool failed = true;
-    ListInScratch(scratch, console, failed);
-    EXPECT_FALSE(failed);
+    EXPECT_FALSE(FileFailed(ListInScratch(scratch, console)));
     const std::string expected = std::string(10, ' ') + "A.CKT" + std::string(3, ' ') + "ABCDEFGH.CKT" +
                                  " averyverylong~" + " fifteen1234.c~" + " fourteen12.ckt";
     EXPECT_EQ(ConsoleRowText(console, 13), expected + std::string(5, ' '));
@@ -97,9 +93,7 @@ TEST(DirectoryListing, NamesAreShownInTheScreensCodePage) {
     ScratchDirectory scratch;
     for (const char* name : {"café.ckt", "Ж1.ckt", "µü.ckt"}) scratch.Write(name, "x");
     Console console;
-    bool failed = true;
-    ListInScratch(scratch, console, failed);
-    EXPECT_FALSE(failed);
+    EXPECT_FALSE(FileFailed(ListInScratch(scratch, console)));
     const std::string expected =
         std::string(7, ' ') + "caf\x82.ckt" + std::string(9, ' ') + "\xe6\x81.ckt" + std::string(9, ' ') + "?1.ckt";
     EXPECT_EQ(ConsoleRowText(console, 13), expected + std::string(35, ' '));
