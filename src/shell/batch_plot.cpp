@@ -131,10 +131,10 @@ bool StartPicture(const PlotOptions& options, std::string_view fileName, Graphic
 int FinishPicture(const PlotOptions& options, Graphics& graphics) {
     std::vector<uint8_t> png;
     std::string error;
-    const bool encoded = GraphicsEncodePng(graphics, png, error);
+    const PngOutcome encoded = GraphicsEncodePng(graphics, png);
     CloseGraphics(graphics);
-    if (!encoded) {
-        std::fprintf(stderr, "qz: %s: %s\n", options.png.c_str(), error.c_str());
+    if (encoded != PngOutcome::Encoded) {
+        std::fprintf(stderr, "qz: %s: %s\n", options.png.c_str(), PngOutcomeText(encoded));
         return EXIT_FAILED;
     }
     const std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());

@@ -379,10 +379,9 @@ void SavePicture(PlotSession& session) {
     HidePlotMarks(graphics);
     DrawPlotFooter(graphics, PlotFileLine(session.fileName, PlotMedium::File));
     std::vector<uint8_t> png;
-    std::string error;
-    const bool encoded = GraphicsEncodePng(graphics, png, error);
+    const PngOutcome encoded = GraphicsEncodePng(graphics, png);
     std::string result;
-    if (encoded) {
+    if (encoded == PngOutcome::Encoded) {
         const Graphics* shown = session.console.graphics;
         session.console.graphics = nullptr;
         std::string name = ProposedPictureName(session.fileName);
@@ -391,7 +390,7 @@ void SavePicture(PlotSession& session) {
         session.console.graphics = shown;
         if (saved == DialogOutcome::Done) result = "Plot saved: " + name;
     } else {
-        result = "Plot not saved: " + error;
+        result = std::string("Plot not saved: ") + PngOutcomeText(encoded);
     }
     DrawMarks(session);
     // Given up: the footer shows again what the measuring keys had it show.

@@ -358,8 +358,7 @@ TEST_F(PlotBatch, BandEdgesAreOnThePictureOnDisplay) {
     screen->Measure(file, "BW\r");
     const AnalysisParameters& parameters = screen->checked.parameters;
     std::vector<uint8_t> png;
-    std::string error;
-    ASSERT_TRUE(GraphicsEncodePng(graphics, png, error)) << error;
+    ASSERT_EQ(GraphicsEncodePng(graphics, png), PngOutcome::Encoded);
     Picture picture;
     ASSERT_TRUE(ReadPngBytes(png, picture));
     for (const double f : {fields[2], fields[3]}) {

@@ -143,8 +143,7 @@ TEST_F(PlotChart, KeptReferenceOnTheNextChart) {
     }
     EXPECT_GT(brown, 200);
     std::vector<uint8_t> png;
-    std::string error;
-    ASSERT_TRUE(GraphicsEncodePng(*graphics, png, error)) << error;
+    ASSERT_EQ(GraphicsEncodePng(*graphics, png), PngOutcome::Encoded);
     EXPECT_TRUE(Bytes("R100.PNG") == std::string(png.begin(), png.end())) << "the PNGs differ";
 }
 

@@ -280,8 +280,7 @@ TEST_F(PlotMeasure, SavedPictureIsThePlotWithoutTheCursor) {
     Plot(RC_LOWPASS);
     DrawPlotFooter(session->graphics, PlotFileLine("RCLOWP.CKT", PlotMedium::File));
     std::vector<uint8_t> png;
-    std::string error;
-    ASSERT_TRUE(GraphicsEncodePng(session->graphics, png, error)) << error;
+    ASSERT_EQ(GraphicsEncodePng(session->graphics, png), PngOutcome::Encoded);
     EXPECT_EQ(bytes, std::string(png.begin(), png.end()));
 
     // An existing file is replaced only after Y; Escape gives up and the

@@ -274,8 +274,7 @@ TEST_F(PlotTune, SavedWhileTuningIsTheNewCurveOverTheOld) {
     Plot(*fresh, {"' RC low-pass", "R1 1 2 1k", "C1 2 0 16n"});
     DrawPlotFooter(fresh->graphics, PlotFileLine("TUNE.CKT", PlotMedium::File));
     std::vector<uint8_t> png;
-    std::string error;
-    ASSERT_TRUE(GraphicsEncodePng(fresh->graphics, png, error)) << error;
+    ASSERT_EQ(GraphicsEncodePng(fresh->graphics, png), PngOutcome::Encoded);
     EXPECT_TRUE(bytes == std::string(png.begin(), png.end())) << "the saved picture differs";
 }
 

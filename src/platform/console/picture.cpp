@@ -265,10 +265,9 @@ bool EncodePicturePng(const ScaledPicture& scaled, std::vector<uint8_t>& bytes) 
     // The scaled picture's colours are already those shown.
     std::array<uint8_t, 16> same{};
     for (std::size_t c = 0; c < same.size(); ++c) same[c] = static_cast<uint8_t>(c);
-    bool started = false;
     // Fast compression: the picture is sent a few times a second.
     return GraphicsEncodeIndexedPng(scaled.pixels.data(), scaled.width, scaled.height,
-                                    static_cast<std::size_t>(scaled.width), same, 1, bytes, started);
+                                    static_cast<std::size_t>(scaled.width), same, 1, bytes) == PngOutcome::Encoded;
 }
 
 // The payload goes in pieces of at most 4096 characters, each in a command

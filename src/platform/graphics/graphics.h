@@ -285,17 +285,27 @@ GraphicsPictureView GraphicsPicture(const Graphics& graphics);
 // adapter 15 for every colour but 0.
 uint8_t GraphicsShownColour(const Graphics& graphics, uint8_t colour);
 
-// The picture as PNG, in the 16 colours as shown, into the caller's `png`;
-// false with a message in error on failure (nothing drawn, the encoder
-// failed).
-bool GraphicsEncodePng(const Graphics& graphics, std::vector<uint8_t>& png, std::string& error);
+// What encoding a picture as PNG came to.
+enum class PngOutcome : uint8_t {
+    Encoded,        // the bytes hold the file
+    NothingDrawn,   // graphics are closed: there is no picture
+    CouldNotStart,  // the encoder could not even begin (or the image is empty)
+    EncoderFailed,  // the encoder began and failed
+};
+
+// The words a message gives a failed outcome ("nothing is drawn", ...); ""
+// for Encoded.
+const char* PngOutcomeText(PngOutcome outcome);
+
+// The picture as PNG, in the 16 colours as shown, into the caller's `png`.
+PngOutcome GraphicsEncodePng(const Graphics& graphics, std::vector<uint8_t>& png);
 
 // Any width x height image of colour indexes 0..15 (rows `stride` bytes
 // apart) as a PNG of 4 bits a pixel with the 16 colours as its palette, each
 // index first mapped through `shown`.  compressionLevel 0..9, or -1 for
-// zlib's default.  bytes holds the file on success; started is false when
-// the encoder could not even begin.  Shared by the PNG file and the
-// terminal's kitty pictures.
-bool GraphicsEncodeIndexedPng(const uint8_t* pixels, int width, int height, std::size_t stride,
-                              const std::array<uint8_t, 16>& shown, int compressionLevel, std::vector<uint8_t>& bytes,
-                              bool& started);
+// zlib's default.  bytes holds the file when the outcome is Encoded, which
+// is never NothingDrawn here.  Shared by the PNG file and the terminal's
+// kitty pictures.
+PngOutcome GraphicsEncodeIndexedPng(const uint8_t* pixels, int width, int height, std::size_t stride,
+                                    const std::array<uint8_t, 16>& shown, int compressionLevel,
+                                    std::vector<uint8_t>& bytes);

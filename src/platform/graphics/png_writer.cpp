@@ -52,15 +52,15 @@ namespace {
 // libpng reports an error by jumping back to setjmp, past any destructor, so
 // the function that sets the jump point constructs nothing: the row buffer
 // comes from its caller.
-bool EncodeRows(const uint8_t* pixels, int width, int height, std::size_t stride, const std::array<uint8_t, 16>& shown,
-                int compressionLevel, std::vector<uint8_t>& bytes, std::vector<png_byte>& row, bool& started) {
+PngOutcome EncodeRows(const uint8_t* pixels, int width, int height, std::size_t stride,
+                      const std::array<uint8_t, 16>& shown, int compressionLevel, std::vector<uint8_t>& bytes,
+                      std::vector<png_byte>& row) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png == nullptr) return false;
-    started = true;
+    if (png == nullptr) return PngOutcome::CouldNotStart;
     png_infop info = png_create_info_struct(png);
     if (info == nullptr || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        return false;
+        return PngOutcome::EncoderFailed;
     }
     png_set_write_fn(png, &bytes, AppendBytes, FlushNothing);
     if (compressionLevel >= 0) png_set_compression_level(png, compressionLevel);
@@ -71,34 +71,35 @@ bool EncodeRows(const uint8_t* pixels, int width, int height, std::size_t stride
     WriteRows(png, pixels, width, height, stride, shown, row);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return true;
+    return PngOutcome::Encoded;
 }
 
 }  // namespace
 
-bool GraphicsEncodeIndexedPng(const uint8_t* pixels, int width, int height, std::size_t stride,
-                              const std::array<uint8_t, 16>& shown, int compressionLevel, std::vector<uint8_t>& bytes,
-                              bool& started) {
-    bytes.clear();
-    started = false;
-    if (width < 1 || height < 1) return false;
-    std::vector<png_byte> row(static_cast<std::size_t>(width + 1) / 2);
-    return EncodeRows(pixels, width, height, stride, shown, compressionLevel, bytes, row, started);
+const char* PngOutcomeText(PngOutcome outcome) {
+    switch (outcome) {
+        case PngOutcome::Encoded: return "";
+        case PngOutcome::NothingDrawn: return "nothing is drawn";
+        case PngOutcome::CouldNotStart: return "the PNG encoder could not start";
+        case PngOutcome::EncoderFailed: return "the PNG encoder failed";
+    }
+    return "";
 }
 
-bool GraphicsEncodePng(const Graphics& graphics, std::vector<uint8_t>& png, std::string& error) {
+PngOutcome GraphicsEncodeIndexedPng(const uint8_t* pixels, int width, int height, std::size_t stride,
+                                    const std::array<uint8_t, 16>& shown, int compressionLevel,
+                                    std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    if (width < 1 || height < 1) return PngOutcome::CouldNotStart;
+    std::vector<png_byte> row(static_cast<std::size_t>(width + 1) / 2);
+    return EncodeRows(pixels, width, height, stride, shown, compressionLevel, bytes, row);
+}
+
+PngOutcome GraphicsEncodePng(const Graphics& graphics, std::vector<uint8_t>& png) {
     const GraphicsPictureView picture = GraphicsPicture(graphics);
-    if (picture.pixels == nullptr) {
-        error = "nothing is drawn";
-        return false;
-    }
+    if (picture.pixels == nullptr) return PngOutcome::NothingDrawn;
     std::array<uint8_t, 16> shown{};
     for (std::size_t c = 0; c < shown.size(); ++c) shown[c] = GraphicsShownColour(graphics, static_cast<uint8_t>(c));
-    bool started = false;
-    if (!GraphicsEncodeIndexedPng((*picture.pixels)[0].data(), picture.width, picture.height, GRAPHICS_MAX_WIDTH, shown,
-                                  -1, png, started)) {
-        error = started ? "the PNG encoder failed" : "the PNG encoder could not start";
-        return false;
-    }
-    return true;
+    return GraphicsEncodeIndexedPng((*picture.pixels)[0].data(), picture.width, picture.height, GRAPHICS_MAX_WIDTH,
+                                    shown, -1, png);
 }

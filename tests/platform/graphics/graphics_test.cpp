@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -339,8 +340,7 @@ TEST_F(GraphicsLibrary, PngHoldsThePictureInItsColours) {
     GraphicsSetColour(graphics, 2);
     GraphicsLine(graphics, 0, 479, 639, 479);
     std::vector<uint8_t> png;
-    std::string error;
-    ASSERT_TRUE(GraphicsEncodePng(graphics, png, error)) << error;
+    ASSERT_EQ(GraphicsEncodePng(graphics, png), PngOutcome::Encoded);
     PngImage image;
     ASSERT_TRUE(ReadPng(png, image));
     EXPECT_EQ(image.width, 640u);
@@ -353,7 +353,7 @@ TEST_F(GraphicsLibrary, PngHoldsThePictureInItsColours) {
     Start(DRIVER_HERCULES_MONO, MODE_HERCULES_HIGH);
     GraphicsSetColour(graphics, 2);
     GraphicsLine(graphics, 0, 0, 719, 0);
-    ASSERT_TRUE(GraphicsEncodePng(graphics, png, error)) << error;
+    ASSERT_EQ(GraphicsEncodePng(graphics, png), PngOutcome::Encoded);
     PngImage mono;
     ASSERT_TRUE(ReadPng(png, mono));
     EXPECT_EQ(mono.width, 720u);
@@ -361,8 +361,24 @@ TEST_F(GraphicsLibrary, PngHoldsThePictureInItsColours) {
     EXPECT_EQ(RgbAt(mono, 700, 0), 0xFFFFFFu);
 
     GraphicsClose(graphics);
-    EXPECT_FALSE(GraphicsEncodePng(graphics, png, error)) << "nothing drawn while closed";
-    EXPECT_EQ(error, "nothing is drawn");
+    const PngOutcome closed = GraphicsEncodePng(graphics, png);
+    EXPECT_EQ(closed, PngOutcome::NothingDrawn) << "nothing drawn while closed";
+    EXPECT_STREQ(PngOutcomeText(closed), "nothing is drawn");
+}
+
+// An image without pixels gives the encoder nothing to begin with; each
+// failure has the words its message shows.
+TEST(GraphicsPng, FailuresAreOutcomesWithTheirWords) {
+    std::array<uint8_t, 16> shown{};
+    std::vector<uint8_t> bytes{1, 2, 3};
+    const uint8_t pixel = 0;
+    EXPECT_EQ(GraphicsEncodeIndexedPng(&pixel, 0, 1, 1, shown, -1, bytes), PngOutcome::CouldNotStart);
+    EXPECT_TRUE(bytes.empty()) << "no bytes of an earlier picture are left";
+    EXPECT_EQ(GraphicsEncodeIndexedPng(&pixel, 1, 1, 1, shown, -1, bytes), PngOutcome::Encoded);
+    EXPECT_FALSE(bytes.empty());
+    EXPECT_STREQ(PngOutcomeText(PngOutcome::Encoded), "");
+    EXPECT_STREQ(PngOutcomeText(PngOutcome::CouldNotStart), "the PNG encoder could not start");
+    EXPECT_STREQ(PngOutcomeText(PngOutcome::EncoderFailed), "the PNG encoder failed");
 }
 
 }  // namespace
