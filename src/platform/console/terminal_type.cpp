@@ -7,32 +7,35 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
 
 constexpr const char* WHAT_TO_SET = "set TERM to the type of your terminal, for example TERM=xterm-256color";
 
-// Whether terminfo has an entry for term that can place the cursor.  The
-// entry is loaded for the look-up only and freed again.
-bool KnownWithCursor(const char* term, bool& known) {
+// What terminfo says of a terminal type.
+enum class TypeEntry : uint8_t { Unknown, WithoutCursor, PlacesCursor };
+
+// Whether terminfo has an entry for term, and whether it can place the
+// cursor.  The entry is loaded for the look-up only and freed again.
+TypeEntry LookUpType(const char* term) {
     int error = 0;
-    known = setupterm(term, STDOUT_FILENO, &error) == OK;
-    if (!known) return false;
+    if (setupterm(term, STDOUT_FILENO, &error) != OK) return TypeEntry::Unknown;
     const char* cup = tigetstr("cup");
     const bool placesCursor = cup != nullptr && cup != reinterpret_cast<char*>(-1);
     del_curterm(cur_term);
-    return placesCursor;
+    return placesCursor ? TypeEntry::PlacesCursor : TypeEntry::WithoutCursor;
 }
 
 }  // namespace
 
 std::string TerminalTypeProblem(const char* term) {
     if (term == nullptr || *term == '\0') return std::string("TERM is not set; ") + WHAT_TO_SET;
-    bool known = false;
-    if (KnownWithCursor(term, known)) return "";
+    const TypeEntry entry = LookUpType(term);
+    if (entry == TypeEntry::PlacesCursor) return "";
     const std::string named = std::string("TERM=") + term;
-    if (!known) return named + " is a terminal type this system does not know; " + WHAT_TO_SET;
+    if (entry == TypeEntry::Unknown) return named + " is a terminal type this system does not know; " + WHAT_TO_SET;
     return named + " cannot place the cursor, which the full screen needs; " + WHAT_TO_SET;
 }
 
