@@ -274,23 +274,21 @@ int16_t HostCreateNew(HostFile& file, std::string_view name) {
 
 namespace {
 
-// The whole of a regular file, for putting it back.
-bool ReadWholeFile(const std::string& path, std::string& bytes, int& error) {
+// The whole of a regular file, for putting it back; 0, or the errno of the
+// failure.
+int ReadWholeFile(const std::string& path, std::string& bytes) {
     errno = 0;
     const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        error = ErrnoOr(EACCES);
-        return false;
-    }
+    if (fd < 0) return ErrnoOr(EACCES);
     bytes.clear();
     char buffer[1 << 16];
     for (;;) {
         const ssize_t got = read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
-            error = got < 0 ? ErrnoOr(EIO) : 0;
+            const int error = got < 0 ? ErrnoOr(EIO) : 0;
             close(fd);
-            return got == 0;
+            return error;
         }
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
@@ -309,8 +307,8 @@ void RestoreInPlace(const std::string& path, const std::string& oldBytes) {
 // The in-place road: the old bytes first, then the file truncated and open.
 int16_t CreateInPlace(HostFile& file, const std::string& target) {
     std::string oldBytes;
-    int error = 0;
-    if (!ReadWholeFile(target, oldBytes, error)) {
+    const int error = ReadWholeFile(target, oldBytes);
+    if (error != 0) {
         file.hostError = error;
         return CodeFromErrno(error, HostOperation::Open);
     }
