@@ -110,21 +110,27 @@ void NoteCut(CircuitReadReport& report, int16_t lineNumber) {
     ++report.cutLineCount;
 }
 
-// Tabs to blanks with stops every 8 columns; at most 79 characters.  `cut`
-// tells whether characters were dropped to keep within 79.
-CircuitLine ExpandTabs(std::string_view line, bool& cut) {
-    CircuitLine result;
-    cut = line.size() > static_cast<std::size_t>(MAX_LINE_LENGTH);
+// A line with its tabs expanded, and whether characters were dropped to
+// keep it within 79.
+struct ExpandedLine {
+    CircuitLine line;
+    bool cut = false;
+};
+
+// Tabs to blanks with stops every 8 columns; at most 79 characters.
+ExpandedLine ExpandTabs(std::string_view line) {
+    ExpandedLine result;
+    result.cut = line.size() > static_cast<std::size_t>(MAX_LINE_LENGTH);
     const std::string_view source = line.substr(0, static_cast<std::size_t>(MAX_LINE_LENGTH));
     for (const char c : source) {
         if (c != TAB) {
-            if (result.length == MAX_LINE_LENGTH) cut = true;
-            AppendText(result, std::string_view(&c, 1));
+            if (result.line.length == MAX_LINE_LENGTH) result.cut = true;
+            AppendText(result.line, std::string_view(&c, 1));
             continue;
         }
-        const int16_t stop = static_cast<int16_t>((result.length / TAB_WIDTH + 1) * TAB_WIDTH);
+        const int16_t stop = static_cast<int16_t>((result.line.length / TAB_WIDTH + 1) * TAB_WIDTH);
         if (stop < MAX_LINE_LENGTH + 1) {
-            AppendText(result, std::string(static_cast<std::size_t>(stop - result.length), ' '));
+            AppendText(result.line, std::string(static_cast<std::size_t>(stop - result.line.length), ' '));
         }
     }
     return result;
@@ -133,9 +139,9 @@ CircuitLine ExpandTabs(std::string_view line, bool& cut) {
 // A line read whole goes into the read's own text.
 void StoreLine(CircuitRead& read) {
     ++read.text.lineCount;
-    bool expansionCut = false;
-    read.text.lines[static_cast<std::size_t>(read.text.lineCount)] = ExpandTabs(read.line, expansionCut);
-    if (read.lineCut || expansionCut) NoteCut(read.report, read.text.lineCount);
+    const ExpandedLine expanded = ExpandTabs(read.line);
+    read.text.lines[static_cast<std::size_t>(read.text.lineCount)] = expanded.line;
+    if (read.lineCut || expanded.cut) NoteCut(read.report, read.text.lineCount);
 }
 
 FileResult BeginRead(CircuitRead& read, std::string_view name, bool stream) {
