@@ -16,6 +16,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -130,6 +131,15 @@ int RunOnThreads(HostThreadStacks& stacks, void (*body)(void* argument), void* a
     if (ownStacks) MapStackArea(stacks);
     std::array<ThreadStart, MAX_HOST_THREADS - 1> starts{};
     std::array<pthread_t, MAX_HOST_THREADS - 1> threads{};
+    // The new threads start with every signal blocked (a thread takes its
+    // creator's mask), so that a hang-up or a SIGTERM always reaches the
+    // calling thread: the ending's handler blocks the signals that follow on
+    // the thread it runs on, and on a worker a second signal could end the
+    // program while the rescue is being written.
+    sigset_t everySignal;
+    sigset_t callersMask;
+    sigfillset(&everySignal);
+    const bool masked = wanted > 0 && pthread_sigmask(SIG_SETMASK, &everySignal, &callersMask) == 0;
     int started = 0;
     for (int t = 0; t < wanted; ++t) {
         ThreadStart& start = starts[started];
@@ -138,6 +148,7 @@ int RunOnThreads(HostThreadStacks& stacks, void (*body)(void* argument), void* a
         if (!StartThread(start, stack, t < placeable ? processors[t] : -1, threads[started])) break;
         ++started;
     }
+    if (masked) pthread_sigmask(SIG_SETMASK, &callersMask, nullptr);
     body(argument);
     for (int t = 0; t < started; ++t) {
         pthread_join(threads[t], nullptr);
