@@ -4,7 +4,6 @@
 // after the faulty field, where the editor will open.
 #include "circuit/circuit_parser.h"
 
-#include <memory>
 #include <optional>
 
 #include "circuit/engineering_value.h"
@@ -289,9 +288,11 @@ bool IsComponentLetter(char letter) { return std::string_view("RLCVITOS").find(l
 }  // namespace
 
 CheckResult ParseCircuit(CircuitText& text, NetworkModel& model) {
-    // The table is the check's means of stamping; this caller keeps none.
-    const auto parts = std::make_unique<PartTable>();
-    return ParseCircuit(text, model, *parts);
+    // The table is the check's means of stamping; this caller keeps none,
+    // so it lives for this call only, on the stack (some 15 kB, well within
+    // the batch threads' 256 kB), since the check allocates nothing.
+    PartTable parts;
+    return ParseCircuit(text, model, parts);
 }
 
 CheckResult ParseCircuit(CircuitText& text, NetworkModel& model, PartTable& parts) {
