@@ -430,14 +430,12 @@ void ReadFooterAgain(PlotSession& session, std::string text) {
 void ToggleEnvelope(PlotSession& session) {
     if (session.tuning == nullptr || session.tuning->text == nullptr) return;
     HidePlotMarks(session.graphics);
+    const bool wasShown = session.tolerance.shown;
     const std::string note =
         ToggleTolerances(session.tolerance, PlotShown(session), session.memory.toleranceSettings, session.graphics);
-    if (session.reads == FooterReads::Other) {
-        DrawMarks(session);
-        ShowFooter(session, note);
-    } else {
-        ReadFooterAgain(session, note);
-    }
+    // Nothing changed (no tolerances): that is said whatever the footer read.
+    if (session.tolerance.shown == wasShown) session.reads = FooterReads::Other;
+    ReadFooterAgain(session, note);
 }
 
 // T: the name on the footer, then the tuning of its value.  The marks are

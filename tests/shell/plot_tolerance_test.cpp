@@ -76,6 +76,16 @@ TEST_F(PlotTolerance, ACircuitWithoutTolerancesIsToldTheFormat) {
     EXPECT_EQ(Footer(), "Tolerances: 200 runs, uniform, seed 1");
 }
 
+TEST_F(PlotTolerance, ACircuitWithoutTolerancesIsToldSoWhateverTheFooterRead) {
+    // The footer reading the cursor or the band reads it again after an M
+    // that draws an envelope; one that draws none must still say why.
+    for (const std::string_view keys : {"{Right}m", "bm", "{Right} {PgUp}m"}) {
+        Plot({"R1 1 2 1k", "C1 2 0 159n"});
+        MeasureWithText(keys);
+        EXPECT_EQ(Footer(), NO_TOLERANCES) << keys;
+    }
+}
+
 TEST_F(PlotTolerance, TheCursorReadsTheLevelsSpreadOverTheRuns) {
     Plot({"R1 1 2 1k", "C1 2 0 159n 10"});
     MeasureWithText("m{Right}");
