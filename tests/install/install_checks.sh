@@ -8,6 +8,9 @@
 #   help-matches-man qz --help and the page name the same options
 #   man-example      the page's example of each component kind is a circuit
 #                    that qz accepts
+#   man-examples     every batch command of the page's EXAMPLES runs as shown
+#                    and succeeds, the installed examples' place standing for
+#                    the source tree's
 #   install-tree     cmake --install puts qz, the compressed page, the
 #                    examples, the copyright file and the changelog where
 #                    they belong, and the installed qz runs
@@ -70,6 +73,26 @@ man-example)
     "$QZ" --csv "$WORK/EXAMPLE.CKT" >"$WORK/example.csv" 2>"$WORK/example.err" ||
         fail "qz --csv refuses the page's example: $(cat "$WORK/example.err")"
     [ "$(wc -l <"$WORK/example.csv")" -eq 92 ] || fail "expected a heading and 91 points"
+    ;;
+man-examples)
+    # Each .EX block of the section is one shell script, its roff escapes
+    # undone; the one that only starts the interactive program is left out.
+    sed -n '/^\.SH EXAMPLES/,/^\.SH "SEE ALSO"/p' "$PAGE" |
+        awk -v dir="$WORK" '/^\.EX/ { n++; shown = 1; next } /^\.EE/ { shown = 0; next }
+                            shown { print > (dir "/example" n ".sh") }'
+    ls "$WORK"/example*.sh >/dev/null 2>&1 || fail "the page's EXAMPLES show no command"
+    mkdir "$WORK/tree"
+    ran=0
+    for script in "$WORK"/example*.sh; do
+        grep -q -- '\\-\\-' "$script" || continue
+        sed -i -e 's/\\-/-/g' -e "s/\\\\(aq/'/g" -e 's/\\e/\\/g' \
+            -e "s|/usr/share/qz/examples|$SOURCE_DIR/examples|g" "$script"
+        (cd "$WORK/tree" && QZ="$QZ" bash -euo pipefail -c 'qz() { "$QZ" "$@"; }; source "$1"' _ "$script" \
+            </dev/null >"$WORK/example.out" 2>"$WORK/example.err") ||
+            fail "the page's example fails: $(cat "$script"): $(cat "$WORK/example.err")"
+        ran=$((ran + 1))
+    done
+    [ "$ran" -ge 5 ] || fail "only $ran of the page's examples are batch commands"
     ;;
 install-tree)
     cmake --install "$BUILD_DIR" --prefix "$WORK/prefix" >/dev/null
